@@ -1,0 +1,169 @@
+#include "platform/foundation/Files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <random>
+#include <system_error>
+
+#include "platform/foundation/Log.h"
+
+namespace platform {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void logFailure(std::string_view what, const fs::path& path, int error) {
+    Log::error(std::string(what) + " " + path.string() + ": " + std::strerror(error));
+}
+
+std::string temporaryName(const fs::path& target) {
+    static thread_local std::mt19937_64 random{std::random_device{}()};
+    char suffix[17];
+    std::snprintf(suffix, sizeof suffix, "%016llx", static_cast<unsigned long long>(random()));
+    return "." + target.filename().string() + ".tmp-" + suffix;
+}
+
+bool writeAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+}  // namespace
+
+bool Files::writeAtomically(const fs::path& path, std::string_view bytes) {
+    const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
+    const fs::path temporary = folder / temporaryName(path);
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        logFailure("cannot create", temporary, errno);
+        return false;
+    }
+    bool ok = writeAll(fd, bytes) && ::fsync(fd) == 0;
+    int error = errno;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        error = errno;
+    }
+    if (ok && ::rename(temporary.c_str(), path.c_str()) != 0) {
+        ok = false;
+        error = errno;
+    }
+    if (!ok) {
+        logFailure("cannot write", path, error);
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    // Make the rename itself durable.
+    const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+        ::fsync(dirFd);
+        ::close(dirFd);
+    }
+    return true;
+}
+
+std::optional<std::string> Files::read(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return std::nullopt;
+    }
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) {
+        logFailure("cannot read", path, errno);
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+bool Files::createDirectory(const fs::path& path) {
+    std::error_code error;
+    fs::create_directories(path, error);
+    if (fs::is_directory(path, error)) {
+        return true;
+    }
+    logFailure("cannot create folder", path, error ? error.value() : ENOTDIR);
+    return false;
+}
+
+bool Files::exists(const fs::path& path) {
+    std::error_code error;
+    return fs::exists(path, error);
+}
+
+bool Files::isDirectory(const fs::path& path) {
+    std::error_code error;
+    return fs::is_directory(path, error);
+}
+
+std::uint64_t Files::size(const fs::path& path) {
+    std::error_code error;
+    const auto bytes = fs::file_size(path, error);
+    return error ? 0 : bytes;
+}
+
+bool Files::remove(const fs::path& path) {
+    std::error_code error;
+    fs::remove(path, error);
+    if (error) {
+        logFailure("cannot remove", path, error.value());
+        return false;
+    }
+    return true;
+}
+
+bool Files::move(const fs::path& from, const fs::path& to) {
+    std::error_code error;
+    fs::rename(from, to, error);
+    if (error) {
+        logFailure("cannot move " + from.string() + " to", to, error.value());
+        return false;
+    }
+    return true;
+}
+
+std::optional<std::vector<std::string>> Files::contentsOfDirectory(const fs::path& path) {
+    std::error_code error;
+    fs::directory_iterator it(path, error);
+    if (error) {
+        return std::nullopt;
+    }
+    std::vector<std::string> names;
+    for (const auto& entry : it) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+bool Files::isPlainFileName(std::string_view name) {
+    if (name.empty() || name == "." || name == ".." || name.size() > 255) {
+        return false;
+    }
+    return name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
+}
+
+std::optional<fs::path> Files::join(const fs::path& folder, std::string_view name) {
+    if (!isPlainFileName(name)) {
+        Log::warning("refused file name that leaves its folder");
+        return std::nullopt;
+    }
+    return folder / fs::path(std::string(name));
+}
+
+}  // namespace platform

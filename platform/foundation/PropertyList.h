@@ -1,0 +1,33 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/foundation/Value.h"
+
+namespace platform {
+
+// XML and binary property lists. Decoding bad bytes gives std::nullopt and a log line; it never
+// throws and never crashes.
+class PropertyList {
+public:
+    enum class Format { Xml, Binary };
+
+    // Either format, told apart by the "bplist00" header.
+    static std::optional<Value> parse(std::string_view bytes);
+
+    // std::nullopt when the value holds something a property list cannot hold (a null).
+    static std::optional<std::string> serialize(const Value& value, Format format = Format::Xml);
+
+    // Missing or unreadable files and bad contents give std::nullopt.
+    static std::optional<Value> readFile(const std::filesystem::path& path);
+    // Written atomically; false (and the old file intact) when the value cannot be written.
+    static bool writeFile(const std::filesystem::path& path, const Value& value, Format format = Format::Xml);
+
+    // A copy without the entries a property list cannot hold (nulls in dictionaries and arrays).
+    static Value withoutNulls(const Value& value);
+};
+
+}  // namespace platform
