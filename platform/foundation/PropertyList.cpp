@@ -10,23 +10,30 @@
 #include <limits>
 #include <memory>
 #include <set>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/foundation/Files.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/PropertyListDetail.h"
 
-// libplist 2.2 is lenient and trusting: its XML reader takes a truncated dictionary for an empty
-// one, a key for a value and "010" for 8, and its binary reader expands every reference to a
-// shared object anew (so a small file can describe an exponentially large tree) and recurses once
-// per nesting level. So every input is checked here first, by a strict scanner of the subset of
-// XML that property lists use or by a walk over the binary object table, and only input that
-// passes (well formed, within kMaxDepth, kMaxNodes and kMaxBytes) is handed to libplist. The tree
-// libplist builds must then hold exactly the number of values the check counted.
+// Reading goes through libplist 2.2, which is lenient and trusting: its XML reader takes a
+// truncated dictionary for an empty one, a key for a value and "010" for 8; its binary reader
+// expands every reference to a shared object anew (so a small file can describe an exponentially
+// large tree), recurses once per nesting level and asserts on a key holding NUL. So every input is
+// checked here first, by a strict scanner of the subset of XML that property lists use or by a
+// walk over the binary object table, and only input that passes (well formed, within kMaxDepth,
+// kMaxNodes and kMaxBytes) is handed to libplist. The tree libplist builds must then hold exactly
+// the number of values the check counted.
+//
+// XML is written by libplist (its reals carry 17 significant digits, so they read back exactly).
+// Binary property lists are written here, since libplist 2.2's binary writer takes quadratic time
+// on large lists (see BinaryWriter).
 //
 // libplist 2.2 keeps dates as a double (seconds since 2001) but its API reads and writes them only
 // as 32-bit seconds plus microseconds, and reads pre-2001 fractions with the wrong sign; dates
-// therefore go through a one-object binary property list, where the double is stored as it is.
+// therefore go in and out of libplist through a one-object binary property list, where the double
+// is stored as it is.
 
 namespace platform {
 
@@ -1203,13 +1210,9 @@ std::optional<Value> NodeReader::read(plist_t node, int depth) {
 // ---------------------------------------------------------------------------------------------
 // Values to libplist nodes.
 
-class NodeWriter {
+// What both writers refuse, and where: "a null at /list[2]/name".
+class WriterBase {
 public:
-    NodeWriter(PropertyList::Format format, bool writeUids) : format_(format), writeUids_(writeUids) {}
-
-    PlistPtr write(const Value& value, int depth);
-
-    // What went wrong and where ("at /list[2]/name").
     std::string error() const {
         std::string where;
         for (auto it = failurePath_.rbegin(); it != failurePath_.rend(); ++it) {
@@ -1218,27 +1221,64 @@ public:
         return error_ + (where.empty() ? " at the top" : " at " + where);
     }
 
-private:
-    PlistPtr fail(std::string message) {
+protected:
+    bool fail(std::string message) {
         error_ = std::move(message);
-        return nullptr;
+        return false;
     }
     // Records the path on the way back up from a failure, so that success costs nothing.
-    PlistPtr failedBelow(std::string step) {
+    bool failedBelow(std::string step) {
         failurePath_.push_back(std::move(step));
-        return nullptr;
+        return false;
+    }
+    // The checks on one value (not its contents) that both formats share.
+    bool check(const Value& value, int depth) {
+        switch (value.kind()) {
+            case Value::Kind::Null:
+                return fail("a null (a property list cannot hold null)");
+            case Value::Kind::String:
+                return plistdetail::isPlainUtf8(*value.asString()) ||
+                       fail("text that is not UTF-8 or holds NUL");
+            case Value::Kind::Date:
+                return plistdetail::isSupportedDate(value.asDate()->secondsSince1970) ||
+                       fail("a date outside the years 1 to 9999");
+            case Value::Kind::Array:
+            case Value::Kind::Dictionary:
+                if (depth >= PropertyList::kMaxDepth) {
+                    return fail("nesting deeper than " + std::to_string(PropertyList::kMaxDepth) + " levels");
+                }
+                if (const Value::Dictionary* dictionary = value.asDictionary()) {
+                    for (const auto& [key, item] : *dictionary) {
+                        if (!plistdetail::isPlainUtf8(key)) {
+                            failedBelow("/" + key);
+                            return fail("a key that is not UTF-8 or holds NUL");
+                        }
+                    }
+                }
+                return true;
+            default:
+                return true;
+        }
     }
 
-    PropertyList::Format format_;
-    bool writeUids_;
+private:
     std::string error_;
     std::vector<std::string> failurePath_;
 };
 
+// Values to libplist nodes, for libplist's XML writer.
+class NodeWriter : public WriterBase {
+public:
+    PlistPtr write(const Value& value, int depth);
+};
+
 PlistPtr NodeWriter::write(const Value& value, int depth) {
+    if (!check(value, depth)) {
+        return nullptr;
+    }
     switch (value.kind()) {
         case Value::Kind::Null:
-            return fail("a null (a property list cannot hold null)");
+            break;
         case Value::Kind::Bool:
             return PlistPtr(plist_new_bool(*value.asBool() ? 1 : 0));
         case Value::Kind::Integer:
@@ -1246,9 +1286,6 @@ PlistPtr NodeWriter::write(const Value& value, int depth) {
         case Value::Kind::Real:
             return PlistPtr(plist_new_real(*value.asReal()));
         case Value::Kind::String:
-            if (!plistdetail::isPlainUtf8(*value.asString())) {
-                return fail("text that is not UTF-8 or holds NUL");
-            }
             return PlistPtr(plist_new_string(value.asString()->c_str()));
         case Value::Kind::Data: {
             static const char kNothing = 0;
@@ -1257,29 +1294,23 @@ PlistPtr NodeWriter::write(const Value& value, int depth) {
             return PlistPtr(plist_new_data(begin, bytes.size()));
         }
         case Value::Kind::Date: {
-            const double seconds = value.asDate()->secondsSince1970;
-            if (!plistdetail::isSupportedDate(seconds)) {
-                return fail("a date outside the years 1 to 9999");
-            }
             // The XML form holds whole seconds; round down here, since libplist would truncate
             // towards 2001.
-            double since2001 = seconds - kSecondsFrom1970To2001;
-            if (format_ == PropertyList::Format::Xml) {
-                since2001 = std::floor(since2001);
+            PlistPtr node =
+                makeDateNode(std::floor(value.asDate()->secondsSince1970 - kSecondsFrom1970To2001));
+            if (!node) {
+                fail("libplist could not make a date");
             }
-            PlistPtr node = makeDateNode(since2001);
-            return node ? std::move(node) : fail("libplist could not make a date");
+            return node;
         }
         case Value::Kind::Array: {
-            if (depth >= PropertyList::kMaxDepth) {
-                return fail("nesting deeper than " + std::to_string(PropertyList::kMaxDepth) + " levels");
-            }
             PlistPtr array(plist_new_array());
             std::size_t index = 0;
             for (const Value& item : *value.asArray()) {
                 PlistPtr child = write(item, depth + 1);
                 if (!child) {
-                    return failedBelow("[" + std::to_string(index) + "]");
+                    failedBelow("[" + std::to_string(index) + "]");
+                    return nullptr;
                 }
                 plist_array_append_item(array.get(), child.release());
                 ++index;
@@ -1287,29 +1318,234 @@ PlistPtr NodeWriter::write(const Value& value, int depth) {
             return array;
         }
         case Value::Kind::Dictionary: {
-            if (writeUids_) {
-                if (const std::optional<std::uint64_t> uid = plistdetail::uidOf(value)) {
-                    return PlistPtr(plist_new_uid(*uid));
-                }
-            }
-            if (depth >= PropertyList::kMaxDepth) {
-                return fail("nesting deeper than " + std::to_string(PropertyList::kMaxDepth) + " levels");
-            }
             PlistPtr dictionary(plist_new_dict());
             for (const auto& [key, item] : *value.asDictionary()) {
-                if (!plistdetail::isPlainUtf8(key)) {
-                    return fail("a key that is not UTF-8 or holds NUL");
-                }
                 PlistPtr child = write(item, depth + 1);
                 if (!child) {
-                    return failedBelow("/" + key);
+                    failedBelow("/" + key);
+                    return nullptr;
                 }
                 plist_dict_set_item(dictionary.get(), key.c_str(), child.release());
             }
             return dictionary;
         }
     }
-    return fail("a value of unknown kind");
+    return nullptr;
+}
+
+// Values to a binary property list, written here: libplist 2.2's binary writer takes quadratic
+// time on large lists of dictionaries (its table of written objects has 4096 buckets and hashes
+// containers poorly): 40,000 records took 0.5 s, and as a keyed archive 4.7 s. This writer stores
+// equal scalars once (texts, numbers, dates, data, UIDs), containers each once, dates as the
+// exact double, and picks the narrowest of 1, 2, 4 or 8 bytes for references and offsets.
+class BinaryWriter : public WriterBase {
+public:
+    explicit BinaryWriter(bool writeUids) : writeUids_(writeUids) {}
+
+    bool write(const Value& root, std::string& out);
+
+private:
+    struct Object {
+        std::string bytes;                // a scalar's whole encoding, or a container's marker
+        std::vector<std::uint64_t> refs;  // a container's references (a dictionary: keys, then values)
+    };
+
+    bool add(const Value& value, int depth, std::uint64_t& index);
+    std::uint64_t addScalar(std::string bytes);
+    static std::string encodeText(const std::string& text);
+
+    bool writeUids_;
+    std::vector<Object> objects_;
+    std::unordered_map<std::string, std::uint64_t> scalars_;
+};
+
+std::string bigEndianBytes(std::uint64_t value, int width) {
+    std::string out(static_cast<std::size_t>(width), '\0');
+    for (int i = width - 1; i >= 0; --i) {
+        out[static_cast<std::size_t>(i)] = static_cast<char>(value & 0xFF);
+        value >>= 8;
+    }
+    return out;
+}
+
+int widthFor(std::uint64_t value) {
+    return value <= 0xFF ? 1 : value <= 0xFFFF ? 2 : value <= 0xFFFFFFFF ? 4 : 8;
+}
+
+// A marker with its count: in the low nibble, or 0xF followed by an integer object.
+std::string markerWithCount(unsigned char type, std::uint64_t count) {
+    if (count < 15) {
+        return std::string(1, static_cast<char>((type << 4) | count));
+    }
+    const int width = widthFor(count);
+    const int power = width == 1 ? 0 : width == 2 ? 1 : width == 4 ? 2 : 3;
+    return std::string(1, static_cast<char>((type << 4) | 0x0F)) + static_cast<char>(0x10 | power) +
+           bigEndianBytes(count, width);
+}
+
+std::string doubleObject(unsigned char marker, double value) {
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    return static_cast<char>(marker) + bigEndianBytes(bits, 8);
+}
+
+// ASCII as it is; anything else as UTF-16 (big-endian), as the format wants.
+std::string BinaryWriter::encodeText(const std::string& text) {
+    const bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return (c & 0x80) == 0; });
+    if (ascii) {
+        return markerWithCount(0x5, text.size()) + text;
+    }
+    std::string units;
+    const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        // The text is well-formed UTF-8 (checked before).
+        std::uint32_t codePoint = s[i];
+        std::size_t length = 1;
+        if (codePoint >= 0xF0) {
+            codePoint &= 0x07;
+            length = 4;
+        } else if (codePoint >= 0xE0) {
+            codePoint &= 0x0F;
+            length = 3;
+        } else if (codePoint >= 0xC0) {
+            codePoint &= 0x1F;
+            length = 2;
+        }
+        for (std::size_t k = 1; k < length; ++k) {
+            codePoint = (codePoint << 6) | (s[i + k] & 0x3F);
+        }
+        i += length;
+        if (codePoint >= 0x10000) {
+            codePoint -= 0x10000;
+            units += bigEndianBytes(0xD800 + (codePoint >> 10), 2);
+            units += bigEndianBytes(0xDC00 + (codePoint & 0x3FF), 2);
+            count += 2;
+        } else {
+            units += bigEndianBytes(codePoint, 2);
+            count += 1;
+        }
+    }
+    return markerWithCount(0x6, count) + units;
+}
+
+std::uint64_t BinaryWriter::addScalar(std::string bytes) {
+    const auto [found, added] = scalars_.try_emplace(std::move(bytes), objects_.size());
+    if (added) {
+        objects_.push_back(Object{found->first, {}});
+    }
+    return found->second;
+}
+
+bool BinaryWriter::add(const Value& value, int depth, std::uint64_t& index) {
+    if (!check(value, depth)) {
+        return false;
+    }
+    switch (value.kind()) {
+        case Value::Kind::Null:
+            return false;
+        case Value::Kind::Bool:
+            index = addScalar(*value.asBool() ? "\x09" : "\x08");
+            return true;
+        case Value::Kind::Integer: {
+            // Non-negative values in the fewest of 1, 2, 4 or 8 bytes; negative ones in 8, where
+            // the format reads them as signed.
+            const std::int64_t integer = *value.asInteger();
+            const auto bits = static_cast<std::uint64_t>(integer);
+            const int width = integer < 0 ? 8 : widthFor(bits);
+            const int power = width == 1 ? 0 : width == 2 ? 1 : width == 4 ? 2 : 3;
+            index = addScalar(static_cast<char>(0x10 | power) + bigEndianBytes(bits, width));
+            return true;
+        }
+        case Value::Kind::Real:
+            index = addScalar(doubleObject(0x23, *value.asReal()));
+            return true;
+        case Value::Kind::Date:
+            index = addScalar(doubleObject(0x33, value.asDate()->secondsSince1970 - kSecondsFrom1970To2001));
+            return true;
+        case Value::Kind::Data: {
+            const Value::Bytes& bytes = *value.asData();
+            index = addScalar(markerWithCount(0x4, bytes.size()) + std::string(bytes.begin(), bytes.end()));
+            return true;
+        }
+        case Value::Kind::String:
+            index = addScalar(encodeText(*value.asString()));
+            return true;
+        case Value::Kind::Array: {
+            const Value::Array& items = *value.asArray();
+            index = objects_.size();
+            objects_.push_back(Object{markerWithCount(0xA, items.size()), {}});
+            std::vector<std::uint64_t> refs;
+            refs.reserve(items.size());
+            for (std::size_t i = 0; i < items.size(); ++i) {
+                std::uint64_t child = 0;
+                if (!add(items[i], depth + 1, child)) {
+                    return failedBelow("[" + std::to_string(i) + "]");
+                }
+                refs.push_back(child);
+            }
+            objects_[index].refs = std::move(refs);
+            return true;
+        }
+        case Value::Kind::Dictionary: {
+            if (writeUids_) {
+                if (const std::optional<std::uint64_t> uid = plistdetail::uidOf(value)) {
+                    const int width = widthFor(*uid);
+                    index = addScalar(static_cast<char>(0x80 | (width - 1)) + bigEndianBytes(*uid, width));
+                    return true;
+                }
+            }
+            const Value::Dictionary& entries = *value.asDictionary();
+            index = objects_.size();
+            objects_.push_back(Object{markerWithCount(0xD, entries.size()), {}});
+            std::vector<std::uint64_t> keys;
+            std::vector<std::uint64_t> values;
+            keys.reserve(entries.size());
+            values.reserve(entries.size());
+            for (const auto& [key, item] : entries) {
+                keys.push_back(addScalar(encodeText(key)));
+                std::uint64_t child = 0;
+                if (!add(item, depth + 1, child)) {
+                    return failedBelow("/" + key);
+                }
+                values.push_back(child);
+            }
+            keys.insert(keys.end(), values.begin(), values.end());
+            objects_[index].refs = std::move(keys);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool BinaryWriter::write(const Value& root, std::string& out) {
+    std::uint64_t top = 0;
+    if (!add(root, 0, top)) {
+        return false;
+    }
+    const int refSize = widthFor(objects_.size() - 1);
+    out = kBinaryMagic;
+    std::vector<std::uint64_t> offsets;
+    offsets.reserve(objects_.size());
+    for (const Object& object : objects_) {
+        offsets.push_back(out.size());
+        out += object.bytes;
+        for (std::uint64_t ref : object.refs) {
+            out += bigEndianBytes(ref, refSize);
+        }
+    }
+    const std::uint64_t tableOffset = out.size();
+    const int offsetSize = widthFor(offsets.back());
+    for (std::uint64_t offset : offsets) {
+        out += bigEndianBytes(offset, offsetSize);
+    }
+    out += std::string(6, '\0');
+    out += static_cast<char>(offsetSize);
+    out += static_cast<char>(refSize);
+    out += bigEndianBytes(objects_.size(), 8);
+    out += bigEndianBytes(top, 8);
+    out += bigEndianBytes(tableOffset, 8);
+    return true;
 }
 
 std::string describeFormat(std::string_view bytes) {
@@ -1435,7 +1671,17 @@ std::optional<Value> parse(std::string_view bytes, std::string& error) {
 
 std::optional<std::string> serialize(const Value& value, PropertyList::Format format, bool writeUids,
                                      std::string& error) {
-    NodeWriter writer(format, writeUids);
+    if (format == PropertyList::Format::Binary) {
+        BinaryWriter writer(writeUids);
+        std::string bytes;
+        if (!writer.write(value, bytes)) {
+            error = writer.error();
+            return std::nullopt;
+        }
+        return bytes;
+    }
+    // In XML a UID is spelled as the dictionary {"CF$UID": n} anyway.
+    NodeWriter writer;
     PlistPtr root = writer.write(value, 0);
     if (!root) {
         error = writer.error();
@@ -1443,21 +1689,13 @@ std::optional<std::string> serialize(const Value& value, PropertyList::Format fo
     }
     char* raw = nullptr;
     std::uint32_t length = 0;
-    if (format == PropertyList::Format::Xml) {
-        plist_to_xml(root.get(), &raw, &length);
-    } else {
-        plist_to_bin(root.get(), &raw, &length);
-    }
+    plist_to_xml(root.get(), &raw, &length);
     if (!raw) {
         error = "libplist could not write the property list";
         return std::nullopt;
     }
     std::string bytes(raw, length);
-    if (format == PropertyList::Format::Xml) {
-        plist_to_xml_free(raw);
-    } else {
-        plist_to_bin_free(raw);
-    }
+    plist_to_xml_free(raw);
     return bytes;
 }
 

@@ -72,8 +72,10 @@ inline std::string dictionary(const std::vector<std::uint64_t>& keys,
     return out;
 }
 
-// "bplist00", the objects, the offset table and the trailer.
-inline std::string assemble(const std::vector<std::string>& objects, std::uint64_t top, int refSize = 1) {
+// "bplist00", the objects, the offset table and the trailer; offsets as narrow as they fit, or
+// offsetSize bytes wide.
+inline std::string assemble(const std::vector<std::string>& objects, std::uint64_t top, int refSize = 1,
+                            int offsetSize = 0) {
     std::string out = "bplist00";
     std::vector<std::uint64_t> offsets;
     for (const std::string& object : objects) {
@@ -81,7 +83,9 @@ inline std::string assemble(const std::vector<std::string>& objects, std::uint64
         out += object;
     }
     const std::uint64_t tableOffset = out.size();
-    const int offsetSize = tableOffset <= 0xFF ? 1 : tableOffset <= 0xFFFF ? 2 : 4;
+    if (offsetSize == 0) {
+        offsetSize = tableOffset <= 0xFF ? 1 : tableOffset <= 0xFFFF ? 2 : 4;
+    }
     for (std::uint64_t offset : offsets) {
         out += bigEndian(offset, offsetSize);
     }

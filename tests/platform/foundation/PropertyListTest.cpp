@@ -298,7 +298,7 @@ TEST(PropertyList, UidsReadAsCfUidDictionariesInBothFormats) {
 }
 
 TEST(PropertyList, LargeBinaryListsUseWideOffsetsAndReferences) {
-    // Past 64 KiB of objects and 65536 objects, libplist writes 3-byte offsets and references.
+    // Past 64 KiB of objects and 65536 objects, offsets and references take four bytes.
     Value::Array items;
     for (int i = 0; i < 70000; ++i) {
         items.push_back(Value("item " + std::to_string(i)));
@@ -306,9 +306,18 @@ TEST(PropertyList, LargeBinaryListsUseWideOffsetsAndReferences) {
     const Value value(std::move(items));
     const std::string bytes = *PropertyList::serialize(value, Format::Binary);
     const auto* trailer = reinterpret_cast<const unsigned char*>(bytes.data() + bytes.size() - 32);
-    EXPECT_EQ(trailer[6], 3);  // offset size
-    EXPECT_EQ(trailer[7], 3);  // reference size
+    EXPECT_EQ(trailer[6], 4);  // offset size
+    EXPECT_EQ(trailer[7], 4);  // reference size
     EXPECT_EQ(PropertyList::parse(bytes), value);
+
+    // libplist writes 3-byte offsets and references (and UIDs); other widths up to 8 read too.
+    using namespace testplist;
+    for (int width : {3, 5, 8}) {
+        SCOPED_TRACE(width);
+        const std::string odd =
+            assemble({array({1, 2}, width), ascii("a"), "\x82" + bigEndian(70000, 3)}, 0, width, width);
+        EXPECT_EQ(PropertyList::parse(odd), Value::array({"a", Value::dictionary({{"CF$UID", 70000}})}));
+    }
 }
 
 TEST(PropertyList, BinarySetsReadAsArrays) {
