@@ -62,6 +62,7 @@ Value everyKind() {
         {"no", false},
         {"numericText", "1"},
         {"emptyText", ""},
+        {"", "an empty key"},
         {"nullText", "$null"},
         {"chinese", "首页 资讯"},
         {"data", Value(Value::Bytes{0, 1, 2, 0xFF})},

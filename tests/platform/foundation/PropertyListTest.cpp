@@ -64,6 +64,7 @@ Value everyKind() {
         {"realText", "1.0"},
         {"boolText", "true"},
         {"emptyText", ""},
+        {"", "an empty key"},
         {"spaces", "  padded  "},
         {"chinese", "首页 资讯 应用 我的"},
         {"markup", "& < > \" ' ]]> <![CDATA[x]]>"},
