@@ -1,0 +1,212 @@
+#include "platform/foundation/AppEnvironment.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/Files.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/NumberText.h"
+#include "platform/foundation/PropertyList.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/UserDefaults.h"
+
+namespace platform {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+AppEnvironment* gCurrent = nullptr;
+
+std::string environmentVariable(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? std::string(value) : std::string();
+}
+
+fs::path defaultHome() {
+    if (auto home = environmentVariable("MARLEVO_HOME"); !home.empty()) {
+        return home;
+    }
+    if (auto data = environmentVariable("XDG_DATA_HOME"); !data.empty()) {
+        return fs::path(data) / "marlevo";
+    }
+    return fs::path(environmentVariable("HOME")) / ".local" / "share" / "marlevo";
+}
+
+fs::path defaultResources() {
+    if (auto resources = environmentVariable("MARLEVO_RESOURCES"); !resources.empty()) {
+        return resources;
+    }
+    return MARLEVO_DEFAULT_RESOURCES;
+}
+
+// "zh_CN.UTF-8" -> "zh-CN"; "C" and "POSIX" name no language.
+std::string languageTag(std::string locale) {
+    locale = locale.substr(0, locale.find_first_of(".@"));
+    if (locale.empty() || locale == "C" || locale == "POSIX") {
+        return {};
+    }
+    for (char& c : locale) {
+        if (c == '_') {
+            c = '-';
+        }
+    }
+    return locale;
+}
+
+std::vector<std::string> preferredLanguagesFromLocale() {
+    std::vector<std::string> languages;
+    auto addAll = [&](const std::string& list) {
+        std::size_t start = 0;
+        while (start <= list.size()) {
+            const std::size_t end = std::min(list.find(':', start), list.size());
+            std::string tag = languageTag(list.substr(start, end - start));
+            if (!tag.empty() && std::find(languages.begin(), languages.end(), tag) == languages.end()) {
+                languages.push_back(tag);
+            }
+            start = end + 1;
+        }
+    };
+    addAll(environmentVariable("LANGUAGE"));
+    if (languages.empty()) {
+        addAll(environmentVariable("LANG"));
+    }
+    if (languages.empty()) {
+        languages.push_back("en");
+    }
+    return languages;
+}
+
+std::string newUuid() {
+    std::random_device device;
+    std::mt19937_64 random(device());
+    unsigned char bytes[16];
+    for (auto& byte : bytes) {
+        byte = static_cast<unsigned char>(random());
+    }
+    bytes[6] = (bytes[6] & 0x0F) | 0x40;  // version 4
+    bytes[8] = (bytes[8] & 0x3F) | 0x80;  // RFC 4122 variant
+    char text[37];
+    std::snprintf(text, sizeof text, "%02X%02X%02X%02X-%02X%02X-%02X%02X-%02X%02X-%02X%02X%02X%02X%02X%02X",
+                  bytes[0], bytes[1], bytes[2], bytes[3], bytes[4], bytes[5], bytes[6], bytes[7], bytes[8],
+                  bytes[9], bytes[10], bytes[11], bytes[12], bytes[13], bytes[14], bytes[15]);
+    return text;
+}
+
+// The vendor identifier stays the same for one app home, as it does for one installation.
+std::string vendorIdentifier(const fs::path& library) {
+    const fs::path file = library / "vendor_identifier";
+    if (auto stored = Files::read(file); stored && stored->size() == 36) {
+        return *stored;
+    }
+    std::string made = newUuid();
+    Files::writeAtomically(file, made);
+    return made;
+}
+
+void readBundleInfo(const fs::path& resources, BundleInfo& bundle) {
+    const auto info = PropertyList::readFile(resources / "Info.plist");
+    if (!info) {
+        return;
+    }
+    auto take = [&](const char* key, std::string& field) {
+        if (const std::string* text = (*info)[key].asString(); text && !text->empty()) {
+            field = *text;
+        }
+    };
+    take("CFBundleIdentifier", bundle.identifier);
+    take("CFBundleVersion", bundle.version);
+    take("CFBundleShortVersionString", bundle.shortVersion);
+    take("CFBundleExecutable", bundle.executableName);
+    take("CFBundleDisplayName", bundle.displayName);
+}
+
+}  // namespace
+
+int DeviceInfo::systemMajorVersion() const {
+    return static_cast<int>(NumberText::leadingInteger(systemVersion));
+}
+
+double DeviceInfo::systemVersionFloat() const {
+    return NumberText::leadingDouble(systemVersion);
+}
+
+AppEnvironment::AppEnvironment(Options options)
+    : home_(options.home.empty() ? defaultHome() : options.home),
+      resources_(options.resources.empty() ? defaultResources() : options.resources) {
+    if (gCurrent != nullptr) {
+        std::fprintf(stderr, "marlevo: a second app environment was made while one exists\n");
+        std::abort();
+    }
+    for (const fs::path& folder : {home_, documents(), library(), library() / "Preferences"}) {
+        Files::createDirectory(folder);
+    }
+    readBundleInfo(resources_, bundle_);
+    device_.vendorIdentifier = vendorIdentifier(library());
+    device_.preferredLanguages = preferredLanguagesFromLocale();
+    if (options.manualClock) {
+        clock_ = std::make_unique<ManualClock>();
+    } else {
+        clock_ = std::make_unique<SystemClock>();
+    }
+    mainLoop_ = std::make_unique<RunLoop>(*clock_);
+    notificationCenter_ = std::make_unique<NotificationCenter>();
+    gCurrent = this;
+}
+
+AppEnvironment::~AppEnvironment() {
+    // The app's objects go first, newest first, while the loop and the defaults they use still exist.
+    while (!singletons_.empty()) {
+        singletons_.pop_back();
+    }
+    if (userDefaults_) {
+        userDefaults_->synchronize();
+    }
+    userDefaults_.reset();
+    notificationCenter_.reset();
+    mainLoop_.reset();
+    gCurrent = nullptr;
+}
+
+AppEnvironment& AppEnvironment::current() {
+    if (gCurrent == nullptr) {
+        std::fprintf(stderr, "marlevo: no app environment exists\n");
+        std::abort();
+    }
+    return *gCurrent;
+}
+
+bool AppEnvironment::exists() {
+    return gCurrent != nullptr;
+}
+
+fs::path AppEnvironment::pathForResource(std::string_view name, std::string_view type) const {
+    std::string fileName(name);
+    if (!type.empty()) {
+        fileName += ".";
+        fileName += type;
+    }
+    auto path = Files::join(resources_, fileName);
+    if (!path || !Files::exists(*path)) {
+        return {};
+    }
+    return *path;
+}
+
+ManualClock* AppEnvironment::manualClock() {
+    return clock_->isManual() ? static_cast<ManualClock*>(clock_.get()) : nullptr;
+}
+
+UserDefaults& AppEnvironment::userDefaults() {
+    if (!userDefaults_) {
+        userDefaults_ =
+            std::make_unique<UserDefaults>(library() / "Preferences" / (bundle_.identifier + ".plist"));
+    }
+    return *userDefaults_;
+}
+
+}  // namespace platform

@@ -1,0 +1,487 @@
+#include "platform/foundation/RunLoop.h"
+
+#include <algorithm>
+#include <cmath>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <utility>
+
+#include "platform/foundation/Log.h"
+
+namespace platform {
+
+namespace detail {
+
+// One delayed call or repeating timer. Every field is guarded by RunLoopCore::mutex.
+struct TimerEntry {
+    RunLoop::Task task;  // empty while it runs (running) and once finished
+    std::int64_t due = 0;
+    std::int64_t start = 0;     // repeating timers fire at start + k * interval, k >= 1
+    std::int64_t interval = 0;  // 0 for a delayed call
+    std::uint64_t sequence = 0;
+    const void* owner = nullptr;
+    std::string action;
+    bool scheduled = false;  // in RunLoopCore::timers
+    bool running = false;
+    bool finished = false;  // cancelled, run (a delayed call) or dropped with the loop
+};
+
+// The loop's state shared with the Timer handles, which may outlive the loop.
+struct RunLoopCore {
+    using Key = std::pair<std::int64_t, std::uint64_t>;  // due time, then order of making
+
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool alive = true;
+    bool quitRequested = false;
+    std::thread::id loopThread = std::this_thread::get_id();
+    std::deque<RunLoop::Task> posted;
+    std::map<Key, std::shared_ptr<TimerEntry>> timers;
+    // Tasks of calls cancelled from other threads, released by the loop at its next turn.
+    std::vector<RunLoop::Task> released;
+    std::uint64_t nextSequence = 0;
+
+    void schedule(const std::shared_ptr<TimerEntry>& entry) {
+        entry->scheduled = true;
+        timers.emplace(Key{entry->due, entry->sequence}, entry);
+    }
+    void unschedule(TimerEntry& entry) {
+        if (entry.scheduled) {
+            entry.scheduled = false;
+            timers.erase(Key{entry.due, entry.sequence});
+        }
+    }
+};
+
+}  // namespace detail
+
+using detail::RunLoopCore;
+using detail::TimerEntry;
+
+namespace {
+
+constexpr double kNanosecondsPerSecond = 1e9;
+constexpr double kMaxSeconds = 1e9;  // about 31 years: longer delays are clamped to it
+
+std::int64_t toNanoseconds(double seconds) {
+    if (!(seconds > 0)) {  // negative or not a number
+        return 0;
+    }
+    return std::llround(std::min(seconds, kMaxSeconds) * kNanosecondsPerSecond);
+}
+
+double toSeconds(std::int64_t nanoseconds) {
+    return static_cast<double>(nanoseconds) / kNanosecondsPerSecond;
+}
+
+void runGuarded(const std::function<void()>& task) {
+    try {
+        task();
+    } catch (const std::exception& error) {
+        Log::error(std::string("RunLoop: a task threw: ") + error.what());
+    } catch (...) {
+        Log::error("RunLoop: a task threw something that is not a std::exception");
+    }
+}
+
+// Releases tasks taken out of the loop: at once on the loop's thread (or when the loop is gone),
+// otherwise by the loop at its next turn, so that captured screens die on the main thread.
+// Called with the lock held; returns with it released. Tasks are never destroyed under the lock:
+// a captured object's destructor may post to the loop.
+void releaseTasks(RunLoopCore& core, std::unique_lock<std::mutex>& lock, std::vector<RunLoop::Task> tasks) {
+    if (tasks.empty()) {
+        lock.unlock();
+        return;
+    }
+    if (!core.alive || std::this_thread::get_id() == core.loopThread) {
+        lock.unlock();
+        tasks.clear();
+        return;
+    }
+    for (RunLoop::Task& task : tasks) {
+        core.released.push_back(std::move(task));
+    }
+    lock.unlock();
+    core.wake.notify_all();
+}
+
+// After a call's task ran on this thread: hands the task back to a timer that still repeats,
+// or releases it here.
+void finishRun(RunLoopCore& core, TimerEntry& entry, RunLoop::Task& task) {
+    std::unique_lock lock(core.mutex);
+    entry.running = false;
+    if (!entry.finished) {
+        entry.task = std::move(task);
+        return;
+    }
+    lock.unlock();
+    task = nullptr;
+}
+
+}  // namespace
+
+RunLoop::RunLoop(Clock& clock) : clock_(clock), core_(std::make_shared<RunLoopCore>()) {}
+
+RunLoop::~RunLoop() {
+    std::deque<Task> posted;
+    std::vector<Task> dropped;
+    {
+        std::lock_guard lock(core_->mutex);
+        core_->alive = false;
+        posted.swap(core_->posted);
+        dropped.swap(core_->released);
+        for (auto& [key, entry] : core_->timers) {
+            entry->scheduled = false;
+            entry->finished = true;
+            dropped.push_back(std::exchange(entry->task, nullptr));
+        }
+        core_->timers.clear();
+    }
+    // posted and dropped are destroyed here, outside the lock. Whatever their captured state
+    // posts or schedules while it dies is dropped too, since the loop is no longer alive.
+}
+
+std::int64_t RunLoop::nowNanoseconds() const {
+    return std::llround(clock_.now() * kNanosecondsPerSecond);
+}
+
+void RunLoop::post(Task task) {
+    if (!task) {
+        Log::error("RunLoop: refused to post an empty task");
+        return;
+    }
+    {
+        std::lock_guard lock(core_->mutex);
+        if (!core_->alive) {
+            return;  // the loop is being destroyed; task is released on this thread
+        }
+        core_->posted.push_back(std::move(task));
+    }
+    core_->wake.notify_all();
+}
+
+Timer RunLoop::after(double seconds, Task task, const void* owner, std::string action) {
+    return schedule(toNanoseconds(seconds), 0, std::move(task), owner, std::move(action));
+}
+
+Timer RunLoop::every(double interval, Task task, const void* owner, std::string action) {
+    const std::int64_t nanoseconds = toNanoseconds(interval);
+    if (nanoseconds <= 0) {
+        Log::error("RunLoop: refused a repeating timer with interval " + std::to_string(interval) + " s");
+        return {};
+    }
+    return schedule(nanoseconds, nanoseconds, std::move(task), owner, std::move(action));
+}
+
+Timer RunLoop::schedule(std::int64_t delay, std::int64_t interval, Task task, const void* owner,
+                        std::string action) {
+    if (!task) {
+        Log::error("RunLoop: refused to schedule an empty task");
+        return {};
+    }
+    auto entry = std::make_shared<TimerEntry>();
+    entry->task = std::move(task);
+    entry->interval = interval;
+    entry->owner = owner;
+    entry->action = std::move(action);
+    {
+        std::lock_guard lock(core_->mutex);
+        if (!core_->alive) {
+            return {};
+        }
+        entry->start = nowNanoseconds();
+        entry->due = entry->start + delay;
+        entry->sequence = core_->nextSequence++;
+        core_->schedule(entry);
+    }
+    core_->wake.notify_all();
+    return Timer(core_, entry);
+}
+
+void RunLoop::cancel(const void* owner, std::string_view action) {
+    cancelMatching(owner, action);
+}
+
+void RunLoop::cancel(const void* owner) {
+    cancelMatching(owner, std::nullopt);
+}
+
+void RunLoop::cancelMatching(const void* owner, std::optional<std::string_view> action) {
+    if (owner == nullptr) {
+        return;
+    }
+    std::unique_lock lock(core_->mutex);
+    std::vector<Task> tasks;
+    for (auto it = core_->timers.begin(); it != core_->timers.end();) {
+        TimerEntry& entry = *it->second;
+        if (entry.owner == owner && (!action || entry.action == *action)) {
+            entry.scheduled = false;
+            entry.finished = true;
+            if (!entry.running) {
+                tasks.push_back(std::exchange(entry.task, nullptr));
+            }
+            it = core_->timers.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    releaseTasks(*core_, lock, std::move(tasks));
+}
+
+void RunLoop::run() {
+    while (true) {
+        {
+            std::lock_guard lock(core_->mutex);
+            if (core_->quitRequested) {
+                core_->quitRequested = false;
+                return;
+            }
+        }
+        runTurn();
+        waitForWork(std::nullopt, true);
+    }
+}
+
+void RunLoop::quit() {
+    {
+        std::lock_guard lock(core_->mutex);
+        core_->quitRequested = true;
+    }
+    core_->wake.notify_all();
+}
+
+void RunLoop::advance(double seconds) {
+    auto* manual = dynamic_cast<ManualClock*>(&clock_);
+    if (manual == nullptr) {
+        Log::error("RunLoop::advance needs the manual clock; time was not moved");
+        return;
+    }
+    if (!(seconds >= 0)) {
+        Log::error("RunLoop::advance refused to move time by " + std::to_string(seconds) + " s");
+        return;
+    }
+    const std::int64_t end = nowNanoseconds() + toNanoseconds(seconds);
+    runUntilIdle();
+    while (true) {
+        const std::optional<std::int64_t> next = nextDue();
+        if (!next || *next > end) {
+            break;
+        }
+        if (*next <= nowNanoseconds()) {
+            // runUntilIdle gave up on work that keeps coming at this instant; let time go on.
+            Log::error(
+                "RunLoop::advance stopped stepping through due calls: work keeps coming at one instant");
+            break;
+        }
+        manual->setNow(toSeconds(*next));
+        runUntilIdle();
+    }
+    if (nowNanoseconds() < end) {
+        manual->setNow(toSeconds(end));
+        runUntilIdle();
+    }
+}
+
+bool RunLoop::runUntil(const std::function<bool()>& predicate, double limitSeconds) {
+    if (!predicate) {
+        Log::error("RunLoop::runUntil needs a predicate");
+        return false;
+    }
+    const double limit = limitSeconds > 0 ? std::min(limitSeconds, kMaxSeconds) : 0;
+    const TimePoint deadline =
+        std::chrono::steady_clock::now() +
+        std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(limit));
+    while (true) {
+        if (predicate()) {
+            return true;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        waitForWork(deadline, false);
+        runTurn();
+    }
+}
+
+RunLoop::TurnEndObserverId RunLoop::addTurnEndObserver(Task observer) {
+    if (!observer) {
+        Log::error("RunLoop: refused an empty turn-end observer");
+        return 0;
+    }
+    const TurnEndObserverId id = nextTurnEndObserverId_++;
+    turnEndObservers_.push_back({id, std::make_shared<Task>(std::move(observer))});
+    return id;
+}
+
+void RunLoop::removeTurnEndObserver(TurnEndObserverId id) {
+    std::erase_if(turnEndObservers_, [id](const TurnEndObserver& observer) { return observer.id == id; });
+}
+
+std::size_t RunLoop::runTurn() {
+    std::deque<Task> posted;
+    std::vector<Task> released;
+    std::vector<std::shared_ptr<TimerEntry>> due;
+    std::int64_t turnTime = 0;
+    {
+        std::lock_guard lock(core_->mutex);
+        core_->loopThread = std::this_thread::get_id();
+        posted.swap(core_->posted);
+        released.swap(core_->released);
+        turnTime = nowNanoseconds();
+        for (const auto& [key, entry] : core_->timers) {
+            if (key.first > turnTime) {
+                break;
+            }
+            due.push_back(entry);
+        }
+    }
+    released.clear();
+
+    std::size_t ran = 0;
+    for (Task& task : posted) {
+        runGuarded(task);
+        task = nullptr;  // its captured state goes before the next task runs
+        ++ran;
+    }
+    for (const std::shared_ptr<TimerEntry>& entry : due) {
+        if (runDueCall(entry, turnTime)) {
+            ++ran;
+        }
+    }
+    runTurnEndObservers();
+    return ran;
+}
+
+bool RunLoop::runDueCall(const std::shared_ptr<TimerEntry>& shared, std::int64_t turnTime) {
+    TimerEntry& entry = *shared;
+    Task task;
+    {
+        std::lock_guard lock(core_->mutex);
+        if (!entry.scheduled || entry.running || entry.finished || entry.due > turnTime) {
+            return false;  // cancelled or fired since the turn began
+        }
+        core_->unschedule(entry);
+        if (entry.interval > 0) {
+            // The first boundary after now: under advance that is the next one, after a jump of
+            // the clock the missed ones are skipped.
+            const std::int64_t now = std::max(nowNanoseconds(), entry.due);
+            entry.due = entry.start + ((now - entry.start) / entry.interval + 1) * entry.interval;
+            core_->schedule(shared);
+        } else {
+            entry.finished = true;
+        }
+        entry.running = true;
+        task = std::exchange(entry.task, nullptr);
+    }
+    runGuarded(task);
+    finishRun(*core_, entry, task);
+    return true;
+}
+
+void RunLoop::runTurnEndObservers() {
+    const std::vector<TurnEndObserver> pass = turnEndObservers_;
+    for (const TurnEndObserver& observer : pass) {
+        const bool stillAdded = std::any_of(turnEndObservers_.begin(), turnEndObservers_.end(),
+                                            [&](const TurnEndObserver& o) { return o.id == observer.id; });
+        if (stillAdded) {
+            runGuarded(*observer.observer);
+        }
+    }
+}
+
+std::size_t RunLoop::runUntilIdle() {
+    std::size_t ran = 0;
+    for (std::size_t turn = 0;; ++turn) {
+        if (turn == kMaxIdleTurns) {
+            Log::error("RunLoop: still busy after " + std::to_string(kMaxIdleTurns) +
+                       " turns at one instant (a task re-posts itself?); giving up for now");
+            return ran;
+        }
+        ran += runTurn();
+        if (!hasReadyWork()) {
+            return ran;
+        }
+    }
+}
+
+bool RunLoop::hasReadyWork() {
+    std::lock_guard lock(core_->mutex);
+    return !core_->posted.empty() ||
+           (!core_->timers.empty() && core_->timers.begin()->first.first <= nowNanoseconds());
+}
+
+std::optional<std::int64_t> RunLoop::nextDue() {
+    std::lock_guard lock(core_->mutex);
+    if (core_->timers.empty()) {
+        return std::nullopt;
+    }
+    return core_->timers.begin()->first.first;
+}
+
+void RunLoop::waitForWork(std::optional<TimePoint> deadline, bool wakeOnQuit) {
+    std::unique_lock lock(core_->mutex);
+    if ((wakeOnQuit && core_->quitRequested) || !core_->posted.empty()) {
+        return;
+    }
+    std::optional<TimePoint> until = deadline;
+    if (!core_->timers.empty()) {
+        const std::int64_t wait = core_->timers.begin()->first.first - nowNanoseconds();
+        if (wait <= 0) {
+            return;
+        }
+        if (!clock_.isManual()) {
+            const TimePoint due = std::chrono::steady_clock::now() + std::chrono::nanoseconds(wait);
+            if (!until || due < *until) {
+                until = due;
+            }
+        }
+    }
+    if (until) {
+        core_->wake.wait_until(lock, *until);
+    } else {
+        core_->wake.wait(lock);
+    }
+}
+
+void RunLoop::cancelTimer(RunLoopCore& core, TimerEntry& entry) {
+    std::unique_lock lock(core.mutex);
+    if (entry.finished) {
+        return;
+    }
+    entry.finished = true;
+    core.unschedule(entry);
+    std::vector<Task> tasks;
+    if (!entry.running) {
+        tasks.push_back(std::exchange(entry.task, nullptr));
+    }
+    releaseTasks(core, lock, std::move(tasks));
+}
+
+bool RunLoop::isTimerValid(RunLoopCore& core, const TimerEntry& entry) {
+    std::lock_guard lock(core.mutex);
+    return core.alive && !entry.finished;
+}
+
+void RunLoop::fireTimer(RunLoopCore& core, TimerEntry& entry) {
+    Task task;
+    {
+        std::lock_guard lock(core.mutex);
+        if (!core.alive || entry.finished || entry.running) {
+            return;
+        }
+        if (entry.interval == 0) {
+            entry.finished = true;
+            core.unschedule(entry);
+        }
+        entry.running = true;
+        task = std::exchange(entry.task, nullptr);
+    }
+    runGuarded(task);
+    finishRun(core, entry, task);
+}
+
+}  // namespace platform

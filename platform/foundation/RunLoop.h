@@ -1,0 +1,131 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/Timer.h"
+
+namespace platform {
+
+// The main run loop: work posted from any thread, delayed calls and repeating timers on a Clock,
+// and an end-of-turn hook for the layout pass.
+//
+// Threads: post, after, every, cancel and quit may be called from any thread. Everything else,
+// and every task, runs on the loop's thread: the thread that drives it (run, runUntilIdle,
+// advance, runUntil), at first the thread that made it.
+//
+// A turn runs, in this order: the work posted before the turn began (first in, first out), then
+// the calls that were due when the turn began, in order of due time and, at the same instant, in
+// the order they were made, then the end-of-turn observers. Work posted or scheduled during a
+// turn waits for the next turn. A call cancelled during a turn does not run, even if it was due.
+//
+// Repeating timers fire at the boundaries start + k * interval. When advance moves time over
+// several boundaries, the timer runs once for each, with the clock reading that boundary. When
+// the clock has jumped past boundaries in any other way (a busy or suspended app on the system
+// clock, or a test setting the manual clock directly), the timer runs once and the missed
+// boundaries are skipped.
+//
+// Times are kept in whole nanoseconds, so that delays such as 0.1 s add up exactly.
+//
+// A task that throws is logged and the loop goes on. Destroying the loop drops pending work
+// without running it; the dropped tasks are released on the destroying thread.
+class RunLoop {
+public:
+    using Task = std::function<void()>;
+    using TurnEndObserverId = std::uint64_t;
+
+    // After this many turns at one instant, runUntilIdle gives up with an error line.
+    static constexpr std::size_t kMaxIdleTurns = 10000;
+
+    explicit RunLoop(Clock& clock);
+    ~RunLoop();
+    RunLoop(const RunLoop&) = delete;
+    RunLoop& operator=(const RunLoop&) = delete;
+
+    Clock& clock() const { return clock_; }
+
+    // Queues a task for the next turn. Any thread; first in, first out.
+    void post(Task task);
+
+    // A call that runs once, the given number of seconds from now (negative counts as zero).
+    // The owner and action name it for cancel(owner, action); a call without an owner can only be
+    // cancelled through its handle.
+    Timer after(double seconds, Task task, const void* owner = nullptr, std::string action = {});
+
+    // A repeating timer, first due one interval from now. An interval that is not a positive
+    // number is refused with an error line and an invalid handle.
+    Timer every(double interval, Task task, const void* owner = nullptr, std::string action = {});
+
+    // Cancels every pending call and repeating timer of the owner with that action, or of the owner
+    // at all. A null owner cancels nothing.
+    void cancel(const void* owner, std::string_view action);
+    void cancel(const void* owner);
+
+    // Runs turns until quit() is called, waiting for the next due call or posted work in between.
+    // On a manual clock only posted work (or calls already due) wakes it. A quit() made while
+    // the loop is not running makes the next run() return at once.
+    void run();
+    void quit();
+
+    // Runs turns at the current time (at least one) until no posted work or due call is left, and
+    // returns how many tasks ran. Gives up with an error line after kMaxIdleTurns turns (a task
+    // that re-posts itself forever). Does not move time.
+    std::size_t runUntilIdle();
+
+    // Manual clock only: runs what is ready now, then moves time forward by the given seconds,
+    // stopping at each due call in time order to run it, and whatever is ready after it, at its
+    // own instant; finally sets the clock to the end time and runs what is ready there. Work made
+    // on the way that is due by the end time runs within the same advance. On another clock, or
+    // with a negative time, it logs an error and does nothing.
+    void advance(double seconds);
+
+    // Runs work as it comes (posted from other threads, due calls) until the predicate holds,
+    // waiting up to limitSeconds of real time. The predicate is checked before each turn. A manual
+    // clock does not move while waiting. Returns whether the predicate held.
+    bool runUntil(const std::function<bool()>& predicate, double limitSeconds);
+
+    // Observers run, in the order they were added, at the end of every turn. Loop thread only.
+    // An observer removed during a pass is not called afterwards; one added during a pass first
+    // runs at the end of the next turn.
+    TurnEndObserverId addTurnEndObserver(Task observer);
+    void removeTurnEndObserver(TurnEndObserverId id);
+
+private:
+    friend class Timer;
+    using TimePoint = std::chrono::steady_clock::time_point;
+    struct TurnEndObserver {
+        TurnEndObserverId id;
+        std::shared_ptr<Task> observer;
+    };
+
+    std::int64_t nowNanoseconds() const;
+    Timer schedule(std::int64_t delay, std::int64_t interval, Task task, const void* owner,
+                   std::string action);
+    void cancelMatching(const void* owner, std::optional<std::string_view> action);
+    std::size_t runTurn();
+    bool runDueCall(const std::shared_ptr<detail::TimerEntry>& entry, std::int64_t turnTime);
+    void runTurnEndObservers();
+    bool hasReadyWork();
+    std::optional<std::int64_t> nextDue();
+    void waitForWork(std::optional<TimePoint> deadline, bool wakeOnQuit);
+
+    // Used by Timer.
+    static void cancelTimer(detail::RunLoopCore& core, detail::TimerEntry& entry);
+    static bool isTimerValid(detail::RunLoopCore& core, const detail::TimerEntry& entry);
+    static void fireTimer(detail::RunLoopCore& core, detail::TimerEntry& entry);
+
+    Clock& clock_;
+    std::shared_ptr<detail::RunLoopCore> core_;
+    std::vector<TurnEndObserver> turnEndObservers_;
+    TurnEndObserverId nextTurnEndObserverId_ = 1;
+};
+
+}  // namespace platform

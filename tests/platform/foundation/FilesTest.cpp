@@ -1,0 +1,125 @@
+#include "platform/foundation/Files.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
+#include <string>
+
+#include "tests/support/TestEnvironment.h"
+
+using platform::Files;
+namespace fs = std::filesystem;
+
+namespace {
+
+class FilesTest : public testsupport::EnvironmentTest {
+protected:
+    fs::path folder() const { return environment_.home() / "files"; }
+
+    void SetUp() override { ASSERT_TRUE(Files::createDirectory(folder())); }
+
+    // Only the target should be left: no temporary file may survive a write, good or bad.
+    std::vector<std::string> names() const { return Files::contentsOfDirectory(folder()).value(); }
+};
+
+// Makes every write past `bytes` fail with EFBIG, as a full disk would, even for root.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &previous_);
+        rlimit limited = previous_;
+        limited.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &previous_);
+        std::signal(SIGXFSZ, previousHandler_);
+    }
+
+private:
+    rlimit previous_{};
+    void (*previousHandler_)(int) = nullptr;
+};
+
+}  // namespace
+
+TEST_F(FilesTest, AtomicWriteReplacesTheWholeFile) {
+    const fs::path target = folder() / "messages.plist";
+    ASSERT_TRUE(Files::writeAtomically(target, "first version, rather long"));
+    ASSERT_TRUE(Files::writeAtomically(target, "second"));
+    EXPECT_EQ(Files::read(target), "second");
+    EXPECT_EQ(Files::size(target), 6u);
+    EXPECT_EQ(names(), std::vector<std::string>{"messages.plist"});
+}
+
+TEST_F(FilesTest, AFailedWriteLeavesTheOldFileIntact) {
+    const fs::path target = folder() / "messages.plist";
+    ASSERT_TRUE(Files::writeAtomically(target, "old contents"));
+    {
+        FileSizeLimit limit(64);
+        EXPECT_FALSE(Files::writeAtomically(target, std::string(4096, 'x')));
+    }
+    EXPECT_EQ(Files::read(target), "old contents");
+    EXPECT_EQ(names(), std::vector<std::string>{"messages.plist"});
+}
+
+TEST_F(FilesTest, AWriteThatCannotBeRenamedLeavesNothingBehind) {
+    const fs::path target = folder() / "taken";
+    ASSERT_TRUE(Files::createDirectory(target / "inside"));
+    EXPECT_FALSE(Files::writeAtomically(target, "data"));
+    EXPECT_TRUE(Files::isDirectory(target));
+    EXPECT_EQ(names(), std::vector<std::string>{"taken"});
+    EXPECT_FALSE(Files::writeAtomically(folder() / "missing-folder" / "file", "data"));
+}
+
+TEST_F(FilesTest, ManagesFilesAndFolders) {
+    const fs::path a = folder() / "b" / "a.txt";
+    EXPECT_TRUE(Files::createDirectory(folder() / "b"));
+    EXPECT_TRUE(Files::createDirectory(folder() / "b"));  // already there
+    EXPECT_FALSE(Files::exists(a));
+    EXPECT_EQ(Files::size(a), 0u);
+    EXPECT_EQ(Files::read(a), std::nullopt);
+    ASSERT_TRUE(Files::writeAtomically(a, "abc"));
+    EXPECT_TRUE(Files::move(a, folder() / "c.txt"));
+    EXPECT_FALSE(Files::exists(a));
+    ASSERT_TRUE(Files::writeAtomically(folder() / "a.txt", ""));
+    EXPECT_EQ(names(), (std::vector<std::string>{"a.txt", "b", "c.txt"}));
+    EXPECT_FALSE(Files::remove(folder()));  // not empty: never removed recursively
+    EXPECT_TRUE(Files::remove(folder() / "c.txt"));
+    EXPECT_TRUE(Files::remove(folder() / "c.txt"));  // already gone
+    EXPECT_FALSE(Files::move(folder() / "nothing", folder() / "x"));
+    EXPECT_EQ(Files::contentsOfDirectory(folder() / "nothing"), std::nullopt);
+}
+
+TEST(FileNames, OnlyPlainNamesJoinTheirFolder) {
+    struct Case {
+        std::string name;
+        bool plain;
+    };
+    const Case cases[] = {
+        {"app.ipa", true},
+        {"微信 6.0.ipa", true},
+        {".hidden", true},
+        {"...", true},
+        {std::string(255, 'a'), true},
+        {std::string(256, 'a'), false},
+        {"", false},
+        {".", false},
+        {"..", false},
+        {"../app.ipa", false},
+        {"a/b", false},
+        {"/etc/passwd", false},
+        {"a\\b", false},
+        {std::string("a\0b", 3), false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Files::isPlainFileName(c.name), c.plain) << c.name;
+        auto joined = Files::join("/data/files", c.name);
+        EXPECT_EQ(joined.has_value(), c.plain) << c.name;
+        if (joined) {
+            EXPECT_EQ(joined->parent_path(), fs::path("/data/files"));
+        }
+    }
+}
