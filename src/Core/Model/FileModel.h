@@ -8,21 +8,29 @@
 #include "platform/foundation/Value.h"
 
 // A stored property with a plain getter and setter.
-#define MARLEVO_PROPERTY(Type, getter, Setter)              \
-public:                                                     \
-    const Type& getter() const { return getter##_; }        \
-    void set##Setter(Type value) { getter##_ = std::move(value); } \
-                                                            \
-private:                                                    \
+#define MARLEVO_PROPERTY(Type, getter, Setter) \
+public:                                        \
+    const Type& getter() const {               \
+        return getter##_;                      \
+    }                                          \
+    void set##Setter(Type value) {             \
+        getter##_ = std::move(value);          \
+    }                                          \
+                                               \
+private:                                       \
     Type getter##_{};
 
 // A stored text whose getter and setter a derived record may answer from storage of its own.
-#define MARLEVO_OVERRIDABLE_TEXT(getter, Setter)                                           \
-public:                                                                                    \
-    virtual std::optional<std::string> getter() const { return getter##_; }                \
-    virtual void set##Setter(std::optional<std::string> value) { getter##_ = std::move(value); } \
-                                                                                           \
-private:                                                                                   \
+#define MARLEVO_OVERRIDABLE_TEXT(getter, Setter)                 \
+public:                                                          \
+    virtual std::optional<std::string> getter() const {          \
+        return getter##_;                                        \
+    }                                                            \
+    virtual void set##Setter(std::optional<std::string> value) { \
+        getter##_ = std::move(value);                            \
+    }                                                            \
+                                                                 \
+private:                                                         \
     std::optional<std::string> getter##_;
 
 namespace marlevo {

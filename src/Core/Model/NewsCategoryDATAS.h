@@ -6,8 +6,8 @@ namespace marlevo {
 
 // A news category.
 class NewsCategoryDATAS : public RecordOf<NewsCategoryDATAS> {
-#define FIELDS(FIELD) \
-    FIELD(Text, fOCUS, FOCUS, "FOCUS") \
+#define FIELDS(FIELD)                         \
+    FIELD(Text, fOCUS, FOCUS, "FOCUS")        \
     FIELD(Text, iDProperty, IDProperty, "ID") \
     FIELD(Text, nAME, NAME, "NAME")
     MARLEVO_RECORD_FIELDS(FIELDS)

@@ -7,9 +7,9 @@ namespace marlevo {
 
 // The news categories reply.
 class NewsCategoryModel : public Envelope<NewsCategoryModel, NewsCategoryDATAS> {
-#define FIELDS(FIELD) \
-    FIELD(Text, mSG, MSG, "MSG") \
-    FIELD(Items, dATAS, DATAS, "DATAS") \
+#define FIELDS(FIELD)                        \
+    FIELD(Text, mSG, MSG, "MSG")             \
+    FIELD(Items, dATAS, DATAS, "DATAS")      \
     FIELD(Text, aDAPTER, ADAPTER, "ADAPTER") \
     FIELD(Text, sTATE, STATE, "STATE")
     MARLEVO_RECORD_FIELDS(FIELDS)

@@ -121,7 +121,9 @@ Value Record::dictionaryRepresentation() const {
     return Value(std::move(out));
 }
 
-std::string Record::description() const { return dictionaryRepresentation().description(); }
+std::string Record::description() const {
+    return dictionaryRepresentation().description();
+}
 
 Value Record::archivedFields() const {
     Value::Dictionary out;
@@ -137,7 +139,9 @@ Value Record::archivedFields() const {
     return Value(std::move(out));
 }
 
-std::string Record::archivedData() const { return platform::KeyedArchive::archive(archivedFields()); }
+std::string Record::archivedData() const {
+    return platform::KeyedArchive::archive(archivedFields());
+}
 
 std::optional<Value> unarchiveRecordFields(std::string_view bytes) {
     auto archived = platform::KeyedArchive::unarchive(bytes);
@@ -165,6 +169,8 @@ void Record::setText(std::size_t field, std::optional<std::string> text) {
     slots_[field] = text ? Value(std::move(*text)) : Value();
 }
 
-void Record::setRaw(std::size_t field, Value value) { slots_[field] = std::move(value); }
+void Record::setRaw(std::size_t field, Value value) {
+    slots_[field] = std::move(value);
+}
 
 }  // namespace marlevo

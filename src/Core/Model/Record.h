@@ -135,26 +135,43 @@ std::shared_ptr<Self> RecordOf<Self>::unarchive(std::string_view bytes) {
 //     Number          double
 //     Array           const platform::Value&       (null when absent)
 //     Items           declared by the envelope, not here
-#define MARLEVO_RECORD_FIELDS(TABLE)                                                   \
-public:                                                                                \
-    enum FieldIndex : std::size_t { TABLE(MARLEVO_RECORD_FIELD_INDEX) kFieldCount };   \
+#define MARLEVO_RECORD_FIELDS(TABLE)                                                         \
+public:                                                                                      \
+    enum FieldIndex : std::size_t { TABLE(MARLEVO_RECORD_FIELD_INDEX) kFieldCount };         \
     static constexpr ::marlevo::RecordField kFields[] = {TABLE(MARLEVO_RECORD_FIELD_ENTRY)}; \
     TABLE(MARLEVO_RECORD_FIELD_ACCESSORS)
 
 #define MARLEVO_RECORD_FIELD_INDEX(kind, getter, Setter, key) k_##getter,
 #define MARLEVO_RECORD_FIELD_ENTRY(kind, getter, Setter, key) {key, ::marlevo::FieldKind::kind},
-#define MARLEVO_RECORD_FIELD_ACCESSORS(kind, getter, Setter, key) MARLEVO_RECORD_ACCESSORS_##kind(getter, Setter)
+#define MARLEVO_RECORD_FIELD_ACCESSORS(kind, getter, Setter, key) \
+    MARLEVO_RECORD_ACCESSORS_##kind(getter, Setter)
 
-#define MARLEVO_RECORD_ACCESSORS_Text(getter, Setter)                                                         \
-    std::optional<std::string> getter() const { return text(k_##getter); }                                    \
-    void set##Setter(std::optional<std::string> value) { setText(k_##getter, std::move(value)); }
-#define MARLEVO_RECORD_ACCESSORS_FileText(getter, Setter)                                                     \
-    std::optional<std::string> getter() const override { return text(k_##getter); }                           \
-    void set##Setter(std::optional<std::string> value) override { setText(k_##getter, std::move(value)); }
-#define MARLEVO_RECORD_ACCESSORS_Number(getter, Setter)                 \
-    double getter() const { return number(k_##getter); }                \
-    void set##Setter(double value) { setNumber(k_##getter, value); }
-#define MARLEVO_RECORD_ACCESSORS_Array(getter, Setter)                  \
-    const ::platform::Value& getter() const { return raw(k_##getter); } \
-    void set##Setter(::platform::Value value) { setRaw(k_##getter, std::move(value)); }
+#define MARLEVO_RECORD_ACCESSORS_Text(getter, Setter)    \
+    std::optional<std::string> getter() const {          \
+        return text(k_##getter);                         \
+    }                                                    \
+    void set##Setter(std::optional<std::string> value) { \
+        setText(k_##getter, std::move(value));           \
+    }
+#define MARLEVO_RECORD_ACCESSORS_FileText(getter, Setter)         \
+    std::optional<std::string> getter() const override {          \
+        return text(k_##getter);                                  \
+    }                                                             \
+    void set##Setter(std::optional<std::string> value) override { \
+        setText(k_##getter, std::move(value));                    \
+    }
+#define MARLEVO_RECORD_ACCESSORS_Number(getter, Setter) \
+    double getter() const {                             \
+        return number(k_##getter);                      \
+    }                                                   \
+    void set##Setter(double value) {                    \
+        setNumber(k_##getter, value);                   \
+    }
+#define MARLEVO_RECORD_ACCESSORS_Array(getter, Setter) \
+    const ::platform::Value& getter() const {          \
+        return raw(k_##getter);                        \
+    }                                                  \
+    void set##Setter(::platform::Value value) {        \
+        setRaw(k_##getter, std::move(value));          \
+    }
 #define MARLEVO_RECORD_ACCESSORS_Items(getter, Setter)

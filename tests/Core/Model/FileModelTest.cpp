@@ -58,8 +58,8 @@ TEST(FileModel, StartsEmpty) {
 }
 
 TEST(FileModel, TheAppRecordAnswersThePackageTexts) {
-    auto app = AppListDATAS::modelObjectWithDictionary(
-        Value::dictionary({{"FILE_NAME", "app.ipa"}, {"URL", "https://example.test/app.ipa"}, {"SIZE", "2.3M"}}));
+    auto app = AppListDATAS::modelObjectWithDictionary(Value::dictionary(
+        {{"FILE_NAME", "app.ipa"}, {"URL", "https://example.test/app.ipa"}, {"SIZE", "2.3M"}}));
     FileModel& file = *app;
     EXPECT_EQ(file.fILENAME(), "app.ipa");
     EXPECT_EQ(file.uRL(), "https://example.test/app.ipa");
@@ -75,7 +75,8 @@ TEST(FileModel, TheAppRecordAnswersThePackageTexts) {
 }
 
 TEST(FileModel, CopiesAndArchivesOfAnAppRecordStartWithoutDownloadState) {
-    auto app = AppListDATAS::modelObjectWithDictionary(Value::dictionary({{"ID", "7"}, {"FILE_NAME", "app.ipa"}}));
+    auto app =
+        AppListDATAS::modelObjectWithDictionary(Value::dictionary({{"ID", "7"}, {"FILE_NAME", "app.ipa"}}));
     startDownload(*app);
     for (const auto& other : {app->copy(), AppListDATAS::unarchive(app->archivedData())}) {
         ASSERT_NE(other, nullptr);

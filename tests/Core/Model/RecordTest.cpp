@@ -40,7 +40,8 @@ Value fullReply() {
                 reply.set(key, Value::array({"物流", "金融"}));
                 break;
             case FieldKind::Items:
-                reply.set(key, Value::array({Value::dictionary({{"ID", "1"}}), Value::dictionary({{"ID", "2"}})}));
+                reply.set(key,
+                          Value::array({Value::dictionary({{"ID", "1"}}), Value::dictionary({{"ID", "2"}})}));
                 break;
         }
     }
@@ -51,10 +52,11 @@ template <typename T>
 class EveryRecord : public ::testing::Test {};
 
 using RecordClasses =
-    ::testing::Types<HomeListDATAS, NewsCategoryDATAS, AdDATAS, NewsCommonDATAS, AppListDATAS, CommentListDATAS,
-                     AppAreaListDATAS, AppIndustryListDATAS, FAQqueryDATAS, NewsListDATAS, AdModel, NewsCategoryModel,
-                     HomeListModel, NewsCommonModel, AppListModel, AppSearchListModel, AppAreaListModel,
-                     AppIndustryListModel, CommentListModel, FAQqueryModel, NewsListModel, NewsDetailModel>;
+    ::testing::Types<HomeListDATAS, NewsCategoryDATAS, AdDATAS, NewsCommonDATAS, AppListDATAS,
+                     CommentListDATAS, AppAreaListDATAS, AppIndustryListDATAS, FAQqueryDATAS, NewsListDATAS,
+                     AdModel, NewsCategoryModel, HomeListModel, NewsCommonModel, AppListModel,
+                     AppSearchListModel, AppAreaListModel, AppIndustryListModel, CommentListModel,
+                     FAQqueryModel, NewsListModel, NewsDetailModel>;
 TYPED_TEST_SUITE(EveryRecord, RecordClasses);
 
 // The dictionary a record gives back for fullReply(): texts as they came, numbers as reals,
@@ -137,7 +139,8 @@ TYPED_TEST(EveryRecord, ArchiveAndCopyGiveBackTheSameValues) {
 }
 
 TYPED_TEST(EveryRecord, NonDictionaryRepliesGiveAnEmptyRecord) {
-    for (const Value& reply : {Value(), Value("text"), Value(3), Value::array({Value::dictionary({{"ID", "1"}})})}) {
+    for (const Value& reply :
+         {Value(), Value("text"), Value(3), Value::array({Value::dictionary({{"ID", "1"}})})}) {
         auto record = TypeParam::modelObjectWithDictionary(reply);
         for (const RecordField& field : TypeParam::kFields) {
             if (field.kind == FieldKind::Number) {
@@ -154,15 +157,16 @@ TYPED_TEST(EveryRecord, NonDictionaryRepliesGiveAnEmptyRecord) {
 
 TYPED_TEST(EveryRecord, CorruptArchivesGiveNothing) {
     const std::string archive = TypeParam::modelObjectWithDictionary(fullReply<TypeParam>())->archivedData();
-    for (const std::string& bytes : {std::string(), std::string("garbage"), archive.substr(0, archive.size() / 2),
-                                     platform::KeyedArchive::archive(Value::array({1, 2}))}) {
+    for (const std::string& bytes :
+         {std::string(), std::string("garbage"), archive.substr(0, archive.size() / 2),
+          platform::KeyedArchive::archive(Value::array({1, 2}))}) {
         EXPECT_EQ(TypeParam::unarchive(bytes), nullptr);
     }
 }
 
 TEST(RecordNames, FollowTheReplyKeys) {
-    auto app = AppListDATAS::modelObjectWithDictionary(
-        Value::dictionary({{"APP_NAME", "物流通"}, {"ID", "42"}, {"SCORE", "7"}, {"TRADES", Value::array({"物流"})}}));
+    auto app = AppListDATAS::modelObjectWithDictionary(Value::dictionary(
+        {{"APP_NAME", "物流通"}, {"ID", "42"}, {"SCORE", "7"}, {"TRADES", Value::array({"物流"})}}));
     EXPECT_EQ(app->aPPNAME(), "物流通");
     EXPECT_EQ(app->iDProperty(), "42");
     EXPECT_EQ(app->sCORE(), "7");
@@ -210,8 +214,9 @@ TEST(RecordValues, FollowTheNumberAndTextRules) {
         EXPECT_EQ(comment->sUPPORTCOUNT(), c.number);
         EXPECT_EQ(comment->cONTENT(), c.text);
         // A text key keeps the value as it came, kind and all.
-        EXPECT_EQ(comment->dictionaryRepresentation().find("CONTENT") ? *comment->dictionaryRepresentation().find("CONTENT")
-                                                                      : Value(),
+        EXPECT_EQ(comment->dictionaryRepresentation().find("CONTENT")
+                      ? *comment->dictionaryRepresentation().find("CONTENT")
+                      : Value(),
                   c.value);
 
         withNull.set("SUPPORT_COUNT", nullptr);
@@ -230,7 +235,8 @@ TEST(RecordValues, TotalCountOfTheNewsList) {
         if (!value.isNull()) {
             reply.set("TOTAL_COUNT", value);
         }
-        EXPECT_EQ(NewsListModel::modelObjectWithDictionary(reply)->tOTALCOUNT(), expected) << value.description();
+        EXPECT_EQ(NewsListModel::modelObjectWithDictionary(reply)->tOTALCOUNT(), expected)
+            << value.description();
     }
 }
 
@@ -244,7 +250,9 @@ TEST(Envelopes, TakeDatasAsArrayOrSingleObject) {
     };
     const Case cases[] = {
         {"array", Value::array({one, two}), {"1", "2"}},
-        {"array with other elements", Value::array({one, "text", 3, nullptr, Value::array({two}), two}), {"1", "2"}},
+        {"array with other elements",
+         Value::array({one, "text", 3, nullptr, Value::array({two}), two}),
+         {"1", "2"}},
         {"empty array", Value::array(), {}},
         {"single object", one, {"1"}},
         {"null", Value(nullptr), {}},
@@ -253,7 +261,8 @@ TEST(Envelopes, TakeDatasAsArrayOrSingleObject) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto model = HomeListModel::modelObjectWithDictionary(Value::dictionary({{"STATE", 0}, {"DATAS", c.datas}}));
+        auto model =
+            HomeListModel::modelObjectWithDictionary(Value::dictionary({{"STATE", 0}, {"DATAS", c.datas}}));
         EXPECT_TRUE(model->hasDATAS());
         std::vector<std::string> ids;
         for (const auto& item : model->dATAS()) {
