@@ -13,6 +13,7 @@ namespace platform {
 
 namespace {
 
+using plistdetail::kSecondsFrom1970To2001;
 using plistdetail::makeUid;
 using plistdetail::uidOf;
 
@@ -20,7 +21,6 @@ constexpr std::string_view kArchiver = "NSKeyedArchiver";
 constexpr std::int64_t kArchiveVersion = 100000;
 constexpr std::string_view kNullObject = "$null";
 constexpr std::string_view kRootKey = "root";
-using plistdetail::kSecondsFrom1970To2001;
 
 // A class entry {"$classname": name, "$classes": [name, its superclasses..., "NSObject"]}.
 struct ClassDescription {
