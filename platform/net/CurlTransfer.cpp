@@ -7,8 +7,6 @@
 #include <memory>
 #include <mutex>
 
-#include "platform/net/Url.h"
-
 namespace platform::detail {
 
 namespace {
@@ -45,20 +43,15 @@ std::size_t appendToBody(char* data, std::size_t size, std::size_t count, void* 
     return size * count;
 }
 
-}  // namespace
-
 void initializeCurl() {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
+}  // namespace
+
 TransferResult performTransfer(const TransferRequest& request) {
     TransferResult result;
-    if (!Url::isHttp(request.url)) {
-        result.outcome = TransferResult::Outcome::Refused;
-        result.error = "only http and https URLs are fetched";
-        return result;
-    }
     initializeCurl();
     CURL* curl = handleForThisThread();
     if (curl == nullptr) {

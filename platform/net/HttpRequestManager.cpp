@@ -235,7 +235,6 @@ HttpRequestManager::HttpRequestManager(std::string_view baseURL, RunLoop& mainLo
     : defaultHeaders_(std::move(defaultHeaders)),
       mainLoop_(mainLoop.poster()),
       queue_(std::make_unique<OperationQueue>(kQueueWidth, "HTTP request queue")) {
-    detail::initializeCurl();
     if (!baseURL.empty()) {
         if (auto normalized = Url::normalizedBase(baseURL)) {
             baseURL_ = std::move(*normalized);

@@ -130,9 +130,8 @@ public:
     // The most requests ever handled at once.
     std::size_t peakInFlight() const;
 
-    struct Impl;
-
 private:
+    struct Impl;
     std::shared_ptr<Impl> impl_;
 };
 
