@@ -91,9 +91,9 @@ std::string newUuid() {
     bytes[6] = (bytes[6] & 0x0F) | 0x40;  // version 4
     bytes[8] = (bytes[8] & 0x3F) | 0x80;  // RFC 4122 variant
     char text[37];
-    std::snprintf(text, sizeof text, "%02X%02X%02X%02X-%02X%02X-%02X%02X-%02X%02X-%02X%02X%02X%02X%02X%02X", bytes[0],
-                  bytes[1], bytes[2], bytes[3], bytes[4], bytes[5], bytes[6], bytes[7], bytes[8], bytes[9], bytes[10],
-                  bytes[11], bytes[12], bytes[13], bytes[14], bytes[15]);
+    std::snprintf(text, sizeof text, "%02X%02X%02X%02X-%02X%02X-%02X%02X-%02X%02X-%02X%02X%02X%02X%02X%02X",
+                  bytes[0], bytes[1], bytes[2], bytes[3], bytes[4], bytes[5], bytes[6], bytes[7], bytes[8],
+                  bytes[9], bytes[10], bytes[11], bytes[12], bytes[13], bytes[14], bytes[15]);
     return text;
 }
 
@@ -131,7 +131,9 @@ int DeviceInfo::systemMajorVersion() const {
     return static_cast<int>(NumberText::leadingInteger(systemVersion));
 }
 
-double DeviceInfo::systemVersionFloat() const { return NumberText::leadingDouble(systemVersion); }
+double DeviceInfo::systemVersionFloat() const {
+    return NumberText::leadingDouble(systemVersion);
+}
 
 AppEnvironment::AppEnvironment(Options options)
     : home_(options.home.empty() ? defaultHome() : options.home),
@@ -178,7 +180,9 @@ AppEnvironment& AppEnvironment::current() {
     return *gCurrent;
 }
 
-bool AppEnvironment::exists() { return gCurrent != nullptr; }
+bool AppEnvironment::exists() {
+    return gCurrent != nullptr;
+}
 
 fs::path AppEnvironment::pathForResource(std::string_view name, std::string_view type) const {
     std::string fileName(name);
@@ -199,7 +203,8 @@ ManualClock* AppEnvironment::manualClock() {
 
 UserDefaults& AppEnvironment::userDefaults() {
     if (!userDefaults_) {
-        userDefaults_ = std::make_unique<UserDefaults>(library() / "Preferences" / (bundle_.identifier + ".plist"));
+        userDefaults_ =
+            std::make_unique<UserDefaults>(library() / "Preferences" / (bundle_.identifier + ".plist"));
     }
     return *userDefaults_;
 }

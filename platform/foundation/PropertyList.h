@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -28,6 +29,13 @@ public:
 
     // A copy without the entries a property list cannot hold (nulls in dictionaries and arrays).
     static Value withoutNulls(const Value& value);
+
+    // Limits for decoding (and, for the depth, encoding): containers nested deeper than kMaxDepth,
+    // more than kMaxNodes values (counting each use of a shared binary object) or more than
+    // kMaxBytes of input are refused.
+    static constexpr int kMaxDepth = 512;
+    static constexpr std::size_t kMaxNodes = 1'000'000;
+    static constexpr std::size_t kMaxBytes = 64u << 20;
 };
 
 }  // namespace platform

@@ -7,7 +7,8 @@
 
 namespace platform {
 
-UserDefaults::UserDefaults(std::filesystem::path file) : file_(std::move(file)), values_(Value::Dictionary{}) {
+UserDefaults::UserDefaults(std::filesystem::path file)
+    : file_(std::move(file)), values_(Value::Dictionary{}) {
     if (!Files::exists(file_)) {
         return;
     }
@@ -19,11 +20,17 @@ UserDefaults::UserDefaults(std::filesystem::path file) : file_(std::move(file)),
     }
 }
 
-UserDefaults::~UserDefaults() { synchronize(); }
+UserDefaults::~UserDefaults() {
+    synchronize();
+}
 
-UserDefaults& UserDefaults::standard() { return AppEnvironment::current().userDefaults(); }
+UserDefaults& UserDefaults::standard() {
+    return AppEnvironment::current().userDefaults();
+}
 
-const Value& UserDefaults::objectForKey(std::string_view key) const { return values_[key]; }
+const Value& UserDefaults::objectForKey(std::string_view key) const {
+    return values_[key];
+}
 
 void UserDefaults::setObject(std::string key, Value value) {
     if (value.isNull()) {
@@ -34,15 +41,25 @@ void UserDefaults::setObject(std::string key, Value value) {
     dirty_ = true;
 }
 
-void UserDefaults::removeObject(std::string_view key) { dirty_ = values_.erase(key) || dirty_; }
+void UserDefaults::removeObject(std::string_view key) {
+    dirty_ = values_.erase(key) || dirty_;
+}
 
-bool UserDefaults::boolForKey(std::string_view key) const { return objectForKey(key).boolValue(); }
+bool UserDefaults::boolForKey(std::string_view key) const {
+    return objectForKey(key).boolValue();
+}
 
-void UserDefaults::setBool(std::string key, bool value) { setObject(std::move(key), Value(value)); }
+void UserDefaults::setBool(std::string key, bool value) {
+    setObject(std::move(key), Value(value));
+}
 
-std::int64_t UserDefaults::integerForKey(std::string_view key) const { return objectForKey(key).integerValue(); }
+std::int64_t UserDefaults::integerForKey(std::string_view key) const {
+    return objectForKey(key).integerValue();
+}
 
-void UserDefaults::setInteger(std::string key, std::int64_t value) { setObject(std::move(key), Value(value)); }
+void UserDefaults::setInteger(std::string key, std::int64_t value) {
+    setObject(std::move(key), Value(value));
+}
 
 std::string UserDefaults::stringForKey(std::string_view key) const {
     const Value& value = objectForKey(key);

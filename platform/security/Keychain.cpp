@@ -5,6 +5,7 @@
 #include <memory>
 #include <utility>
 
+#include "platform/foundation/AppEnvironment.h"
 #include "platform/foundation/Log.h"
 
 namespace platform {
@@ -83,6 +84,11 @@ std::string unavailableReason() {
 }  // namespace
 
 Keychain::Keychain(std::string application) : application_(std::move(application)) {}
+
+Keychain& Keychain::standard() {
+    AppEnvironment& env = AppEnvironment::current();
+    return env.singleton<Keychain>([&] { return std::make_shared<Keychain>(env.bundle().identifier); });
+}
 
 KeychainStatus Keychain::add(const std::string& service, const std::string& account, std::string_view data) {
     if (!validKey("add", service, account) || !available()) {

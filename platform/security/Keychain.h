@@ -20,6 +20,9 @@ public:
     // Items belong to one application (its bundle id).
     explicit Keychain(std::string application);
 
+    // The keychain of the current app environment's application, made on first use.
+    static Keychain& standard();
+
     // DuplicateItem when an item with this service and account exists already.
     KeychainStatus add(const std::string& service, const std::string& account, std::string_view data);
     // ItemNotFound when there was no such item.

@@ -49,8 +49,12 @@ TestEnvironment::~TestEnvironment() {
     }
 }
 
-platform::RunLoop& TestEnvironment::loop() { return env_->mainLoop(); }
+platform::RunLoop& TestEnvironment::loop() {
+    return env_->mainLoop();
+}
 
-void TestEnvironment::advance(double seconds) { env_->mainLoop().advance(seconds); }
+void TestEnvironment::advance(double seconds) {
+    env_->mainLoop().advance(seconds);
+}
 
 }  // namespace testsupport

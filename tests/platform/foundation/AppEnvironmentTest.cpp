@@ -127,8 +127,8 @@ TEST(AppEnvironment, TakesTheHomeAndLanguagesFromTheProcessEnvironment) {
         ScopedVariable lang("LANG", c.lang);
         AppEnvironment env;
         EXPECT_EQ(env.home(), home);
-        EXPECT_EQ(env.device().preferredLanguages, c.expected) << (c.language ? c.language : "-") << " "
-                                                               << (c.lang ? c.lang : "-");
+        EXPECT_EQ(env.device().preferredLanguages, c.expected)
+            << (c.language ? c.language : "-") << " " << (c.lang ? c.lang : "-");
         EXPECT_EQ(env.manualClock(), nullptr);
     }
     std::filesystem::remove_all(home);
@@ -147,8 +147,8 @@ TEST(AppEnvironment, DropsSingletonsNewestFirstWithTheEnvironment) {
     {
         testsupport::TestEnvironment environment;
         AppEnvironment& env = environment.env();
-        First& first = env.singleton<First>([&] { return std::make_shared<First>(First{&order}); });
-        env.singleton<Second>([&] { return std::make_shared<Second>(Second{&order}); });
+        First& first = env.singleton<First>([&] { return std::make_shared<First>(&order); });
+        env.singleton<Second>([&] { return std::make_shared<Second>(&order); });
         EXPECT_EQ(&env.singleton<First>([&]() -> std::shared_ptr<First> {
             ADD_FAILURE() << "made twice";
             return nullptr;

@@ -40,8 +40,18 @@ TEST(Json, TopLevelScalarsAreJsonToo) {
 
 TEST(Json, AnythingElseIsNothing) {
     const std::string bad[] = {
-        "",       "   ",        "{",          "<html>502 Bad Gateway</html>", "{} trailing", "NaN",
-        "{'a':1}", "[1,]",      "{\"a\":}",   "\"\xFF\xFE\"",                 "[1 2]",       std::string("[\0]", 3),
+        "",
+        "   ",
+        "{",
+        "<html>502 Bad Gateway</html>",
+        "{} trailing",
+        "NaN",
+        "{'a':1}",
+        "[1,]",
+        "{\"a\":}",
+        "\"\xFF\xFE\"",
+        "[1 2]",
+        std::string("[\0]", 3),
         std::string(600, '[') + std::string(600, ']'),
     };
     for (const std::string& text : bad) {

@@ -16,6 +16,7 @@
 
 #include "platform/foundation/Log.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/TestEnvironment.h"
 
 using namespace std::string_literals;
 using platform::Keychain;
@@ -434,3 +435,17 @@ TEST(KeychainInChild, FailsEveryOperation) {
 }
 
 }  // namespace
+
+TEST(KeychainStandard, BelongsToTheEnvironmentsApplication) {
+    testsupport::TestEnvironment environment;
+    Keychain& keychain = Keychain::standard();
+    EXPECT_EQ(&keychain, &Keychain::standard());
+    EXPECT_EQ(keychain.application(), environment.env().bundle().identifier);
+    EXPECT_EQ(keychain.replace("com.rw.app.uuid", "com.rw.app.uuid", "id"), KeychainStatus::Success);
+    std::string data;
+    EXPECT_EQ(Keychain(environment.env().bundle().identifier)
+                  .copyMatching("com.rw.app.uuid", "com.rw.app.uuid", data),
+              KeychainStatus::Success);
+    EXPECT_EQ(data, "id");
+    EXPECT_EQ(keychain.remove("com.rw.app.uuid", "com.rw.app.uuid"), KeychainStatus::Success);
+}

@@ -1,0 +1,177 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/foundation/Value.h"
+
+namespace marlevo {
+
+// How a record holds the value of one reply key.
+enum class FieldKind {
+    Text,      // the reply's value as it came (any kind), read as text; absent when missing or null
+    FileText,  // a text that also answers the package record's accessor of the same name
+    Number,    // a double, 0 when missing, null or not a number
+    Array,     // the reply's value as it came; its elements stay as they are
+    Items,     // "DATAS" of an envelope: the item records made from it
+};
+
+struct RecordField {
+    std::string_view key;
+    FieldKind kind;
+};
+
+// What every record shares: built from a reply dictionary, written back to one, archived, copied.
+// A record class declares its fields in a table (see MARLEVO_RECORD_FIELDS) and this class does
+// the reading and writing for all of them.
+class Record {
+public:
+    virtual ~Record() = default;
+    Record(const Record&) = delete;
+    Record& operator=(const Record&) = delete;
+
+    // The record under its reply keys: absent texts and arrays left out, numbers always written,
+    // array properties always written (empty when absent) with records turned into their own
+    // dictionaries.
+    platform::Value dictionaryRepresentation() const;
+    std::string description() const;
+
+    // The keyed archive of the record, every present value under its reply key.
+    std::string archivedData() const;
+
+    // The dictionary's value for the key; nullptr when the key is absent or holds null.
+    static const platform::Value* objectOrNilForKey(std::string_view key, const platform::Value& dictionary);
+
+    // The stored value under a reply key as it came (a null value when absent); numbers as reals.
+    const platform::Value& valueForKey(std::string_view key) const;
+
+    std::span<const RecordField> fields() const { return fields_; }
+
+protected:
+    explicit Record(std::span<const RecordField> fields);
+
+    // Fills the record from a reply; a value that is not a dictionary leaves it empty.
+    void readDictionary(const platform::Value& reply);
+    // Fills the record from the dictionary an archive holds; false when it is not one.
+    bool readArchivedFields(const platform::Value& archived);
+    // The dictionary archivedData() archives.
+    platform::Value archivedFields() const;
+    // Takes over every reply-key value of a record of the same class; items stay shared.
+    void copyFieldsFrom(const Record& other);
+
+    std::optional<std::string> text(std::size_t field) const;
+    void setText(std::size_t field, std::optional<std::string> text);
+    const platform::Value& raw(std::size_t field) const { return slots_[field]; }
+    void setRaw(std::size_t field, platform::Value value);
+    double number(std::size_t field) const { return slots_[field].doubleValue(); }
+    void setNumber(std::size_t field, double value) { slots_[field] = platform::Value(value); }
+
+    // Envelopes keep their item records themselves.
+    virtual void readItems(const platform::Value&, bool /*fromArchive*/) {}
+    virtual platform::Value itemValues(bool /*forArchive*/) const { return platform::Value::Array{}; }
+    virtual bool hasItems() const { return false; }
+    virtual void copyItemsFrom(const Record&) {}
+
+private:
+    // An envelope reads, writes and archives its items through their record shape.
+    template <typename, typename>
+    friend class Envelope;
+
+    std::span<const RecordField> fields_;
+    std::vector<platform::Value> slots_;
+};
+
+// The shape every record class gets from its own type: made from a reply, copied, unarchived.
+template <typename Self>
+class RecordOf : public Record {
+public:
+    static std::shared_ptr<Self> modelObjectWithDictionary(const platform::Value& reply) {
+        auto record = std::make_shared<Self>();
+        record->readDictionary(reply);
+        return record;
+    }
+
+    // A new record with the same reply values; the item records of an envelope are shared.
+    std::shared_ptr<Self> copy() const {
+        auto record = std::make_shared<Self>();
+        record->copyFieldsFrom(*this);
+        return record;
+    }
+
+    // nullptr when the bytes are not a keyed archive of a record.
+    static std::shared_ptr<Self> unarchive(std::string_view bytes);
+
+protected:
+    RecordOf() : Record(Self::kFields) {}
+};
+
+// Reads a record back from the keyed archive of its fields.
+std::optional<platform::Value> unarchiveRecordFields(std::string_view bytes);
+
+template <typename Self>
+std::shared_ptr<Self> RecordOf<Self>::unarchive(std::string_view bytes) {
+    auto archived = unarchiveRecordFields(bytes);
+    if (!archived) {
+        return nullptr;
+    }
+    auto record = std::make_shared<Self>();
+    if (!record->readArchivedFields(*archived)) {
+        return nullptr;
+    }
+    return record;
+}
+
+}  // namespace marlevo
+
+// Declares a record's fields from one table. Each row of the table is
+//     FIELD(Kind, getter, SetterSuffix, "REPLY_KEY")
+// and gives the getter `getter()` and the setter `setSetterSuffix(...)`:
+//     Text, FileText  std::optional<std::string>   (a number under a text key reads as its decimal text)
+//     Number          double
+//     Array           const platform::Value&       (null when absent)
+//     Items           declared by the envelope, not here
+#define MARLEVO_RECORD_FIELDS(TABLE)                                                         \
+public:                                                                                      \
+    enum FieldIndex : std::size_t { TABLE(MARLEVO_RECORD_FIELD_INDEX) kFieldCount };         \
+    static constexpr ::marlevo::RecordField kFields[] = {TABLE(MARLEVO_RECORD_FIELD_ENTRY)}; \
+    TABLE(MARLEVO_RECORD_FIELD_ACCESSORS)
+
+#define MARLEVO_RECORD_FIELD_INDEX(kind, getter, Setter, key) k_##getter,
+#define MARLEVO_RECORD_FIELD_ENTRY(kind, getter, Setter, key) {key, ::marlevo::FieldKind::kind},
+#define MARLEVO_RECORD_FIELD_ACCESSORS(kind, getter, Setter, key) \
+    MARLEVO_RECORD_ACCESSORS_##kind(getter, Setter)
+
+#define MARLEVO_RECORD_ACCESSORS_Text(getter, Setter)    \
+    std::optional<std::string> getter() const {          \
+        return text(k_##getter);                         \
+    }                                                    \
+    void set##Setter(std::optional<std::string> value) { \
+        setText(k_##getter, std::move(value));           \
+    }
+#define MARLEVO_RECORD_ACCESSORS_FileText(getter, Setter)         \
+    std::optional<std::string> getter() const override {          \
+        return text(k_##getter);                                  \
+    }                                                             \
+    void set##Setter(std::optional<std::string> value) override { \
+        setText(k_##getter, std::move(value));                    \
+    }
+#define MARLEVO_RECORD_ACCESSORS_Number(getter, Setter) \
+    double getter() const {                             \
+        return number(k_##getter);                      \
+    }                                                   \
+    void set##Setter(double value) {                    \
+        setNumber(k_##getter, value);                   \
+    }
+#define MARLEVO_RECORD_ACCESSORS_Array(getter, Setter) \
+    const ::platform::Value& getter() const {          \
+        return raw(k_##getter);                        \
+    }                                                  \
+    void set##Setter(::platform::Value value) {        \
+        setRaw(k_##getter, std::move(value));          \
+    }
+#define MARLEVO_RECORD_ACCESSORS_Items(getter, Setter)
