@@ -128,7 +128,9 @@ int run(platform::AppEnvironment& environment) {
             ok = clientPost(*manager, loop);
         }
         client.push_back(seconds(Clock::now() - start) / kRequestsPerRound);
-        // The two thread hand-offs every request makes, alone: main loop -> queue -> main loop.
+        // The two thread hand-offs every request makes, alone: main loop -> queue -> main loop. Back
+        // to back the threads never sleep, so this is their floor: in a request both threads sleep
+        // through the transfer and pay for waking up.
         start = Clock::now();
         for (int i = 0; i < kRequestsPerRound && ok; ++i) {
             bool back = false;
@@ -150,7 +152,7 @@ int run(platform::AppEnvironment& environment) {
     std::printf("  bare libcurl easy calls:               %8.1f us/request\n", bareEach);
     std::printf("  HttpRequestManager, run-loop delivery: %8.1f us/request\n", clientEach);
     std::printf("  ratio client / bare libcurl:           %8.2fx (target <= 1.30x)\n", clientEach / bareEach);
-    std::printf("  of which thread hand-offs alone:       %8.1f us/request (queue and back to the loop)\n",
+    std::printf("  queue-and-back hand-off, no transfer:  %8.1f us (threads already awake)\n",
                 median(handOff) * 1e6);
 
     int answered = 0;
