@@ -150,18 +150,30 @@ std::int64_t RunLoop::nowNanoseconds() const {
 }
 
 void RunLoop::post(Task task) {
+    postTo(*core_, std::move(task));
+}
+
+bool RunLoop::Poster::post(Task task) const {
+    if (!core_) {
+        return false;
+    }
+    return postTo(*core_, std::move(task));
+}
+
+bool RunLoop::postTo(RunLoopCore& core, Task task) {
     if (!task) {
         Log::error("RunLoop: refused to post an empty task");
-        return;
+        return false;
     }
     {
-        std::lock_guard lock(core_->mutex);
-        if (!core_->alive) {
-            return;  // the loop is being destroyed; task is released on this thread
+        std::lock_guard lock(core.mutex);
+        if (!core.alive) {
+            return false;  // the loop is gone or being destroyed; task is released on this thread
         }
-        core_->posted.push_back(std::move(task));
+        core.posted.push_back(std::move(task));
     }
-    core_->wake.notify_all();
+    core.wake.notify_all();
+    return true;
 }
 
 Timer RunLoop::after(double seconds, Task task, const void* owner, std::string action) {

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/foundation/Clock.h"
@@ -54,6 +55,22 @@ public:
 
     // Queues a task for the next turn. Any thread; first in, first out.
     void post(Task task);
+
+    // A small copyable handle that posts to this loop from any thread and may outlive it: once the
+    // loop is gone, post() drops the task without running it (releasing it on the calling thread)
+    // and returns false. For worker threads that hand results back to the loop. A
+    // default-constructed Poster refers to no loop and drops every task.
+    class Poster {
+    public:
+        Poster() = default;
+        bool post(Task task) const;
+
+    private:
+        friend class RunLoop;
+        explicit Poster(std::shared_ptr<detail::RunLoopCore> core) : core_(std::move(core)) {}
+        std::shared_ptr<detail::RunLoopCore> core_;
+    };
+    Poster poster() const { return Poster(core_); }
 
     // A call that runs once, the given number of seconds from now (negative counts as zero).
     // The owner and action name it for cancel(owner, action); a call without an owner can only be
@@ -117,6 +134,8 @@ private:
     std::optional<std::int64_t> nextDue();
     void waitForWork(std::optional<TimePoint> deadline, bool wakeOnQuit);
 
+    // Used by post and Poster: false when the loop is gone.
+    static bool postTo(detail::RunLoopCore& core, Task task);
     // Used by Timer.
     static void cancelTimer(detail::RunLoopCore& core, detail::TimerEntry& entry);
     static bool isTimerValid(detail::RunLoopCore& core, const detail::TimerEntry& entry);

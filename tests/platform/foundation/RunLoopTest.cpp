@@ -483,6 +483,50 @@ TEST(RunLoopLifetime, DestroyingTheLoopDropsPendingWorkWithoutRunningIt) {
     EXPECT_FALSE(ran);
 }
 
+TEST(RunLoopPoster, PostsFromAnotherThreadAndEveryCopyReachesTheSameLoop) {
+    ManualClock clock;
+    RunLoop loop(clock);
+    const RunLoop::Poster poster = loop.poster();
+    std::vector<std::string> log;
+    std::thread::id ranOn;
+    std::thread worker([poster, &log, &ranOn] {
+        const RunLoop::Poster copy = poster;
+        EXPECT_TRUE(poster.post([&log] { log.push_back("first"); }));
+        EXPECT_TRUE(copy.post([&log, &ranOn] {
+            log.push_back("second");
+            ranOn = std::this_thread::get_id();
+        }));
+    });
+    worker.join();
+    EXPECT_TRUE(log.empty());
+
+    loop.runUntilIdle();
+    EXPECT_EQ(log, (std::vector<std::string>{"first", "second"}));
+    EXPECT_EQ(ranOn, std::this_thread::get_id());
+}
+
+TEST(RunLoopPoster, OnceTheLoopIsGoneTasksAreDroppedOnThePostingThreadWithoutRunning) {
+    ManualClock clock;
+    auto loop = std::make_unique<RunLoop>(clock);
+    const RunLoop::Poster poster = loop->poster();
+    loop.reset();
+
+    bool ran = false;
+    auto state = std::make_shared<int>(0);
+    const std::weak_ptr<int> watch = state;
+    bool posted = true;
+    std::thread worker([&, task = [state = std::move(state), &ran] { ran = true; }]() mutable {
+        posted = poster.post(std::move(task));
+        EXPECT_TRUE(watch.expired());  // released here, on the posting thread
+    });
+    worker.join();
+
+    EXPECT_FALSE(posted);
+    EXPECT_FALSE(ran);
+    EXPECT_FALSE(RunLoop::Poster().post([&ran] { ran = true; }));
+    EXPECT_FALSE(ran);
+}
+
 TEST(RunLoopRun, RunsWorkFromOtherThreadsUntilQuitFromAnotherThread) {
     ManualClock clock;
     RunLoop loop(clock);

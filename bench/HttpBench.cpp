@@ -1,0 +1,195 @@
+// The HTTP client against the fixture server on 127.0.0.1, in one run:
+//  1. the cost of one form POST round trip with a 1 KB reply through HttpRequestManager, including
+//     the JSON judgement and the delivery on the main run loop, beside the same POST made with bare
+//     libcurl easy calls on the calling thread (target: the client within 1.3x);
+//  2. 200 requests through the queue, and the most the server saw at once (must be at most 4).
+// Prints its numbers; times are never asserted. Exits non-zero only when a request fails or the
+// queue's width is exceeded.
+
+#include <curl/curl.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "platform/foundation/AppEnvironment.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/net/HttpRequestManager.h"
+#include "platform/net/OperationQueue.h"
+#include "tests/support/FixtureServer.h"
+
+using platform::FormFields;
+using platform::HttpError;
+using platform::HttpOperation;
+using platform::HttpRequestManager;
+using platform::Value;
+using testsupport::FixtureReply;
+using testsupport::FixtureServer;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr int kRounds = 21;
+constexpr int kRequestsPerRound = 50;
+constexpr int kQueueRequests = 200;
+constexpr double kLimit = 60;  // seconds a request may take before the run gives up
+
+const FormFields kFields = {{"ADAPTER", "KVR3101"},        {"SIGNATURE", "0123456789abcdef0123456789abcdef"},
+                            {"TOKEN", "fedcba9876543210"}, {"START_POS", "0"},
+                            {"PAGE_SIZE", "20"},           {"TVERSION", "1.0.0"}};
+
+// About 1 KB of JSON, as a list reply of the server app.
+std::string replyBody() {
+    std::string body = R"({"STATE":0,"MSG":"","TOTAL_COUNT":10,"DATAS":[)";
+    for (int i = 0; i < 10; ++i) {
+        body += (i ? "," : "");
+        body += R"({"ID":")" + std::to_string(1000 + i) +
+                R"(","TITLE":"A news item title","SUB_TITLE":"Its sub-title","TIME":"2015-06-01 12:00:00"})";
+    }
+    return body + "]}";
+}
+
+double seconds(Clock::duration duration) {
+    return std::chrono::duration<double>(duration).count();
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+std::size_t ignoreBody(char*, std::size_t size, std::size_t count, void*) {
+    return size * count;
+}
+
+// The same request as the client's, made with bare easy calls on one handle.
+bool barePost(CURL* curl, const std::string& url, const std::string& body, curl_slist* headers) {
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.data());
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, ignoreBody);
+    long status = 0;
+    return curl_easy_perform(curl) == CURLE_OK &&
+           curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status) == CURLE_OK && status == 200;
+}
+
+bool clientPost(HttpRequestManager& manager, platform::RunLoop& loop) {
+    bool done = false;
+    bool succeeded = false;
+    manager.POST(
+        "svc", kFields,
+        [&](const std::shared_ptr<HttpOperation>&, const std::optional<Value>& value) {
+            done = true;
+            succeeded = value.has_value();
+        },
+        [&](const std::shared_ptr<HttpOperation>&, const HttpError&) { done = true; });
+    return loop.runUntil([&] { return done; }, kLimit) && succeeded;
+}
+
+int run(platform::AppEnvironment& environment) {
+    FixtureServer server;
+    server.reply("app/svc", FixtureReply(200, "text/html; charset=utf-8", replyBody()));
+    server.reply("app/queued", FixtureReply(200, "text/html", "{}").withDelay(0.002));
+    platform::RunLoop& loop = environment.mainLoop();
+    auto manager = HttpRequestManager::create(server.url("app"));
+
+    const std::string url = server.url("app/svc");
+    const std::string body = HttpRequestManager::formEncode(kFields);
+    curl_slist* headers = curl_slist_append(nullptr, "Content-Type: application/x-www-form-urlencoded");
+    for (const auto& [name, value] : manager->defaultHeaders()) {
+        headers = curl_slist_append(headers, (name + ": " + value).c_str());
+    }
+    CURL* curl = curl_easy_init();
+
+    // Warm both paths up, then alternate short rounds so that the machine's drift hits both alike,
+    // and take the median round of each.
+    bool ok = barePost(curl, url, body, headers) && clientPost(*manager, loop);
+    std::vector<double> bare;
+    std::vector<double> client;
+    std::vector<double> handOff;
+    platform::OperationQueue queue(1);
+    const platform::RunLoop::Poster poster = loop.poster();
+    for (int round = 0; round < kRounds && ok; ++round) {
+        Clock::time_point start = Clock::now();
+        for (int i = 0; i < kRequestsPerRound && ok; ++i) {
+            ok = barePost(curl, url, body, headers);
+        }
+        bare.push_back(seconds(Clock::now() - start) / kRequestsPerRound);
+        start = Clock::now();
+        for (int i = 0; i < kRequestsPerRound && ok; ++i) {
+            ok = clientPost(*manager, loop);
+        }
+        client.push_back(seconds(Clock::now() - start) / kRequestsPerRound);
+        // The two thread hand-offs every request makes, alone: main loop -> queue -> main loop. Back
+        // to back the threads never sleep, so this is their floor: in a request both threads sleep
+        // through the transfer and pay for waking up.
+        start = Clock::now();
+        for (int i = 0; i < kRequestsPerRound && ok; ++i) {
+            bool back = false;
+            queue.add([&back, poster] { poster.post([&back] { back = true; }); });
+            ok = loop.runUntil([&] { return back; }, kLimit);
+        }
+        handOff.push_back(seconds(Clock::now() - start) / kRequestsPerRound);
+    }
+    curl_easy_cleanup(curl);
+    curl_slist_free_all(headers);
+    if (!ok) {
+        std::fprintf(stderr, "http_bench: a request failed\n");
+        return 1;
+    }
+    const double bareEach = median(bare) * 1e6;
+    const double clientEach = median(client) * 1e6;
+    std::printf("form POST round trip, %zu-byte reply, 127.0.0.1, median of %d rounds of %d requests:\n",
+                replyBody().size(), kRounds, kRequestsPerRound);
+    std::printf("  bare libcurl easy calls:               %8.1f us/request\n", bareEach);
+    std::printf("  HttpRequestManager, run-loop delivery: %8.1f us/request\n", clientEach);
+    std::printf("  ratio client / bare libcurl:           %8.2fx (target <= 1.30x)\n", clientEach / bareEach);
+    std::printf("  queue-and-back hand-off, no transfer:  %8.1f us (threads already awake)\n",
+                median(handOff) * 1e6);
+
+    int answered = 0;
+    const std::size_t before = server.requestCount();
+    for (int i = 0; i < kQueueRequests; ++i) {
+        manager->POST(
+            "queued", {{"N", std::to_string(i)}},
+            [&](const std::shared_ptr<HttpOperation>&, const std::optional<Value>&) { ++answered; }, nullptr);
+    }
+    const Clock::time_point start = Clock::now();
+    loop.runUntil([&] { return answered == kQueueRequests; }, kLimit);
+    const double elapsed = seconds(Clock::now() - start);
+    const std::size_t peak = server.peakInFlight();
+    std::printf("%d requests through the queue (2 ms server delay each):\n", kQueueRequests);
+    std::printf("  answered: %d of %d in %.3f s; server saw %zu\n", answered, kQueueRequests, elapsed,
+                server.requestCount() - before);
+    std::printf("  peak connections at once: %zu (must be <= %zu)\n", peak,
+                manager->operationQueue().width());
+    return answered == kQueueRequests && peak <= manager->operationQueue().width() ? 0 : 1;
+}
+
+}  // namespace
+
+int main() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "marlevo-bench-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) {
+        std::fprintf(stderr, "http_bench: cannot make a temporary folder\n");
+        return 1;
+    }
+    int status = 1;
+    {
+        platform::AppEnvironment::Options options;
+        options.home = pattern;
+        platform::AppEnvironment environment(options);
+        status = run(environment);
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(pattern, ignored);
+    return status;
+}

@@ -1,0 +1,381 @@
+#include "platform/net/HttpRequestManager.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "platform/foundation/AppEnvironment.h"
+#include "platform/foundation/Json.h"
+#include "platform/foundation/Log.h"
+#include "platform/net/CurlTransfer.h"
+#include "platform/net/OperationQueue.h"
+#include "platform/net/Url.h"
+
+namespace platform {
+
+using detail::TransferRequest;
+using detail::TransferResult;
+
+namespace {
+
+constexpr std::size_t kMaxLanguages = 6;  // q = 1, 0.9, ... 0.5
+constexpr const char* kFormContentType = "application/x-www-form-urlencoded";
+
+bool isUnreserved(unsigned char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+           c == '.' || c == '_' || c == '~';
+}
+
+void percentEncode(std::string& out, std::string_view text, bool keepBrackets) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    for (const char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (isUnreserved(c) || (keepBrackets && (c == '[' || c == ']'))) {
+            out += ch;
+        } else {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 0x0F];
+        }
+    }
+}
+
+// One ASCII letter per code point from U+00C0 to U+017F: '*' marks the ones written with two
+// (kLatinPairs), '-' the ones dropped.
+constexpr std::string_view kLatinLetters =
+    "AAAAAA*CEEEEIIII"
+    "DNOOOOOxOUUUUY**"   // U+00D0
+    "aaaaaa*ceeeeiiii"   // U+00E0
+    "dnooooo-ouuuuy*y"   // U+00F0
+    "AaAaAaCcCcCcCcDd"   // U+0100
+    "DdEeEeEeEeEeGgGg"   // U+0110
+    "GgGgHhHhIiIiIiIi"   // U+0120
+    "Ii**JjKkkLlLlLlL"   // U+0130
+    "lLlNnNnNn*NnOoOo"   // U+0140
+    "Oo**RrRrRrSsSsSs"   // U+0150
+    "SsTtTtTtUuUuUuUu"   // U+0160
+    "UuUuWwYyYZzZzZzs";  // U+0170
+constexpr std::pair<char32_t, std::string_view> kLatinPairs[] = {
+    {0xC6, "AE"},  {0xDE, "TH"},  {0xDF, "ss"},  {0xE6, "ae"},  {0xFE, "th"},
+    {0x132, "IJ"}, {0x133, "ij"}, {0x149, "'n"}, {0x152, "OE"}, {0x153, "oe"},
+};
+
+void appendAscii(std::string& out, char32_t c) {
+    if (c >= 0x20 && c < 0x7F) {
+        out += static_cast<char>(c);
+        return;
+    }
+    if (c < 0xC0 || c > 0x17F) {
+        return;  // control characters, symbols and every other script: dropped
+    }
+    const char letter = kLatinLetters[c - 0xC0];
+    if (letter == '*') {
+        for (const auto& [codePoint, letters] : kLatinPairs) {
+            if (codePoint == c) {
+                out += letters;
+            }
+        }
+    } else if (letter != '-') {
+        out += letter;
+    }
+}
+
+// UTF-8 text as printable ASCII for a header value. Bytes that are not UTF-8 are dropped.
+std::string asciiHeaderText(std::string_view text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const std::size_t length = lead < 0x80           ? 1
+                                   : (lead >> 5) == 0x6  ? 2
+                                   : (lead >> 4) == 0xE  ? 3
+                                   : (lead >> 3) == 0x1E ? 4
+                                                         : 0;
+        if (length == 0 || i + length > text.size()) {
+            ++i;
+            continue;
+        }
+        char32_t c = length == 1 ? lead : lead & (0x7F >> length);
+        bool valid = true;
+        for (std::size_t k = 1; k < length; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            valid = valid && (next >> 6) == 0x2;
+            c = (c << 6) | (next & 0x3F);
+        }
+        if (!valid) {
+            ++i;
+            continue;
+        }
+        appendAscii(out, c);
+        i += length;
+    }
+    return out;
+}
+
+std::string lowercase(std::string_view text) {
+    std::string out(text);
+    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) {
+        return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    });
+    return out;
+}
+
+bool isJsonWhiteSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+// "Text/HTML; charset=utf-8" -> "text/html".
+std::string mediaTypeOf(std::string_view contentType) {
+    std::string_view type = contentType.substr(0, contentType.find(';'));
+    while (!type.empty() && (type.front() == ' ' || type.front() == '\t')) {
+        type.remove_prefix(1);
+    }
+    while (!type.empty() && (type.back() == ' ' || type.back() == '\t')) {
+        type.remove_suffix(1);
+    }
+    return lowercase(type);
+}
+
+// What POST and GET both refuse: no usable reply, or a status outside 200-299.
+std::optional<HttpError> transferError(const TransferResult& result) {
+    switch (result.outcome) {
+        case TransferResult::Outcome::TimedOut:
+            return HttpError{HttpError::Kind::TimedOut, result.status, "no progress within the time-out"};
+        case TransferResult::Outcome::Failed:
+            return HttpError{HttpError::Kind::Transport, result.status, result.error};
+        case TransferResult::Outcome::Refused:
+            return HttpError{HttpError::Kind::RefusedUrl, 0, result.error};
+        case TransferResult::Outcome::Completed:
+            break;
+    }
+    if (result.status < 200 || result.status > 299) {
+        return HttpError{HttpError::Kind::Status, result.status,
+                         "HTTP status " + std::to_string(result.status)};
+    }
+    return std::nullopt;
+}
+
+// The reply judged as the server protocol needs it.
+std::variant<std::optional<Value>, HttpError> judgeJsonReply(const TransferResult& result,
+                                                             const std::set<std::string>& acceptable) {
+    if (auto error = transferError(result)) {
+        return *error;
+    }
+    if (!result.body.empty()) {
+        if (!result.contentType) {
+            return HttpError{HttpError::Kind::MediaType, result.status, "a reply body without a media type"};
+        }
+        const std::string type = mediaTypeOf(*result.contentType);
+        if (!acceptable.contains(type)) {
+            return HttpError{HttpError::Kind::MediaType, result.status,
+                             "media type \"" + asciiHeaderText(type) + "\" is not accepted"};
+        }
+    }
+    if (std::all_of(result.body.begin(), result.body.end(), isJsonWhiteSpace)) {
+        return std::optional<Value>();
+    }
+    std::optional<Value> value = Json::parse(result.body);
+    if (!value) {
+        return HttpError{HttpError::Kind::Decoding, result.status, "the reply is not JSON"};
+    }
+    if (!value->isDictionary() && !value->isArray()) {
+        return HttpError{HttpError::Kind::Decoding, result.status,
+                         "the reply is a JSON " + std::string(Value::kindName(value->kind())) +
+                             ", not an object or an array"};
+    }
+    return value;
+}
+
+void logOutcome(const std::string& method, const std::string& url, long status,
+                const std::optional<HttpError>& error) {
+    const std::string request = "HTTP " + method + " " + Url::path(url);
+    if (!error) {
+        Log::info(request + ": " + std::to_string(status));
+        return;
+    }
+    std::string line = request + " failed (" + std::string(HttpError::kindName(error->kind));
+    if (error->status != 0 && error->kind != HttpError::Kind::Status) {
+        line += ", HTTP " + std::to_string(error->status);
+    }
+    Log::warning(line + "): " + error->message);
+}
+
+}  // namespace
+
+std::string_view HttpError::kindName(Kind kind) {
+    switch (kind) {
+        case Kind::Transport:
+            return "transport";
+        case Kind::TimedOut:
+            return "time-out";
+        case Kind::Status:
+            return "status";
+        case Kind::MediaType:
+            return "media type";
+        case Kind::Decoding:
+            return "decoding";
+        case Kind::RefusedUrl:
+            return "refused URL";
+    }
+    return "unknown";
+}
+
+std::shared_ptr<HttpRequestManager> HttpRequestManager::create(std::string_view baseURL) {
+    AppEnvironment& environment = AppEnvironment::current();
+    return create(baseURL, environment.mainLoop(),
+                  defaultHeaders(environment.bundle(), environment.device()));
+}
+
+std::shared_ptr<HttpRequestManager> HttpRequestManager::create(std::string_view baseURL, RunLoop& mainLoop,
+                                                               HeaderFields defaultHeaders) {
+    return std::shared_ptr<HttpRequestManager>(
+        new HttpRequestManager(baseURL, mainLoop, std::move(defaultHeaders)));
+}
+
+HttpRequestManager::HttpRequestManager(std::string_view baseURL, RunLoop& mainLoop,
+                                       HeaderFields defaultHeaders)
+    : defaultHeaders_(std::move(defaultHeaders)),
+      mainLoop_(mainLoop.poster()),
+      queue_(std::make_unique<OperationQueue>(kQueueWidth, "HTTP request queue")) {
+    if (!baseURL.empty()) {
+        if (auto normalized = Url::normalizedBase(baseURL)) {
+            baseURL_ = std::move(*normalized);
+        } else {
+            Log::error("HttpRequestManager: the base URL is not a URL; only absolute URLs can be requested");
+        }
+    }
+}
+
+HttpRequestManager::~HttpRequestManager() = default;
+
+void HttpRequestManager::setTimeoutInterval(double seconds) {
+    if (!(seconds > 0)) {
+        Log::error("HttpRequestManager: refused a time-out of " + std::to_string(seconds) + " s");
+        return;
+    }
+    timeout_ = seconds;
+}
+
+void HttpRequestManager::setAcceptableContentTypes(const std::set<std::string>& types) {
+    acceptableContentTypes_.clear();
+    for (const std::string& type : types) {
+        acceptableContentTypes_.insert(mediaTypeOf(type));
+    }
+}
+
+std::shared_ptr<HttpOperation> HttpRequestManager::POST(std::string_view path, const FormFields& fields,
+                                                        Success success, Failure failure) {
+    return send(
+        "POST", path, formEncode(fields),
+        [acceptable = acceptableContentTypes_, success = std::move(success), failure = std::move(failure)](
+            const std::shared_ptr<HttpOperation>& operation, TransferResult&& result) mutable {
+            auto outcome = judgeJsonReply(result, acceptable);
+            return deliver<std::optional<Value>>(operation, result.status, std::move(outcome),
+                                                 std::move(success), std::move(failure));
+        });
+}
+
+std::shared_ptr<HttpOperation> HttpRequestManager::GET(std::string_view path, DataSuccess success,
+                                                       Failure failure) {
+    return send("GET", path, {},
+                [success = std::move(success), failure = std::move(failure)](
+                    const std::shared_ptr<HttpOperation>& operation, TransferResult&& result) mutable {
+                    std::variant<std::vector<std::uint8_t>, HttpError> outcome;
+                    if (auto error = transferError(result)) {
+                        outcome = std::move(*error);
+                    } else {
+                        outcome = std::vector<std::uint8_t>(result.body.begin(), result.body.end());
+                    }
+                    return deliver<std::vector<std::uint8_t>>(operation, result.status, std::move(outcome),
+                                                              std::move(success), std::move(failure));
+                });
+}
+
+std::shared_ptr<HttpOperation> HttpRequestManager::send(std::string method, std::string_view path,
+                                                        std::string body, Finish finish) {
+    std::optional<std::string> url = Url::resolve(baseURL_, path);
+    auto operation = std::make_shared<HttpOperation>(method, url.value_or(std::string(path)));
+    if (!url || !Url::isHttp(*url)) {
+        TransferResult refused;
+        refused.outcome = TransferResult::Outcome::Refused;
+        refused.error = url ? "only http and https URLs are fetched" : "not a URL";
+        mainLoop_.post(finish(operation, std::move(refused)));
+        return operation;
+    }
+    TransferRequest request{std::move(method), std::move(*url), defaultHeaders_, std::move(body), timeout_};
+    if (request.method == "POST") {
+        request.headers.emplace_back("Content-Type", kFormContentType);
+    }
+    queue_->add([operation, request = std::move(request), finish = std::move(finish),
+                 mainLoop = mainLoop_]() mutable {
+        operation->state_ = HttpOperation::State::Running;
+        RunLoop::Task task = finish(operation, detail::performTransfer(request));
+        finish = nullptr;  // what it held now lives in the task only
+        mainLoop.post(std::move(task));
+    });
+    return operation;
+}
+
+template <typename Payload>
+RunLoop::Task HttpRequestManager::deliver(
+    const std::shared_ptr<HttpOperation>& operation, long status, std::variant<Payload, HttpError> outcome,
+    std::function<void(const std::shared_ptr<HttpOperation>&, const Payload&)> success, Failure failure) {
+    const HttpError* error = std::get_if<HttpError>(&outcome);
+    logOutcome(operation->method(), operation->url(), status,
+               error ? std::optional<HttpError>(*error) : std::nullopt);
+    return [operation, status, outcome = std::move(outcome), success = std::move(success),
+            failure = std::move(failure)] {
+        operation->status_ = status;
+        operation->state_ = HttpOperation::State::Finished;
+        if (const Payload* payload = std::get_if<Payload>(&outcome)) {
+            if (success) {
+                success(operation, *payload);
+            }
+        } else if (failure) {
+            failure(operation, std::get<HttpError>(outcome));
+        }
+    };
+}
+
+std::string HttpRequestManager::formEncode(const FormFields& fields) {
+    std::string body;
+    for (const auto& [key, value] : fields) {
+        if (!body.empty()) {
+            body += '&';
+        }
+        percentEncode(body, key, true);
+        body += '=';
+        percentEncode(body, value, false);
+    }
+    return body;
+}
+
+HeaderFields HttpRequestManager::defaultHeaders(const BundleInfo& bundle, const DeviceInfo& device) {
+    HeaderFields headers;
+    if (std::string languages = acceptLanguage(device.preferredLanguages); !languages.empty()) {
+        headers.emplace_back("Accept-Language", std::move(languages));
+    }
+    headers.emplace_back("User-Agent", userAgent(bundle, device));
+    return headers;
+}
+
+std::string HttpRequestManager::acceptLanguage(const std::vector<std::string>& languages) {
+    std::string header;
+    for (std::size_t i = 0; i < languages.size() && i < kMaxLanguages; ++i) {
+        char quality[16];
+        std::snprintf(quality, sizeof quality, "%0.1g", 1.0 - 0.1 * static_cast<double>(i));
+        if (!header.empty()) {
+            header += ", ";
+        }
+        header += languages[i] + ";q=" + quality;
+    }
+    return asciiHeaderText(header);
+}
+
+std::string HttpRequestManager::userAgent(const BundleInfo& bundle, const DeviceInfo& device) {
+    const std::string& name = bundle.executableName.empty() ? bundle.identifier : bundle.executableName;
+    char scale[32];
+    std::snprintf(scale, sizeof scale, "%0.2f", device.screenScale);
+    return asciiHeaderText(name + "/" + bundle.version + " (" + device.model + "; iOS " +
+                           device.systemVersion + "; Scale/" + scale + ")");
+}
+
+}  // namespace platform

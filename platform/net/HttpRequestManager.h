@@ -1,0 +1,172 @@
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Value.h"
+
+namespace platform {
+
+struct BundleInfo;
+struct DeviceInfo;
+class OperationQueue;
+
+namespace detail {
+struct TransferRequest;
+struct TransferResult;
+}  // namespace detail
+
+// Request fields, sorted by key as the wire needs them.
+using FormFields = std::map<std::string, std::string>;
+using HeaderFields = std::vector<std::pair<std::string, std::string>>;
+
+// Why a request failed. The message is short and never holds a request or reply body.
+struct HttpError {
+    enum class Kind {
+        Transport,   // no usable reply: connection refused or dropped, TLS, a refused redirect...
+        TimedOut,    // no progress for the time-out
+        Status,      // a reply outside 200-299
+        MediaType,   // a non-empty reply of a media type not accepted
+        Decoding,    // a reply that is not JSON with an object or an array at the top
+        RefusedUrl,  // not an http or https URL; nothing was sent
+    };
+    Kind kind = Kind::Transport;
+    long status = 0;  // the reply's HTTP status, 0 when no reply came
+    std::string message;
+
+    static std::string_view kindName(Kind kind);
+};
+
+// One request, as its sender sees it. url, method and the state may be read from any thread.
+class HttpOperation {
+public:
+    enum class State { Queued, Running, Finished };
+
+    HttpOperation(std::string method, std::string url) : method_(std::move(method)), url_(std::move(url)) {}
+
+    const std::string& method() const { return method_; }
+    // The URL requested: the path resolved against the manager's base, or the text as given when
+    // it could not be resolved.
+    const std::string& url() const { return url_; }
+    // Finished just before its callback runs on the main loop.
+    State state() const { return state_.load(); }
+    // The reply's HTTP status once the operation is finished; 0 before, or when no reply came.
+    long statusCode() const { return status_.load(); }
+
+private:
+    friend class HttpRequestManager;
+    const std::string method_;
+    const std::string url_;
+    std::atomic<State> state_{State::Queued};
+    std::atomic<long> status_{0};
+};
+
+// The app's HTTP client: requests relative to a base URL on a queue of width 4, replies judged as
+// the server protocol needs and handed back on the main run loop.
+//
+// Every request ends in exactly one call of its success or its failure callback (either may be
+// empty), later, on the main loop given at creation, never inside the call that sent it. It runs
+// even when the manager is gone by then; callbacks that must not keep an object alive capture a
+// weak_ptr. If the main loop is gone first, nothing runs. The manager itself is used on the main
+// thread; dropping it waits for the requests already sent to end (see OperationQueue).
+//
+// On the wire: only http and https (redirects too), certificate and host checks on, no cookies,
+// the default headers on every request, and a time-out of N seconds without progress rather than
+// a total. The log shows method, URL path and outcome, never a body.
+class HttpRequestManager {
+public:
+    using Success = std::function<void(const std::shared_ptr<HttpOperation>&, const std::optional<Value>&)>;
+    using DataSuccess =
+        std::function<void(const std::shared_ptr<HttpOperation>&, const std::vector<std::uint8_t>&)>;
+    using Failure = std::function<void(const std::shared_ptr<HttpOperation>&, const HttpError&)>;
+
+    static constexpr double kDefaultTimeout = 10;
+    static constexpr std::size_t kQueueWidth = 4;
+
+    // On the current environment: its main loop, and default headers from its bundle and device.
+    static std::shared_ptr<HttpRequestManager> create(std::string_view baseURL);
+    static std::shared_ptr<HttpRequestManager> create(std::string_view baseURL, RunLoop& mainLoop,
+                                                      HeaderFields defaultHeaders);
+    ~HttpRequestManager();
+    HttpRequestManager(const HttpRequestManager&) = delete;
+    HttpRequestManager& operator=(const HttpRequestManager&) = delete;
+
+    // The base URL normalised by Url::normalizedBase; "" when none was given or it is not a URL
+    // (then only absolute http and https URLs can be requested).
+    const std::string& baseURL() const { return baseURL_; }
+    const HeaderFields& defaultHeaders() const { return defaultHeaders_; }
+
+    // Seconds without progress before a request fails; 10 by default: the connection must be made
+    // within it, and afterwards the transfer fails once it stalls (under one byte a second) for
+    // that long, counted in whole seconds. Applies to requests sent afterwards. A value that is not
+    // positive is refused with a log line.
+    double timeoutInterval() const { return timeout_; }
+    void setTimeoutInterval(double seconds);
+
+    // Media types a non-empty JSON reply may have, compared in lower case and without parameters;
+    // {"text/html"} by default.
+    const std::set<std::string>& acceptableContentTypes() const { return acceptableContentTypes_; }
+    void setAcceptableContentTypes(const std::set<std::string>& types);
+
+    // Width 4; suspend it to hold back requests not yet started.
+    OperationQueue& operationQueue() { return *queue_; }
+
+    // A form POST of the fields to the path resolved against the base URL. Success needs a status
+    // in 200-299 and, for a non-empty body, an accepted media type; then an empty or all-white-space
+    // body gives no value, and any other body must be JSON with an object or an array at the top
+    // (its value). Anything else fails.
+    std::shared_ptr<HttpOperation> POST(std::string_view path, const FormFields& fields, Success success,
+                                        Failure failure);
+
+    // A GET of raw bytes: success for any status in 200-299 and any media type.
+    std::shared_ptr<HttpOperation> GET(std::string_view path, DataSuccess success, Failure failure);
+
+    // "k=v" pairs in the map's (byte) order joined by "&", keys and values percent-encoded: every
+    // byte but A-Z a-z 0-9 - . _ ~ as %XX in upper case (space is %20); keys keep "[" and "]".
+    static std::string formEncode(const FormFields& fields);
+
+    // Accept-Language and User-Agent for the bundle and device.
+    static HeaderFields defaultHeaders(const BundleInfo& bundle, const DeviceInfo& device);
+    // "zh-CN;q=1, en;q=0.9": the first six languages, q from 1 down to 0.5.
+    static std::string acceptLanguage(const std::vector<std::string>& languages);
+    // "marlevo/1.0.0 (iPhone; iOS 8.4; Scale/2.00)", in printable ASCII (Latin letters lose
+    // their accents; other characters are dropped).
+    static std::string userAgent(const BundleInfo& bundle, const DeviceInfo& device);
+
+private:
+    // Judges a finished transfer and returns what the main loop runs for it. Called once, on the
+    // thread where the transfer ended (the main thread for a refused URL).
+    using Finish =
+        std::function<RunLoop::Task(const std::shared_ptr<HttpOperation>&, detail::TransferResult&&)>;
+
+    HttpRequestManager(std::string_view baseURL, RunLoop& mainLoop, HeaderFields defaultHeaders);
+    std::shared_ptr<HttpOperation> send(std::string method, std::string_view path, std::string body,
+                                        Finish finish);
+    // The main-loop task that finishes the operation and calls one of the callbacks.
+    template <typename Payload>
+    static RunLoop::Task deliver(
+        const std::shared_ptr<HttpOperation>& operation, long status,
+        std::variant<Payload, HttpError> outcome,
+        std::function<void(const std::shared_ptr<HttpOperation>&, const Payload&)> success, Failure failure);
+
+    std::string baseURL_;
+    HeaderFields defaultHeaders_;
+    double timeout_ = kDefaultTimeout;
+    std::set<std::string> acceptableContentTypes_{"text/html"};
+    RunLoop::Poster mainLoop_;
+    std::unique_ptr<OperationQueue> queue_;
+};
+
+}  // namespace platform

@@ -1,0 +1,87 @@
+#include "platform/net/Url.h"
+
+#include <curl/curl.h>
+
+#include <memory>
+
+namespace platform {
+
+namespace {
+
+struct UrlDeleter {
+    void operator()(CURLU* url) const { curl_url_cleanup(url); }
+};
+using UrlHandle = std::unique_ptr<CURLU, UrlDeleter>;
+
+// Any scheme, and no host needed (for "itms-services://?..."): for reading parts, not fetching.
+constexpr unsigned int kAnyUrl = CURLU_NON_SUPPORT_SCHEME | CURLU_NO_AUTHORITY;
+
+// Sets the URL, or resolves the text against the URL already in the handle. Text with a NUL byte
+// is refused rather than cut short.
+bool setUrl(CURLU* url, std::string_view text, unsigned int flags) {
+    return text.find('\0') == std::string_view::npos &&
+           curl_url_set(url, CURLUPART_URL, std::string(text).c_str(), flags) == CURLUE_OK;
+}
+
+UrlHandle parse(std::string_view text, unsigned int flags = 0) {
+    UrlHandle url(curl_url());
+    if (!url || !setUrl(url.get(), text, flags)) {
+        return nullptr;
+    }
+    return url;
+}
+
+std::optional<std::string> part(CURLU* url, CURLUPart which) {
+    char* text = nullptr;
+    if (curl_url_get(url, which, &text, 0) != CURLUE_OK || text == nullptr) {
+        return std::nullopt;
+    }
+    std::string result(text);
+    curl_free(text);
+    return result;
+}
+
+}  // namespace
+
+std::optional<std::string> Url::normalizedBase(std::string_view text) {
+    UrlHandle url = parse(text);
+    if (!url) {
+        return std::nullopt;
+    }
+    std::string path = part(url.get(), CURLUPART_PATH).value_or("");
+    if (path.empty() || path.back() != '/') {
+        path += '/';
+        if (curl_url_set(url.get(), CURLUPART_PATH, path.c_str(), 0) != CURLUE_OK) {
+            return std::nullopt;
+        }
+    }
+    return part(url.get(), CURLUPART_URL);
+}
+
+std::optional<std::string> Url::resolve(std::string_view base, std::string_view reference) {
+    UrlHandle url = parse(base.empty() ? reference : base);
+    if (!url) {
+        return std::nullopt;
+    }
+    if (!base.empty() && !reference.empty() && !setUrl(url.get(), reference, 0)) {
+        return std::nullopt;
+    }
+    return part(url.get(), CURLUPART_URL);
+}
+
+std::string Url::scheme(std::string_view text) {
+    UrlHandle url = parse(text, kAnyUrl);
+    return url ? part(url.get(), CURLUPART_SCHEME).value_or("") : std::string();
+}
+
+bool Url::isHttp(std::string_view url) {
+    const std::string name = scheme(url);
+    return name == "http" || name == "https";
+}
+
+std::string Url::path(std::string_view text) {
+    UrlHandle url = parse(text, kAnyUrl);
+    return url ? part(url.get(), CURLUPART_PATH).value_or("") : std::string();
+}
+
+}  // namespace platform

@@ -1,0 +1,611 @@
+#include "platform/net/HttpRequestManager.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/foundation/AppEnvironment.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/Json.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/net/OperationQueue.h"
+#include "tests/support/FixtureServer.h"
+#include "tests/support/TestEnvironment.h"
+
+using platform::FormFields;
+using platform::HttpError;
+using platform::HttpOperation;
+using platform::HttpRequestManager;
+using platform::Json;
+using platform::LogCapture;
+using platform::Value;
+using testsupport::FixtureFileOptions;
+using testsupport::FixtureReply;
+using testsupport::FixtureServer;
+using testsupport::RecordedRequest;
+
+namespace {
+
+constexpr double kLimit = 30;  // seconds of real time a reply may take before a test gives up
+
+// What one request delivered on the main loop.
+struct Delivery {
+    int calls = 0;
+    bool succeeded = false;
+    std::optional<Value> value;
+    std::vector<std::uint8_t> bytes;
+    HttpError error;
+    long status = 0;
+    HttpOperation::State state = HttpOperation::State::Queued;
+    std::thread::id thread;
+    std::shared_ptr<HttpOperation> operation;  // as returned by the call
+};
+
+class HttpRequestManagerTest : public testsupport::EnvironmentTest {
+protected:
+    std::shared_ptr<Delivery> post(std::string_view path, const FormFields& fields = {},
+                                   HttpRequestManager* manager = nullptr) {
+        auto delivery = std::make_shared<Delivery>();
+        HttpRequestManager& through = manager ? *manager : *manager_;
+        delivery->operation = through.POST(
+            path, fields,
+            [delivery](const std::shared_ptr<HttpOperation>& operation, const std::optional<Value>& value) {
+                record(*delivery, *operation);
+                delivery->succeeded = true;
+                delivery->value = value;
+            },
+            [delivery](const std::shared_ptr<HttpOperation>& operation, const HttpError& error) {
+                record(*delivery, *operation);
+                delivery->error = error;
+            });
+        return delivery;
+    }
+
+    std::shared_ptr<Delivery> get(std::string_view path) {
+        auto delivery = std::make_shared<Delivery>();
+        delivery->operation = manager_->GET(
+            path,
+            [delivery](const std::shared_ptr<HttpOperation>& operation,
+                       const std::vector<std::uint8_t>& bytes) {
+                record(*delivery, *operation);
+                delivery->succeeded = true;
+                delivery->bytes = bytes;
+            },
+            [delivery](const std::shared_ptr<HttpOperation>& operation, const HttpError& error) {
+                record(*delivery, *operation);
+                delivery->error = error;
+            });
+        return delivery;
+    }
+
+    static void record(Delivery& delivery, const HttpOperation& operation) {
+        ++delivery.calls;
+        delivery.status = operation.statusCode();
+        delivery.state = operation.state();
+        delivery.thread = std::this_thread::get_id();
+    }
+
+    // Runs the main loop until every one of them has had its callback.
+    bool waitFor(const std::vector<std::shared_ptr<Delivery>>& deliveries) {
+        return environment_.loop().runUntil(
+            [&] {
+                return std::all_of(deliveries.begin(), deliveries.end(),
+                                   [](const auto& delivery) { return delivery->calls > 0; });
+            },
+            kLimit);
+    }
+    bool waitFor(const std::shared_ptr<Delivery>& delivery) { return waitFor(std::vector{delivery}); }
+
+    FixtureServer server_;
+    std::shared_ptr<HttpRequestManager> manager_ = HttpRequestManager::create(server_.url("app"));
+};
+
+// ---- the request on the wire
+
+TEST_F(HttpRequestManagerTest, TheBodyIsTheSameExactTextForFieldsSetInAnyOrder) {
+    FormFields forward;
+    forward["ADAPTER"] = "MT1001";
+    forward["B"] = "2";
+    forward["_"] = "3";
+    forward["a"] = "4";
+    forward["Z"] = "5";
+    FormFields backward;
+    for (auto it = forward.rbegin(); it != forward.rend(); ++it) {
+        backward.insert(*it);
+    }
+    const std::string expected = "ADAPTER=MT1001&B=2&Z=5&_=3&a=4";  // ascending byte order of the key
+    EXPECT_EQ(HttpRequestManager::formEncode(forward), expected);
+    EXPECT_EQ(HttpRequestManager::formEncode(backward), expected);
+
+    auto first = post("svc", forward);
+    auto second = post("svc", backward);
+    ASSERT_TRUE(waitFor({first, second}));
+
+    const std::vector<RecordedRequest> requests = server_.requests("app/svc");
+    ASSERT_EQ(requests.size(), 2u);
+    for (const RecordedRequest& request : requests) {
+        EXPECT_EQ(request.method, "POST");
+        EXPECT_EQ(request.body, expected);
+        EXPECT_EQ(request.header("Content-Type"), "application/x-www-form-urlencoded");
+        EXPECT_EQ(request.header("Content-Length"), std::to_string(expected.size()));
+        EXPECT_FALSE(request.hasHeader("Expect"));
+        EXPECT_EQ(request.form, forward);
+    }
+}
+
+TEST_F(HttpRequestManagerTest, KeysAndValuesArePercentEncodedOverUtf8) {
+    struct Case {
+        std::string key;
+        std::string value;
+        std::string encoded;
+    };
+    const std::vector<Case> cases = {
+        {"k", ":/?&=;+!@#$()',*", "k=%3A%2F%3F%26%3D%3B%2B%21%40%23%24%28%29%27%2C%2A"},
+        {"k", "a b", "k=a%20b"},
+        {"k", "~-._AZaz09", "k=~-._AZaz09"},
+        {"list[0][name]", "v", "list[0][name]=v"},
+        {"k", "[x]", "k=%5Bx%5D"},
+        {"a b&c=", "v", "a%20b%26c%3D=v"},
+        {"k", "中文", "k=%E4%B8%AD%E6%96%87"},
+        {"名字", "v", "%E5%90%8D%E5%AD%97=v"},
+        {"k", "", "k="},
+        {"k", "%41\n\"<>\\^`{|}", "k=%2541%0A%22%3C%3E%5C%5E%60%7B%7C%7D"},
+        {"k", std::string("\x00\x7F\xFF", 3), "k=%00%7F%FF"},
+    };
+    FormFields all;
+    for (const Case& c : cases) {
+        EXPECT_EQ(HttpRequestManager::formEncode({{c.key, c.value}}), c.encoded) << c.key << "=" << c.value;
+        all[c.key == "k" ? "k" + std::to_string(all.size()) : c.key] = c.value;
+    }
+
+    // The server reads back exactly what was sent.
+    auto delivery = post("svc", all);
+    ASSERT_TRUE(waitFor(delivery));
+    ASSERT_EQ(server_.requestCount(), 1u);
+    EXPECT_EQ(server_.requests()[0].form, all);
+}
+
+TEST_F(HttpRequestManagerTest, EveryRequestCarriesTheDefaultHeadersOfTheEnvironment) {
+    platform::AppEnvironment& env = environment_.env();
+    env.device().preferredLanguages = {"zh-CN", "en"};
+    env.device().model = "iPhone";
+    env.device().systemVersion = "8.4";
+    env.device().screenScale = 2;
+    env.bundle().executableName = "marlevo";
+    env.bundle().version = "1.0.0";
+    auto manager = HttpRequestManager::create(server_.url("app"));
+    server_.serveBytes("app/picture", "bytes");
+
+    auto posted = post("svc", {{"a", "1"}}, manager.get());
+    auto fetched = std::make_shared<Delivery>();
+    manager->GET(
+        "picture", [fetched](const auto&, const auto&) { ++fetched->calls; },
+        [fetched](const auto&, const auto&) { ++fetched->calls; });
+    ASSERT_TRUE(waitFor({posted, fetched}));
+
+    const std::vector<RecordedRequest> requests = server_.requests();
+    ASSERT_EQ(requests.size(), 2u);
+    for (const RecordedRequest& request : requests) {
+        EXPECT_EQ(request.header("Accept-Language"), "zh-CN;q=1, en;q=0.9") << request.method;
+        EXPECT_EQ(request.header("User-Agent"), "marlevo/1.0.0 (iPhone; iOS 8.4; Scale/2.00)")
+            << request.method;
+        EXPECT_FALSE(request.hasHeader("Cookie"));
+    }
+}
+
+TEST(HttpRequestManagerHeaders, AcceptLanguageNamesAtMostSixLanguagesFromQualityOneDownToHalf) {
+    EXPECT_EQ(HttpRequestManager::acceptLanguage({"en"}), "en;q=1");
+    EXPECT_EQ(HttpRequestManager::acceptLanguage({"zh-Hans", "en-US", "fr", "de", "ja", "ko", "it", "es"}),
+              "zh-Hans;q=1, en-US;q=0.9, fr;q=0.8, de;q=0.7, ja;q=0.6, ko;q=0.5");
+    EXPECT_EQ(HttpRequestManager::acceptLanguage({}), "");
+}
+
+TEST(HttpRequestManagerHeaders, UserAgentIsPrintableAsciiAndFallsBackToTheBundleIdentifier) {
+    platform::BundleInfo bundle;
+    bundle.executableName = "";
+    bundle.identifier = "com.marlevo.client";
+    bundle.version = "2.1";
+    platform::DeviceInfo device;
+    device.model = "iPad";
+    device.systemVersion = "10.3";
+    device.screenScale = 3;
+    EXPECT_EQ(HttpRequestManager::userAgent(bundle, device),
+              "com.marlevo.client/2.1 (iPad; iOS 10.3; Scale/3.00)");
+
+    bundle.executableName = "Mârlevø Æther";
+    device.model = "iPhone\t中国版\n";
+    device.screenScale = 1.5;
+    EXPECT_EQ(HttpRequestManager::userAgent(bundle, device),
+              "Marlevo AEther/2.1 (iPhone; iOS 10.3; Scale/1.50)");
+
+    const platform::HeaderFields headers = HttpRequestManager::defaultHeaders(bundle, device);
+    ASSERT_EQ(headers.size(), 1u);  // no languages: no Accept-Language
+    EXPECT_EQ(headers[0].first, "User-Agent");
+}
+
+TEST_F(HttpRequestManagerTest, NoCookieIsKeptFromOneReplyToTheNextRequest) {
+    server_.reply("app/login",
+                  FixtureReply(200, "text/html", "{}").withHeader("Set-Cookie", "session=abc; Path=/"));
+    auto login = post("login");
+    ASSERT_TRUE(waitFor(login));
+    auto next = post("login");
+    ASSERT_TRUE(waitFor(next));
+    ASSERT_EQ(server_.requestCount(), 2u);
+    EXPECT_FALSE(server_.requests()[1].hasHeader("Cookie"));
+}
+
+// ---- where the request goes
+
+TEST_F(HttpRequestManagerTest, PathsResolveAgainstTheBaseAsRelativeReferences) {
+    struct Case {
+        std::string base;
+        std::string path;
+        std::string expectedPath;
+    };
+    const std::vector<Case> cases = {
+        {server_.url("app"), "svc", "/app/svc"},
+        {server_.url("app/"), "svc", "/app/svc"},
+        {server_.url("app/"), "/svc", "/svc"},
+        {server_.url("app"), "/svc", "/svc"},
+        {"http://127.0.0.1:" + std::to_string(server_.port()), "svc", "/svc"},
+        {server_.url(""), "svc", "/svc"},
+        {server_.url("app/v1/"), "../svc", "/app/svc"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.base + " + " + c.path);
+        auto manager = HttpRequestManager::create(c.base);
+        auto delivery = post(c.path, {}, manager.get());
+        ASSERT_TRUE(waitFor(delivery));
+        EXPECT_EQ(server_.requests().back().path, c.expectedPath);
+        EXPECT_EQ(delivery->operation->url(),
+                  "http://127.0.0.1:" + std::to_string(server_.port()) + c.expectedPath);
+    }
+}
+
+TEST_F(HttpRequestManagerTest, TheBaseUrlIsNormalisedWithATrailingSlash) {
+    EXPECT_EQ(HttpRequestManager::create("http://h")->baseURL(), "http://h/");
+    EXPECT_EQ(HttpRequestManager::create("http://h/")->baseURL(), "http://h/");
+    EXPECT_EQ(HttpRequestManager::create("http://h/app")->baseURL(), "http://h/app/");
+    EXPECT_EQ(HttpRequestManager::create("http://h/app/")->baseURL(), "http://h/app/");
+    EXPECT_EQ(manager_->baseURL(), server_.url("app/"));
+}
+
+// ---- what counts as success
+
+TEST_F(HttpRequestManagerTest, RepliesAreAcceptedOnlyWithA2xxStatusAnAcceptedTypeAndAJsonContainer) {
+    using Kind = HttpError::Kind;
+    struct Case {
+        int status;
+        std::string mediaType;
+        std::string body;
+        std::optional<Kind> failure;      // std::nullopt: success
+        std::optional<std::string> json;  // the value expected on success, as JSON; none: no value
+    };
+    const std::vector<Case> cases = {
+        {200, "text/html", R"({"STATE":0,"MSG":"ok"})", std::nullopt, R"({"STATE":0,"MSG":"ok"})"},
+        {201, "text/html", "[1,2]", std::nullopt, "[1,2]"},
+        {299, "text/html", "{}", std::nullopt, "{}"},
+        {204, "text/html", "", std::nullopt, std::nullopt},
+        {301, "text/html", "{}", Kind::Status, std::nullopt},
+        {404, "text/html", "{}", Kind::Status, std::nullopt},
+        {500, "text/html", R"({"STATE":1})", Kind::Status, std::nullopt},
+        {200, "text/html; charset=utf-8", R"({"a":"中文"})", std::nullopt, R"({"a":"中文"})"},
+        {200, "TEXT/HTML", "{}", std::nullopt, "{}"},
+        {200, "application/json", "{}", Kind::MediaType, std::nullopt},
+        {200, "text/plain", "{}", Kind::MediaType, std::nullopt},
+        {200, "", "{}", Kind::MediaType, std::nullopt},
+        {200, "", "", std::nullopt, std::nullopt},
+        {200, "application/json", "", std::nullopt, std::nullopt},
+        {200, "text/html", "", std::nullopt, std::nullopt},
+        {200, "text/html", " \r\n\t ", std::nullopt, std::nullopt},
+        {200, "text/html", " [\"a\", {\"b\": null}] \n", std::nullopt, R"(["a",{"b":null}])"},
+        {200, "text/html", "42", Kind::Decoding, std::nullopt},
+        {200, "text/html", "\"just a string\"", Kind::Decoding, std::nullopt},
+        {200, "text/html", "true", Kind::Decoding, std::nullopt},
+        {200, "text/html", "{\"a\":", Kind::Decoding, std::nullopt},
+        {200, "text/html", "<html>502 Bad Gateway</html>", Kind::Decoding, std::nullopt},
+    };
+    std::vector<std::shared_ptr<Delivery>> deliveries;
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        server_.reply("app/case" + std::to_string(i), FixtureReply(c.status, c.mediaType, c.body));
+        deliveries.push_back(post("case" + std::to_string(i)));
+    }
+    ASSERT_TRUE(waitFor(deliveries));
+
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        const Delivery& delivery = *deliveries[i];
+        SCOPED_TRACE(std::to_string(c.status) + " \"" + c.mediaType + "\" " + c.body);
+        EXPECT_EQ(delivery.calls, 1);
+        EXPECT_EQ(delivery.status, c.status);
+        EXPECT_EQ(delivery.state, HttpOperation::State::Finished);
+        if (c.failure) {
+            EXPECT_FALSE(delivery.succeeded);
+            EXPECT_EQ(delivery.error.kind, *c.failure) << HttpError::kindName(delivery.error.kind);
+            EXPECT_EQ(delivery.error.status, c.status);
+            if (!c.body.empty()) {
+                EXPECT_EQ(delivery.error.message.find(c.body), std::string::npos) << delivery.error.message;
+            }
+        } else {
+            EXPECT_TRUE(delivery.succeeded) << delivery.error.message;
+            EXPECT_EQ(delivery.value, c.json ? Json::parse(*c.json) : std::nullopt);
+        }
+    }
+}
+
+TEST_F(HttpRequestManagerTest, AcceptedMediaTypesCanBeChanged) {
+    manager_->setAcceptableContentTypes({"Application/JSON; charset=utf-8"});
+    EXPECT_EQ(manager_->acceptableContentTypes(), (std::set<std::string>{"application/json"}));
+    server_.reply("app/json", FixtureReply(200, "application/json", "{}"));
+    server_.reply("app/html", FixtureReply(200, "text/html", "{}"));
+    auto json = post("json");
+    auto html = post("html");
+    ASSERT_TRUE(waitFor({json, html}));
+    EXPECT_TRUE(json->succeeded);
+    EXPECT_EQ(html->error.kind, HttpError::Kind::MediaType);
+}
+
+TEST_F(HttpRequestManagerTest, TransportFailuresAreReportedAsSuch) {
+    std::string closedPort;
+    {
+        FixtureServer gone;
+        closedPort = gone.url("svc");
+    }
+    server_.reply("app/dropped", FixtureReply(200, "text/html", R"({"a":1})").droppingConnection());
+    auto refused = post(closedPort);
+    auto dropped = post("dropped");
+    ASSERT_TRUE(waitFor({refused, dropped}));
+
+    EXPECT_EQ(refused->error.kind, HttpError::Kind::Transport);
+    EXPECT_EQ(refused->error.status, 0);
+    EXPECT_FALSE(refused->error.message.empty());
+    EXPECT_EQ(dropped->error.kind, HttpError::Kind::Transport);
+    EXPECT_EQ(dropped->error.status, 200);
+}
+
+TEST_F(HttpRequestManagerTest, ARequestWithoutProgressForTheTimeOutFails) {
+    EXPECT_EQ(manager_->timeoutInterval(), 10);
+    manager_->setTimeoutInterval(1);
+    manager_->setTimeoutInterval(-1);  // refused
+    EXPECT_EQ(manager_->timeoutInterval(), 1);
+    // The server would answer long after the time-out (its wait ends when the test ends).
+    server_.reply("app/slow", FixtureReply(200, "text/html", "{}").withDelay(60));
+
+    auto slow = post("slow");
+    ASSERT_TRUE(waitFor(slow));
+    EXPECT_EQ(slow->error.kind, HttpError::Kind::TimedOut);
+    EXPECT_EQ(slow->error.status, 0);
+}
+
+TEST_F(HttpRequestManagerTest, RedirectsAreFollowedWithinHttpOnly) {
+    server_.reply("app/moved",
+                  FixtureReply(302, "text/html").withHeader("Location", server_.url("app/here")));
+    server_.reply("app/here", FixtureReply(200, "text/html", R"({"here":true})"));
+    server_.reply("app/to-file", FixtureReply(302, "text/html").withHeader("Location", "file:///etc/passwd"));
+    auto moved = post("moved");
+    auto toFile = post("to-file");
+    ASSERT_TRUE(waitFor({moved, toFile}));
+
+    EXPECT_TRUE(moved->succeeded);
+    EXPECT_EQ(moved->value, Json::parse(R"({"here":true})"));
+    EXPECT_FALSE(toFile->succeeded);
+    EXPECT_EQ(toFile->error.kind, HttpError::Kind::Transport);
+    EXPECT_EQ(server_.requestCount("app/here"), 1u);
+}
+
+TEST_F(HttpRequestManagerTest, UrlsThatAreNotHttpAreRefusedWithoutATransferAndStillAnsweredLater) {
+    auto elsewhere =
+        HttpRequestManager::create("ftp://127.0.0.1:" + std::to_string(server_.port()) + "/app/");
+    std::vector<std::shared_ptr<Delivery>> deliveries = {
+        post("file:///etc/passwd"),       post("ftp://127.0.0.1:" + std::to_string(server_.port()) + "/svc"),
+        post("gopher://127.0.0.1/x"),     post("http://[::1"),
+        post("svc", {}, elsewhere.get()), get("file:///etc/hosts"),
+    };
+    for (const auto& delivery : deliveries) {
+        EXPECT_EQ(delivery->calls, 0);  // never inside the call
+    }
+    environment_.loop().runUntilIdle();
+
+    for (const auto& delivery : deliveries) {
+        EXPECT_EQ(delivery->calls, 1) << delivery->operation->url();
+        EXPECT_EQ(delivery->error.kind, HttpError::Kind::RefusedUrl) << delivery->operation->url();
+        EXPECT_EQ(delivery->thread, std::this_thread::get_id());
+    }
+    EXPECT_EQ(deliveries[0]->operation->url(), "file:///etc/passwd");
+    EXPECT_EQ(server_.requestCount(), 0u);
+}
+
+TEST_F(HttpRequestManagerTest, GetDeliversTheRawBytesOfAny2xxReply) {
+    const std::string picture("\x89PNG\r\n\x1a\n\0\xff", 10);
+    FixtureFileOptions png;
+    png.mediaType = "image/png";
+    server_.serveBytes("app/picture.png", picture, png);
+    auto fetched = get("picture.png");
+    auto missing = get("missing.png");
+    ASSERT_TRUE(waitFor({fetched, missing}));
+
+    EXPECT_TRUE(fetched->succeeded);
+    EXPECT_EQ(std::string(fetched->bytes.begin(), fetched->bytes.end()), picture);
+    EXPECT_EQ(fetched->status, 200);
+    EXPECT_EQ(server_.requests()[0].method, "GET");
+    EXPECT_EQ(missing->error.kind, HttpError::Kind::Status);
+    EXPECT_EQ(missing->error.status, 404);
+}
+
+// ---- when and where callbacks run
+
+TEST_F(HttpRequestManagerTest, TheOperationComesBackAtOnceAndItsCallbackLaterOnTheMainLoop) {
+    server_.holdReplies();
+    auto delivery = post("svc");
+    const std::shared_ptr<HttpOperation> operation = delivery->operation;
+    ASSERT_NE(operation, nullptr);
+    EXPECT_EQ(operation->method(), "POST");
+    EXPECT_EQ(operation->url(), server_.url("app/svc"));
+    EXPECT_NE(operation->state(), HttpOperation::State::Finished);
+    ASSERT_TRUE(server_.waitForRequests(1));
+    EXPECT_EQ(operation->state(), HttpOperation::State::Running);
+
+    server_.releaseReplies();
+    ASSERT_TRUE(waitFor(delivery));
+    EXPECT_EQ(delivery->calls, 1);
+    EXPECT_EQ(delivery->thread, std::this_thread::get_id());
+    EXPECT_EQ(delivery->state, HttpOperation::State::Finished);
+    EXPECT_EQ(operation->statusCode(), 404);  // nothing scripted
+    environment_.loop().runUntilIdle();
+    EXPECT_EQ(delivery->calls, 1);
+}
+
+TEST_F(HttpRequestManagerTest, CallbacksStillRunAfterTheManagerAndTheCallersObjectsAreGone) {
+    struct Screen {
+        int replies = 0;
+    };
+    auto screen = std::make_shared<Screen>();
+    auto gone = std::make_shared<Screen>();
+    std::weak_ptr<Screen> goneWatch = gone;
+    bool goneCallbackRan = false;
+    server_.reply("app/svc", FixtureReply(200, "text/html", "{}"));
+
+    auto delivery = post("svc");
+    manager_->POST(
+        "svc", {},
+        [weak = std::weak_ptr<Screen>(screen)](const auto&, const auto&) {
+            if (auto alive = weak.lock()) {
+                ++alive->replies;
+            }
+        },
+        nullptr);
+    manager_->POST(
+        "svc", {},
+        [weak = goneWatch, &goneCallbackRan](const auto&, const auto&) {
+            goneCallbackRan = true;
+            EXPECT_TRUE(weak.expired());
+        },
+        nullptr);
+    gone.reset();
+    manager_.reset();
+
+    ASSERT_TRUE(environment_.loop().runUntil(
+        [&] { return delivery->calls == 1 && screen->replies == 1 && goneCallbackRan; }, kLimit));
+    EXPECT_TRUE(delivery->succeeded);
+    EXPECT_EQ(delivery->state, HttpOperation::State::Finished);
+}
+
+TEST_F(HttpRequestManagerTest, NoReplyReachesALoopThatIsGone) {
+    platform::ManualClock clock;
+    auto loop = std::make_unique<platform::RunLoop>(clock);
+    auto manager = HttpRequestManager::create(server_.url("app"), *loop, {});
+    auto held = std::make_shared<int>(0);
+    std::weak_ptr<int> heldWatch = held;
+    bool ran = false;
+    server_.holdReplies();
+    manager->POST(
+        "svc", {}, [held, &ran](const auto&, const auto&) { ran = true; },
+        [held, &ran](const auto&, const auto&) { ran = true; });
+    held.reset();
+    ASSERT_TRUE(server_.waitForRequests(1));
+
+    loop.reset();
+    server_.releaseReplies();
+    manager.reset();  // waits for the request, whose reply then has no loop to go to
+
+    EXPECT_FALSE(ran);
+    EXPECT_TRUE(heldWatch.expired());
+}
+
+// ---- the queue
+
+TEST_F(HttpRequestManagerTest, AtMostFourRequestsRunAtOnceAndTheyStartInTheOrderQueued) {
+    platform::OperationQueue& queue = manager_->operationQueue();
+    EXPECT_EQ(queue.width(), 4u);
+    queue.setSuspended(true);
+    server_.holdReplies();
+    std::vector<std::shared_ptr<Delivery>> deliveries;
+    for (int i = 0; i < 10; ++i) {
+        deliveries.push_back(post("svc", {{"N", std::to_string(i)}}));
+    }
+    EXPECT_EQ(queue.queuedCount(), 10u);
+    for (const auto& delivery : deliveries) {
+        EXPECT_EQ(delivery->operation->state(), HttpOperation::State::Queued);
+    }
+
+    queue.setSuspended(false);
+    ASSERT_TRUE(server_.waitForInFlight(4));
+    std::set<std::string> first;
+    for (const RecordedRequest& request : server_.requests()) {
+        first.insert(request.field("N"));
+    }
+    EXPECT_EQ(first, (std::set<std::string>{"0", "1", "2", "3"}));
+    EXPECT_EQ(queue.runningCount(), 4u);
+    EXPECT_EQ(queue.queuedCount(), 6u);
+
+    // Each reply frees one slot, and the next request in the queue takes it.
+    for (std::size_t next = 4; next < 10; ++next) {
+        server_.releaseReplies(1);
+        ASSERT_TRUE(server_.waitForRequests(next + 1));
+        EXPECT_EQ(server_.requests()[next].field("N"), std::to_string(next));
+    }
+
+    server_.releaseReplies();
+    ASSERT_TRUE(waitFor(deliveries));
+    EXPECT_EQ(server_.peakInFlight(), 4u);
+    EXPECT_EQ(server_.requestCount(), 10u);
+}
+
+TEST_F(HttpRequestManagerTest, ASuspendedQueueHoldsNewRequestsWhileRunningOnesFinish) {
+    platform::OperationQueue& queue = manager_->operationQueue();
+    server_.holdReplies();
+    std::vector<std::shared_ptr<Delivery>> running;
+    for (int i = 0; i < 3; ++i) {
+        running.push_back(post("svc"));
+    }
+    ASSERT_TRUE(server_.waitForInFlight(3));
+
+    queue.setSuspended(true);
+    EXPECT_TRUE(queue.isSuspended());
+    std::vector<std::shared_ptr<Delivery>> waiting = {post("svc"), post("svc")};
+    server_.releaseReplies();
+    ASSERT_TRUE(waitFor(running));
+    EXPECT_EQ(server_.requestCount(), 3u);
+    EXPECT_EQ(queue.queuedCount(), 2u);
+    for (const auto& delivery : waiting) {
+        EXPECT_EQ(delivery->calls, 0);
+        EXPECT_EQ(delivery->operation->state(), HttpOperation::State::Queued);
+    }
+
+    queue.setSuspended(false);
+    ASSERT_TRUE(waitFor(waiting));
+    EXPECT_EQ(server_.requestCount(), 5u);
+}
+
+// ---- the log
+
+TEST_F(HttpRequestManagerTest, TheLogShowsMethodPathAndOutcomeButNeverABody) {
+    LogCapture capture;
+    server_.reply("app/login", FixtureReply(200, "text/html", R"({"TOKEN":"reply-secret-456"})"));
+    server_.reply("app/broken", FixtureReply(200, "text/html", "not json reply-secret-789"));
+    server_.reply("app/denied", FixtureReply(500, "text/html", "reply-secret-000"));
+    const FormFields fields = {{"PASSWORD", "request-secret-123"}, {"SIGNATURE", "request-secret-abc"}};
+    auto login = post("login?token=query-secret", fields);
+    auto broken = post("broken", fields);
+    auto denied = post("denied", fields);
+    ASSERT_TRUE(waitFor({login, broken, denied}));
+    ASSERT_TRUE(login->succeeded);
+
+    EXPECT_TRUE(capture.contains("POST /app/login"));
+    EXPECT_TRUE(capture.contains("POST /app/broken"));
+    EXPECT_TRUE(capture.contains("decoding"));
+    EXPECT_TRUE(capture.contains("POST /app/denied"));
+    for (const std::string& line : capture.lines()) {
+        EXPECT_EQ(line.find("secret"), std::string::npos) << line;
+    }
+}
+
+}  // namespace

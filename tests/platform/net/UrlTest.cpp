@@ -1,0 +1,67 @@
+#include "platform/net/Url.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+using platform::Url;
+
+namespace {
+
+TEST(Url, ABaseGetsATrailingSlashOnItsPath) {
+    EXPECT_EQ(Url::normalizedBase("http://h"), "http://h/");
+    EXPECT_EQ(Url::normalizedBase("http://h/"), "http://h/");
+    EXPECT_EQ(Url::normalizedBase("http://h/app"), "http://h/app/");
+    EXPECT_EQ(Url::normalizedBase("http://h/app/"), "http://h/app/");
+    EXPECT_EQ(Url::normalizedBase("https://h:8443/a/b?x=1"), "https://h:8443/a/b/?x=1");
+    EXPECT_EQ(Url::normalizedBase("not a url"), std::nullopt);
+    EXPECT_EQ(Url::normalizedBase(""), std::nullopt);
+}
+
+TEST(Url, ReferencesResolveAsRfc3986Says) {
+    struct Case {
+        std::string base;
+        std::string reference;
+        std::optional<std::string> expected;
+    };
+    const std::vector<Case> cases = {
+        {"http://h/app/", "svc", "http://h/app/svc"},
+        {"http://h/app/", "/svc", "http://h/svc"},
+        {"http://h/app", "svc", "http://h/svc"},  // without the trailing "/" the last segment goes
+        {"http://h", "svc", "http://h/svc"},
+        {"http://h/app/", "../x", "http://h/x"},
+        {"http://h/app/", "./a/../b", "http://h/app/b"},
+        {"http://h/app/", "?q=1", "http://h/app/?q=1"},
+        {"http://h/app/", "//other/z", "http://other/z"},
+        {"http://h/app/", "https://elsewhere/p", "https://elsewhere/p"},
+        {"http://h/app/", "", "http://h/app/"},
+        {"", "http://h/x", "http://h/x"},
+        {"", "svc", std::nullopt},
+        {"http://h/app/", "http://[::1", std::nullopt},
+        {"http://h/app/", std::string("svc\0/../x", 9), std::nullopt},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Url::resolve(c.base, c.reference), c.expected) << c.base << " + " << c.reference;
+    }
+}
+
+TEST(Url, OnlyHttpAndHttpsCount) {
+    EXPECT_TRUE(Url::isHttp("http://h/x"));
+    EXPECT_TRUE(Url::isHttp("HTTPS://h/x"));
+    EXPECT_FALSE(Url::isHttp("file:///etc/passwd"));
+    EXPECT_FALSE(Url::isHttp("ftp://h/x"));
+    EXPECT_FALSE(Url::isHttp("itms-services://?action=download-manifest"));
+    EXPECT_FALSE(Url::isHttp("/relative"));
+    EXPECT_FALSE(Url::isHttp(""));
+    EXPECT_EQ(Url::scheme("itms-services://?action=x"), "itms-services");
+}
+
+TEST(Url, PathLeavesOutTheQuery) {
+    EXPECT_EQ(Url::path("http://h/app/svc?token=secret"), "/app/svc");
+    EXPECT_EQ(Url::path("http://h"), "/");
+    EXPECT_EQ(Url::path("nonsense"), "");
+}
+
+}  // namespace
