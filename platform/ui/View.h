@@ -1,0 +1,161 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/ui/Color.h"
+#include "platform/ui/Geometry.h"
+
+namespace platform {
+
+class Window;
+
+// How a view follows its superview's size changes.
+enum AutoresizingMask : std::uint32_t {
+    AutoresizingNone = 0,
+    AutoresizingFlexibleLeftMargin = 1 << 0,
+    AutoresizingFlexibleWidth = 1 << 1,
+    AutoresizingFlexibleRightMargin = 1 << 2,
+    AutoresizingFlexibleTopMargin = 1 << 3,
+    AutoresizingFlexibleHeight = 1 << 4,
+    AutoresizingFlexibleBottomMargin = 1 << 5,
+};
+
+// The drawing properties a view keeps beside its geometry.
+struct Layer {
+    double cornerRadius = 0;
+    double borderWidth = 0;
+    Color borderColor = Color::black();
+    bool masksToBounds = false;
+};
+
+// A rectangle on screen with subviews. The frame is computed from the centre, the bounds size and
+// the anchor point (0.5, 0.5 by default), as on the platform, so moving the anchor point keeps the
+// centre and moves the frame. Views are shared (std::shared_ptr); a view holds its subviews and
+// only a plain back pointer to its superview, which the superview clears when it lets go.
+class View : public std::enable_shared_from_this<View> {
+public:
+    explicit View(Rect frame = {});
+    virtual ~View();
+    View(const View&) = delete;
+    View& operator=(const View&) = delete;
+
+    template <typename T = View, typename... Args>
+    static std::shared_ptr<T> make(Args&&... args) {
+        return std::make_shared<T>(std::forward<Args>(args)...);
+    }
+
+    // The name of the view's own class, without its namespace ("Label", "HomeViewController").
+    std::string className() const;
+
+    // Geometry.
+    Rect frame() const;
+    virtual void setFrame(Rect frame);
+    Rect bounds() const { return bounds_; }
+    virtual void setBounds(Rect bounds);
+    Point center() const { return center_; }
+    virtual void setCenter(Point center);
+    Point anchorPoint() const { return anchorPoint_; }
+    void setAnchorPoint(Point anchor);
+    Layer& layer() { return layer_; }
+    const Layer& layer() const { return layer_; }
+
+    // The tree.
+    View* superview() const { return superview_; }
+    const std::vector<std::shared_ptr<View>>& subviews() const { return subviews_; }
+    void addSubview(const std::shared_ptr<View>& view);
+    void insertSubview(const std::shared_ptr<View>& view, std::size_t index);
+    void insertSubviewBelow(const std::shared_ptr<View>& view, const View& sibling);
+    void insertSubviewAbove(const std::shared_ptr<View>& view, const View& sibling);
+    void bringSubviewToFront(const View& view);
+    void sendSubviewToBack(const View& view);
+    void removeFromSuperview();
+    bool isDescendantOf(const View& view) const;
+    // The window the view is in, or nullptr when it is not in one.
+    Window* window() const;
+
+    int tag() const { return tag_; }
+    void setTag(int tag) { tag_ = tag; }
+    // Depth-first, this view first.
+    View* viewWithTag(int tag);
+
+    // Appearance and interaction.
+    const std::optional<Color>& backgroundColor() const { return backgroundColor_; }
+    virtual void setBackgroundColor(std::optional<Color> color) { backgroundColor_ = color; }
+    double alpha() const { return alpha_; }
+    virtual void setAlpha(double alpha);
+    bool isHidden() const { return hidden_; }
+    virtual void setHidden(bool hidden) { hidden_ = hidden; }
+    bool isUserInteractionEnabled() const { return userInteractionEnabled_; }
+    void setUserInteractionEnabled(bool enabled) { userInteractionEnabled_ = enabled; }
+    bool clipsToBounds() const { return clipsToBounds_; }
+    void setClipsToBounds(bool clips) { clipsToBounds_ = clips; }
+    std::uint32_t autoresizingMask() const { return autoresizingMask_; }
+    void setAutoresizingMask(std::uint32_t mask) { autoresizingMask_ = mask; }
+    bool autoresizesSubviews() const { return autoresizesSubviews_; }
+    void setAutoresizesSubviews(bool autoresizes) { autoresizesSubviews_ = autoresizes; }
+
+    // Layout. setNeedsLayout asks for a layout pass at the end of the current run-loop turn;
+    // layoutIfNeeded runs it now for this view and its subviews.
+    void setNeedsLayout();
+    bool needsLayout() const { return needsLayout_; }
+    void layoutIfNeeded();
+    virtual void layoutSubviews() {}
+    // The size the view would like within the given size; the base keeps its current size.
+    virtual Size sizeThatFits(Size size) const;
+    void sizeToFit();
+
+    // Coordinates.
+    Point convertPointToView(Point point, const View* view) const;
+    Point convertPointFromView(Point point, const View* view) const;
+    Rect convertRectToView(Rect rect, const View* view) const;
+    // This view's frame in window (root) coordinates.
+    Rect frameInWindow() const;
+
+    // The deepest visible view that takes touches at the point (in this view's coordinates):
+    // hidden, transparent or non-interactive views and everything under them are skipped, and
+    // points outside a view's bounds never reach its subviews.
+    virtual View* hitTest(Point point);
+    virtual bool pointInside(Point point) const;
+
+    // A text picture of the subtree, one view a line: class, frame and what the view shows.
+    std::string describe() const;
+
+protected:
+    // Hooks for subclasses, called after the change.
+    virtual void didMoveToSuperview() {}
+    virtual void didMoveToWindow() {}
+    virtual void willRemoveSubview(View&) {}
+    // Extra words for describe(): texts, colours, state. Empty by default.
+    virtual std::string descriptionDetails() const;
+
+private:
+    void attach(const std::shared_ptr<View>& view, const std::function<std::size_t()>& index);
+    std::optional<std::size_t> indexOf(const View& view) const;
+    void detachFromSuperview();
+    void notifyWindowChange(Window* oldWindow);
+    void resizeSubviews(Size oldSize);
+    void describeInto(std::string& out, int depth) const;
+
+    Point center_;
+    Rect bounds_;
+    Point anchorPoint_{0.5, 0.5};
+    Layer layer_;
+    View* superview_ = nullptr;
+    std::vector<std::shared_ptr<View>> subviews_;
+    int tag_ = 0;
+    std::optional<Color> backgroundColor_;
+    double alpha_ = 1;
+    bool hidden_ = false;
+    bool userInteractionEnabled_ = true;
+    bool clipsToBounds_ = false;
+    bool autoresizesSubviews_ = true;
+    bool needsLayout_ = true;
+    std::uint32_t autoresizingMask_ = AutoresizingNone;
+};
+
+}  // namespace platform
