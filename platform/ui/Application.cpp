@@ -1,0 +1,246 @@
+#include "platform/ui/Application.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <optional>
+
+#include "platform/foundation/AppEnvironment.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/ui/ApplicationDelegate.h"
+#include "platform/ui/Window.h"
+
+namespace platform {
+
+namespace {
+
+const std::set<std::string>& defaultOpenableSchemes() {
+    static const std::set<std::string> schemes{"http",   "https",         "tel",
+                                               "mailto", "itms-services", "itms-apps"};
+    return schemes;
+}
+
+std::string lowercase(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+// The scheme of a URL in lower case: a letter, then letters, digits, "+", "-" or ".", up to the
+// first ":". Nothing for text without one.
+std::optional<std::string> schemeOf(const std::string& url) {
+    const std::size_t colon = url.find(':');
+    if (colon == std::string::npos || colon == 0) {
+        return std::nullopt;
+    }
+    if (!std::isalpha(static_cast<unsigned char>(url[0]))) {
+        return std::nullopt;
+    }
+    for (std::size_t i = 1; i < colon; ++i) {
+        const auto c = static_cast<unsigned char>(url[i]);
+        if (!std::isalnum(c) && c != '+' && c != '-' && c != '.') {
+            return std::nullopt;
+        }
+    }
+    return lowercase(url.substr(0, colon));
+}
+
+}  // namespace
+
+Application::Application()
+    : openableSchemes_(defaultOpenableSchemes()), alive_(std::make_shared<bool>(true)) {}
+
+Application::~Application() = default;
+
+Application& Application::shared() {
+    return AppEnvironment::current().singleton<Application>();
+}
+
+bool Application::launch(const Value& options) {
+    if (launched_) {
+        Log::warning("Application: launched twice; ignored");
+        return false;
+    }
+    launched_ = true;
+    state_ = State::Inactive;
+    bool result = true;
+    if (auto delegate = this->delegate()) {
+        result = delegate->didFinishLaunchingWithOptions(*this, options);
+    }
+    becomeActive();
+    return result;
+}
+
+void Application::resignActive() {
+    if (state_ != State::Active) {
+        return;
+    }
+    state_ = State::Inactive;
+    if (auto delegate = this->delegate()) {
+        delegate->applicationWillResignActive(*this);
+    }
+}
+
+void Application::enterBackground() {
+    resignActive();
+    if (state_ == State::Background) {
+        return;
+    }
+    state_ = State::Background;
+    if (auto delegate = this->delegate()) {
+        delegate->applicationDidEnterBackground(*this);
+    }
+}
+
+void Application::enterForeground() {
+    if (state_ != State::Background) {
+        return;
+    }
+    state_ = State::Inactive;
+    if (auto delegate = this->delegate()) {
+        delegate->applicationWillEnterForeground(*this);
+    }
+}
+
+void Application::becomeActive() {
+    if (state_ != State::Inactive) {
+        return;
+    }
+    state_ = State::Active;
+    if (auto delegate = this->delegate()) {
+        delegate->applicationDidBecomeActive(*this);
+    }
+}
+
+void Application::terminate() {
+    if (auto delegate = this->delegate()) {
+        delegate->applicationWillTerminate(*this);
+    }
+    state_ = State::Background;
+}
+
+bool Application::deliverOpenURL(const std::string& url, const std::string& sourceApplication,
+                                 const Value& annotation) {
+    auto delegate = this->delegate();
+    if (!delegate) {
+        return false;
+    }
+    if (auto answer = delegate->openURL(*this, url, sourceApplication, annotation)) {
+        return *answer;
+    }
+    return delegate->handleOpenURL(*this, url).value_or(false);
+}
+
+std::vector<std::shared_ptr<Window>> Application::windows() const {
+    std::vector<std::shared_ptr<Window>> alive;
+    for (const auto& weak : windows_) {
+        if (auto window = weak.lock()) {
+            alive.push_back(window);
+        }
+    }
+    return alive;
+}
+
+void Application::makeKeyWindow(const std::shared_ptr<Window>& window) {
+    if (!window) {
+        return;
+    }
+    std::erase_if(windows_, [&window](const std::weak_ptr<Window>& weak) {
+        auto known = weak.lock();
+        return !known || known == window;
+    });
+    windows_.push_back(window);
+    keyWindow_ = window;
+}
+
+bool Application::canOpenURL(const std::string& url) const {
+    auto scheme = schemeOf(url);
+    return scheme && openableSchemes_.contains(*scheme);
+}
+
+bool Application::openURL(const std::string& url) {
+    if (!canOpenURL(url)) {
+        Log::info("Application: not opening a URL with a scheme off the allow-list");
+        return false;
+    }
+    openedURLs_.push_back(url);
+    return true;
+}
+
+void Application::setOpenableSchemes(const std::set<std::string>& schemes) {
+    openableSchemes_.clear();
+    for (const auto& scheme : schemes) {
+        openableSchemes_.insert(lowercase(scheme));
+    }
+}
+
+void Application::setStatusBarStyle(StatusBarStyle style, bool /*animated*/) {
+    statusBarStyle_ = style;
+}
+
+void Application::setStatusBarHidden(bool hidden, bool /*animated*/) {
+    statusBarHidden_ = hidden;
+}
+
+void Application::registerUserNotificationSettings(const UserNotificationSettings& settings) {
+    registeredSettings_.push_back(settings);
+    if (!AppEnvironment::exists()) {
+        return;
+    }
+    std::weak_ptr<bool> alive = alive_;
+    AppEnvironment::current().mainLoop().post([this, alive, settings] {
+        if (alive.expired()) {
+            return;
+        }
+        if (auto delegate = this->delegate()) {
+            delegate->didRegisterUserNotificationSettings(*this, settings);
+        }
+    });
+}
+
+void Application::registerForRemoteNotifications() {
+    remoteRegistrations_.push_back(RemoteRegistration{false, UserNotificationTypeNone});
+}
+
+void Application::registerForRemoteNotificationTypes(std::uint32_t types) {
+    remoteRegistrations_.push_back(RemoteRegistration{true, types});
+}
+
+void Application::deliverDeviceToken(const std::vector<std::uint8_t>& token) {
+    if (auto delegate = this->delegate()) {
+        delegate->didRegisterForRemoteNotificationsWithDeviceToken(*this, token);
+    }
+}
+
+void Application::deliverRegistrationFailure(const std::string& error) {
+    if (auto delegate = this->delegate()) {
+        delegate->didFailToRegisterForRemoteNotificationsWithError(*this, error);
+    }
+}
+
+void Application::deliverRemoteNotification(const Value& payload) {
+    if (auto delegate = this->delegate()) {
+        delegate->didReceiveRemoteNotification(*this, payload);
+    }
+}
+
+void Application::deliverAction(const std::string& identifier, const Value& payload,
+                                std::function<void()> completion) {
+    if (auto delegate = this->delegate()) {
+        delegate->handleActionWithIdentifier(*this, identifier, payload, std::move(completion));
+    } else if (completion) {
+        completion();
+    }
+}
+
+void Application::exitProcess(int status) {
+    exitStatuses_.push_back(status);
+    if (terminateHook_) {
+        terminateHook_(status);
+        return;
+    }
+    std::exit(status);
+}
+
+}  // namespace platform

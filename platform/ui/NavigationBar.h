@@ -1,0 +1,70 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/NavigationBarAppearance.h"
+#include "platform/ui/View.h"
+
+namespace platform {
+
+class ViewController;
+
+// The bar across the top of a navigation controller. It shows the top screen's navigation item:
+// the item's title (or the screen's title when the item has none), the item's custom title view
+// centred, its left and right items (custom views are added to the bar at their own size), and a
+// back item on pushed screens unless the item hides it or has a left item. It takes the shared
+// appearance as it is when the bar is made.
+//
+// Texts are kept as values for now; the bar does not draw them.
+class NavigationBar : public View {
+public:
+    // 64 points from OS 7 on (the bar runs under the status bar), 44 before.
+    static double defaultHeight();
+    // Points between the bar's edge and a side item.
+    static constexpr double kSideMargin = 8;
+    static constexpr const char* kDefaultBackTitle = "Back";
+
+    explicit NavigationBar(Rect frame = {});
+    ~NavigationBar() override;
+
+    // What the bar shows: the top screen and the one below it (nullptr for the root). The bar
+    // follows later changes of the top screen's item.
+    void showItems(const std::shared_ptr<ViewController>& top,
+                   const std::shared_ptr<ViewController>& previous);
+    // What a tap on the back item does; the navigation controller installs a pop.
+    void setBackAction(std::function<void()> action) { backAction_ = std::move(action); }
+
+    std::string title() const;
+    std::shared_ptr<View> titleView() const;
+    std::optional<BarButtonItem> leftBarButtonItem() const;
+    std::optional<BarButtonItem> rightBarButtonItem() const;
+    bool showsBackItem() const;
+    // The screen below's title, or "Back".
+    std::string backItemTitle() const;
+    // Runs the back action when the back item shows; false otherwise.
+    bool tapBackItem();
+
+    // The look the bar was made with.
+    const NavigationBarAppearance& appearance() const { return appearance_; }
+
+protected:
+    void layoutSubviews() override;
+    std::string descriptionDetails() const override;
+
+private:
+    void refresh();
+    void stopObserving();
+
+    NavigationBarAppearance appearance_;
+    std::weak_ptr<ViewController> top_;
+    std::weak_ptr<ViewController> previous_;
+    std::function<void()> backAction_;
+    std::vector<std::weak_ptr<View>> itemViews_;
+    std::shared_ptr<bool> alive_;
+};
+
+}  // namespace platform
