@@ -38,6 +38,9 @@ void NavigationController::loadView() {
     });
     container->addSubview(bar_);
     setView(container);
+}
+
+void NavigationController::containerDidLoadView() {
     if (auto top = topViewController()) {
         install(top);
     }

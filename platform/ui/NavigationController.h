@@ -53,6 +53,7 @@ public:
 
 protected:
     void loadView() override;
+    void containerDidLoadView() override;
     std::vector<std::shared_ptr<ViewController>> childrenForAppearance() override;
 
 private:

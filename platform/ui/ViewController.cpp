@@ -54,6 +54,7 @@ const std::shared_ptr<View>& ViewController::view() {
         }
         loadingView_ = false;
         viewDidLoad();
+        containerDidLoadView();
     }
     return view_;
 }

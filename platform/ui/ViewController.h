@@ -113,6 +113,10 @@ protected:
     virtual void viewWillDisappear(bool /*animated*/) {}
     virtual void viewDidDisappear(bool /*animated*/) {}
 
+    // Runs right after viewDidLoad; a container installs the views of its children here, so that
+    // its own viewDidLoad comes first.
+    virtual void containerDidLoadView() {}
+
     // The children that get this controller's appearance callbacks: none for a plain screen; a
     // navigation controller gives its top screen.
     virtual std::vector<std::shared_ptr<ViewController>> childrenForAppearance() { return {}; }
