@@ -30,7 +30,9 @@ class View;
 // callbacks that change its state (a screen on screen never gets a second viewWillAppear), and a
 // container passes its own callbacks on to the screens it shows.
 //
-// Presentation: presentViewController covers the window with the presented screen's view. A
+// Presentation: presentViewController covers the window with the presented screen's view (added
+// on top, at the application frame); a presenter in no window still presents (links and
+// callbacks) but the view goes nowhere. A
 // screen inside a container presents from the outermost container; a screen that already presents
 // something presents from the top-most presented screen instead. dismissViewController, sent to
 // the presenting or to the presented screen, removes everything presented above the presenter,

@@ -98,30 +98,30 @@ TEST_F(ApplicationTest, LaunchesInactiveThenBecomesActive) {
 TEST_F(ApplicationTest, LifeCycleDriversSendOnlyTheStepsTaken) {
     struct Step {
         const char* name;
-        void (Application::*drive)();
+        std::function<void(Application&)> drive;
         Calls calls;
         Application::State state;
     };
     using S = Application::State;
     const Step steps[] = {
         {"to background from active",
-         &Application::enterBackground,
+         [](Application& a) { a.enterBackground(); },
          {"willResignActive", "didEnterBackground"},
          S::Background},
-        {"background again", &Application::enterBackground, {}, S::Background},
-        {"become active from background", &Application::becomeActive, {}, S::Background},
-        {"to foreground", &Application::enterForeground, {"willEnterForeground"}, S::Inactive},
-        {"become active", &Application::becomeActive, {"didBecomeActive"}, S::Active},
-        {"resign", &Application::resignActive, {"willResignActive"}, S::Inactive},
-        {"resign again", &Application::resignActive, {}, S::Inactive},
-        {"foreground while inactive", &Application::enterForeground, {}, S::Inactive},
-        {"terminate", &Application::terminate, {"willTerminate"}, S::Background},
+        {"background again", [](Application& a) { a.enterBackground(); }, {}, S::Background},
+        {"become active from background", [](Application& a) { a.becomeActive(); }, {}, S::Background},
+        {"to foreground", [](Application& a) { a.enterForeground(); }, {"willEnterForeground"}, S::Inactive},
+        {"become active", [](Application& a) { a.becomeActive(); }, {"didBecomeActive"}, S::Active},
+        {"resign", [](Application& a) { a.resignActive(); }, {"willResignActive"}, S::Inactive},
+        {"resign again", [](Application& a) { a.resignActive(); }, {}, S::Inactive},
+        {"foreground while inactive", [](Application& a) { a.enterForeground(); }, {}, S::Inactive},
+        {"terminate", [](Application& a) { a.terminate(); }, {"willTerminate"}, S::Background},
     };
     application.launch();
     for (const auto& step : steps) {
         SCOPED_TRACE(step.name);
         delegate->calls.clear();
-        (application.*step.drive)();
+        step.drive(application);
         EXPECT_EQ(delegate->calls, step.calls);
         EXPECT_EQ(application.applicationState(), step.state);
     }

@@ -329,3 +329,39 @@ TEST_F(NavigationControllerTest, AHandOverOnlyCountsWhileItsScreenIsOnTop) {
     navigation->setSwipeBackAllowed(paged, {});
     EXPECT_TRUE(navigation->swipeBack());
 }
+
+TEST_F(NavigationControllerTest, PresentingFromAPushedScreenCoversTheWholeStack) {
+    auto root = controller("R");
+    auto pushed = controller("P");
+    auto modal = controller("M");
+    auto navigation = NavigationController::withRoot<RecordingNavigation>(root, "N", log);
+    window->setRootViewController(navigation);
+    window->makeKeyAndVisible();
+    navigation->pushViewController(pushed, false);
+    log->clear();
+
+    pushed->presentViewController(modal, false);
+    EXPECT_EQ(*log, (CallLog{"M.viewDidLoad", "N.willDisappear(0)", "P.willDisappear(0)", "M.willAppear(0)",
+                             "N.didDisappear(0)", "P.didDisappear(0)", "M.didAppear(0)"}));
+    EXPECT_EQ(modal->presentingViewController(), navigation);
+    EXPECT_EQ(pushed->presentedViewController(), modal);
+
+    log->clear();
+    modal->dismissViewController(false);
+    EXPECT_EQ(*log, (CallLog{"M.willDisappear(0)", "N.willAppear(0)", "P.willAppear(0)", "M.didDisappear(0)",
+                             "N.didAppear(0)", "P.didAppear(0)"}));
+}
+
+TEST_F(NavigationControllerTest, PushingInsideAPresentedNavigationControllerSendsCallbacks) {
+    auto root = controller("R");
+    auto inner = controller("I");
+    auto pushed = controller("P");
+    auto presented = NavigationController::withRoot(inner);
+    auto navigation = shownNavigation(root);
+    navigation->presentViewController(presented, false);
+    log->clear();
+    presented->pushViewController(pushed, false);
+    EXPECT_EQ(*log, (CallLog{"P.viewDidLoad", "I.willDisappear(0)", "P.willAppear(0)", "I.didDisappear(0)",
+                             "P.didAppear(0)"}));
+    EXPECT_EQ(pushed->presentingViewController(), navigation);
+}
