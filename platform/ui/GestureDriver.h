@@ -36,8 +36,8 @@ public:
 
     // A drag on the recogniser's view: down at start (the view's middle by default, in the view's
     // coordinates), then Began at start + translations[0], Changed at each following translation,
-    // Ended at the last, with the given velocity throughout. No translations count as one of zero.
-    // Returns whether the gesture began.
+    // and Ended where the last one left the finger, with the given velocity throughout. No
+    // translations count as one of zero. Returns whether the gesture began.
     static bool pan(PanGestureRecognizer& recognizer, const std::vector<Point>& translations, Point velocity,
                     std::optional<Point> start = std::nullopt);
 };
