@@ -44,8 +44,10 @@ struct AnimationRecord {
 // Interruption: when a later animation sets a property that a running animation set on the same
 // view, or the property is set directly (outside any animation block, or inside
 // performWithoutAnimation) to a different value, the running animation completes at once with
-// finished = false, once, even if it animated other properties too. The frame covers the centre
-// and the bounds, so setting either interrupts a frame animation and the other way round. A
+// finished = false, once, even if it animated other properties too. The frame is made of the
+// centre and the size of the bounds: setting the centre, or bounds of another size, interrupts a
+// frame animation, and a frame change interrupts centre animations and, when the size changes,
+// bounds animations. Moving only the bounds origin (scrolling) leaves a frame animation alone. A
 // completion interrupted by a direct set runs before the setter returns; one interrupted inside an
 // animations block runs once the outermost animate or performWithoutAnimation call has finished
 // its block, so completions never run in the middle of someone else's block.

@@ -17,15 +17,25 @@ namespace {
 
 Animator* currentAnimator = nullptr;
 
-// The properties whose animations a change of this one ends: the frame is made of the centre and
-// the bounds.
-std::vector<AnimatedProperty> overlapping(AnimatedProperty property) {
+// The properties whose animations a change of this one ends. The frame is made of the centre and
+// the size of the bounds, so it overlaps both; the origin of the bounds (a scroll offset) is no
+// part of the frame.
+std::vector<AnimatedProperty> overlapping(AnimatedProperty property, const AnimationValue& from,
+                                          const AnimationValue& to) {
+    auto sizeChanged = [&] { return std::get<Rect>(from).size != std::get<Rect>(to).size; };
     switch (property) {
         case AnimatedProperty::Frame:
-            return {AnimatedProperty::Frame, AnimatedProperty::Center, AnimatedProperty::Bounds};
-        case AnimatedProperty::Center:
+            if (sizeChanged()) {
+                return {AnimatedProperty::Frame, AnimatedProperty::Center, AnimatedProperty::Bounds};
+            }
+            return {AnimatedProperty::Frame, AnimatedProperty::Center};
         case AnimatedProperty::Bounds:
-            return {property, AnimatedProperty::Frame};
+            if (sizeChanged()) {
+                return {AnimatedProperty::Bounds, AnimatedProperty::Frame};
+            }
+            return {AnimatedProperty::Bounds};
+        case AnimatedProperty::Center:
+            return {AnimatedProperty::Center, AnimatedProperty::Frame};
         default:
             return {property};
     }
@@ -165,7 +175,7 @@ void Animator::change(View& view, AnimatedProperty property, const AnimationValu
         if (from == to) {
             return;  // setting the same value again ends nothing
         }
-        interruptOwners(key, nullptr);
+        interruptOwners(key, overlapping(property, from, to), nullptr);
         if (auto it = records_.find(key); it != records_.end()) {
             it->second = Record{
                 AnimationRecord{false, 0, 0, AnimationCurve::Linear, from, to, loop_.clock().now()}, 0};
@@ -173,7 +183,7 @@ void Animator::change(View& view, AnimatedProperty property, const AnimationValu
         flushInterrupted();
         return;
     }
-    interruptOwners(key, context.get());
+    interruptOwners(key, overlapping(property, from, to), context.get());
     if (!context->done && !owners_.contains(key)) {
         owners_.emplace(key, context);
         context->keys.push_back(key);
@@ -188,8 +198,9 @@ void Animator::change(View& view, AnimatedProperty property, const AnimationValu
                                           context->id});
 }
 
-void Animator::interruptOwners(const Key& key, const Transaction* keep) {
-    for (AnimatedProperty property : overlapping(key.property)) {
+void Animator::interruptOwners(const Key& key, const std::vector<AnimatedProperty>& properties,
+                               const Transaction* keep) {
+    for (AnimatedProperty property : properties) {
         auto it = owners_.find(Key{key.view, property});
         if (it == owners_.end() || it->second.get() == keep) {
             continue;

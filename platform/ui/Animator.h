@@ -53,7 +53,8 @@ private:
     };
 
     void change(View& view, AnimatedProperty property, const AnimationValue& from, const AnimationValue& to);
-    void interruptOwners(const Key& key, const Transaction* keep);
+    void interruptOwners(const Key& key, const std::vector<AnimatedProperty>& properties,
+                         const Transaction* keep);
     void finish(const std::shared_ptr<Transaction>& transaction, bool finished);
     void runBlock(const Animation::Block& block, std::shared_ptr<Transaction> context);
     void flushInterrupted();

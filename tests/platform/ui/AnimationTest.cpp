@@ -142,14 +142,19 @@ TEST_F(AnimationTest, OtherPropertiesAndOtherViewsDoNotInterrupt) {
     Completions done;
     Animation::animate(
         1, [&] { view_->setAlpha(0.5); }, done.record());
-    Animation::animate(1, [&] { view_->setFrame(Rect(1, 1, 1, 1)); });
+    Completions frameDone;
+    Animation::animate(
+        1, [&] { view_->setFrame(Rect(1, 1, 1, 1)); }, frameDone.record());
     Animation::animate(1, [&] { other->setAlpha(0.1); });
     other->setAlpha(0.3);
     view_->setBackgroundColor(Color::black());
-    view_->setAlpha(0.5);  // the same value again ends nothing
+    view_->setAlpha(0.5);                 // the same value again ends nothing
+    view_->setBounds(Rect(0, 30, 1, 1));  // scrolling is no part of the frame
     EXPECT_TRUE(done.calls.empty());
+    EXPECT_TRUE(frameDone.calls.empty());
     advance(1);
     EXPECT_EQ(done.calls, std::vector<bool>{true});
+    EXPECT_EQ(frameDone.calls, std::vector<bool>{true});
 }
 
 // A direct set of a property ends the animation of that property, and of the frame when the
