@@ -9,6 +9,8 @@
 #include <typeinfo>
 
 #include "platform/foundation/NumberText.h"
+#include "platform/ui/Animator.h"
+#include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/LayoutScheduler.h"
 #include "platform/ui/Window.h"
 
@@ -27,6 +29,9 @@ View::View(Rect frame) : center_{frame.midX(), frame.midY()}, bounds_{0, 0, fram
 View::~View() {
     for (const auto& subview : subviews_) {
         subview->superview_ = nullptr;
+    }
+    for (const auto& recognizer : gestureRecognizers_) {
+        recognizer->attachToView(nullptr);
     }
 }
 
@@ -48,6 +53,7 @@ Rect View::frame() const {
 }
 
 void View::setFrame(Rect frame) {
+    const Rect oldFrame = this->frame();
     const Size oldSize = bounds_.size;
     bounds_.size = frame.size;
     center_ = Point{frame.x() + anchorPoint_.x * frame.width(), frame.y() + anchorPoint_.y * frame.height()};
@@ -55,19 +61,24 @@ void View::setFrame(Rect frame) {
         resizeSubviews(oldSize);
         setNeedsLayout();
     }
+    Animator::propertyDidChange(*this, AnimatedProperty::Frame, oldFrame, this->frame());
 }
 
 void View::setBounds(Rect bounds) {
+    const Rect oldBounds = bounds_;
     const Size oldSize = bounds_.size;
     bounds_ = bounds;
     if (oldSize != bounds_.size) {
         resizeSubviews(oldSize);
         setNeedsLayout();
     }
+    Animator::propertyDidChange(*this, AnimatedProperty::Bounds, oldBounds, bounds_);
 }
 
 void View::setCenter(Point center) {
+    const Point oldCenter = center_;
     center_ = center;
+    Animator::propertyDidChange(*this, AnimatedProperty::Center, oldCenter, center_);
 }
 
 void View::setAnchorPoint(Point anchor) {
@@ -75,7 +86,45 @@ void View::setAnchorPoint(Point anchor) {
 }
 
 void View::setAlpha(double alpha) {
+    const double oldAlpha = alpha_;
     alpha_ = std::isnan(alpha) ? 0 : std::clamp(alpha, 0.0, 1.0);
+    Animator::propertyDidChange(*this, AnimatedProperty::Alpha, oldAlpha, alpha_);
+}
+
+void View::setBackgroundColor(std::optional<Color> color) {
+    const std::optional<Color> oldColor = backgroundColor_;
+    backgroundColor_ = color;
+    Animator::propertyDidChange(*this, AnimatedProperty::BackgroundColor, oldColor, backgroundColor_);
+}
+
+void View::setHidden(bool hidden) {
+    const bool oldHidden = hidden_;
+    hidden_ = hidden;
+    Animator::propertyDidChange(*this, AnimatedProperty::Hidden, oldHidden, hidden_);
+}
+
+// Gesture recognisers.
+
+void View::addGestureRecognizer(const std::shared_ptr<GestureRecognizer>& recognizer) {
+    if (!recognizer || recognizer->view() == this) {
+        return;
+    }
+    if (View* old = recognizer->view()) {
+        old->removeGestureRecognizer(*recognizer);
+    }
+    gestureRecognizers_.push_back(recognizer);
+    recognizer->attachToView(this);
+}
+
+void View::removeGestureRecognizer(const GestureRecognizer& recognizer) {
+    auto it = std::find_if(gestureRecognizers_.begin(), gestureRecognizers_.end(),
+                           [&](const auto& entry) { return entry.get() == &recognizer; });
+    if (it == gestureRecognizers_.end()) {
+        return;
+    }
+    std::shared_ptr<GestureRecognizer> keep = *it;
+    gestureRecognizers_.erase(it);
+    keep->attachToView(nullptr);
 }
 
 void View::addSubview(const std::shared_ptr<View>& view) {

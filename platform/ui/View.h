@@ -12,6 +12,7 @@
 
 namespace platform {
 
+class GestureRecognizer;
 class Window;
 
 // How a view follows its superview's size changes.
@@ -85,11 +86,11 @@ public:
 
     // Appearance and interaction.
     const std::optional<Color>& backgroundColor() const { return backgroundColor_; }
-    virtual void setBackgroundColor(std::optional<Color> color) { backgroundColor_ = color; }
+    virtual void setBackgroundColor(std::optional<Color> color);
     double alpha() const { return alpha_; }
     virtual void setAlpha(double alpha);
     bool isHidden() const { return hidden_; }
-    virtual void setHidden(bool hidden) { hidden_ = hidden; }
+    virtual void setHidden(bool hidden);
     bool isUserInteractionEnabled() const { return userInteractionEnabled_; }
     void setUserInteractionEnabled(bool enabled) { userInteractionEnabled_ = enabled; }
     bool clipsToBounds() const { return clipsToBounds_; }
@@ -121,6 +122,14 @@ public:
     // points outside a view's bounds never reach its subviews.
     virtual View* hitTest(Point point);
     virtual bool pointInside(Point point) const;
+
+    // Gesture recognisers, in the order added. A recogniser is on one view at a time: adding it
+    // here takes it off its old view.
+    void addGestureRecognizer(const std::shared_ptr<GestureRecognizer>& recognizer);
+    void removeGestureRecognizer(const GestureRecognizer& recognizer);
+    const std::vector<std::shared_ptr<GestureRecognizer>>& gestureRecognizers() const {
+        return gestureRecognizers_;
+    }
 
     // A text picture of the subtree, one view a line: class, frame and what the view shows.
     std::string describe() const;
@@ -156,6 +165,7 @@ private:
     bool autoresizesSubviews_ = true;
     bool needsLayout_ = true;
     std::uint32_t autoresizingMask_ = AutoresizingNone;
+    std::vector<std::shared_ptr<GestureRecognizer>> gestureRecognizers_;
 };
 
 }  // namespace platform
