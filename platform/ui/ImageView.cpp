@@ -51,7 +51,9 @@ void ImageView::setImageWithUrl(const std::string& url, std::optional<Picture> p
     requestedUrl_ = url;
     show(std::move(placeholder));
     if (!isWebUrl(url)) {
-        Log::warning("Image view fetches only http and https URLs");
+        if (!url.empty()) {
+            Log::warning("Image view fetches only http and https URLs");
+        }
         return;
     }
     ImageLoader& loader = ImageLoader::shared();

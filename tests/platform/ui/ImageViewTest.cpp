@@ -10,6 +10,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/ImageLoader.h"
+#include "platform/ui/Button.h"
 #include "tests/platform/ui/TestPng.h"
 #include "tests/support/FixtureServer.h"
 #include "tests/support/TestEnvironment.h"
@@ -188,4 +189,24 @@ TEST_F(ImageViewTest, AViewGoneBeforeItsImageArrivesIsLeftAlone) {
     server.releaseReplies();
     ASSERT_TRUE(runUntil([&] { return ImageLoader::shared().cachedImage(server.url("a.png")) != nullptr; }));
     environment_.loop().runUntilIdle();
+}
+
+TEST_F(ImageViewTest, ButtonsTakeResourceImagesByName) {
+    auto button = View::make<Button>(Rect(0, 0, 43, 41.5));
+    button->setBackgroundImage("both", ControlStateNormal);
+    button->setBackgroundImage("plain", ControlStateSelected);
+    button->setImage("top-back", ControlStateNormal);
+    button->setImage("missing", ControlStateSelected);  // no such image: the normal one shows
+    EXPECT_EQ(button->currentBackgroundImage()->name(), "both");
+    EXPECT_EQ(button->imageView().imageName(), "top-back");
+    EXPECT_EQ(button->sizeThatFits(Size{}), (Size{20, 22}));  // the wider background, the taller image
+    button->setSelected(true);
+    EXPECT_EQ(button->currentBackgroundImage()->name(), "plain");
+    EXPECT_EQ(button->imageView().imageName(), "top-back");
+    EXPECT_EQ(button->sizeThatFits(Size{}), (Size{15, 22}));
+
+    const auto stretched = Picture::named("plain")->stretchable(EdgeInsets{6, 6, 6, 6});
+    button->setBackgroundImage(stretched, ControlStateSelected);
+    EXPECT_EQ(button->currentBackgroundImage()->capInsets(), (EdgeInsets{6, 6, 6, 6}));
+    EXPECT_EQ(button->currentBackgroundImage()->size(), (Size{7, 5}));
 }
