@@ -1,0 +1,88 @@
+#include "platform/ui/ImageView.h"
+
+#include <memory>
+#include <utility>
+
+#include "platform/foundation/Log.h"
+#include "platform/net/ImageLoader.h"
+
+namespace platform {
+
+namespace {
+
+bool isWebUrl(std::string_view url) {
+    return url.starts_with("http://") || url.starts_with("https://");
+}
+
+}  // namespace
+
+ImageView::ImageView(Rect frame) : View(frame) {
+    setUserInteractionEnabled(false);
+}
+
+ImageView::ImageView(std::optional<Picture> picture)
+    : ImageView(picture ? Rect(Point{}, picture->size()) : Rect{}) {
+    image_ = std::move(picture);
+}
+
+void ImageView::show(std::optional<Picture> picture) {
+    image_ = std::move(picture);
+    setNeedsLayout();
+}
+
+void ImageView::setImage(std::optional<Picture> picture) {
+    ++generation_;
+    show(std::move(picture));
+}
+
+bool ImageView::setImageNamed(std::string_view name) {
+    std::optional<Picture> picture = Picture::named(name);
+    const bool found = picture.has_value();
+    setImage(std::move(picture));
+    return found;
+}
+
+std::string ImageView::imageName() const {
+    return image_ ? image_->name() : std::string();
+}
+
+void ImageView::setImageWithUrl(const std::string& url, std::optional<Picture> placeholder) {
+    const std::uint64_t generation = ++generation_;
+    requestedUrl_ = url;
+    show(std::move(placeholder));
+    if (!isWebUrl(url)) {
+        if (!url.empty()) {
+            Log::warning("Image view fetches only http and https URLs");
+        }
+        return;
+    }
+    ImageLoader& loader = ImageLoader::shared();
+    if (auto cached = loader.cachedImage(url)) {
+        show(Picture::fetched(std::move(cached), url));
+        return;
+    }
+    std::weak_ptr<View> weakSelf = weak_from_this();
+    loader.load(url, [weakSelf, generation, url](const std::shared_ptr<const Image>& image) {
+        const auto self = std::static_pointer_cast<ImageView>(weakSelf.lock());
+        if (self && self->generation_ == generation) {
+            self->show(Picture::fetched(image, url));
+        }
+    });
+}
+
+Size ImageView::sizeThatFits(Size) const {
+    return image_ ? image_->size() : Size{};
+}
+
+std::string ImageView::descriptionDetails() const {
+    std::string out;
+    if (image_) {
+        out = image_->name().empty() ? "image=" + image_->url() : "image=\"" + image_->name() + "\"";
+    }
+    if (!requestedUrl_.empty() && (!image_ || image_->url() != requestedUrl_)) {
+        out += (out.empty() ? "" : " ") + std::string("url=") + requestedUrl_;
+    }
+    return out;
+}
+
+}  // namespace platform

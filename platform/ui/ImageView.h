@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/ui/Picture.h"
+#include "platform/ui/View.h"
+
+namespace platform {
+
+// Shows one picture: a resource image by name, or an image fetched from a URL.
+//
+// URL loading goes through ImageLoader::shared() and needs the view to be made as a shared
+// pointer (View::make): the result is delivered to the view only while it lives.
+class ImageView : public View {
+public:
+    explicit ImageView(Rect frame = {});
+    explicit ImageView(std::optional<Picture> picture);
+
+    const std::optional<Picture>& image() const { return image_; }
+    // Shows the picture (or nothing) at once; a URL load still under way no longer lands here.
+    void setImage(std::optional<Picture> picture);
+    // Shows the resource image of that name, or nothing when there is none. Returns whether found.
+    bool setImageNamed(std::string_view name);
+    // The name of the resource image shown, exactly as asked; empty otherwise.
+    std::string imageName() const;
+
+    // Shows the placeholder at once and fetches the URL; the fetched image replaces the
+    // placeholder when it arrives (at once when it is cached). Only http and https URLs are
+    // fetched. A failed fetch keeps the placeholder and reports nothing. A later call, or a
+    // setImage, makes an earlier fetch's result be ignored.
+    void setImageWithUrl(const std::string& url, std::optional<Picture> placeholder = std::nullopt);
+    // The URL last asked for with setImageWithUrl; empty when none.
+    const std::string& requestedUrl() const { return requestedUrl_; }
+
+    // The picture's size, or no size without one.
+    Size sizeThatFits(Size size) const override;
+
+protected:
+    std::string descriptionDetails() const override;
+
+private:
+    void show(std::optional<Picture> picture);
+
+    std::optional<Picture> image_;
+    std::string requestedUrl_;
+    // Counts requests, so that a result that arrives after a newer request is dropped.
+    std::uint64_t generation_ = 0;
+};
+
+}  // namespace platform

@@ -1,0 +1,63 @@
+#include "platform/ui/Label.h"
+
+#include <utility>
+
+namespace platform {
+
+Label::Label(Rect frame) : View(frame) {
+    setUserInteractionEnabled(false);
+}
+
+void Label::setText(std::string text) {
+    text_ = std::move(text);
+    setNeedsLayout();
+}
+
+void Label::setFont(Font font) {
+    font_ = std::move(font);
+    setNeedsLayout();
+}
+
+void Label::setNumberOfLines(int lines) {
+    numberOfLines_ = lines < 0 ? 0 : lines;
+    setNeedsLayout();
+}
+
+void Label::setLineBreakMode(LineBreak mode) {
+    lineBreak_ = mode;
+    setNeedsLayout();
+}
+
+Color Label::colorOfCharacter(std::size_t index) const {
+    if (coloredRange_ && index >= coloredRange_->start &&
+        index - coloredRange_->start < coloredRange_->length) {
+        return coloredRange_->color;
+    }
+    return textColor_;
+}
+
+TextLayout Label::textLayout() const {
+    const double width = numberOfLines_ == 1 ? 0 : bounds().width();
+    return TextMetrics::layoutLines(text_, font_, Size{width, bounds().height()}, lineBreak_, numberOfLines_);
+}
+
+Size Label::sizeThatFits(Size size) const {
+    const double width = numberOfLines_ == 1 || size.width <= 0 ? 0 : size.width;
+    return TextMetrics::sizeWithFont(text_, font_, Size{width, 0}, lineBreak_, numberOfLines_);
+}
+
+std::string Label::descriptionDetails() const {
+    std::string out = "\"" + text_ + "\"";
+    if (font_ != Font()) {
+        out += " font=" + font_.description();
+    }
+    if (textColor_ != Color::black()) {
+        out += " color=" + textColor_.description();
+    }
+    if (numberOfLines_ != 1) {
+        out += " lines=" + std::to_string(numberOfLines_);
+    }
+    return out;
+}
+
+}  // namespace platform

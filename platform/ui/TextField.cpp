@@ -1,0 +1,122 @@
+#include "platform/ui/TextField.h"
+
+#include <utility>
+
+#include "platform/ui/TextMetrics.h"
+
+namespace platform {
+
+void TextField::setLeftView(std::shared_ptr<View> view) {
+    replaceSideView(leftView_, std::move(view));
+}
+
+void TextField::setRightView(std::shared_ptr<View> view) {
+    replaceSideView(rightView_, std::move(view));
+}
+
+void TextField::setLeftViewMode(TextFieldViewMode mode) {
+    leftViewMode_ = mode;
+    setNeedsLayout();
+}
+
+void TextField::setRightViewMode(TextFieldViewMode mode) {
+    rightViewMode_ = mode;
+    setNeedsLayout();
+}
+
+void TextField::replaceSideView(std::shared_ptr<View>& slot, std::shared_ptr<View> view) {
+    if (slot == view) {
+        return;
+    }
+    if (slot && slot->superview() == this) {
+        slot->removeFromSuperview();
+    }
+    slot = std::move(view);
+    if (slot) {
+        addSubview(slot);
+    }
+    setNeedsLayout();
+}
+
+bool TextField::shows(TextFieldViewMode mode) const {
+    switch (mode) {
+        case TextFieldViewMode::Never:
+            return false;
+        case TextFieldViewMode::WhileEditing:
+            return isEditing();
+        case TextFieldViewMode::UnlessEditing:
+            return !isEditing();
+        case TextFieldViewMode::Always:
+            return true;
+    }
+    return false;
+}
+
+void TextField::layoutSubviews() {
+    const Size box = bounds().size;
+    if (leftView_) {
+        const Size size = leftView_->bounds().size;
+        leftView_->setFrame(Rect(0, (box.height - size.height) / 2, size.width, size.height));
+        leftView_->setHidden(!shows(leftViewMode_));
+    }
+    if (rightView_) {
+        const Size size = rightView_->bounds().size;
+        rightView_->setFrame(
+            Rect(box.width - size.width, (box.height - size.height) / 2, size.width, size.height));
+        rightView_->setHidden(!shows(rightViewMode_));
+    }
+}
+
+Size TextField::sizeThatFits(Size) const {
+    const std::string& shown = text().empty() ? placeholder() : text();
+    return Size{TextMetrics::lineWidth(shown, font()), TextMetrics::lineHeight(font())};
+}
+
+bool TextField::pressReturn() {
+    const std::shared_ptr<View> keepAlive = weak_from_this().lock();
+    std::optional<bool> answer;
+    if (auto delegate = delegate_.lock()) {
+        answer = delegate->shouldReturn(*this);
+    }
+    if (answer != false) {
+        sendActions(ControlEventEditingDidEndOnExit);
+    }
+    return answer.value_or(true);
+}
+
+std::optional<bool> TextField::askShouldBeginEditing() {
+    auto delegate = delegate_.lock();
+    return delegate ? delegate->shouldBeginEditing(*this) : std::nullopt;
+}
+
+std::optional<bool> TextField::askShouldEndEditing() {
+    auto delegate = delegate_.lock();
+    return delegate ? delegate->shouldEndEditing(*this) : std::nullopt;
+}
+
+std::optional<bool> TextField::askShouldChange(TextRange range, const std::string& replacement) {
+    auto delegate = delegate_.lock();
+    return delegate ? delegate->shouldChangeCharactersInRange(*this, range, replacement) : std::nullopt;
+}
+
+void TextField::tellDidBeginEditing() {
+    if (auto delegate = delegate_.lock()) {
+        delegate->didBeginEditing(*this);
+    }
+    sendActions(ControlEventEditingDidBegin);
+    setNeedsLayout();
+}
+
+void TextField::tellDidEndEditing() {
+    if (auto delegate = delegate_.lock()) {
+        delegate->didEndEditing(*this);
+    }
+    sendActions(ControlEventEditingDidEnd);
+    setNeedsLayout();
+}
+
+void TextField::tellDidChange() {
+    sendActions(ControlEventEditingChanged);
+}
+
+}  // namespace platform

@@ -1,0 +1,69 @@
+#include "platform/ui/TextView.h"
+
+#include <algorithm>
+
+#include "platform/ui/TextMetrics.h"
+
+namespace platform {
+
+namespace {
+
+constexpr std::string_view kLineBreak = "\n";
+
+}  // namespace
+
+void TextView::setEditable(bool editable) {
+    editable_ = editable;
+    if (!editable) {
+        resignFirstResponder();
+    }
+}
+
+bool TextView::canBecomeFirstResponder() const {
+    return editable_ && TextInput::canBecomeFirstResponder();
+}
+
+bool TextView::pressReturn() {
+    return typeText(kLineBreak);
+}
+
+Size TextView::sizeThatFits(Size size) const {
+    const double width = size.width > 0 ? size.width : 0;
+    const Size text = TextMetrics::sizeWithFont(this->text(), font(), Size{width, 0}, LineBreak::WordWrap);
+    return Size{width > 0 ? width : text.width, std::max(text.height, TextMetrics::lineHeight(font()))};
+}
+
+std::optional<bool> TextView::askShouldBeginEditing() {
+    auto delegate = delegate_.lock();
+    return delegate ? delegate->shouldBeginEditing(*this) : std::nullopt;
+}
+
+std::optional<bool> TextView::askShouldEndEditing() {
+    auto delegate = delegate_.lock();
+    return delegate ? delegate->shouldEndEditing(*this) : std::nullopt;
+}
+
+std::optional<bool> TextView::askShouldChange(TextRange range, const std::string& replacement) {
+    auto delegate = delegate_.lock();
+    return delegate ? delegate->shouldChangeTextInRange(*this, range, replacement) : std::nullopt;
+}
+
+void TextView::tellDidBeginEditing() {
+    if (auto delegate = delegate_.lock()) {
+        delegate->didBeginEditing(*this);
+    }
+}
+
+void TextView::tellDidEndEditing() {
+    if (auto delegate = delegate_.lock()) {
+        delegate->didEndEditing(*this);
+    }
+}
+
+void TextView::tellDidChange() {
+    if (auto delegate = delegate_.lock()) {
+        delegate->didChange(*this);
+    }
+}
+
+}  // namespace platform

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/ui/TextInput.h"
+
+namespace platform {
+
+class TextView;
+
+// What a text view asks and tells its delegate. The questions answer std::nullopt by default,
+// which means "not answered": the view then goes ahead.
+class TextViewDelegate {
+public:
+    virtual ~TextViewDelegate() = default;
+
+    virtual std::optional<bool> shouldBeginEditing(TextView&) { return std::nullopt; }
+    virtual void didBeginEditing(TextView&) {}
+    virtual std::optional<bool> shouldEndEditing(TextView&) { return std::nullopt; }
+    virtual void didEndEditing(TextView&) {}
+    virtual std::optional<bool> shouldChangeTextInRange(TextView&, TextRange, const std::string&) {
+        return std::nullopt;
+    }
+    virtual void didChange(TextView&) {}
+};
+
+// A multi-line text input. The return key types a line break, through should-change like any
+// other character. It becomes first responder only while editable.
+class TextView : public TextInput {
+public:
+    using TextInput::TextInput;
+
+    // Not kept alive by the view.
+    void setDelegate(std::weak_ptr<TextViewDelegate> delegate) { delegate_ = std::move(delegate); }
+    std::shared_ptr<TextViewDelegate> delegate() const { return delegate_.lock(); }
+
+    bool isEditable() const { return editable_; }
+    // Making it read-only ends its editing.
+    void setEditable(bool editable);
+
+    bool canBecomeFirstResponder() const override;
+    bool pressReturn() override;
+
+    // The text wrapped within size.width (no limit when it is 0 or less).
+    Size sizeThatFits(Size size) const override;
+
+protected:
+    std::optional<bool> askShouldBeginEditing() override;
+    std::optional<bool> askShouldEndEditing() override;
+    std::optional<bool> askShouldChange(TextRange range, const std::string& replacement) override;
+    void tellDidBeginEditing() override;
+    void tellDidEndEditing() override;
+    void tellDidChange() override;
+
+private:
+    std::weak_ptr<TextViewDelegate> delegate_;
+    bool editable_ = true;
+};
+
+}  // namespace platform
