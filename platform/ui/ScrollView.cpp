@@ -179,7 +179,12 @@ void ScrollView::swipeToPage(int column, int row) {
 }
 
 void ScrollView::addObserver(const std::weak_ptr<ScrollViewObserver>& observer) {
-    observers_.push_back(observer);
+    const bool known = std::any_of(observers_.begin(), observers_.end(), [&](const auto& o) {
+        return !o.owner_before(observer) && !observer.owner_before(o);
+    });
+    if (!known) {
+        observers_.push_back(observer);
+    }
 }
 
 void ScrollView::applyOffset(Point offset) {

@@ -122,6 +122,7 @@ public:
     // A drag to page (column, row) of a paged view, released with a little velocity towards it.
     void swipeToPage(int column, int row = 0);
 
+    // Held weakly; adding the same observer again does nothing.
     void addObserver(const std::weak_ptr<ScrollViewObserver>& observer);
 
 protected:
