@@ -112,7 +112,7 @@ void ScrollView::beginDragging() {
     auto keep = weak_from_this().lock();
     stopMotion();
     dragging_ = true;
-    dragStart_ = contentOffset();
+    lastTranslation_ = Point{};
     withDelegate([this](ScrollViewDelegate& d) { d.scrollViewWillBeginDragging(*this); });
 }
 
@@ -120,7 +120,12 @@ void ScrollView::dragMove(Point translation) {
     if (!dragging_) {
         return;
     }
-    Point offset{dragStart_.x - translation.x, dragStart_.y - translation.y};
+    // The content follows the finger's movement since the last move, so an offset set by code
+    // during the drag (a strip wrapping around) is where the drag goes on from.
+    const Point current = contentOffset();
+    Point offset{current.x - (translation.x - lastTranslation_.x),
+                 current.y - (translation.y - lastTranslation_.y)};
+    lastTranslation_ = translation;
     if (!bounces_) {
         offset = clampedOffset(offset);
     }
@@ -176,6 +181,10 @@ void ScrollView::swipeToPage(int column, int row) {
         return distance > 0 ? kSwipeSpeed : distance < 0 ? -kSwipeSpeed : 0;
     };
     drag(translation, Point{towards(translation.x), towards(translation.y)});
+}
+
+void ScrollView::flashScrollIndicators() {
+    ++scrollIndicatorFlashes_;
 }
 
 void ScrollView::addObserver(const std::weak_ptr<ScrollViewObserver>& observer) {

@@ -97,6 +97,9 @@ public:
     void setShowsVerticalScrollIndicator(bool shows) { showsVerticalIndicator_ = shows; }
     bool scrollsToTop() const { return scrollsToTop_; }
     void setScrollsToTop(bool scrolls) { scrollsToTop_ = scrolls; }
+    // Counted for tests; there are no indicators to draw yet.
+    void flashScrollIndicators();
+    int scrollIndicatorFlashes() const { return scrollIndicatorFlashes_; }
 
     bool isDragging() const { return dragging_; }
     bool isDecelerating() const { return decelerating_; }
@@ -115,7 +118,9 @@ public:
     // page nearest the released offset in the direction of the velocity (the nearest page without
     // velocity).
     void beginDragging();
-    void dragMove(Point translation);  // the finger's translation since beginDragging
+    // The finger's translation since beginDragging; the offset moves by the change since the last
+    // move, so an offset set by code during the drag is where the drag goes on from.
+    void dragMove(Point translation);
     void endDragging(Point velocity);
     // The whole gesture, moving in the given number of equal steps.
     void drag(Point translation, Point velocity = {}, int steps = 5);
@@ -159,7 +164,8 @@ private:
     bool scrollsToTop_ = true;
 
     bool dragging_ = false;
-    Point dragStart_;
+    Point lastTranslation_;
+    int scrollIndicatorFlashes_ = 0;
     bool decelerating_ = false;
     bool animating_ = false;
     Motion motion_ = Motion::None;

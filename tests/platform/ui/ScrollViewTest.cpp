@@ -67,6 +67,24 @@ TEST_F(ScrollViewTest, DidScrollIsReentrant) {
     EXPECT_EQ(recorder->events, (Events{"scroll 0,0", "scroll 640,0"}));
 }
 
+TEST_F(ScrollViewTest, ADragGoesOnFromAnOffsetSetDuringIt) {
+    auto view = makePaged();
+    recorder->onDidScroll = [](ScrollView& v) {
+        if (v.contentOffset().x >= 960) {
+            v.setContentOffset(Point{320, 0});
+        }
+    };
+    view->setContentOffset(Point{640, 0});
+    recorder->events.clear();
+    view->drag(Point{-500, 0}, Point{-500, 0});  // five moves of 100
+    EXPECT_EQ(recorder->events,
+              (Events{"willBeginDragging", "scroll 740,0", "scroll 840,0", "scroll 940,0", "scroll 1040,0",
+                      "scroll 320,0", "scroll 420,0", "willEndDragging 640,0", "didEndDragging 1",
+                      "willBeginDecelerating"}));
+    environment_.advance(1);
+    EXPECT_EQ(view->contentOffset(), (Point{640, 0}));
+}
+
 TEST_F(ScrollViewTest, AnimatedOffsetStepsOnTheClockAndEndsWithScrollingAnimationOnly) {
     auto view = makeColumn();
     view->setContentOffset(Point{0, 300}, true);
@@ -262,10 +280,10 @@ TEST_F(ScrollViewTest, DragMovesOppositeTheFingerAndClampsOnlyWithoutBounces) {
     recorder->events.clear();
     view->beginDragging();
     view->dragMove(Point{50, 0});
-    view->dragMove(Point{-30, 0});
+    view->dragMove(Point{-30, 0});  // held at the edge, the way back moves the content at once
     view->endDragging(Point{});
     EXPECT_EQ(recorder->events,
-              (Events{"willBeginDragging", "scroll 30,0", "willEndDragging 30,0", "didEndDragging 0"}));
+              (Events{"willBeginDragging", "scroll 80,0", "willEndDragging 80,0", "didEndDragging 0"}));
 
     view->setScrollEnabled(false);
     recorder->events.clear();
