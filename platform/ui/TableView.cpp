@@ -492,7 +492,9 @@ void TableView::layoutVisibleRows() {
             std::erase(pool->second, cell);
         }
         cell->setFrame(rect);
-        insertSubview(cell, 0);
+        // Cells stay the first subviews, in row order, under headers and refresh controls.
+        insertSubview(
+            cell, static_cast<std::size_t>(std::distance(visible_.begin(), visible_.lower_bound(indexPath))));
         cell->setSelected(selected_.contains(indexPath), false);
         visible_[indexPath] = cell;
         if (delegate) {

@@ -37,7 +37,9 @@ public:
 
 // What a table asks and tells beyond its rows. Every method is optional; a height that is not
 // answered (std::nullopt) falls back to the table's rowHeight, sectionHeaderHeight or
-// sectionFooterHeight. Also the table's scroll view delegate. Held weakly by the table.
+// sectionFooterHeight. Also the table's scroll view delegate: a screen that follows its tables
+// and a plain scroll view derives from this alone and is the delegate of both. Held weakly by the
+// table.
 class TableViewDelegate : public ScrollViewDelegate {
 public:
     virtual std::optional<double> heightForRowAtIndexPath(TableView&, IndexPath) { return std::nullopt; }

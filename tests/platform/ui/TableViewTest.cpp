@@ -157,9 +157,11 @@ TEST_F(TableViewTest, OnlyVisibleRowsHaveCellsAndScrolledOutCellsAreReused) {
         const auto expected = rowsShownAt(table->contentOffset().y, 100);
         ASSERT_EQ(table->indexPathsForVisibleRows(), expected) << "at " << y;
         ASSERT_EQ(cellSubviews(*table), static_cast<int>(expected.size()));
-        for (const IndexPath& p : expected) {
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            const IndexPath& p = expected[i];
             auto cell = table->cellForRowAtIndexPath(p);
             ASSERT_TRUE(cell);
+            ASSERT_EQ(table->subviews()[i], cell);  // cells first, in row order
             ASSERT_EQ(cell->tag(), p.row);
             ASSERT_EQ(cell->frame(), table->rectForRowAtIndexPath(p));
         }
@@ -300,6 +302,14 @@ TEST_F(TableViewTest, TapSelectsOneRowAndSelectionFollowsReuse) {
     EXPECT_EQ(rows->events, (std::vector<std::string>{"select 0.2", "deselect 0.2", "select 0.3"}));
     EXPECT_FALSE(table->cellForRowAtIndexPath(IndexPath{0, 2})->isSelected());
     EXPECT_EQ(table->indexPathForSelectedRow(), (IndexPath{0, 3}));
+    const std::string picture = table->describe();
+    EXPECT_NE(
+        picture.find("TableView {{0, 0}, {320, 440}} offset {0, 0} content {320, 4400} sections 1 rows 100"),
+        std::string::npos)
+        << picture;
+    EXPECT_NE(picture.find("CountingCell {{0, 132}, {320, 44}} tag=3 reuse \"Row\" selected"),
+              std::string::npos)
+        << picture;
 
     // Scrolled away, the selected row's cell serves another row unselected; back, it is selected.
     table->setContentOffset(Point{0, 2000});
