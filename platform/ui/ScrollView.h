@@ -76,7 +76,8 @@ public:
     // scrollViewDidScroll is called before this returns; a delegate may set the offset again from
     // there. With animation the offset moves in steps on the clock, a scrollViewDidScroll each,
     // and ends exactly at the target with scrollViewDidEndScrollingAnimation. Either way a running
-    // animation or deceleration stops where it is, without its end callback.
+    // animation or deceleration stops where it is, without its end callback, and an offset equal
+    // to the current one calls nothing.
     void setContentOffset(Point offset, bool animated = false);
     // Scrolls the least distance that shows the rectangle (content coordinates), within the content.
     void scrollRectToVisible(Rect rect, bool animated);
