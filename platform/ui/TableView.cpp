@@ -1,0 +1,522 @@
+#include "platform/ui/TableView.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/foundation/Log.h"
+
+namespace platform {
+
+namespace {
+
+// How often a reload may ask for another one from inside its own answers before it is refused.
+constexpr int kMaxNestedReloads = 4;
+
+std::string sectionText(int section) {
+    return "section " + std::to_string(section);
+}
+
+}  // namespace
+
+TableView::TableView(Rect frame, TableViewStyle style) : ScrollView(frame), style_(style) {
+    if (style_ == TableViewStyle::Grouped) {
+        sectionHeaderHeight_ = kGroupedSectionSpacing;
+        sectionFooterHeight_ = kGroupedSectionSpacing;
+    }
+}
+
+TableView::~TableView() = default;
+
+void TableView::setDelegate(std::weak_ptr<TableViewDelegate> delegate) {
+    ScrollView::setDelegate(std::weak_ptr<ScrollViewDelegate>(delegate));
+    tableDelegate_ = std::move(delegate);
+}
+
+void TableView::setTableHeaderView(std::shared_ptr<View> view) {
+    if (tableHeaderView_ && tableHeaderView_->superview() == this) {
+        tableHeaderView_->removeFromSuperview();
+    }
+    tableHeaderView_ = std::move(view);
+    if (tableHeaderView_) {
+        addSubview(tableHeaderView_);
+    }
+    if (loaded_) {
+        reloadData();
+    }
+}
+
+void TableView::setTableFooterView(std::shared_ptr<View> view) {
+    if (tableFooterView_ && tableFooterView_->superview() == this) {
+        tableFooterView_->removeFromSuperview();
+    }
+    tableFooterView_ = std::move(view);
+    if (tableFooterView_) {
+        addSubview(tableFooterView_);
+    }
+    if (loaded_) {
+        reloadData();
+    }
+}
+
+void TableView::reloadData() {
+    if (busy_) {
+        reloadWaiting_ = true;
+        return;
+    }
+    if (reloadDepth_ >= kMaxNestedReloads) {
+        Log::warning("TableView: a reload keeps asking for another reload; ignored");
+        return;
+    }
+    auto keep = weak_from_this().lock();
+    ++reloadDepth_;
+    busy_ = true;
+    for (const auto& [indexPath, cell] : visible_) {
+        enqueue(cell);
+    }
+    visible_.clear();
+    forgetSectionViews();
+    computeGeometry();
+    std::erase_if(selected_, [this](const IndexPath& p) { return !isValid(p); });
+    placeExtraViews();
+    loaded_ = true;
+    busy_ = false;
+    layoutVisibleRows();
+    --reloadDepth_;
+}
+
+void TableView::insertRowsAtIndexPaths(const std::vector<IndexPath>&, TableViewRowAnimation) {
+    reloadData();
+}
+
+void TableView::deleteRowsAtIndexPaths(const std::vector<IndexPath>&, TableViewRowAnimation) {
+    reloadData();
+}
+
+void TableView::reloadRowsAtIndexPaths(const std::vector<IndexPath>&, TableViewRowAnimation) {
+    reloadData();
+}
+
+std::shared_ptr<TableViewCell> TableView::dequeueReusableCellWithIdentifier(const std::string& identifier) {
+    auto found = reusePool_.find(identifier);
+    if (found == reusePool_.end() || found->second.empty()) {
+        return nullptr;
+    }
+    std::shared_ptr<TableViewCell> cell = std::move(found->second.back());
+    found->second.pop_back();
+    cell->prepareForReuse();
+    return cell;
+}
+
+int TableView::numberOfRowsInSection(int section) const {
+    if (section < 0 || section >= numberOfSections()) {
+        Log::warning("TableView: no " + sectionText(section) + " among " +
+                     std::to_string(numberOfSections()));
+        return 0;
+    }
+    return static_cast<int>(sections_[static_cast<std::size_t>(section)].rowTops.size());
+}
+
+std::shared_ptr<TableViewCell> TableView::cellForRowAtIndexPath(IndexPath indexPath) const {
+    if (!checkRow(indexPath, "cell asked for")) {
+        return nullptr;
+    }
+    auto found = visible_.find(indexPath);
+    return found == visible_.end() ? nullptr : found->second;
+}
+
+std::vector<std::shared_ptr<TableViewCell>> TableView::visibleCells() const {
+    std::vector<std::shared_ptr<TableViewCell>> out;
+    for (const auto& [indexPath, cell] : visible_) {
+        out.push_back(cell);
+    }
+    return out;
+}
+
+std::vector<IndexPath> TableView::indexPathsForVisibleRows() const {
+    std::vector<IndexPath> out;
+    for (const auto& [indexPath, cell] : visible_) {
+        out.push_back(indexPath);
+    }
+    return out;
+}
+
+std::optional<IndexPath> TableView::indexPathForCell(const TableViewCell& cell) const {
+    for (const auto& [indexPath, shown] : visible_) {
+        if (shown.get() == &cell) {
+            return indexPath;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<IndexPath> TableView::indexPathForRowAtPoint(Point point) const {
+    if (point.x < 0 || point.x >= bounds().width()) {
+        return std::nullopt;
+    }
+    for (std::size_t s = 0; s < sections_.size(); ++s) {
+        const SectionGeometry& g = sections_[s];
+        for (std::size_t r = 0; r < g.rowTops.size(); ++r) {
+            if (point.y >= g.rowTops[r] && point.y < g.rowTops[r] + g.rowHeights[r]) {
+                return IndexPath{static_cast<int>(s), static_cast<int>(r)};
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+Rect TableView::rectForRowAtIndexPath(IndexPath indexPath) const {
+    if (!checkRow(indexPath, "rectangle asked for")) {
+        return Rect{};
+    }
+    const SectionGeometry& g = sections_[static_cast<std::size_t>(indexPath.section)];
+    const auto row = static_cast<std::size_t>(indexPath.row);
+    return Rect(0, g.rowTops[row], bounds().width(), g.rowHeights[row]);
+}
+
+Rect TableView::rectForHeaderInSection(int section) const {
+    if (section < 0 || section >= numberOfSections()) {
+        Log::warning("TableView: header of a missing " + sectionText(section));
+        return Rect{};
+    }
+    const SectionGeometry& g = sections_[static_cast<std::size_t>(section)];
+    return Rect(0, g.headerTop, bounds().width(), g.headerHeight);
+}
+
+Rect TableView::rectForFooterInSection(int section) const {
+    if (section < 0 || section >= numberOfSections()) {
+        Log::warning("TableView: footer of a missing " + sectionText(section));
+        return Rect{};
+    }
+    const SectionGeometry& g = sections_[static_cast<std::size_t>(section)];
+    return Rect(0, g.footerTop, bounds().width(), g.footerHeight);
+}
+
+void TableView::selectRowAtIndexPath(IndexPath indexPath, bool animated, TableViewScrollPosition position) {
+    if (!checkRow(indexPath, "selected")) {
+        return;
+    }
+    for (const IndexPath& previous : selected_) {
+        if (auto cell = visible_.find(previous); cell != visible_.end() && previous != indexPath) {
+            cell->second->setSelected(false, animated);
+        }
+    }
+    selected_ = {indexPath};
+    lastSelectionAnimated_ = animated;
+    if (auto cell = visible_.find(indexPath); cell != visible_.end()) {
+        cell->second->setSelected(true, animated);
+    }
+    if (position != TableViewScrollPosition::None) {
+        scrollToRowAtIndexPath(indexPath, position, animated);
+    }
+}
+
+void TableView::deselectRowAtIndexPath(IndexPath indexPath, bool animated) {
+    if (!checkRow(indexPath, "deselected")) {
+        return;
+    }
+    selected_.erase(indexPath);
+    lastSelectionAnimated_ = animated;
+    if (auto cell = visible_.find(indexPath); cell != visible_.end()) {
+        cell->second->setSelected(false, animated);
+    }
+}
+
+std::optional<IndexPath> TableView::indexPathForSelectedRow() const {
+    if (selected_.empty()) {
+        return std::nullopt;
+    }
+    return *selected_.begin();
+}
+
+void TableView::scrollToRowAtIndexPath(IndexPath indexPath, TableViewScrollPosition position, bool animated) {
+    if (!checkRow(indexPath, "scrolled to")) {
+        return;
+    }
+    const Rect rect = rectForRowAtIndexPath(indexPath);
+    const double height = bounds().height();
+    double y = contentOffset().y;
+    switch (position) {
+        case TableViewScrollPosition::None:
+            scrollRectToVisible(rect, animated);
+            return;
+        case TableViewScrollPosition::Top:
+            y = rect.minY();
+            break;
+        case TableViewScrollPosition::Middle:
+            y = rect.midY() - height / 2;
+            break;
+        case TableViewScrollPosition::Bottom:
+            y = rect.maxY() - height;
+            break;
+    }
+    y = std::clamp(y, minimumContentOffset().y, maximumContentOffset().y);
+    setContentOffset(Point{contentOffset().x, y}, animated);
+}
+
+void TableView::tapRow(IndexPath indexPath) {
+    if (!checkRow(indexPath, "tapped") || !allowsSelection_) {
+        return;
+    }
+    auto keep = weak_from_this().lock();
+    const std::set<IndexPath> previous = selected_;
+    for (const IndexPath& p : previous) {
+        if (p == indexPath) {
+            continue;
+        }
+        deselectRowAtIndexPath(p, false);
+        if (auto delegate = tableDelegate_.lock()) {
+            delegate->didDeselectRowAtIndexPath(*this, p);
+        }
+    }
+    selected_ = {indexPath};
+    lastSelectionAnimated_ = false;
+    if (auto cell = visible_.find(indexPath); cell != visible_.end()) {
+        cell->second->setSelected(true, false);
+    }
+    if (auto delegate = tableDelegate_.lock()) {
+        delegate->didSelectRowAtIndexPath(*this, indexPath);
+    }
+}
+
+bool TableView::swipeDelete(IndexPath indexPath) {
+    if (!checkRow(indexPath, "swiped")) {
+        return false;
+    }
+    auto keep = weak_from_this().lock();
+    auto dataSource = dataSource_.lock();
+    if (!dataSource || !dataSource->canEditRowAtIndexPath(*this, indexPath)) {
+        return false;
+    }
+    dataSource->commitEditingStyle(*this, TableViewCellEditingStyle::Delete, indexPath);
+    return true;
+}
+
+void TableView::contentOffsetDidChange() {
+    if (loaded_) {
+        layoutVisibleRows();
+    }
+}
+
+void TableView::layoutSubviews() {
+    if (!loaded_) {
+        reloadData();
+        return;
+    }
+    setContentSize(Size{bounds().width(), contentSize().height});
+    placeExtraViews();
+    layoutVisibleRows();
+}
+
+std::string TableView::descriptionDetails() const {
+    int rows = 0;
+    for (const auto& g : sections_) {
+        rows += static_cast<int>(g.rowTops.size());
+    }
+    return ScrollView::descriptionDetails() + " sections " + std::to_string(sections_.size()) + " rows " +
+           std::to_string(rows);
+}
+
+bool TableView::isValid(IndexPath indexPath) const {
+    return indexPath.section >= 0 && indexPath.section < numberOfSections() && indexPath.row >= 0 &&
+           indexPath.row <
+               static_cast<int>(sections_[static_cast<std::size_t>(indexPath.section)].rowTops.size());
+}
+
+bool TableView::checkRow(IndexPath indexPath, const char* what) const {
+    if (isValid(indexPath)) {
+        return true;
+    }
+    std::string counts;
+    for (std::size_t s = 0; s < sections_.size(); ++s) {
+        counts += (s == 0 ? "" : ", ") + std::to_string(sections_[s].rowTops.size());
+    }
+    Log::warning("TableView: row " + indexPath.description() + " " + what +
+                 " is outside the table (rows per section: " + (counts.empty() ? "none" : counts) + ")");
+    return false;
+}
+
+double TableView::answeredHeight(std::optional<double> answer, double fallback,
+                                 const std::string& what) const {
+    const double height = answer.value_or(fallback);
+    if (!std::isfinite(height) || height < 0) {
+        Log::warning("TableView: height of " + what + " is not a size; 0 used");
+        return 0;
+    }
+    return height;
+}
+
+void TableView::computeGeometry() {
+    sections_.clear();
+    auto dataSource = dataSource_.lock();
+    auto delegate = tableDelegate_.lock();
+    int sectionCount = dataSource ? dataSource->numberOfSectionsInTableView(*this) : 0;
+    if (sectionCount < 0) {
+        Log::warning("TableView: the data source counts " + std::to_string(sectionCount) +
+                     " sections; 0 used");
+        sectionCount = 0;
+    }
+    double y = tableHeaderView_ ? tableHeaderView_->frame().height() : 0;
+    for (int s = 0; s < sectionCount; ++s) {
+        SectionGeometry g;
+        g.headerTop = y;
+        g.headerHeight =
+            answeredHeight(delegate ? delegate->heightForHeaderInSection(*this, s) : std::nullopt,
+                           sectionHeaderHeight_, "the header of " + sectionText(s));
+        y += g.headerHeight;
+        int rows = dataSource->numberOfRowsInSection(*this, s);
+        if (rows < 0) {
+            Log::warning("TableView: the data source counts " + std::to_string(rows) + " rows in " +
+                         sectionText(s) + "; 0 used");
+            rows = 0;
+        }
+        for (int r = 0; r < rows; ++r) {
+            const IndexPath indexPath{s, r};
+            const double height =
+                answeredHeight(delegate ? delegate->heightForRowAtIndexPath(*this, indexPath) : std::nullopt,
+                               rowHeight_, "row " + indexPath.description());
+            g.rowTops.push_back(y);
+            g.rowHeights.push_back(height);
+            y += height;
+        }
+        g.footerTop = y;
+        g.footerHeight =
+            answeredHeight(delegate ? delegate->heightForFooterInSection(*this, s) : std::nullopt,
+                           sectionFooterHeight_, "the footer of " + sectionText(s));
+        y += g.footerHeight;
+        if (delegate && g.headerHeight > 0) {
+            g.headerView = delegate->viewForHeaderInSection(*this, s);
+        }
+        if (delegate && g.footerHeight > 0) {
+            g.footerView = delegate->viewForFooterInSection(*this, s);
+        }
+        sections_.push_back(std::move(g));
+    }
+    if (tableFooterView_) {
+        y += tableFooterView_->frame().height();
+    }
+    setContentSize(Size{bounds().width(), y});
+}
+
+void TableView::placeExtraViews() {
+    const double width = bounds().width();
+    if (tableHeaderView_) {
+        tableHeaderView_->setFrame(Rect(0, 0, width, tableHeaderView_->frame().height()));
+    }
+    if (tableFooterView_) {
+        const double height = tableFooterView_->frame().height();
+        tableFooterView_->setFrame(Rect(0, contentSize().height - height, width, height));
+    }
+    for (const SectionGeometry& g : sections_) {
+        if (g.headerView) {
+            g.headerView->setFrame(Rect(0, g.headerTop, width, g.headerHeight));
+            if (g.headerView->superview() != this) {
+                addSubview(g.headerView);
+            }
+        }
+        if (g.footerView) {
+            g.footerView->setFrame(Rect(0, g.footerTop, width, g.footerHeight));
+            if (g.footerView->superview() != this) {
+                addSubview(g.footerView);
+            }
+        }
+    }
+}
+
+void TableView::forgetSectionViews() {
+    for (const SectionGeometry& g : sections_) {
+        for (const auto& view : {g.headerView, g.footerView}) {
+            if (view && view->superview() == this) {
+                view->removeFromSuperview();
+            }
+        }
+    }
+}
+
+void TableView::layoutVisibleRows() {
+    if (busy_) {
+        return;
+    }
+    auto keep = weak_from_this().lock();
+    busy_ = true;
+    const Rect visible = bounds();
+    const double width = visible.width();
+
+    std::vector<std::pair<IndexPath, Rect>> wanted;
+    for (std::size_t s = 0; s < sections_.size(); ++s) {
+        const SectionGeometry& g = sections_[s];
+        for (std::size_t r = 0; r < g.rowTops.size(); ++r) {
+            const Rect rect(0, g.rowTops[r], width, g.rowHeights[r]);
+            // A row of no height counts as shown when its top edge is.
+            const bool shown = rect.height() > 0
+                                   ? rect.minY() < visible.maxY() && rect.maxY() > visible.minY()
+                                   : rect.minY() >= visible.minY() && rect.minY() < visible.maxY();
+            if (shown) {
+                wanted.emplace_back(IndexPath{static_cast<int>(s), static_cast<int>(r)}, rect);
+            }
+        }
+    }
+
+    // Rows that left give their cells back before new rows ask for cells.
+    for (auto it = visible_.begin(); it != visible_.end();) {
+        const bool stays =
+            std::any_of(wanted.begin(), wanted.end(), [&](const auto& w) { return w.first == it->first; });
+        if (stays) {
+            ++it;
+        } else {
+            enqueue(it->second);
+            it = visible_.erase(it);
+        }
+    }
+
+    auto dataSource = dataSource_.lock();
+    auto delegate = tableDelegate_.lock();
+    for (const auto& [indexPath, rect] : wanted) {
+        if (auto shown = visible_.find(indexPath); shown != visible_.end()) {
+            shown->second->setFrame(rect);
+            continue;
+        }
+        if (!dataSource) {
+            break;
+        }
+        std::shared_ptr<TableViewCell> cell = dataSource->cellForRowAtIndexPath(*this, indexPath);
+        if (!cell) {
+            Log::warning("TableView: the data source gave no cell for row " + indexPath.description());
+            continue;
+        }
+        if (indexPathForCell(*cell)) {
+            Log::warning("TableView: the data source gave row " + indexPath.description() +
+                         " a cell already shown for another row; ignored");
+            continue;
+        }
+        if (auto pool = reusePool_.find(cell->reuseIdentifier()); pool != reusePool_.end()) {
+            std::erase(pool->second, cell);
+        }
+        cell->setFrame(rect);
+        // Cells stay the first subviews, in row order, under headers and refresh controls.
+        insertSubview(
+            cell, static_cast<std::size_t>(std::distance(visible_.begin(), visible_.lower_bound(indexPath))));
+        cell->setSelected(selected_.contains(indexPath), false);
+        visible_[indexPath] = cell;
+        if (delegate) {
+            delegate->willDisplayCell(*this, *cell, indexPath);
+        }
+    }
+    busy_ = false;
+
+    if (reloadWaiting_) {
+        reloadWaiting_ = false;
+        reloadData();
+    } else if (bounds() != visible) {
+        // An answer moved the table; lay out what is visible now.
+        layoutVisibleRows();
+    }
+}
+
+void TableView::enqueue(const std::shared_ptr<TableViewCell>& cell) {
+    cell->removeFromSuperview();
+    if (!cell->reuseIdentifier().empty()) {
+        reusePool_[cell->reuseIdentifier()].push_back(cell);
+    }
+}
+
+}  // namespace platform
