@@ -1,0 +1,92 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+
+#include "platform/foundation/Value.h"
+#include "platform/net/HttpRequestManager.h"
+#include "src/Core/Net/ServerOperation.h"
+
+namespace marlevo {
+
+// The app's one server client. Every request is a form POST to the base URL plus a service path
+// from URL_Config.plist, carrying the device signature; screens hand their fields to one of the
+// wrappers (or name an operation of the catalogue) and get the reply on the main loop.
+// Used on the main thread. Request bodies, the token and the signature are never logged.
+class ManagerHttpBase {
+public:
+    using Operation = std::shared_ptr<platform::HttpOperation>;
+    using Success = platform::HttpRequestManager::Success;
+    // The wrappers' failure callback: one flag, always true.
+    using FailureFlag = std::function<void(bool)>;
+    // The device requests' failure callback: the operation and the error.
+    using Failure = platform::HttpRequestManager::Failure;
+
+    static constexpr double kTimeout = 10.0;
+
+    // Made over the shared state's base URL, with a 10 s time-out and replies accepted only as
+    // "text/html".
+    ManagerHttpBase();
+
+    static ManagerHttpBase& sharedManager();
+
+    // Service paths, read from URL_Config.plist on every call; none when the file or key is missing.
+    std::optional<std::string> kvrMtAdapter() const;
+    std::optional<std::string> commonAdapter() const;
+    std::optional<std::string> kvrcommonAdapter() const;
+    std::optional<std::string> kvrAppAdapter() const;
+
+    // Starts watching the network: the request queue runs while it is reachable and is held back
+    // while it is not.
+    void managerReachability();
+    // True while requests must not be sent: the network has not been reported reachable.
+    bool isStop() const;
+
+    // The wrappers. Each sends nothing and calls nothing (null result) while isStop() or while no
+    // signature is held. Otherwise it puts the signature under "SIGNATURE" into the fields, posts
+    // them to its service (general, account, apps) and returns the queued operation. A missing
+    // service path sends nothing either, and calls the failure callback where there is one.
+    // The forms without a failure callback end silently on a failure.
+    Operation parameters(platform::FormFields& fields, Success success);
+    Operation parameters(platform::FormFields& fields, Success success, FailureFlag failure);
+    Operation commonParameters(platform::FormFields& fields, Success success);
+    Operation commonParameters(platform::FormFields& fields, Success success, FailureFlag failure);
+    Operation appParameters(platform::FormFields& fields, Success success);
+    Operation appParameters(platform::FormFields& fields, Success success, FailureFlag failure);
+
+    // An operation of the catalogue, built from the sender's values and the current token and sent
+    // through its own wrapper (the failure callback is not used by the forms that ignore failures).
+    // Null when nothing was sent: as the wrapper, or when the values do not fit the operation.
+    Operation request(OperationId id, const platform::FormFields& values, Success success,
+                      FailureFlag failure = {});
+
+    // The device registration "MT1001" and the update check "MT1002", to the device service. Both
+    // are queued whatever the network's state; the callbacks go to the HTTP client unchanged.
+    Operation rigisterAppSuccess(Success success, Failure failure);
+    Operation rigisterTestingUpdate(Success success, Failure failure);
+
+    // "STATE" of a reply: absent or null reads 0, true/false 1/0, a number or numeric text is
+    // truncated to an integer; none for any other value (which is not a success).
+    static std::optional<std::int64_t> replyState(const platform::Value& reply);
+    // True for a reply object whose "STATE" reads 0.
+    static bool isSuccessReply(const std::optional<platform::Value>& reply);
+
+    platform::HttpRequestManager& client() { return *client_; }
+
+private:
+    Operation send(const char* pathKey, platform::FormFields& fields, Success success, FailureFlag failure,
+                   bool reportsFailure);
+    // Posts to the device service; a missing path fails through the callback, later.
+    Operation sendDevice(const platform::FormFields& fields, Success success, Failure failure);
+    // One log line per missing key.
+    void logMissingPath(const char* pathKey);
+
+    std::shared_ptr<platform::HttpRequestManager> client_;
+    std::set<std::string> missingPathsLogged_;
+};
+
+}  // namespace marlevo

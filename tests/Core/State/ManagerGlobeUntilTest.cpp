@@ -1,0 +1,256 @@
+#include "src/Core/State/ManagerGlobeUntil.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/foundation/AppEnvironment.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/PropertyList.h"
+#include "platform/foundation/UserDefaults.h"
+#include "src/Core/Net/ProtocolConstants.h"
+#include "tests/support/TestEnvironment.h"
+
+using marlevo::ManagerGlobeUntil;
+using platform::PropertyList;
+using platform::Value;
+using testsupport::TestEnvironment;
+namespace fs = std::filesystem;
+namespace protocol = marlevo::protocol;
+
+namespace {
+
+// A home folder that outlives several environments, as the app's home outlives its runs.
+class HomeFolder {
+public:
+    HomeFolder() : path_(testsupport::makeTemporaryFolder()) {}
+    ~HomeFolder() {
+        std::error_code ignored;
+        fs::remove_all(path_, ignored);
+    }
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+ManagerGlobeUntil::Message message(const std::string& bid, const char* read) {
+    return std::make_shared<Value>(Value::dictionary({
+        {"aps", Value::dictionary({{"alert", "text " + bid}})},
+        {"xg", Value::dictionary({{"bid", bid}})},
+        {protocol::kMsgIsReadKey, read},
+    }));
+}
+
+std::optional<Value> storedFile() {
+    return PropertyList::readFile(ManagerGlobeUntil::notificationListFile());
+}
+
+void writeConfig(const fs::path& folder, const Value& contents) {
+    fs::create_directories(folder);
+    ASSERT_TRUE(PropertyList::writeFile(folder / "URL_Config.plist", contents));
+    platform::AppEnvironment::current().setResources(folder);
+}
+
+TEST(ManagerGlobeUntilTest, AFirstRunStartsEmptyAndWritesAnEmptyMessageStore) {
+    TestEnvironment environment;
+    ManagerGlobeUntil& state = ManagerGlobeUntil::sharedManager();
+    EXPECT_EQ(&state, &ManagerGlobeUntil::sharedManager());
+    EXPECT_EQ(state.signature(), std::nullopt);
+    EXPECT_EQ(state.token(), std::nullopt);
+    EXPECT_EQ(state.phoneNumber(), std::nullopt);
+    EXPECT_EQ(state.currentShowMsgDic(), nullptr);
+    EXPECT_FALSE(state.appIsWake());
+    EXPECT_TRUE(state.newsCategory().empty());
+    EXPECT_TRUE(state.newsHomeListArr().empty());
+    EXPECT_TRUE(state.newsListArrOne().empty());
+    EXPECT_TRUE(state.newsListArrTow().empty());
+    EXPECT_TRUE(state.newsListArrThree().empty());
+    EXPECT_TRUE(state.newsReadList().empty());
+    EXPECT_TRUE(state.newsZanList().empty());
+    EXPECT_TRUE(state.newsCaiList().empty());
+    EXPECT_TRUE(state.notifactionMsgListArr().empty());
+
+    EXPECT_EQ(ManagerGlobeUntil::notificationListFile(),
+              environment.home() / "Documents" / "NOTIFICATION_MSG_PLIST.plist");
+    EXPECT_EQ(storedFile(), Value::dictionary({{protocol::kMsgAllKey, Value::array()}}));
+    // The file is an XML property list.
+    std::ifstream in(ManagerGlobeUntil::notificationListFile());
+    std::string head(5, '\0');
+    in.read(head.data(), 5);
+    EXPECT_EQ(head, "<?xml");
+}
+
+TEST(ManagerGlobeUntilTest, StoredMessagesSurviveARestartInTheirOrderAndMarks) {
+    HomeFolder home;
+    {
+        TestEnvironment environment(home.path());
+        ManagerGlobeUntil& state = ManagerGlobeUntil::sharedManager();
+        state.notifactionMsgListArr().push_back(message("1", "Y"));
+        state.notifactionMsgListArr().push_back(message("2", "N"));
+        ASSERT_TRUE(state.updataNotificationListData());
+        // A mark made in memory reaches the file with the next save.
+        state.notifactionMsgListArr()[1]->set(protocol::kMsgIsReadKey, "Y");
+        ASSERT_TRUE(state.updataNotificationListData());
+    }
+    TestEnvironment environment(home.path());
+    auto& messages = ManagerGlobeUntil::sharedManager().notifactionMsgListArr();
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(*messages[0], *message("1", "Y"));
+    EXPECT_EQ(*messages[1], *message("2", "Y"));
+}
+
+TEST(ManagerGlobeUntilTest, AFailedSaveKeepsTheOldFileAndANullInAPayloadDoesNotBlockSaves) {
+    TestEnvironment environment;
+    ManagerGlobeUntil& state = ManagerGlobeUntil::sharedManager();
+    state.notifactionMsgListArr().push_back(message("1", "Y"));
+    ASSERT_TRUE(state.updataNotificationListData());
+    const std::optional<Value> before = storedFile();
+
+    // Nested past what a property list may hold: the write fails and the file stays.
+    Value tooDeep = Value::array();
+    for (int depth = 0; depth < 600; ++depth) {
+        tooDeep = Value::array({tooDeep});
+    }
+    auto broken = message("2", "N");
+    broken->set("custom", tooDeep);
+    state.notifactionMsgListArr().push_back(broken);
+    EXPECT_FALSE(state.updataNotificationListData());
+    EXPECT_EQ(storedFile(), before);
+
+    // A payload holding a null is stored without it, and later messages are stored too.
+    state.notifactionMsgListArr().pop_back();
+    auto withNull = message("3", "Y");
+    withNull->set("custom", Value::dictionary({{"link", nullptr}, {"kept", "yes"}}));
+    state.notifactionMsgListArr().push_back(withNull);
+    ASSERT_TRUE(state.updataNotificationListData());
+    state.notifactionMsgListArr().push_back(message("4", "N"));
+    ASSERT_TRUE(state.updataNotificationListData());
+
+    const std::optional<Value> after = storedFile();
+    ASSERT_TRUE(after);
+    const Value& stored = (*after)[protocol::kMsgAllKey];
+    ASSERT_EQ(stored.size(), 3u);
+    EXPECT_EQ(stored.at(1)["custom"], Value::dictionary({{"kept", "yes"}}));
+    EXPECT_EQ(stored.at(2), *message("4", "N"));
+    // The message in memory keeps its null.
+    EXPECT_TRUE((*withNull)["custom"].find("link") != nullptr);
+}
+
+TEST(ManagerGlobeUntilTest, ADamagedMessageFileIsReplacedByAnEmptyStore) {
+    struct Case {
+        const char* name;
+        std::string contents;
+    };
+    const std::vector<Case> cases = {
+        {"not a property list", "garbage \x01\x02"},
+        {"an array at the top", "<?xml version=\"1.0\"?><plist version=\"1.0\"><array/></plist>"},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        HomeFolder home;
+        fs::create_directories(home.path() / "Documents");
+        std::ofstream(home.path() / "Documents" / protocol::kNotificationMsgFile) << test.contents;
+        TestEnvironment environment(home.path());
+        EXPECT_TRUE(ManagerGlobeUntil::sharedManager().notifactionMsgListArr().empty());
+        EXPECT_EQ(storedFile(), Value::dictionary({{protocol::kMsgAllKey, Value::array()}}));
+    }
+}
+
+TEST(ManagerGlobeUntilTest, EntriesOfTheWrongKindAreSkippedAndOtherRootKeysKept) {
+    HomeFolder home;
+    {
+        TestEnvironment environment(home.path());
+        fs::create_directories(environment.home() / "Documents");
+        ASSERT_TRUE(PropertyList::writeFile(
+            ManagerGlobeUntil::notificationListFile(),
+            Value::dictionary(
+                {{protocol::kMsgAllKey, Value::array({"text", *message("1", "Y"), 5})}, {"other", "kept"}})));
+    }
+    TestEnvironment environment(home.path());
+    ManagerGlobeUntil& state = ManagerGlobeUntil::sharedManager();
+    ASSERT_EQ(state.notifactionMsgListArr().size(), 1u);
+    EXPECT_EQ(*state.notifactionMsgListArr()[0], *message("1", "Y"));
+    ASSERT_TRUE(state.updataNotificationListData());
+    EXPECT_EQ((*storedFile())["other"], Value("kept"));
+}
+
+TEST(ManagerGlobeUntilTest, IdListsSurviveARestart) {
+    HomeFolder home;
+    // The same app in every run: its defaults are named after its bundle identifier.
+    const auto relaunch = [&](TestEnvironment& environment) {
+        environment.env().bundle().identifier = "com.marlevo.test.relaunch";
+    };
+    {
+        TestEnvironment environment(home.path());
+        relaunch(environment);
+        ManagerGlobeUntil& state = ManagerGlobeUntil::sharedManager();
+        state.newsReadList().push_back("11");
+        state.newsZanList().push_back("21");
+        state.newsCaiList().push_back("31");
+        state.updataNewReadListData();
+        state.updataNewZanListData();
+        state.updataNewCaiListData();
+    }
+    {
+        TestEnvironment environment(home.path());
+        relaunch(environment);
+        ManagerGlobeUntil& state = ManagerGlobeUntil::sharedManager();
+        EXPECT_EQ(state.newsReadList(), std::vector<std::string>{"11"});
+        EXPECT_EQ(state.newsCaiList(), std::vector<std::string>{"31"});
+        // Liking another after a restart keeps both.
+        state.newsZanList().push_back("22");
+        state.updataNewZanListData();
+    }
+    TestEnvironment environment(home.path());
+    relaunch(environment);
+    EXPECT_EQ(ManagerGlobeUntil::sharedManager().newsZanList(), (std::vector<std::string>{"21", "22"}));
+    EXPECT_EQ(platform::UserDefaults::standard().stringArrayForKey(protocol::kNewsZanListKey),
+              (std::vector<std::string>{"21", "22"}));
+}
+
+TEST(ManagerGlobeUntilTest, LoggingOutForgetsTokenAndPhoneOnly) {
+    TestEnvironment environment;
+    ManagerGlobeUntil& state = ManagerGlobeUntil::sharedManager();
+    state.setSignature("sig");
+    state.setToken("token");
+    state.setPhoneNumber("13800000000");
+    state.userLoginOut();
+    EXPECT_EQ(state.token(), std::nullopt);
+    EXPECT_EQ(state.phoneNumber(), std::nullopt);
+    EXPECT_EQ(state.signature(), std::optional<std::string>("sig"));
+}
+
+TEST(ManagerGlobeUntilTest, TheArticleAddressStandsOnTheNormalisedBaseUrl) {
+    struct Case {
+        const char* base;
+        std::optional<std::string> expected;
+    };
+    const std::vector<Case> cases = {
+        {"http://127.0.0.1:8080/app/", "http://127.0.0.1:8080/app/"},
+        {"http://127.0.0.1:8080/app", "http://127.0.0.1:8080/app/"},
+        {"http://127.0.0.1:8080", "http://127.0.0.1:8080/"},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.base);
+        TestEnvironment environment;
+        writeConfig(environment.home() / "resources",
+                    Value::dictionary({{protocol::kConfigBaseUrl, test.base}}));
+        ManagerGlobeUntil& state = ManagerGlobeUntil::sharedManager();
+        EXPECT_EQ(state.baseUrl(), test.expected);
+        EXPECT_EQ(state.detailBaseUrl(), *test.expected + "article_view?id=");
+    }
+}
+
+TEST(ManagerGlobeUntilTest, AMissingBaseUrlLeavesItUnsetAndSaysSo) {
+    TestEnvironment environment;
+    writeConfig(environment.home() / "resources", Value::dictionary({{protocol::kConfigAdapter, "svc"}}));
+    platform::LogCapture log;
+    ManagerGlobeUntil& state = ManagerGlobeUntil::sharedManager();
+    EXPECT_EQ(state.baseUrl(), std::nullopt);
+    EXPECT_EQ(state.detailBaseUrl(), "article_view?id=");
+    EXPECT_TRUE(log.contains("URL_Config.plist has no BASEURL"));
+}
+
+}  // namespace
