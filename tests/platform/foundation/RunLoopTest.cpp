@@ -548,7 +548,8 @@ TEST(RunLoopRun, OnTheSystemClockWaitsForDueCalls) {
     SystemClock clock;
     RunLoop loop(clock);
     std::vector<std::string> log;
-    loop.after(0.02, [&] {
+    // Made second but due far earlier, so a stall between the two calls cannot swap them.
+    loop.after(0.3, [&] {
         log.push_back("second");
         loop.quit();
     });
