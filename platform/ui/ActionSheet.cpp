@@ -135,7 +135,15 @@ void ActionSheet::showInView(View& view) {
     if (isVisible()) {
         return;
     }
-    auto self = std::static_pointer_cast<ActionSheet>(shared_from_this());
+    auto self = std::static_pointer_cast<ActionSheet>(weak_from_this().lock());
+    if (self == nullptr) {
+        Log::warning("ActionSheet: shown without being shared (View::make); ignored");
+        return;
+    }
+    // Takes it back from a fade that is still running.
+    ++shows_;
+    setAlpha(1);
+    setUserInteractionEnabled(true);
     list->sheets.push_back(self);
     View& host = view.window() != nullptr ? static_cast<View&>(*view.window()) : view;
     setFrame(host.bounds());
@@ -155,18 +163,25 @@ void ActionSheet::dismiss(int buttonIndex, bool animated) {
         return;
     }
     auto self = std::static_pointer_cast<ActionSheet>(shared_from_this());
+    // Off the list first, so that a delegate dismissing again from willDismiss changes nothing.
+    std::erase(list->sheets, self);
     if (auto delegate = this->delegate()) {
         delegate->willDismissWithButtonIndex(*this, buttonIndex);
     }
-    std::erase(list->sheets, self);
     if (!animated) {
         finishDismissal(buttonIndex);
         return;
     }
     setUserInteractionEnabled(false);
+    const int shows = shows_;
     Animation::animate(
         kFadeDuration, [this] { setAlpha(0); },
-        [self, buttonIndex](bool) { self->finishDismissal(buttonIndex); });
+        [self, buttonIndex, shows](bool) {
+            // Shown again during the fade: it stays.
+            if (self->shows_ == shows) {
+                self->finishDismissal(buttonIndex);
+            }
+        });
 }
 
 void ActionSheet::finishDismissal(int buttonIndex) {

@@ -85,6 +85,8 @@ private:
     std::shared_ptr<View> panel_;
     std::shared_ptr<Label> titleLabel_;
     std::vector<std::shared_ptr<Button>> buttons_;
+    // Counts show calls, so that a fade begun before the last show does not take the view away.
+    int shows_ = 0;
 };
 
 }  // namespace platform

@@ -137,7 +137,15 @@ void AlertView::show() {
     if (isVisible()) {
         return;
     }
-    auto self = std::static_pointer_cast<AlertView>(shared_from_this());
+    auto self = std::static_pointer_cast<AlertView>(weak_from_this().lock());
+    if (self == nullptr) {
+        Log::warning("AlertView: shown without being shared (View::make); ignored");
+        return;
+    }
+    // Takes it back from a fade that is still running.
+    ++shows_;
+    setAlpha(1);
+    setUserInteractionEnabled(true);
     list->alerts.push_back(self);
     if (auto window = Application::shared().keyWindow()) {
         setFrame(window->bounds());
@@ -160,18 +168,25 @@ void AlertView::dismiss(int buttonIndex, bool animated) {
         return;
     }
     auto self = std::static_pointer_cast<AlertView>(shared_from_this());
+    // Off the list first, so that a delegate dismissing again from willDismiss changes nothing.
+    std::erase(list->alerts, self);
     if (auto delegate = this->delegate()) {
         delegate->willDismissWithButtonIndex(*this, buttonIndex);
     }
-    std::erase(list->alerts, self);
     if (!animated) {
         finishDismissal(buttonIndex);
         return;
     }
     setUserInteractionEnabled(false);
+    const int shows = shows_;
     Animation::animate(
         kFadeDuration, [this] { setAlpha(0); },
-        [self, buttonIndex](bool) { self->finishDismissal(buttonIndex); });
+        [self, buttonIndex, shows](bool) {
+            // Shown again during the fade: it stays.
+            if (self->shows_ == shows) {
+                self->finishDismissal(buttonIndex);
+            }
+        });
 }
 
 void AlertView::finishDismissal(int buttonIndex) {

@@ -90,6 +90,8 @@ private:
     std::shared_ptr<Label> titleLabel_;
     std::shared_ptr<Label> messageLabel_;
     std::vector<std::shared_ptr<Button>> buttons_;
+    // Counts show calls, so that a fade begun before the last show does not take the view away.
+    int shows_ = 0;
 };
 
 }  // namespace platform

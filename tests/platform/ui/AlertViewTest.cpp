@@ -251,3 +251,39 @@ TEST_F(AlertViewTest, WithoutAKeyWindowTheAlertStillWaits) {
     EXPECT_EQ(alert->superview(), nullptr);
     EXPECT_TRUE(alert->pressButton(0));
 }
+
+TEST_F(AlertViewTest, ShowingAgainDuringTheFadeKeepsTheAlert) {
+    auto alert = View::make<AlertView>("", "m", delegate, "确定");
+    alert->show();
+    alert->dismiss(0, true);
+    environment_.advance(AlertView::kFadeDuration / 2);
+    alert->show();
+    environment_.advance(1);
+    EXPECT_EQ(alert->superview(), window.get());
+    EXPECT_EQ(alert->alpha(), 1);
+    EXPECT_EQ(AlertView::pending(), (std::vector<std::shared_ptr<AlertView>>{alert}));
+    EXPECT_EQ(*log, (CallLog{"willDismiss(0,0)"}));
+}
+
+TEST_F(AlertViewTest, ADelegateDismissingFromWillDismissDismissesOnce) {
+    struct Redismissing : AlertViewDelegate {
+        void willDismissWithButtonIndex(AlertView& alert, int) override {
+            ++calls;
+            alert.dismiss(0, false);
+        }
+        int calls = 0;
+    };
+    auto redismissing = std::make_shared<Redismissing>();
+    auto alert = View::make<AlertView>("", "m", redismissing, "确定");
+    alert->show();
+    EXPECT_TRUE(alert->pressButton(0));
+    EXPECT_EQ(redismissing->calls, 1);
+    EXPECT_TRUE(AlertView::pending().empty());
+}
+
+TEST_F(AlertViewTest, AnAlertNotMadeSharedIsNotShown) {
+    AlertView alert("", "m", delegate, "确定");
+    alert.show();
+    EXPECT_TRUE(AlertView::pending().empty());
+    EXPECT_FALSE(alert.pressButton(0));
+}
