@@ -210,6 +210,26 @@ TEST_F(ScreenDriverTest, TappingATableCellSelectsItsRow) {
     EXPECT_EQ(rows->selected.size(), 1u);
 }
 
+TEST_F(ScreenDriverTest, AButtonInACellFiresInsteadOfSelectingTheRow) {
+    auto rows = std::make_shared<Rows>();
+    auto table = View::make<TableView>(Rect(0, 0, 320, 568));
+    table->setDataSource(rows);
+    table->setDelegate(rows);
+    screen->view()->addSubview(table);
+    table->reloadData();
+    int taps = 0;
+    auto button = View::make<Button>(Rect(250, 5, 60, 34));
+    button->setTitle("Delete");
+    button->addTarget(
+        nullptr, [&taps](Control&) { ++taps; }, ControlEventTouchUpInside);
+    table->cellForRowAtIndexPath({0, 2})->contentView()->addSubview(button);
+    ScreenDriver driver(window);
+
+    EXPECT_TRUE(driver.tapText("Delete")) << driver.lastError();
+    EXPECT_EQ(taps, 1);
+    EXPECT_TRUE(rows->selected.empty());
+}
+
 TEST_F(ScreenDriverTest, TypesIntoAFieldFoundByItsPlaceholder) {
     auto field = View::make<TextField>(Rect(20, 100, 280, 30));
     field->setPlaceholder("Name");
