@@ -6,6 +6,8 @@
 
 #include "platform/foundation/AppEnvironment.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/ui/ActionSheet.h"
+#include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Control.h"
@@ -377,6 +379,23 @@ bool ScreenDriver::swipeBack() {
     runUntilIdle();
     if (!popped) {
         return fail("the swipe did not pop " + navigation->className());
+    }
+    lastError_.clear();
+    return true;
+}
+
+bool ScreenDriver::pressAlertButton(const std::string& title) {
+    bool pressed = false;
+    if (auto alert = platform::AlertView::top()) {
+        pressed = alert->pressButton(title);
+    } else if (auto sheet = platform::ActionSheet::top()) {
+        pressed = sheet->pressButton(title);
+    } else {
+        return fail("no alert or action sheet is pending");
+    }
+    runUntilIdle();
+    if (!pressed) {
+        return fail("the pending alert has no button \"" + title + "\"");
     }
     lastError_.clear();
     return true;

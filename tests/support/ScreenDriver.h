@@ -103,6 +103,8 @@ public:
     bool back();
     // An edge swipe on the top navigation controller, when it is one that takes swipes.
     bool swipeBack();
+    // Presses the button of that title on the newest pending alert, or else action sheet.
+    bool pressAlertButton(const std::string& title);
     // A drag that starts at the scroll view's centre; it decelerates on the clock afterwards.
     bool drag(platform::ScrollView& scrollView, platform::Point translation, platform::Point velocity = {},
               int steps = 5);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
@@ -356,6 +357,23 @@ TEST_F(ScreenDriverTest, FailedExpectationsCarryTheDumpThatNamesTheClasses) {
     EXPECT_NE(std::string(failures.GetTestPartResult(1).message()).find("tag 42"), std::string::npos);
     EXPECT_NE(std::string(failures.GetTestPartResult(0).file_name()).find("ScreenDriverTest.cpp"),
               std::string::npos);
+}
+
+TEST_F(ScreenDriverTest, PressesTheNewestAlertsButtons) {
+    struct Answers : AlertViewDelegate {
+        std::vector<int> clicked;
+        void clickedButtonAtIndex(AlertView&, int index) override { clicked.push_back(index); }
+    };
+    auto answers = std::make_shared<Answers>();
+    View::make<AlertView>("提示", "first", answers, "取消", std::vector<std::string>{"确定"})->show();
+    View::make<AlertView>("通知", "second", answers, "取消", std::vector<std::string>{"查看"})->show();
+    ScreenDriver driver;
+    EXPECT_FALSE(driver.pressAlertButton("确定"));  // the newest alert has no such button
+    EXPECT_TRUE(driver.pressAlertButton("查看")) << driver.lastError();
+    EXPECT_TRUE(driver.pressAlertButton("确定")) << driver.lastError();
+    EXPECT_EQ(answers->clicked, (std::vector<int>{1, 1}));
+    EXPECT_FALSE(driver.pressAlertButton("取消"));
+    EXPECT_NE(driver.lastError().find("no alert"), std::string::npos);
 }
 
 }  // namespace screendrivertest
