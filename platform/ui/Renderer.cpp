@@ -114,6 +114,18 @@ void roundedRectPath(cairo_t* cr, const Rect& rect, double radius) {
     cairo_close_path(cr);
 }
 
+// Every text is drawn in the pinned family, at the font's size (points, which are pixels at
+// kTextDpi), bold when the font is.
+FontDescriptionPtr describeFont(const Font& font) {
+    FontDescriptionPtr description(pango_font_description_new());
+    pango_font_description_set_family(description.get(), Renderer::kFontFamily);
+    pango_font_description_set_size(description.get(),
+                                    static_cast<int>(std::lround(font.size() * PANGO_SCALE)));
+    pango_font_description_set_weight(description.get(),
+                                      font.isBold() ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+    return description;
+}
+
 struct ByteReader {
     const std::uint8_t* data;
     std::size_t size;
@@ -366,12 +378,7 @@ private:
         if (layout.lines.empty()) {
             return;
         }
-        FontDescriptionPtr description(pango_font_description_new());
-        pango_font_description_set_family(description.get(), Renderer::kFontFamily);
-        pango_font_description_set_size(description.get(),
-                                        static_cast<int>(std::lround(font.size() * PANGO_SCALE)));
-        pango_font_description_set_weight(description.get(),
-                                          font.isBold() ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+        const FontDescriptionPtr description = describeFont(font);
         for (std::size_t i = 0; i < layout.lines.size(); ++i) {
             const TextLine& line = layout.lines[i];
             if (line.text.empty()) {
@@ -514,9 +521,7 @@ std::string Renderer::resolvedFontFamily(std::string_view text) {
     configurePango(pango);
     LayoutPtr layout(pango_layout_new(pango));
     g_object_unref(pango);
-    FontDescriptionPtr description(pango_font_description_new());
-    pango_font_description_set_family(description.get(), kFontFamily);
-    pango_font_description_set_size(description.get(), 16 * PANGO_SCALE);
+    const FontDescriptionPtr description = describeFont(Font::systemFont(16));
     pango_layout_set_font_description(layout.get(), description.get());
     pango_layout_set_text(layout.get(), text.data(), static_cast<int>(text.size()));
     std::string family;

@@ -187,8 +187,10 @@ TEST_F(RendererTest, WindowRendersAtTwicePointSizeWithItsViewsAndNoUnknownGlyphs
     EXPECT_TRUE(near(png.atPoint(241, 280), kOrange));
 }
 
-TEST_F(RendererTest, PinnedFamilyIsTheOneThatDrawsChinese) {
+TEST_F(RendererTest, PinnedFamilyDrawsChineseAndLatin) {
     EXPECT_EQ(Renderer::resolvedFontFamily(kTabTitles), Renderer::kFontFamily);
+    // Latin text too, rather than whatever sans family the machine prefers.
+    EXPECT_EQ(Renderer::resolvedFontFamily("Marlevo 2.0"), Renderer::kFontFamily);
     EXPECT_EQ(Renderer::resolvedFontFamily(""), "");
 }
 
