@@ -215,8 +215,8 @@ public:
             cairo_stroke(cr_);
         }
         if (grouped) {
+            // Popping the group also drops this view's own clip, keeping its superviews' clips.
             cairo_pop_group_to_source(cr_);
-            cairo_reset_clip(cr_);
             cairo_paint_with_alpha(cr_, view.alpha());
         }
         cairo_restore(cr_);

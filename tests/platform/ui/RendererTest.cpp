@@ -298,6 +298,22 @@ TEST_F(RendererTest, CornersAlphaAndMasking) {
     EXPECT_TRUE(near(png.atPoint(185, 185), kGreen));
 }
 
+TEST_F(RendererTest, FadedViewStaysWithinItsClippingSuperview) {
+    auto clipping = add(Rect(0, 0, 100, 100), Color::white());
+    clipping->setClipsToBounds(true);
+    auto faded = View::make(Rect(50, 50, 100, 100));
+    faded->setBackgroundColor(Color::blue());
+    faded->setAlpha(0.5);
+    faded->setClipsToBounds(true);
+    clipping->addSubview(faded);
+
+    ASSERT_TRUE(render(*window_).ok);
+    const PngPixels png(path_);
+    EXPECT_TRUE(near(png.atPoint(75, 75), Rgba{128, 128, 255, 255}, 3));
+    EXPECT_TRUE(near(png.atPoint(125, 125), kOrange));
+    EXPECT_TRUE(near(png.atPoint(25, 25), kWhite));
+}
+
 TEST_F(RendererTest, FetchedPngDrawsAndMissingPixelsShowThePlaceholder) {
     const std::string bytes = uitest::makePng(3, 3);
     auto image = Image::decode(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
