@@ -301,6 +301,7 @@ TEST_F(RendererTest, CornersAlphaAndMasking) {
 TEST_F(RendererTest, FadedViewStaysWithinItsClippingSuperview) {
     auto clipping = add(Rect(0, 0, 100, 100), Color::white());
     clipping->setClipsToBounds(true);
+    clipping->layer().cornerRadius = 40;
     auto faded = View::make(Rect(50, 50, 100, 100));
     faded->setBackgroundColor(Color::blue());
     faded->setAlpha(0.5);
@@ -311,6 +312,8 @@ TEST_F(RendererTest, FadedViewStaysWithinItsClippingSuperview) {
     const PngPixels png(path_);
     EXPECT_TRUE(near(png.atPoint(75, 75), Rgba{128, 128, 255, 255}, 3));
     EXPECT_TRUE(near(png.atPoint(125, 125), kOrange));
+    // Outside the superview's rounded corner.
+    EXPECT_TRUE(near(png.atPoint(98, 98), kOrange));
     EXPECT_TRUE(near(png.atPoint(25, 25), kWhite));
 }
 
