@@ -263,12 +263,46 @@ private:
             drawPlaceholder(box);
             return;
         }
+        const EdgeInsets caps = picture.capInsets();
+        if (caps == EdgeInsets{}) {
+            drawSlice(surface.get(), Rect(0, 0, width, height), box);
+            return;
+        }
+        // A stretchable picture keeps its caps (in points) at the edges and stretches the middle;
+        // caps wider than the box are squeezed to fit it.
+        const double scale = picture.scale() > 0 ? picture.scale() : 1;
+        const double sourceX[] = {0, caps.left * scale, width - caps.right * scale,
+                                  static_cast<double>(width)};
+        const double sourceY[] = {0, caps.top * scale, height - caps.bottom * scale,
+                                  static_cast<double>(height)};
+        const double squeezeX = std::min(1.0, box.width() / std::max(1e-9, caps.left + caps.right));
+        const double squeezeY = std::min(1.0, box.height() / std::max(1e-9, caps.top + caps.bottom));
+        const double targetX[] = {box.minX(), box.minX() + caps.left * squeezeX,
+                                  box.maxX() - caps.right * squeezeX, box.maxX()};
+        const double targetY[] = {box.minY(), box.minY() + caps.top * squeezeY,
+                                  box.maxY() - caps.bottom * squeezeY, box.maxY()};
+        for (int row = 0; row < 3; ++row) {
+            for (int column = 0; column < 3; ++column) {
+                drawSlice(surface.get(),
+                          Rect(sourceX[column], sourceY[row], sourceX[column + 1] - sourceX[column],
+                               sourceY[row + 1] - sourceY[row]),
+                          Rect(targetX[column], targetY[row], targetX[column + 1] - targetX[column],
+                               targetY[row + 1] - targetY[row]));
+            }
+        }
+    }
+
+    // Draws the source rectangle of the surface (pixels) stretched over the target (points).
+    void drawSlice(cairo_surface_t* surface, const Rect& source, const Rect& target) {
+        if (source.width() <= 0 || source.height() <= 0 || target.width() <= 0 || target.height() <= 0) {
+            return;
+        }
         cairo_save(cr_);
-        cairo_rectangle(cr_, box.x(), box.y(), box.width(), box.height());
+        cairo_rectangle(cr_, target.x(), target.y(), target.width(), target.height());
         cairo_clip(cr_);
-        cairo_translate(cr_, box.x(), box.y());
-        cairo_scale(cr_, box.width() / width, box.height() / height);
-        cairo_set_source_surface(cr_, surface.get(), 0, 0);
+        cairo_translate(cr_, target.x(), target.y());
+        cairo_scale(cr_, target.width() / source.width(), target.height() / source.height());
+        cairo_set_source_surface(cr_, surface, -source.x(), -source.y());
         cairo_pattern_set_extend(cairo_get_source(cr_), CAIRO_EXTEND_PAD);
         cairo_paint(cr_);
         cairo_restore(cr_);

@@ -317,6 +317,31 @@ TEST_F(RendererTest, FadedViewStaysWithinItsClippingSuperview) {
     EXPECT_TRUE(near(png.atPoint(25, 25), kWhite));
 }
 
+TEST_F(RendererTest, StretchablePictureKeepsItsCaps) {
+    // 10 by 10 pixels at scale 2 (5 by 5 points): a red column of 2 pixels at the left, blue elsewhere.
+    cairo_surface_t* source = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 10, 10);
+    cairo_t* cr = cairo_create(source);
+    cairo_set_source_rgb(cr, 0, 0, 1);
+    cairo_paint(cr);
+    cairo_set_source_rgb(cr, 1, 0, 0);
+    cairo_rectangle(cr, 0, 0, 2, 10);
+    cairo_fill(cr);
+    cairo_destroy(cr);
+    ASSERT_EQ(cairo_surface_write_to_png(source, (folder_ / "edge@2x.png").c_str()), CAIRO_STATUS_SUCCESS);
+    cairo_surface_destroy(source);
+    auto picture = Picture::named("edge");
+    ASSERT_TRUE(picture);
+    auto image = add<ImageView>(Rect(0, 0, 100, 40));
+    image->setImage(picture->stretchable(EdgeInsets{2, 2, 2, 2}));
+
+    ASSERT_TRUE(render(*window_).ok);
+    const PngPixels png(path_);
+    EXPECT_TRUE(near(png.atPoint(0.2, 20), kRed));
+    EXPECT_TRUE(near(png.atPoint(3, 20), kBlue));
+    EXPECT_TRUE(near(png.atPoint(50, 20), kBlue));
+    EXPECT_TRUE(near(png.atPoint(99.5, 20), kBlue));
+}
+
 TEST_F(RendererTest, FetchedPngDrawsAndMissingPixelsShowThePlaceholder) {
     const std::string bytes = uitest::makePng(3, 3);
     auto image = Image::decode(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
