@@ -1,0 +1,66 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+class View;
+
+// What a rendering did: whether the picture was made (and written), how many characters had no
+// glyph in the font and were drawn as boxes, and the picture's size in pixels.
+struct RenderResult {
+    bool ok = false;
+    int unknownGlyphs = 0;
+    int width = 0;
+    int height = 0;
+
+    explicit operator bool() const { return ok; }
+};
+
+// Draws a view and its subviews into a PNG picture of the view's bounds, scale pixels a point.
+//
+// Each shown view draws, in order: its background colour (rounded by the layer's corner
+// radius), its own content, its subviews (offset by their frames and by the view's bounds origin,
+// so a scrolled view shows its content moved), then its border on top. Hidden views and views of
+// alpha 0 are skipped with their subtree; a view of partial alpha is drawn as a group at that
+// alpha. clipsToBounds or the layer's masksToBounds clip the content and the subviews to the
+// (rounded) bounds.
+//
+// Content: image views stretch their picture over their bounds (resource PNGs read from their
+// file, fetched PNGs from their bytes); a picture that cannot be drawn, or a URL still loading,
+// shows a neutral placeholder box. Buttons draw their background image; their title and image are
+// their subviews. Labels, text fields (placeholder in grey when empty, secure text as dots) and
+// text views draw the lines TextMetrics lays out, one by one where the measured layout puts them,
+// in the pinned CJK family at 72 dpi so that one point of font size is one pixel before scaling.
+//
+// The views are drawn as they are: lay them out first when a layout is pending.
+class Renderer {
+public:
+    static constexpr double kDefaultScale = 2;
+    // The one family every text is drawn in, so that pictures are the same on every machine
+    // that has it.
+    static constexpr const char* kFontFamily = "WenQuanYi Micro Hei";
+    // Pictures larger than this many pixels a side are refused.
+    static constexpr int kMaximumSide = 16384;
+
+    // Renders and writes the PNG atomically. A failed write (or an empty or oversized picture)
+    // gives ok false and a log line.
+    static RenderResult renderToPng(const View& view, const std::filesystem::path& path,
+                                    double scale = kDefaultScale);
+    // The PNG's bytes; std::nullopt (and a log line) when the picture cannot be made. The result,
+    // when given, receives the report.
+    static std::optional<std::vector<std::uint8_t>> renderToPngBytes(const View& view,
+                                                                     double scale = kDefaultScale,
+                                                                     RenderResult* result = nullptr);
+
+    // The family fontconfig actually uses to draw the text in the pinned family; empty when
+    // there is nothing to draw.
+    static std::string resolvedFontFamily(std::string_view text);
+};
+
+}  // namespace platform

@@ -1,0 +1,415 @@
+#include "platform/ui/Renderer.h"
+
+#include <cairo.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/foundation/Log.h"
+#include "platform/net/ImageLoader.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/TextView.h"
+#include "platform/ui/Window.h"
+#include "tests/platform/ui/TestPng.h"
+#include "tests/support/TestEnvironment.h"
+
+using namespace platform;
+
+namespace {
+
+constexpr const char* kTabTitles = "首页 资讯 应用 我的";
+
+struct Rgba {
+    int r = 0;
+    int g = 0;
+    int b = 0;
+    int a = 0;
+};
+
+std::ostream& operator<<(std::ostream& out, const Rgba& p) {
+    return out << "(" << p.r << ", " << p.g << ", " << p.b << ", " << p.a << ")";
+}
+
+// A PNG read back with cairo, pixels un-premultiplied to 0..255.
+class PngPixels {
+public:
+    explicit PngPixels(const std::filesystem::path& path)
+        : surface_(cairo_image_surface_create_from_png(path.c_str())) {}
+    ~PngPixels() { cairo_surface_destroy(surface_); }
+    PngPixels(const PngPixels&) = delete;
+    PngPixels& operator=(const PngPixels&) = delete;
+
+    bool ok() const { return cairo_surface_status(surface_) == CAIRO_STATUS_SUCCESS; }
+    int width() const { return cairo_image_surface_get_width(surface_); }
+    int height() const { return cairo_image_surface_get_height(surface_); }
+
+    Rgba at(int x, int y) const {
+        const unsigned char* data = cairo_image_surface_get_data(surface_);
+        const int stride = cairo_image_surface_get_stride(surface_);
+        const auto pixel = *reinterpret_cast<const std::uint32_t*>(data + y * stride + x * 4);
+        Rgba out;
+        out.a = static_cast<int>(pixel >> 24);
+        auto channel = [&](int shift) {
+            const int premultiplied = static_cast<int>((pixel >> shift) & 0xFF);
+            return out.a == 0 ? 0 : (premultiplied * 255 + out.a / 2) / out.a;
+        };
+        out.r = channel(16);
+        out.g = channel(8);
+        out.b = channel(0);
+        return out;
+    }
+    // At a point, for a picture of scale 2: the pixel whose top-left corner is at the point.
+    Rgba atPoint(double x, double y) const { return at(static_cast<int>(x * 2), static_cast<int>(y * 2)); }
+
+    // Pixels in the point rectangle whose colour is far from the given one.
+    int countUnlike(Rect rect, Rgba colour, int tolerance = 60) const {
+        int count = 0;
+        for (int y = static_cast<int>(rect.minY() * 2); y < static_cast<int>(rect.maxY() * 2); ++y) {
+            for (int x = static_cast<int>(rect.minX() * 2); x < static_cast<int>(rect.maxX() * 2); ++x) {
+                const Rgba p = at(x, y);
+                if (std::abs(p.r - colour.r) + std::abs(p.g - colour.g) + std::abs(p.b - colour.b) >
+                    tolerance) {
+                    ++count;
+                }
+            }
+        }
+        return count;
+    }
+
+private:
+    cairo_surface_t* surface_;
+};
+
+::testing::AssertionResult near(const Rgba& actual, const Rgba& expected, int tolerance = 6) {
+    if (std::abs(actual.r - expected.r) <= tolerance && std::abs(actual.g - expected.g) <= tolerance &&
+        std::abs(actual.b - expected.b) <= tolerance && std::abs(actual.a - expected.a) <= tolerance) {
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << actual << " is not near " << expected;
+}
+
+const Rgba kOrange{255, 128, 0, 255};
+const Rgba kWhite{255, 255, 255, 255};
+const Rgba kBlue{0, 0, 255, 255};
+const Rgba kRed{255, 0, 0, 255};
+const Rgba kGreen{0, 255, 0, 255};
+const Rgba kPngGrey{128, 128, 128, 255};
+
+class RendererTest : public testsupport::EnvironmentTest {
+protected:
+    RendererTest() {
+        folder_ = testsupport::makeTemporaryFolder();
+        environment_.env().setResources(folder_);
+        std::ofstream(folder_ / "dot.png", std::ios::binary) << uitest::makePng(6, 4);
+        window_ = View::make<Window>(Rect(0, 0, 320, 568));
+        window_->setBackgroundColor(Color::fromBytes(255, 128, 0));
+    }
+    ~RendererTest() override {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder_, ignored);
+    }
+
+    template <typename T = View>
+    std::shared_ptr<T> add(Rect frame, std::optional<Color> background = std::nullopt) {
+        auto view = View::make<T>(frame);
+        view->setBackgroundColor(background);
+        window_->addSubview(view);
+        return view;
+    }
+
+    RenderResult render(const View& view, const std::string& name = "out.png") {
+        path_ = folder_ / name;
+        return Renderer::renderToPng(view, path_);
+    }
+
+    std::filesystem::path folder_;
+    std::filesystem::path path_;
+    std::shared_ptr<Window> window_;
+};
+
+}  // namespace
+
+TEST_F(RendererTest, WindowRendersAtTwicePointSizeWithItsViewsAndNoUnknownGlyphs) {
+    auto boxed = add(Rect(20, 100, 100, 60), Color::blue());
+    boxed->layer().borderWidth = 4;
+    boxed->layer().borderColor = Color::red();
+    add(Rect(200, 100, 80, 60), Color::green())->setHidden(true);
+
+    auto label = add<Label>(Rect(20, 200, 280, 30), Color::white());
+    label->setText(kTabTitles);
+    label->setFont(Font::systemFont(16));
+
+    auto button = add<Button>(Rect(20, 260, 120, 44), Color::blue());
+    button->setTitle("确定");
+    button->setTitleColor(Color::white());
+    auto image = add<ImageView>(Rect(200, 260, 40, 40));
+    ASSERT_TRUE(image->setImageNamed("dot"));
+    window_->layoutIfNeeded();
+
+    const RenderResult result = render(*window_);
+    ASSERT_TRUE(result.ok);
+    EXPECT_EQ(result.width, 640);
+    EXPECT_EQ(result.height, 1136);
+    EXPECT_EQ(result.unknownGlyphs, 0);
+    ASSERT_TRUE(std::filesystem::exists(path_));
+
+    const PngPixels png(path_);
+    ASSERT_TRUE(png.ok());
+    EXPECT_EQ(png.width(), 640);
+    EXPECT_EQ(png.height(), 1136);
+    EXPECT_TRUE(near(png.atPoint(5, 5), kOrange));
+    EXPECT_TRUE(near(png.atPoint(319.5, 567.5), kOrange));
+    // The bordered view: blue inside, its red border inside its frame, orange just outside.
+    EXPECT_TRUE(near(png.atPoint(70, 130), kBlue));
+    EXPECT_TRUE(near(png.atPoint(21, 130), kRed));
+    EXPECT_TRUE(near(png.atPoint(70, 158.5), kRed));
+    EXPECT_TRUE(near(png.atPoint(19, 130), kOrange));
+    // The hidden view leaves the background.
+    EXPECT_TRUE(near(png.atPoint(240, 130), kOrange));
+    EXPECT_EQ(png.countUnlike(Rect(200, 100, 80, 60), kOrange), 0);
+    // The label's text is drawn in its left part (measured 154.4 wide) and nothing beyond.
+    EXPECT_GT(png.countUnlike(Rect(20, 200, 156, 30), kWhite), 200);
+    EXPECT_EQ(png.countUnlike(Rect(190, 200, 110, 30), kWhite), 0);
+    // The button's white title on its blue background, the picture stretched over its view.
+    EXPECT_GT(png.countUnlike(Rect(20, 260, 120, 44), kBlue), 50);
+    EXPECT_TRUE(near(png.atPoint(22, 262), kBlue));
+    EXPECT_TRUE(near(png.atPoint(201, 261), kPngGrey));
+    EXPECT_TRUE(near(png.atPoint(239, 299), kPngGrey));
+    EXPECT_TRUE(near(png.atPoint(241, 280), kOrange));
+}
+
+TEST_F(RendererTest, PinnedFamilyDrawsChineseAndLatin) {
+    EXPECT_EQ(Renderer::resolvedFontFamily(kTabTitles), Renderer::kFontFamily);
+    // Latin text too, rather than whatever sans family the machine prefers.
+    EXPECT_EQ(Renderer::resolvedFontFamily("Marlevo 2.0"), Renderer::kFontFamily);
+    EXPECT_EQ(Renderer::resolvedFontFamily(""), "");
+}
+
+TEST_F(RendererTest, AlignmentPlacesEachLineWhereTheMeasurementPutsIt) {
+    auto right = add<Label>(Rect(0, 0, 300, 40), Color::white());
+    right->setText("应用");
+    right->setFont(Font::boldSystemFont(20));
+    right->setTextAlignment(TextAlignment::Right);
+    auto centred = add<Label>(Rect(0, 50, 300, 80), Color::white());
+    centred->setText("资讯\n我的");
+    centred->setNumberOfLines(0);
+    centred->setFont(Font::systemFont(20));
+    centred->setTextAlignment(TextAlignment::Center);
+
+    const RenderResult result = render(*window_);
+    ASSERT_TRUE(result.ok);
+    EXPECT_EQ(result.unknownGlyphs, 0);
+    const PngPixels png(path_);
+    // Right: 40 points of text at the right edge.
+    EXPECT_EQ(png.countUnlike(Rect(0, 0, 255, 40), kWhite), 0);
+    EXPECT_GT(png.countUnlike(Rect(258, 0, 42, 40), kWhite), 100);
+    // Centre: two lines of 24 points, centred in 80 points: from 66 to 114.
+    EXPECT_EQ(png.countUnlike(Rect(0, 50, 125, 80), kWhite), 0);
+    EXPECT_EQ(png.countUnlike(Rect(175, 50, 125, 80), kWhite), 0);
+    EXPECT_EQ(png.countUnlike(Rect(0, 50, 300, 14), kWhite), 0);
+    EXPECT_EQ(png.countUnlike(Rect(0, 116, 300, 14), kWhite), 0);
+    EXPECT_GT(png.countUnlike(Rect(130, 66, 40, 24), kWhite), 50);
+    EXPECT_GT(png.countUnlike(Rect(130, 90, 40, 24), kWhite), 50);
+}
+
+TEST_F(RendererTest, ColouredRangeDrawsInItsColour) {
+    auto label = add<Label>(Rect(0, 0, 200, 40), Color::white());
+    label->setText("首页资讯");
+    label->setFont(Font::systemFont(30));
+    label->setColoredRange(ColoredRange{2, 2, Color::red()});
+
+    ASSERT_TRUE(render(*window_).ok);
+    const PngPixels png(path_);
+    auto reddish = [&](Rect rect) {
+        int count = 0;
+        for (int y = static_cast<int>(rect.minY() * 2); y < static_cast<int>(rect.maxY() * 2); ++y) {
+            for (int x = static_cast<int>(rect.minX() * 2); x < static_cast<int>(rect.maxX() * 2); ++x) {
+                const Rgba p = png.at(x, y);
+                if (p.r > 200 && p.g < 120 && p.b < 120) {
+                    ++count;
+                }
+            }
+        }
+        return count;
+    };
+    EXPECT_EQ(reddish(Rect(0, 0, 60, 40)), 0);
+    EXPECT_GT(png.countUnlike(Rect(0, 0, 60, 40), kWhite), 50);
+    EXPECT_GT(reddish(Rect(60, 0, 60, 40)), 50);
+}
+
+TEST_F(RendererTest, ScrolledContentMovesAndIsClipped) {
+    auto scroll = add<ScrollView>(Rect(0, 400, 320, 100), Color::white());
+    scroll->setClipsToBounds(true);
+    scroll->setContentSize(Size{320, 300});
+    auto top = View::make(Rect(0, 0, 320, 50));
+    top->setBackgroundColor(Color::red());
+    auto middle = View::make(Rect(0, 50, 320, 50));
+    middle->setBackgroundColor(Color::blue());
+    auto low = View::make(Rect(0, 100, 320, 200));
+    low->setBackgroundColor(Color::green());
+    scroll->addSubview(top);
+    scroll->addSubview(middle);
+    scroll->addSubview(low);
+    scroll->setContentOffset(Point{0, 50});
+
+    ASSERT_TRUE(render(*window_).ok);
+    const PngPixels png(path_);
+    EXPECT_TRUE(near(png.atPoint(160, 401), kBlue));
+    EXPECT_TRUE(near(png.atPoint(160, 460), kGreen));
+    EXPECT_TRUE(near(png.atPoint(160, 399), kOrange));
+    EXPECT_TRUE(near(png.atPoint(160, 501), kOrange));
+}
+
+TEST_F(RendererTest, CornersAlphaAndMasking) {
+    auto rounded = add(Rect(0, 0, 100, 100), Color::blue());
+    rounded->layer().cornerRadius = 30;
+    auto faded = add(Rect(120, 0, 100, 100), Color::white());
+    faded->setAlpha(0.5);
+    auto masked = add(Rect(0, 120, 100, 100), Color::white());
+    masked->layer().cornerRadius = 40;
+    masked->layer().masksToBounds = true;
+    auto inner = View::make(Rect(-50, -50, 300, 300));
+    inner->setBackgroundColor(Color::red());
+    masked->addSubview(inner);
+    auto unclipped = add(Rect(120, 120, 50, 50), Color::white());
+    auto spill = View::make(Rect(40, 40, 30, 30));
+    spill->setBackgroundColor(Color::green());
+    unclipped->addSubview(spill);
+
+    ASSERT_TRUE(render(*window_).ok);
+    const PngPixels png(path_);
+    EXPECT_TRUE(near(png.atPoint(1, 1), kOrange));
+    EXPECT_TRUE(near(png.atPoint(50, 50), kBlue));
+    EXPECT_TRUE(near(png.atPoint(50, 1), kBlue));
+    EXPECT_TRUE(near(png.atPoint(170, 50), Rgba{255, 192, 128, 255}, 3));
+    EXPECT_TRUE(near(png.atPoint(50, 170), kRed));
+    EXPECT_TRUE(near(png.atPoint(1, 121), kOrange));
+    EXPECT_TRUE(near(png.atPoint(150, 110), kOrange));
+    // Without clipping a subview draws outside its superview.
+    EXPECT_TRUE(near(png.atPoint(185, 185), kGreen));
+}
+
+TEST_F(RendererTest, FadedViewStaysWithinItsClippingSuperview) {
+    auto clipping = add(Rect(0, 0, 100, 100), Color::white());
+    clipping->setClipsToBounds(true);
+    clipping->layer().cornerRadius = 40;
+    auto faded = View::make(Rect(50, 50, 100, 100));
+    faded->setBackgroundColor(Color::blue());
+    faded->setAlpha(0.5);
+    faded->setClipsToBounds(true);
+    clipping->addSubview(faded);
+
+    ASSERT_TRUE(render(*window_).ok);
+    const PngPixels png(path_);
+    EXPECT_TRUE(near(png.atPoint(75, 75), Rgba{128, 128, 255, 255}, 3));
+    EXPECT_TRUE(near(png.atPoint(125, 125), kOrange));
+    // Outside the superview's rounded corner.
+    EXPECT_TRUE(near(png.atPoint(98, 98), kOrange));
+    EXPECT_TRUE(near(png.atPoint(25, 25), kWhite));
+}
+
+TEST_F(RendererTest, StretchablePictureKeepsItsCaps) {
+    // 10 by 10 pixels at scale 2 (5 by 5 points): a red column of 2 pixels at the left, blue elsewhere.
+    cairo_surface_t* source = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 10, 10);
+    cairo_t* cr = cairo_create(source);
+    cairo_set_source_rgb(cr, 0, 0, 1);
+    cairo_paint(cr);
+    cairo_set_source_rgb(cr, 1, 0, 0);
+    cairo_rectangle(cr, 0, 0, 2, 10);
+    cairo_fill(cr);
+    cairo_destroy(cr);
+    ASSERT_EQ(cairo_surface_write_to_png(source, (folder_ / "edge@2x.png").c_str()), CAIRO_STATUS_SUCCESS);
+    cairo_surface_destroy(source);
+    auto picture = Picture::named("edge");
+    ASSERT_TRUE(picture);
+    auto image = add<ImageView>(Rect(0, 0, 100, 40));
+    image->setImage(picture->stretchable(EdgeInsets{2, 2, 2, 2}));
+
+    ASSERT_TRUE(render(*window_).ok);
+    const PngPixels png(path_);
+    EXPECT_TRUE(near(png.atPoint(0.2, 20), kRed));
+    EXPECT_TRUE(near(png.atPoint(3, 20), kBlue));
+    EXPECT_TRUE(near(png.atPoint(50, 20), kBlue));
+    EXPECT_TRUE(near(png.atPoint(99.5, 20), kBlue));
+}
+
+TEST_F(RendererTest, FetchedPngDrawsAndMissingPixelsShowThePlaceholder) {
+    const std::string bytes = uitest::makePng(3, 3);
+    auto image = Image::decode(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+    ASSERT_TRUE(image);
+    auto fetched = add<ImageView>(Rect(0, 0, 60, 60));
+    fetched->setImage(Picture::fetched(std::make_shared<Image>(*image), "http://127.0.0.1/a.png"));
+    auto waiting = add<ImageView>(Rect(100, 0, 60, 60));
+    LogCapture log;
+    waiting->setImageWithUrl("file:///nowhere/picture.png");
+    auto empty = add<ImageView>(Rect(200, 0, 60, 60));
+
+    ASSERT_TRUE(render(*window_).ok);
+    const PngPixels png(path_);
+    EXPECT_TRUE(near(png.atPoint(30, 30), kPngGrey));
+    EXPECT_TRUE(near(png.atPoint(130, 30), Rgba{229, 229, 234, 255}));
+    EXPECT_TRUE(near(png.atPoint(230, 30), kOrange));
+}
+
+TEST_F(RendererTest, TextInputsShowPlaceholderSecureDotsAndText) {
+    auto empty = add<TextField>(Rect(0, 0, 300, 40), Color::white());
+    empty->setPlaceholder("请输入手机号");
+    empty->setFont(Font::systemFont(18));
+    auto secure = add<TextField>(Rect(0, 50, 300, 40), Color::white());
+    secure->setText("secret");
+    secure->setSecureTextEntry(true);
+    secure->setBorderStyle(TextBorderStyle::RoundedRect);
+    auto notes = add<TextView>(Rect(0, 100, 300, 120), Color::white());
+    notes->setFont(Font::systemFont(20));
+    notes->setText("应用 我的 首页 资讯 应用 我的 首页 资讯 应用 我的 首页 资讯 应用");
+
+    const RenderResult result = render(*window_);
+    ASSERT_TRUE(result.ok);
+    EXPECT_EQ(result.unknownGlyphs, 0);
+    const PngPixels png(path_);
+    // The placeholder is light grey: something drawn, nothing dark.
+    EXPECT_GT(png.countUnlike(Rect(0, 0, 120, 40), kWhite, 20), 50);
+    EXPECT_EQ(png.countUnlike(Rect(0, 0, 300, 40), kWhite, 300), 0);
+    // Six dots of 0.55 * 17 points: dark pixels in the first 57 points, none after.
+    EXPECT_GT(png.countUnlike(Rect(2, 52, 56, 36), kWhite), 20);
+    EXPECT_EQ(png.countUnlike(Rect(70, 52, 220, 36), kWhite), 0);
+    // The text view wraps within its width: its second line is drawn.
+    EXPECT_GT(png.countUnlike(Rect(0, 124, 300, 24), kWhite), 100);
+}
+
+TEST_F(RendererTest, BytesAreAPngOfTheViewAlone) {
+    auto child = add(Rect(10, 10, 30, 20), Color::red());
+    RenderResult result;
+    const auto bytes = Renderer::renderToPngBytes(*child, 3, &result);
+    ASSERT_TRUE(bytes);
+    ASSERT_GT(bytes->size(), 8u);
+    EXPECT_EQ(std::string(bytes->begin(), bytes->begin() + 8), "\x89PNG\r\n\x1a\n");
+    EXPECT_TRUE(result.ok);
+    EXPECT_EQ(result.width, 90);
+    EXPECT_EQ(result.height, 60);
+}
+
+TEST_F(RendererTest, FailuresReturnFalseWithALogLine) {
+    LogCapture log;
+    const RenderResult unwritable = Renderer::renderToPng(*window_, folder_ / "no such folder" / "out.png");
+    EXPECT_FALSE(unwritable.ok);
+    EXPECT_FALSE(unwritable);
+    EXPECT_TRUE(log.contains("Renderer cannot write"));
+    EXPECT_FALSE(std::filesystem::exists(folder_ / "no such folder"));
+
+    log.clear();
+    auto empty = View::make(Rect(0, 0, 0, 10));
+    EXPECT_FALSE(Renderer::renderToPngBytes(*empty));
+    EXPECT_FALSE(Renderer::renderToPng(*window_, folder_ / "big.png", 100).ok);
+    EXPECT_FALSE(log.lines().empty());
+    EXPECT_FALSE(std::filesystem::exists(folder_ / "big.png"));
+}
