@@ -1,28 +1,11 @@
 #include "platform/ui/AlertView.h"
 
-#include <algorithm>
-
-#include "platform/foundation/AppEnvironment.h"
-#include "platform/foundation/Log.h"
-#include "platform/ui/Animation.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Window.h"
 
 namespace platform {
 
 namespace {
-
-// The alerts shown and not yet dismissed, oldest first.
-struct PendingAlerts {
-    std::vector<std::shared_ptr<AlertView>> alerts;
-};
-
-PendingAlerts* pendingAlerts() {
-    if (!AppEnvironment::exists()) {
-        return nullptr;
-    }
-    return &AppEnvironment::current().singleton<PendingAlerts>();
-}
 
 constexpr double kBoxWidth = 270;
 constexpr double kTextInset = 16;
@@ -36,7 +19,7 @@ std::string quoted(const std::string& text) {
 
 AlertView::AlertView(std::string title, std::string message, std::weak_ptr<AlertViewDelegate> delegate,
                      std::optional<std::string> cancelButtonTitle, std::vector<std::string> otherButtonTitles)
-    : delegate_(std::move(delegate)),
+    : ButtonPanel(std::move(delegate)),
       box_(View::make()),
       titleLabel_(View::make<Label>()),
       messageLabel_(View::make<Label>()) {
@@ -62,14 +45,7 @@ AlertView::AlertView(std::string title, std::string message, std::weak_ptr<Alert
     for (auto& other : otherButtonTitles) {
         buttonTitles_.push_back(std::move(other));
     }
-    rebuildButtons();
-}
-
-AlertView::~AlertView() {
-    // The buttons' actions point at this alert; a button kept by someone else must not reach it.
-    for (const auto& button : buttons_) {
-        button->removeAllTargets();
-    }
+    rebuildButtons(*box_);
 }
 
 void AlertView::setTitle(std::string title) {
@@ -88,144 +64,19 @@ void AlertView::setMessage(std::string message) {
 
 int AlertView::addButtonWithTitle(std::string title) {
     buttonTitles_.push_back(std::move(title));
-    rebuildButtons();
+    rebuildButtons(*box_);
     return numberOfButtons() - 1;
 }
 
-std::optional<std::string> AlertView::buttonTitleAtIndex(int index) const {
-    if (index < 0 || index >= numberOfButtons()) {
-        return std::nullopt;
-    }
-    return buttonTitles_[static_cast<std::size_t>(index)];
-}
-
-std::shared_ptr<Button> AlertView::buttonAtIndex(int index) const {
-    if (index < 0 || index >= static_cast<int>(buttons_.size())) {
-        return nullptr;
-    }
-    return buttons_[static_cast<std::size_t>(index)];
-}
-
-void AlertView::rebuildButtons() {
-    for (const auto& button : buttons_) {
-        button->removeAllTargets();
-        button->removeFromSuperview();
-    }
-    buttons_.clear();
-    for (std::size_t i = 0; i < buttonTitles_.size(); ++i) {
-        auto button = View::make<Button>();
-        button->setTitle(buttonTitles_[i]);
-        button->setTitleColor(Color::fromBytes(0, 122, 255));
-        const int index = static_cast<int>(i);
-        button->titleLabel().setFont(index == cancelButtonIndex_ ? Font::boldSystemFont(17)
-                                                                 : Font::systemFont(17));
-        // Removed in the destructor, so the action never outlives this alert.
-        button->addTarget(
-            this, [this, index](Control&) { pressButton(index); }, ControlEventTouchUpInside);
-        box_->addSubview(button);
-        buttons_.push_back(std::move(button));
-    }
-    setNeedsLayout();
+void AlertView::styleButton(Button& button, int index) {
+    button.setTitleColor(Color::fromBytes(0, 122, 255));
+    button.titleLabel().setFont(index == cancelButtonIndex_ ? Font::boldSystemFont(17)
+                                                            : Font::systemFont(17));
 }
 
 void AlertView::show() {
-    PendingAlerts* list = pendingAlerts();
-    if (list == nullptr) {
-        Log::warning("AlertView: shown without an app environment; ignored");
-        return;
-    }
-    if (isVisible()) {
-        return;
-    }
-    auto self = std::static_pointer_cast<AlertView>(weak_from_this().lock());
-    if (self == nullptr) {
-        Log::warning("AlertView: shown without being shared (View::make); ignored");
-        return;
-    }
-    // Takes it back from a fade that is still running.
-    ++shows_;
-    setAlpha(1);
-    setUserInteractionEnabled(true);
-    list->alerts.push_back(self);
-    if (auto window = Application::shared().keyWindow()) {
-        setFrame(window->bounds());
-        window->addSubview(self);
-        layoutIfNeeded();
-    } else {
-        Log::warning("AlertView: no key window; the alert waits off screen");
-    }
-}
-
-bool AlertView::isVisible() const {
-    PendingAlerts* list = pendingAlerts();
-    return list != nullptr && std::any_of(list->alerts.begin(), list->alerts.end(),
-                                          [this](const auto& alert) { return alert.get() == this; });
-}
-
-void AlertView::dismiss(int buttonIndex, bool animated) {
-    PendingAlerts* list = pendingAlerts();
-    if (list == nullptr || !isVisible()) {
-        return;
-    }
-    auto self = std::static_pointer_cast<AlertView>(shared_from_this());
-    // Off the list first, so that a delegate dismissing again from willDismiss changes nothing.
-    std::erase(list->alerts, self);
-    if (auto delegate = this->delegate()) {
-        delegate->willDismissWithButtonIndex(*this, buttonIndex);
-    }
-    if (!animated) {
-        finishDismissal(buttonIndex);
-        return;
-    }
-    setUserInteractionEnabled(false);
-    const int shows = shows_;
-    Animation::animate(
-        kFadeDuration, [this] { setAlpha(0); },
-        [self, buttonIndex, shows](bool) {
-            // Shown again during the fade: it stays.
-            if (self->shows_ == shows) {
-                self->finishDismissal(buttonIndex);
-            }
-        });
-}
-
-void AlertView::finishDismissal(int buttonIndex) {
-    removeFromSuperview();
-    if (auto delegate = this->delegate()) {
-        delegate->didDismissWithButtonIndex(*this, buttonIndex);
-    }
-}
-
-bool AlertView::pressButton(int index) {
-    if (!isVisible() || !buttonTitleAtIndex(index)) {
-        Log::warning("AlertView: no button " + std::to_string(index) + " to press");
-        return false;
-    }
-    auto self = shared_from_this();
-    if (auto delegate = this->delegate()) {
-        delegate->clickedButtonAtIndex(*this, index);
-    }
-    dismiss(index, false);
-    return true;
-}
-
-bool AlertView::pressButton(const std::string& title) {
-    const auto found = std::find(buttonTitles_.begin(), buttonTitles_.end(), title);
-    if (found == buttonTitles_.end()) {
-        Log::warning("AlertView: no button \"" + title + "\" to press");
-        return false;
-    }
-    return pressButton(static_cast<int>(found - buttonTitles_.begin()));
-}
-
-std::vector<std::shared_ptr<AlertView>> AlertView::pending() {
-    PendingAlerts* list = pendingAlerts();
-    return list == nullptr ? std::vector<std::shared_ptr<AlertView>>{} : list->alerts;
-}
-
-std::shared_ptr<AlertView> AlertView::top() {
-    PendingAlerts* list = pendingAlerts();
-    return list == nullptr || list->alerts.empty() ? nullptr : list->alerts.back();
+    auto window = Application::shared().keyWindow();
+    join(window.get());
 }
 
 void AlertView::layoutSubviews() {
