@@ -13,6 +13,7 @@
 #include "platform/net/HttpRequestManager.h"
 #include "tests/support/FixtureServer.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/TestImages.h"
 
 using platform::Image;
 using platform::ImageLoader;
@@ -37,64 +38,8 @@ void append(Bytes& out, const Bytes& more) {
     out.insert(out.end(), more.begin(), more.end());
 }
 
-// Bit by bit, independent of the table the loader uses.
-std::uint32_t crc32(const Bytes& bytes) {
-    std::uint32_t crc = 0xFFFFFFFFu;
-    for (std::uint8_t byte : bytes) {
-        crc ^= byte;
-        for (int k = 0; k < 8; ++k) {
-            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-        }
-    }
-    return ~crc;
-}
-
-void pngChunk(Bytes& out, const std::string& type, const Bytes& data) {
-    putBigEndian(out, static_cast<std::uint32_t>(data.size()), 4);
-    Bytes typed(type.begin(), type.end());
-    append(typed, data);
-    append(out, typed);
-    putBigEndian(out, crc32(typed), 4);
-}
-
-// A real grey PNG of that size: 8-bit greyscale, rows stored in uncompressed deflate blocks.
-Bytes makePng(std::uint32_t width, std::uint32_t height) {
-    Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    Bytes header;
-    putBigEndian(header, width, 4);
-    putBigEndian(header, height, 4);
-    append(header, {8, 0, 0, 0, 0});  // depth 8, greyscale, deflate, no filter, no interlace
-    pngChunk(png, "IHDR", header);
-
-    Bytes rows;
-    for (std::uint32_t y = 0; y < height; ++y) {
-        rows.push_back(0);  // filter: none
-        rows.insert(rows.end(), width, 0x80);
-    }
-    Bytes zlib = {0x78, 0x01};
-    std::size_t at = 0;
-    do {
-        const std::size_t length = std::min<std::size_t>(rows.size() - at, 65535);
-        zlib.push_back(at + length == rows.size() ? 1 : 0);  // final block?, stored
-        zlib.push_back(static_cast<std::uint8_t>(length));
-        zlib.push_back(static_cast<std::uint8_t>(length >> 8));
-        zlib.push_back(static_cast<std::uint8_t>(~length));
-        zlib.push_back(static_cast<std::uint8_t>(~length >> 8));
-        zlib.insert(zlib.end(), rows.begin() + static_cast<std::ptrdiff_t>(at),
-                    rows.begin() + static_cast<std::ptrdiff_t>(at + length));
-        at += length;
-    } while (at < rows.size());
-    std::uint32_t a = 1;
-    std::uint32_t b = 0;
-    for (std::uint8_t byte : rows) {
-        a = (a + byte) % 65521;
-        b = (b + a) % 65521;
-    }
-    putBigEndian(zlib, (b << 16) | a, 4);
-    pngChunk(png, "IDAT", zlib);
-    pngChunk(png, "IEND", {});
-    return png;
-}
+constexpr auto pngChunk = &testsupport::appendPngChunk;
+constexpr auto makePng = &testsupport::makePngBytes;
 
 // A grey baseline JPEG of that size: every 8x8 block is flat, coded with one-symbol Huffman
 // tables (DC difference 0, then end of block), two bits a block.

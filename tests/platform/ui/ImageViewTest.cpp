@@ -11,9 +11,9 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/ImageLoader.h"
 #include "platform/ui/Button.h"
-#include "tests/platform/ui/TestPng.h"
 #include "tests/support/FixtureServer.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/TestImages.h"
 
 using namespace platform;
 using testsupport::FixtureFileOptions;
@@ -29,10 +29,10 @@ protected:
     ImageViewTest() {
         resources_ = testsupport::makeTemporaryFolder();
         environment_.env().setResources(resources_);
-        write("top-back@2x.png", uitest::makePng(30, 44));
-        write("plain.png", uitest::makePng(7, 5));
-        write("both@2x.png", uitest::makePng(40, 40));
-        write("both.png", uitest::makePng(10, 10));
+        write("top-back@2x.png", testsupport::makePng(30, 44));
+        write("plain.png", testsupport::makePng(7, 5));
+        write("both@2x.png", testsupport::makePng(40, 40));
+        write("both.png", testsupport::makePng(10, 10));
         write("broken.png", "not a picture at all, really");
     }
     ~ImageViewTest() override {
@@ -99,7 +99,7 @@ TEST_F(ImageViewTest, AUrlShowsThePlaceholderAtOnceThenTheFetchedImage) {
     FixtureServer server;
     FixtureFileOptions png;
     png.mediaType = "image/png";
-    server.serveBytes("logo.png", uitest::makePng(12, 9), png);
+    server.serveBytes("logo.png", testsupport::makePng(12, 9), png);
     auto view = View::make<ImageView>(Rect(0, 0, 50, 50));
 
     view->setImageWithUrl(server.url("logo.png"), Picture::named("plain"));
@@ -144,8 +144,8 @@ TEST_F(ImageViewTest, FailuresKeepThePlaceholder) {
 
 TEST_F(ImageViewTest, ANewerUrlWinsOverAnOlderRequestThatArrivesLater) {
     FixtureServer server;
-    server.serveBytes("old.png", uitest::makePng(3, 3));
-    server.serveBytes("new.png", uitest::makePng(4, 4));
+    server.serveBytes("old.png", testsupport::makePng(3, 3));
+    server.serveBytes("new.png", testsupport::makePng(4, 4));
     server.holdReplies();
     auto view = View::make<ImageView>();
     view->setImageWithUrl(server.url("old.png"));
@@ -164,7 +164,7 @@ TEST_F(ImageViewTest, ANewerUrlWinsOverAnOlderRequestThatArrivesLater) {
     EXPECT_EQ(view->image()->url(), server.url("new.png"));
 
     // Setting an image directly also wins over a fetch under way.
-    server.serveBytes("late.png", uitest::makePng(5, 5));
+    server.serveBytes("late.png", testsupport::makePng(5, 5));
     server.holdReplies();
     view->setImageWithUrl(server.url("late.png"));
     view->setImageNamed("plain");
@@ -176,7 +176,7 @@ TEST_F(ImageViewTest, ANewerUrlWinsOverAnOlderRequestThatArrivesLater) {
 
 TEST_F(ImageViewTest, AViewGoneBeforeItsImageArrivesIsLeftAlone) {
     FixtureServer server;
-    server.serveBytes("a.png", uitest::makePng(2, 2));
+    server.serveBytes("a.png", testsupport::makePng(2, 2));
     server.holdReplies();
     std::weak_ptr<ImageView> weak;
     {

@@ -19,8 +19,8 @@
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
 #include "platform/ui/Window.h"
-#include "tests/platform/ui/TestPng.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/TestImages.h"
 
 using namespace platform;
 
@@ -109,7 +109,7 @@ protected:
     RendererTest() {
         folder_ = testsupport::makeTemporaryFolder();
         environment_.env().setResources(folder_);
-        std::ofstream(folder_ / "dot.png", std::ios::binary) << uitest::makePng(6, 4);
+        std::ofstream(folder_ / "dot.png", std::ios::binary) << testsupport::makePng(6, 4);
         window_ = View::make<Window>(Rect(0, 0, 320, 568));
         window_->setBackgroundColor(Color::fromBytes(255, 128, 0));
     }
@@ -343,7 +343,7 @@ TEST_F(RendererTest, StretchablePictureKeepsItsCaps) {
 }
 
 TEST_F(RendererTest, FetchedPngDrawsAndMissingPixelsShowThePlaceholder) {
-    const std::string bytes = uitest::makePng(3, 3);
+    const std::string bytes = testsupport::makePng(3, 3);
     auto image = Image::decode(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
     ASSERT_TRUE(image);
     auto fetched = add<ImageView>(Rect(0, 0, 60, 60));
