@@ -247,6 +247,7 @@ private:
     bool referenceTo(const Value& value, std::uint64_t& uid);
     bool allReferences(const Value* list, const char* field);
     bool measureInline(const Value& value, int enclosing, std::uint64_t& weight, int& height);
+    bool addChild(const Value& child, int enclosing, std::uint64_t& weight, int& height);
     std::optional<Value> buildInline(const Value& value);
 
     const Value::Array& objects_;
@@ -408,18 +409,7 @@ bool Decoder::measure(std::uint64_t uid, int enclosing) {
         }
         state_[uid] = State::OnPath;
         height = 1;
-        const auto add = [&](const Value& child) {
-            std::uint64_t childWeight = 0;
-            int childHeight = 0;
-            if (!measureInline(child, enclosing + 1, childWeight, childHeight)) {
-                return false;
-            }
-            weight += childWeight;
-            height = std::max(height, 1 + childHeight);
-            return weight <= PropertyList::kMaxNodes ||
-                   fail("more than " + std::to_string(PropertyList::kMaxNodes) +
-                        " values once shared objects expand");
-        };
+        const auto add = [&](const Value& child) { return addChild(child, enclosing, weight, height); };
         // Keys count as values too: a little over the real count, and it follows keys into cycles.
         for (const Value::Array* list : {shape.keys, shape.items}) {
             if (list) {
@@ -465,18 +455,7 @@ bool Decoder::measureInline(const Value& value, int enclosing, std::uint64_t& we
         return fail("nesting deeper than " + std::to_string(PropertyList::kMaxDepth) + " levels");
     }
     height = 1;
-    const auto add = [&](const Value& child) {
-        std::uint64_t childWeight = 0;
-        int childHeight = 0;
-        if (!measureInline(child, enclosing + 1, childWeight, childHeight)) {
-            return false;
-        }
-        weight += childWeight;
-        height = std::max(height, 1 + childHeight);
-        return weight <= PropertyList::kMaxNodes ||
-               fail("more than " + std::to_string(PropertyList::kMaxNodes) +
-                    " values once shared objects expand");
-    };
+    const auto add = [&](const Value& child) { return addChild(child, enclosing, weight, height); };
     if (const Value::Array* array = value.asArray()) {
         for (const Value& child : *array) {
             if (!add(child)) {
@@ -491,6 +470,20 @@ bool Decoder::measureInline(const Value& value, int enclosing, std::uint64_t& we
         }
     }
     return true;
+}
+
+// Adds a child one level below `enclosing` to a container's weight and height; false (with the
+// reason) when the child is bad or the expanded tree grows past the limit.
+bool Decoder::addChild(const Value& child, int enclosing, std::uint64_t& weight, int& height) {
+    std::uint64_t childWeight = 0;
+    int childHeight = 0;
+    if (!measureInline(child, enclosing + 1, childWeight, childHeight)) {
+        return false;
+    }
+    weight += childWeight;
+    height = std::max(height, 1 + childHeight);
+    return weight <= PropertyList::kMaxNodes || fail("more than " + std::to_string(PropertyList::kMaxNodes) +
+                                                     " values once shared objects expand");
 }
 
 std::optional<Value> Decoder::build(std::uint64_t uid) {
