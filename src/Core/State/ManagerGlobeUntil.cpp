@@ -10,6 +10,7 @@
 #include "platform/ui/ProgressHUD.h"
 #include "platform/ui/ProgressHUDDelegate.h"
 #include "platform/ui/Window.h"
+#include "src/App/Base/ColorHex.h"
 #include "src/Core/Net/ProtocolConstants.h"
 #include "src/Core/State/UrlConfig.h"
 
@@ -27,8 +28,7 @@ constexpr double kTextHudSeconds = 1.5;
 constexpr double kHideHudDelay = 0.3;
 constexpr double kIndicatorWidth = 55;
 constexpr double kIndicatorHeight = 20;
-// "454444"
-const platform::Color kIndicatorColor = platform::Color::fromBytes(0x45, 0x44, 0x44);
+constexpr char kIndicatorColor[] = "454444";
 
 class HudDelegate : public platform::ProgressHUDDelegate {
 public:
@@ -195,7 +195,7 @@ void ManagerGlobeUntil::showAMHudInView(platform::View& view) {
     indicator_ = platform::View::make<platform::LoadingIndicator>(
         platform::Rect((frame.width() - kIndicatorWidth) / 2, (frame.height() - kIndicatorHeight) / 2,
                        kIndicatorWidth, kIndicatorHeight));
-    indicator_->setColor(kIndicatorColor);
+    indicator_->setColor(colorWithHexString(kIndicatorColor));
     view.addSubview(indicator_);
     indicator_->startAnimating();
 }

@@ -4,6 +4,7 @@
 #include "platform/ui/LoadingIndicator.h"
 #include "platform/ui/ProgressHUD.h"
 #include "platform/ui/Window.h"
+#include "src/App/Base/ColorHex.h"
 #include "src/Core/State/ManagerGlobeUntil.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -83,7 +84,7 @@ TEST_F(ManagerGlobeUntilHudTest, OneSmallIndicatorAtATime) {
     ASSERT_NE(indicator, nullptr);
     EXPECT_EQ(indicator->superview(), screen_.get());
     EXPECT_EQ(indicator->frame(), Rect((320 - 55) / 2.0, (504 - 20) / 2.0, 55, 20));
-    EXPECT_EQ(indicator->color(), Color::fromBytes(0x45, 0x44, 0x44));
+    EXPECT_EQ(indicator->color(), marlevo::colorWithHexString("454444"));
     EXPECT_TRUE(indicator->isAnimating());
     EXPECT_TRUE(other->subviews().empty());
     state().hideAMHud();

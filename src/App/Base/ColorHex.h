@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string_view>
+
+#include "platform/ui/Color.h"
+
+namespace marlevo {
+
+// Every colour of the app is written as six hexadecimal digits ("f3f3f3", "#316cbc").
+//
+// The text is trimmed of white space and line breaks and read without regard to case; a leading
+// "#" is dropped when the text is longer than five characters. Exactly six hexadecimal digits
+// name the colour (alpha 1); anything else (short forms, other lengths, non-hex digits) is white.
+platform::Color colorWithHexString(std::string_view text);
+
+// Price colours: grey "c1c1c1" when the price is "--" or "0" or equals the reference, red
+// "#ff4746" above it, green "77d850" below. Numbers are read by their leading floating-point
+// number (0 when there is none).
+platform::Color colorWithSETPRICE(std::string_view referencePrice, std::string_view price);
+// The same colours for a change: grey for "--", "0" or a zero change, red above 0, green below.
+platform::Color colorWithRAISELOSE(std::string_view change);
+
+}  // namespace marlevo
