@@ -170,7 +170,7 @@ void BottomTabBarView::setSelectedIndex(int selectedIndex) {
             return;
         }
     }
-    // No item has that index (F7): nothing changes.
+    // No item has that index: nothing changes.
 }
 
 void BottomTabBarView::setSelectedButton(platform::Button& button) {
@@ -399,7 +399,7 @@ void BottomTabBarView::pan(platform::GestureRecognizer& recognizer) {
             const platform::Point translation = panRecognizer->translationInView(piece->superview());
             platform::Point centre = piece->center();
             centre.x += translation.x;
-            // Kept within the bar (F7), so that a released drag always covers an item.
+            // Kept within the bar, so that a released drag always covers an item.
             const platform::Rect moved(centre.x - piece->anchorPoint().x * piece->bounds().width(),
                                        piece->frame().y(), piece->bounds().width(), piece->bounds().height());
             const double maxX = std::max(0.0, bounds().width() - moved.width());
@@ -440,7 +440,7 @@ void BottomTabBarView::finishDrag() {
         chosen = first < second ? covered[1] : covered[0];
     }
     if (!chosen) {
-        // Released over no item (F7): back onto the selected item.
+        // Released over no item: back onto the selected item.
         slideSelectionBackToSelectedItem();
         return;
     }

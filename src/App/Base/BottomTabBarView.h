@@ -33,7 +33,7 @@ namespace marlevo {
 // selectedTopBackgroundView), then per item its button (tag = index) and, with icons, its icon
 // (tag = 100 + index).
 //
-// Where the Part leaves a hole (F7 in the notes): an index no item has is ignored; a drag is kept
+// Safe by design: an index no item has is ignored; a drag is kept
 // within the bar, and one released over no item slides the selection back to the selected item.
 // A drag released over the selected item also slides back onto it.
 class BottomTabBarView : public platform::View {
