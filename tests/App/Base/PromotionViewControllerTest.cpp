@@ -63,7 +63,7 @@ TEST_F(PromotionViewControllerTest, HidesTheTabBarAnimatedAndItsBackButtonPops) 
     driver.runUntilIdle();
     EXPECT_EQ(navigation->topViewController(), tabRoot);
     EXPECT_EQ(navigation->viewControllers().size(), 1u);
-    // Nothing brings the bar back but the tab root's own Part.
+    // Only the tab root brings the bar back, when it appears.
     EXPECT_EQ(bar->frame(), Rect(0, 620, 320, 52));
 }
 
