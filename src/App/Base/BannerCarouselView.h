@@ -1,0 +1,105 @@
+#pragma once
+
+#include <initializer_list>
+#include <memory>
+#include <vector>
+
+#include "platform/foundation/Timer.h"
+#include "platform/ui/GestureRecognizerDelegate.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/View.h"
+#include "src/App/Base/BannerCarouselItem.h"
+#include "src/App/Base/BannerCarouselViewDelegate.h"
+
+namespace platform {
+class GestureRecognizer;
+class PageControl;
+}  // namespace platform
+
+namespace marlevo {
+
+// The endlessly looping strip of banner images at the top of the Home, News and Apps tabs.
+//
+// The caller hands over the looped list: for n >= 2 banners a copy of the last banner, the n
+// banners, then a copy of the first; one banner alone; or nothing. Page 0 and the last page are
+// the copies, so banner p is page p + 1. Each page loads its item's image over the placeholder
+// "scrollDefault". With two or more items the strip opens on the first real banner and, when
+// asked, advances one page every 4 seconds; when it scrolls onto a copy it jumps, unseen, to
+// the banner the copy stands for.
+//
+// Offsets and page numbers are counted in pages of 320 points; the pages themselves are as wide
+// as the strip (the screens make it 320 wide, so the two agree).
+//
+// The pending advance holds the strip only weakly. It stops when the strip leaves its window or
+// is destroyed, and starts again 4 seconds after the strip is put back in a window.
+class BannerCarouselView : public platform::View,
+                           public platform::ScrollViewDelegate,
+                           public platform::GestureRecognizerDelegate {
+    struct Token {
+        explicit Token() = default;
+    };
+
+public:
+    using Items = std::vector<std::shared_ptr<BannerCarouselItem>>;
+
+    static constexpr double kPageWidth = 320;
+    static constexpr double kAdvanceSeconds = 4.0;
+    static constexpr char kPlaceholderImageName[] = "scrollDefault";
+    static constexpr char kAdvanceAction[] = "switchFocusImageItems";
+
+    // A strip over the items in list order; null items are left out. Nothing is sent to the
+    // delegate while the strip sets itself up.
+    static std::shared_ptr<BannerCarouselView> create(platform::Rect frame,
+                                                      std::weak_ptr<BannerCarouselViewDelegate> delegate,
+                                                      Items imageItems, bool isAuto = true);
+    // The same with automatic advance, the items given one by one up to the first null item.
+    static std::shared_ptr<BannerCarouselView> createWithFocusImageItems(
+        platform::Rect frame, std::weak_ptr<BannerCarouselViewDelegate> delegate,
+        std::initializer_list<std::shared_ptr<BannerCarouselItem>> focusImageItems);
+
+    // Use create().
+    BannerCarouselView(Token, platform::Rect frame, Items imageItems, bool isAuto);
+    ~BannerCarouselView() override;
+
+    std::weak_ptr<BannerCarouselViewDelegate> delegate() const { return delegate_; }
+    void setDelegate(std::weak_ptr<BannerCarouselViewDelegate> delegate) { delegate_ = std::move(delegate); }
+    const Items& imageItems() const { return items_; }
+    bool isAutoPlay() const { return isAutoPlay_; }
+    const std::shared_ptr<platform::ScrollView>& scrollView() const { return scrollView_; }
+    // The number of real banners and the one in view; not shown on screen.
+    const std::shared_ptr<platform::PageControl>& pageControl() const { return pageControl_; }
+    // Whether an automatic advance is waiting to run.
+    bool isAdvancePending() const { return advance_.isValid(); }
+
+    // Scrolls one page on, animated, and waits for the next advance when automatic.
+    void switchFocusImageItems();
+    // Scrolls to the x offset, animated.
+    void moveToTargetPosition(double targetX);
+    // Shows a banner by its index among the real banners; an index out of range shows the last.
+    void scrollToIndex(int index);
+    // Hands the item in view to the delegate.
+    void singleTapGestureRecognizer(platform::GestureRecognizer& recognizer);
+
+    void scrollViewDidScroll(platform::ScrollView& scrollView) override;
+    void scrollViewDidEndDragging(platform::ScrollView& scrollView, bool willDecelerate) override;
+
+protected:
+    void didMoveToWindow() override;
+
+private:
+    void setUp();
+    int itemCount() const { return static_cast<int>(items_.size()); }
+    // The page offset one strip width on from the current offset.
+    double nextPageOffset() const;
+    void scheduleAdvance();
+    void cancelAdvance();
+
+    std::weak_ptr<BannerCarouselViewDelegate> delegate_;
+    Items items_;
+    bool isAutoPlay_;
+    std::shared_ptr<platform::ScrollView> scrollView_;
+    std::shared_ptr<platform::PageControl> pageControl_;
+    platform::Timer advance_;
+};
+
+}  // namespace marlevo
