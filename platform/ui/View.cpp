@@ -364,19 +364,38 @@ bool View::pointInside(Point point) const {
     return bounds_.contains(point);
 }
 
-View* View::hitTest(Point point) {
-    if (hidden_ || alpha_ < 0.01 || !userInteractionEnabled_ || !pointInside(point)) {
+namespace {
+
+// The hit-test walk: front-most subview first; recurse names the call made for each subview.
+template <typename Recurse>
+View* hitTestWalk(View& view, Point point, Recurse recurse) {
+    if (view.isHidden() || view.alpha() < 0.01 || !view.isUserInteractionEnabled() ||
+        !view.pointInside(point)) {
         return nullptr;
     }
-    const std::vector<std::shared_ptr<View>> children = subviews_;
+    const std::vector<std::shared_ptr<View>> children = view.subviews();
     for (auto it = children.rbegin(); it != children.rend(); ++it) {
         const Rect f = (*it)->frame();
         const Point inChild{point.x - f.x() + (*it)->bounds().x(), point.y - f.y() + (*it)->bounds().y()};
-        if (View* hit = (*it)->hitTest(inChild)) {
+        if (View* hit = recurse(**it, inChild)) {
             return hit;
         }
     }
-    return this;
+    return &view;
+}
+
+}  // namespace
+
+View* View::hitTest(Point point) {
+    return hitTestWalk(*this, point, [](View& child, Point inChild) { return child.hitTest(inChild); });
+}
+
+View* View::hitTestSkipping(Point point, const std::function<bool(const View&)>& skip) {
+    if (skip && skip(*this)) {
+        return nullptr;
+    }
+    return hitTestWalk(*this, point,
+                       [&skip](View& child, Point inChild) { return child.hitTestSkipping(inChild, skip); });
 }
 
 std::string View::descriptionDetails() const {

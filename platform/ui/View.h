@@ -122,6 +122,9 @@ public:
     // points outside a view's bounds never reach its subviews.
     virtual View* hitTest(Point point);
     virtual bool pointInside(Point point) const;
+    // The same walk, passing over the views the predicate picks and everything in them, as if
+    // they were not there (what lies under an alert, for the console's picture of the screen).
+    View* hitTestSkipping(Point point, const std::function<bool(const View&)>& skip);
 
     // Gesture recognisers, in the order added. A recogniser is on one view at a time: adding it
     // here takes it off its old view.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/ui/Geometry.h"
+#include "platform/ui/ScreenActions.h"
 
 namespace platform {
 class NavigationController;
@@ -22,33 +23,31 @@ class Window;
 namespace testsupport {
 
 // Drives the screens of one window the way a finger would, for screen tests: finds what the user
-// sees, taps it through hit testing, types, goes back, drags, and moves the manual clock.
-//
-// "On screen" means what the user can see and reach: the view and its superviews are shown (not
-// hidden, not transparent), its centre lies inside the window and inside every superview's bounds
-// (so rows scrolled out of a scroll view are off screen), and hit testing at that centre lands on
-// the view, inside it, or - for a view that takes no touches, such as a label - on one of its
-// superviews. Anything else hit there covers it.
+// sees, taps it through hit testing, types, goes back, drags, and moves the manual clock. Finding
+// and acting are platform::ScreenActions' (what "on screen" means is written there); the driver
+// adds test failures that carry the screen's dump, and the clock.
 //
 // Every action (tap, type, back, drag...) runs the loop until idle afterwards, so the next turn's
 // work (layout, an animated push or pop finishing) has happened when it returns; time does not
-// move unless the test advances it. Finding lays the window out first. An action that cannot be
-// done returns false and leaves the reason in lastError().
+// move unless the test advances it. An action that cannot be done returns false and leaves the
+// reason in lastError().
 class ScreenDriver {
 public:
-    enum class Match { Exact, Contains };
+    using Match = platform::ScreenInspector::Match;
 
     // Drives the application's key window (a failure is added when there is none).
     ScreenDriver();
     explicit ScreenDriver(std::shared_ptr<platform::Window> window);
 
-    platform::Window* window() const { return window_.get(); }
+    platform::Window* window() const { return actions_.window(); }
 
     // Finding, on the visible screen only, in tree order (back to front, superviews first).
     // findByText matches a label's text, a button's current title and a text field's or text
     // view's text or placeholder.
-    platform::View* findByText(std::string_view text, Match match = Match::Exact);
-    platform::View* findByTag(int tag);
+    platform::View* findByText(std::string_view text, Match match = Match::Exact) {
+        return actions_.findByText(text, match);
+    }
+    platform::View* findByTag(int tag) { return actions_.findByTag(tag); }
     template <typename T>
     T* findByClass() {
         for (platform::View* view : visibleViews()) {
@@ -82,32 +81,23 @@ public:
         return found;
     }
 
-    // Whether the view is on screen, as defined above; false with the reason in lastError().
-    bool isOnScreen(const platform::View& view);
+    // Whether the view is on screen; false with the reason in lastError().
+    bool isOnScreen(const platform::View& view) { return actions_.isOnScreen(view); }
     // Every view on screen, in tree order.
-    std::vector<platform::View*> visibleViews();
+    std::vector<platform::View*> visibleViews() { return actions_.visibleViews(); }
 
-    // Taps the view at its centre: tap gesture recognisers from the view hit upwards are offered
-    // the tap first; then, unless one of them cancels touches in the view, the nearest control at
-    // or above the view hit gets it (a text input also becomes first responder), or, when a table
-    // cell comes first, the table selects the cell's row. False when the view is not on screen,
-    // or nothing took the tap (a disabled control, nothing that responds to taps).
-    bool tap(platform::View& view);
-    bool tapText(std::string_view text, Match match = Match::Exact);
-
-    // Makes the input first responder and types the text one keystroke at a time.
-    bool type(platform::TextInput& input, std::string_view text);
-    // The return key of the window's first responder.
-    bool pressReturn();
-    // Taps the back item of the top navigation controller's bar.
-    bool back();
-    // An edge swipe on the top navigation controller, when it is one that takes swipes.
-    bool swipeBack();
-    // Presses the button of that title on the newest pending alert, or else action sheet.
-    bool pressAlertButton(const std::string& title);
-    // A drag that starts at the scroll view's centre; it decelerates on the clock afterwards.
+    // The actions of platform::ScreenActions.
+    bool tap(platform::View& view) { return actions_.tap(view); }
+    bool tapText(std::string_view text, Match match = Match::Exact) { return actions_.tapText(text, match); }
+    bool type(platform::TextInput& input, std::string_view text) { return actions_.type(input, text); }
+    bool pressReturn() { return actions_.pressReturn(); }
+    bool back() { return actions_.back(); }
+    bool swipeBack() { return actions_.swipeBack(); }
+    bool pressAlertButton(const std::string& title) { return actions_.pressAlertButton(title); }
     bool drag(platform::ScrollView& scrollView, platform::Point translation, platform::Point velocity = {},
-              int steps = 5);
+              int steps = 5) {
+        return actions_.drag(scrollView, translation, velocity, steps);
+    }
 
     // The clock and the loop.
     void advance(double seconds);
@@ -117,25 +107,24 @@ public:
     bool runUntil(const std::function<bool()>& predicate, double limitSeconds = 5);
 
     // The screen that shows: the top-most controller and, inside containers, the screens they show.
-    std::vector<std::shared_ptr<platform::ViewController>> shownControllers() const;
+    std::vector<std::shared_ptr<platform::ViewController>> shownControllers() const {
+        return actions_.shownControllers();
+    }
     // The navigation controller nearest the front among the shown controllers, or nullptr.
-    std::shared_ptr<platform::NavigationController> topNavigationController() const;
+    std::shared_ptr<platform::NavigationController> topNavigationController() const {
+        return actions_.topNavigationController();
+    }
 
     // A text picture of the screen: the shown controllers' classes and the window's view tree.
-    std::string dump() const;
+    std::string dump() const { return actions_.dump(); }
     // Why the last action or on-screen check failed.
-    const std::string& lastError() const { return lastError_; }
+    const std::string& lastError() const { return actions_.lastError(); }
 
 private:
     platform::RunLoop& loop() const;
-    platform::View* findFirst(const std::function<bool(platform::View&)>& matches);
-    bool fail(std::string reason);
     void failAt(const std::source_location& where, const std::string& what) const;
-    // The view's centre in window coordinates.
-    static platform::Point centreInWindow(const platform::View& view);
 
-    std::shared_ptr<platform::Window> window_;
-    std::string lastError_;
+    platform::ScreenActions actions_;
 };
 
 }  // namespace testsupport

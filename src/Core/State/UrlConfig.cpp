@@ -11,6 +11,27 @@ namespace marlevo {
 using namespace protocol;
 using platform::Value;
 
+namespace {
+
+// The server put in place of "BASEURL", kept with the app environment.
+struct BaseUrlOverride {
+    std::optional<std::string> base;
+};
+
+BaseUrlOverride& baseUrlOverride() {
+    return platform::AppEnvironment::current().singleton<BaseUrlOverride>();
+}
+
+bool isWebUrl(std::string_view url) {
+    std::string scheme(url.substr(0, url.find(':')));
+    for (char& c : scheme) {
+        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    }
+    return scheme == "http" || scheme == "https";
+}
+
+}  // namespace
+
 std::optional<Value> UrlConfig::read() {
     const auto path = platform::AppEnvironment::current().pathForResource(kUrlConfigName, kUrlConfigType);
     if (path.empty()) {
@@ -35,7 +56,23 @@ std::optional<std::string> UrlConfig::value(std::string_view key) {
     return *entry->asString();
 }
 
+bool UrlConfig::setBaseUrlOverride(std::optional<std::string> url) {
+    if (!url) {
+        baseUrlOverride().base.reset();
+        return true;
+    }
+    std::optional<std::string> base = platform::Url::normalizedBase(*url);
+    if (!base || !isWebUrl(*base)) {
+        return false;
+    }
+    baseUrlOverride().base = std::move(base);
+    return true;
+}
+
 std::optional<std::string> UrlConfig::baseUrl() {
+    if (const auto& overridden = baseUrlOverride().base) {
+        return overridden;
+    }
     const std::string where = std::string(kUrlConfigName) + "." + kUrlConfigType;
     const std::optional<std::string> text = value(kConfigBaseUrl);
     if (!text) {

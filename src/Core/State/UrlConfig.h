@@ -20,9 +20,15 @@ public:
     // absent, empty or not a text.
     static std::optional<std::string> value(std::string_view key);
 
-    // "BASEURL" as a base for relative paths ("/" appended to its path when missing). std::nullopt,
-    // with an error line naming the file and the key, when it is missing or not a URL.
+    // "BASEURL" as a base for relative paths ("/" appended to its path when missing), or the
+    // override when one is set. std::nullopt, with an error line naming the file and the key, when
+    // it is missing or not a URL.
     static std::optional<std::string> baseUrl();
+
+    // Puts a server of the user's choice (the console's --server) in place of "BASEURL" for the
+    // rest of the current app environment; std::nullopt goes back to the file. False, and nothing
+    // changes, when the text is not an http or https URL.
+    static bool setBaseUrlOverride(std::optional<std::string> url);
 };
 
 }  // namespace marlevo

@@ -1,0 +1,199 @@
+#include "platform/ui/ScreenActions.h"
+
+#include "platform/foundation/AppEnvironment.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/ui/ActionSheet.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/Control.h"
+#include "platform/ui/GestureDriver.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/SwipeBackNavigationController.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TableViewCell.h"
+#include "platform/ui/TextInput.h"
+#include "platform/ui/View.h"
+#include "platform/ui/Window.h"
+
+namespace platform {
+
+ScreenActions::ScreenActions(std::shared_ptr<Window> window) : ScreenInspector(std::move(window)) {}
+
+void ScreenActions::runUntilIdle() {
+    AppEnvironment::current().mainLoop().runUntilIdle();
+}
+
+bool ScreenActions::tap(View& view) {
+    if (!window_) {
+        return fail("no window");
+    }
+    window_->layoutIfNeeded();
+    if (!isOnScreen(view)) {
+        return false;
+    }
+    // Held for the whole tap: an action may take the view off screen.
+    std::shared_ptr<View> keepView = view.shared_from_this();
+    std::shared_ptr<View> keepWindow = window_;
+    const Point centre = centreInWindow(view);
+    const GestureDriver::TapOutcome outcome = GestureDriver::simulateTap(*window_, centre);
+    if (outcome.hitView == nullptr) {
+        return fail("nothing in the window takes touches at " + describePoint(centre));
+    }
+    const bool recognized = !outcome.recognized.empty();
+    bool handled = recognized;
+    std::string why;
+    if (outcome.deliveredToView) {
+        std::shared_ptr<View> target;
+        for (View* v = outcome.hitView; v != nullptr; v = v->superview()) {
+            if (dynamic_cast<Control*>(v) != nullptr || dynamic_cast<TableViewCell*>(v) != nullptr) {
+                target = v->shared_from_this();
+                break;
+            }
+        }
+        if (auto control = std::dynamic_pointer_cast<Control>(target)) {
+            if (control->tap()) {
+                handled = true;
+                if (auto input = std::dynamic_pointer_cast<TextInput>(control)) {
+                    input->becomeFirstResponder();
+                }
+            } else {
+                why =
+                    control->className() + (control->isEnabled() ? " does not take touches" : " is disabled");
+            }
+        } else if (auto cell = std::dynamic_pointer_cast<TableViewCell>(target)) {
+            TableView* table = nullptr;
+            for (View* v = cell->superview(); v != nullptr && table == nullptr; v = v->superview()) {
+                table = dynamic_cast<TableView*>(v);
+            }
+            auto row = table ? table->indexPathForCell(*cell) : std::nullopt;
+            if (!row) {
+                why = "the cell hit shows no row of a table";
+            } else if (!table->allowsSelection()) {
+                why = "the table does not allow selection";
+            } else {
+                table->tapRow(*row);
+                handled = true;
+            }
+        } else if (!recognized) {
+            why = "nothing at " + describePoint(centre) + " responds to a tap (hit " +
+                  outcome.hitView->className() + ")";
+        }
+    }
+    runUntilIdle();
+    if (!handled) {
+        return fail("tapping " + view.className() + ": " + why);
+    }
+    clearError();
+    return true;
+}
+
+bool ScreenActions::tapText(std::string_view text, Match match) {
+    View* view = findByText(text, match);
+    if (view == nullptr) {
+        return fail("no visible view shows \"" + std::string(text) + "\"");
+    }
+    return tap(*view);
+}
+
+bool ScreenActions::type(TextInput& input, std::string_view text) {
+    if (!isOnScreen(input)) {
+        return false;
+    }
+    if (!input.isFirstResponder() && !input.becomeFirstResponder()) {
+        runUntilIdle();
+        return fail(input.className() + " refused to become first responder");
+    }
+    const bool typed = input.typeText(text);
+    runUntilIdle();
+    if (!typed) {
+        // The text itself stays out of the message: it may be a password.
+        return fail(input.className() + " refused the text typed");
+    }
+    clearError();
+    return true;
+}
+
+bool ScreenActions::pressReturn() {
+    TextInput* input = window_ ? firstResponder(*window_) : nullptr;
+    if (input == nullptr) {
+        return fail("no text input is first responder");
+    }
+    const bool pressed = input->pressReturn();
+    runUntilIdle();
+    if (!pressed) {
+        return fail(input->className() + " refused the return key");
+    }
+    clearError();
+    return true;
+}
+
+bool ScreenActions::back() {
+    auto navigation = topNavigationController();
+    if (!navigation) {
+        return fail("no navigation controller shows");
+    }
+    if (navigation->isNavigationBarHidden()) {
+        return fail(navigation->className() + " hides its bar");
+    }
+    const auto& bar = navigation->navigationBar();
+    if (!isOnScreen(*bar)) {
+        return false;
+    }
+    if (!bar->tapBackItem()) {
+        return fail("the bar of " + navigation->className() + " shows no back item");
+    }
+    runUntilIdle();
+    clearError();
+    return true;
+}
+
+bool ScreenActions::swipeBack() {
+    auto navigation = std::dynamic_pointer_cast<SwipeBackNavigationController>(topNavigationController());
+    if (!navigation) {
+        return fail("no navigation controller that takes swipes shows");
+    }
+    if (!isOnScreen(*navigation->view())) {
+        return false;
+    }
+    const bool popped = navigation->swipeBack();
+    runUntilIdle();
+    if (!popped) {
+        return fail("the swipe did not pop " + navigation->className());
+    }
+    clearError();
+    return true;
+}
+
+bool ScreenActions::pressAlertButton(const std::string& title) {
+    bool pressed = false;
+    if (auto alert = AlertView::top()) {
+        pressed = alert->pressButton(title);
+    } else if (auto sheet = ActionSheet::top()) {
+        pressed = sheet->pressButton(title);
+    } else {
+        return fail("no alert or action sheet is pending");
+    }
+    runUntilIdle();
+    if (!pressed) {
+        return fail("the pending alert has no button \"" + title + "\"");
+    }
+    clearError();
+    return true;
+}
+
+bool ScreenActions::drag(ScrollView& scrollView, Point translation, Point velocity, int steps) {
+    if (!isOnScreen(scrollView)) {
+        return false;
+    }
+    View* hit = window_->hitTest(centreInWindow(scrollView));
+    if (hit == nullptr || (hit != &scrollView && !hit->isDescendantOf(scrollView))) {
+        return fail(scrollView.className() + " takes no touches at its centre");
+    }
+    scrollView.drag(translation, velocity, steps);
+    runUntilIdle();
+    clearError();
+    return true;
+}
+
+}  // namespace platform

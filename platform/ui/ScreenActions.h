@@ -1,0 +1,53 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/ui/Geometry.h"
+#include "platform/ui/ScreenInspector.h"
+
+namespace platform {
+
+class ScrollView;
+class TextInput;
+class View;
+class Window;
+
+// Does to the screens of one window what a finger does: taps through hit testing, types, goes
+// back, drags and presses alert buttons. Shared by the test suite's screen driver and the console
+// front end.
+//
+// Every action runs the main loop until idle afterwards, so the next turn's work (layout, an
+// animated push or pop finishing) has happened when it returns; time does not move. An action
+// that cannot be done returns false and leaves the reason in lastError().
+class ScreenActions : public ScreenInspector {
+public:
+    explicit ScreenActions(std::shared_ptr<Window> window);
+
+    // Taps the view at its centre: tap gesture recognisers from the view hit upwards are offered
+    // the tap first; then, unless one of them cancels touches in the view, the nearest control at
+    // or above the view hit gets it (a text input also becomes first responder), or, when a table
+    // cell comes first, the table selects the cell's row. False when the view is not on screen,
+    // or nothing took the tap (a disabled control, nothing that responds to taps).
+    bool tap(View& view);
+    bool tapText(std::string_view text, Match match = Match::Exact);
+
+    // Makes the input first responder and types the text one keystroke at a time.
+    bool type(TextInput& input, std::string_view text);
+    // The return key of the window's first responder.
+    bool pressReturn();
+    // Taps the back item of the top navigation controller's bar.
+    bool back();
+    // An edge swipe on the top navigation controller, when it is one that takes swipes.
+    bool swipeBack();
+    // Presses the button of that title on the newest pending alert, or else action sheet.
+    bool pressAlertButton(const std::string& title);
+    // A drag that starts at the scroll view's centre; it decelerates on the clock afterwards.
+    bool drag(ScrollView& scrollView, Point translation, Point velocity = {}, int steps = 5);
+
+    // Runs the main loop until nothing is ready.
+    static void runUntilIdle();
+};
+
+}  // namespace platform

@@ -1,0 +1,226 @@
+#include "platform/ui/ScreenInspector.h"
+
+#include <sstream>
+
+#include "platform/ui/ActionSheet.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/ProgressHUD.h"
+#include "platform/ui/TextInput.h"
+#include "platform/ui/View.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
+
+namespace platform {
+
+namespace {
+
+// Views fainter than this take no touches and count as not shown, as in hit testing.
+constexpr double kMinimumVisibleAlpha = 0.01;
+
+bool textMatches(const std::string& candidate, std::string_view text, ScreenInspector::Match match) {
+    if (match == ScreenInspector::Match::Exact) {
+        return candidate == text;
+    }
+    return candidate.find(text) != std::string::npos;
+}
+
+void collect(View& view, std::vector<View*>& out) {
+    out.push_back(&view);
+    for (const auto& subview : view.subviews()) {
+        collect(*subview, out);
+    }
+}
+
+// The child a plain container shows: the last one whose view is in a window and shown.
+std::shared_ptr<ViewController> shownChild(const ViewController& controller) {
+    const auto& children = controller.childViewControllers();
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+        const auto& child = *it;
+        if (child->isViewLoaded() && child->view()->window() != nullptr && !child->view()->isHidden()) {
+            return child;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+ScreenInspector::ScreenInspector(std::shared_ptr<Window> window) : window_(std::move(window)) {}
+
+std::string ScreenInspector::describePoint(Point point) {
+    std::ostringstream out;
+    out << "(" << point.x << ", " << point.y << ")";
+    return out.str();
+}
+
+bool ScreenInspector::fail(std::string reason) {
+    lastError_ = std::move(reason);
+    return false;
+}
+
+bool ScreenInspector::showsText(View& view, std::string_view text, Match match) {
+    if (auto* label = dynamic_cast<Label*>(&view)) {
+        return textMatches(label->text(), text, match);
+    }
+    if (auto* button = dynamic_cast<Button*>(&view)) {
+        auto title = button->currentTitle();
+        return title && textMatches(*title, text, match);
+    }
+    if (auto* input = dynamic_cast<TextInput*>(&view)) {
+        return textMatches(input->text(), text, match) ||
+               (!input->placeholder().empty() && textMatches(input->placeholder(), text, match));
+    }
+    return false;
+}
+
+bool ScreenInspector::isOverlay(const View& view) {
+    return dynamic_cast<const AlertView*>(&view) != nullptr ||
+           dynamic_cast<const ActionSheet*>(&view) != nullptr ||
+           dynamic_cast<const ProgressHUD*>(&view) != nullptr;
+}
+
+TextInput* ScreenInspector::firstResponder(View& view) {
+    if (auto* input = dynamic_cast<TextInput*>(&view); input && input->isFirstResponder()) {
+        return input;
+    }
+    for (const auto& subview : view.subviews()) {
+        if (auto* found = firstResponder(*subview)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+Point ScreenInspector::centreInWindow(const View& view) {
+    const Rect bounds = view.bounds();
+    return view.convertPointToView(Point{bounds.midX(), bounds.midY()}, nullptr);
+}
+
+bool ScreenInspector::isOnScreen(const View& view) {
+    return checkOnScreen(view, false);
+}
+
+bool ScreenInspector::isOnScreenUnderOverlays(const View& view) {
+    return checkOnScreen(view, true);
+}
+
+bool ScreenInspector::checkOnScreen(const View& view, bool throughOverlays) {
+    if (!window_) {
+        return fail("no window");
+    }
+    if (&view != window_.get() && !view.isDescendantOf(*window_)) {
+        return fail(view.className() + " is not in the window");
+    }
+    for (const View* v = &view; v != nullptr; v = v->superview()) {
+        if (v->isHidden()) {
+            return fail(view.className() +
+                        (v == &view ? " is hidden" : " is inside a hidden " + v->className()));
+        }
+        if (v->alpha() < kMinimumVisibleAlpha) {
+            return fail(view.className() +
+                        (v == &view ? " is transparent" : " is inside a transparent " + v->className()));
+        }
+    }
+    const Point centre = centreInWindow(view);
+    for (const View* v = view.superview(); v != nullptr; v = v->superview()) {
+        if (!v->pointInside(v->convertPointFromView(centre, nullptr))) {
+            return fail(view.className() + " has its centre " + describePoint(centre) + " outside its " +
+                        v->className() + " " + v->frameInWindow().description());
+        }
+    }
+    if (&view != window_.get() && !window_->pointInside(centre)) {
+        return fail(view.className() + " has its centre " + describePoint(centre) + " outside the window");
+    }
+    View* hit = throughOverlays ? window_->hitTestSkipping(centre, [](const View& v) { return isOverlay(v); })
+                                : window_->hitTest(centre);
+    if (hit != nullptr && hit != &view && !hit->isDescendantOf(view) && !view.isDescendantOf(*hit)) {
+        return fail(view.className() + " is covered at its centre " + describePoint(centre) + " by " +
+                    hit->className() + " " + hit->frameInWindow().description());
+    }
+    return true;
+}
+
+std::vector<View*> ScreenInspector::visibleViews() {
+    std::vector<View*> shown;
+    if (!window_) {
+        return shown;
+    }
+    window_->layoutIfNeeded();
+    std::vector<View*> all;
+    collect(*window_, all);
+    for (View* view : all) {
+        if (isOnScreen(*view)) {
+            shown.push_back(view);
+        }
+    }
+    lastError_.clear();
+    return shown;
+}
+
+View* ScreenInspector::findFirst(const std::function<bool(View&)>& matches) {
+    for (View* view : visibleViews()) {
+        if (matches(*view)) {
+            return view;
+        }
+    }
+    return nullptr;
+}
+
+View* ScreenInspector::findByText(std::string_view text, Match match) {
+    return findFirst([&](View& view) { return showsText(view, text, match); });
+}
+
+View* ScreenInspector::findByTag(int tag) {
+    return findFirst([&](View& view) { return view.tag() == tag; });
+}
+
+std::vector<std::shared_ptr<ViewController>> ScreenInspector::shownControllers() const {
+    std::vector<std::shared_ptr<ViewController>> shown;
+    if (!window_) {
+        return shown;
+    }
+    auto controller = window_->topMostViewController();
+    while (controller) {
+        shown.push_back(controller);
+        if (auto navigation = std::dynamic_pointer_cast<NavigationController>(controller)) {
+            controller = navigation->topViewController();
+        } else {
+            controller = shownChild(*controller);
+        }
+    }
+    return shown;
+}
+
+std::shared_ptr<NavigationController> ScreenInspector::topNavigationController() const {
+    const auto shown = shownControllers();
+    for (auto it = shown.rbegin(); it != shown.rend(); ++it) {
+        if (auto navigation = std::dynamic_pointer_cast<NavigationController>(*it)) {
+            return navigation;
+        }
+    }
+    if (!shown.empty()) {
+        return shown.front()->navigationController();
+    }
+    return nullptr;
+}
+
+std::string ScreenInspector::dump() const {
+    if (!window_) {
+        return "(no window)\n";
+    }
+    std::string out = "Screen:";
+    const auto shown = shownControllers();
+    if (shown.empty()) {
+        out += " (no controller)";
+    }
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        out += (i == 0 ? " " : " > ") + shown[i]->className();
+    }
+    out += "\n" + window_->describe();
+    return out;
+}
+
+}  // namespace platform

@@ -1,0 +1,174 @@
+#include "tools/marlevo/CommandParser.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/foundation/Json.h"
+
+namespace marlevo::console {
+namespace {
+
+using Kind = Command::Kind;
+using Direction = Command::Direction;
+
+Command make(Kind kind) {
+    Command command;
+    command.kind = kind;
+    return command;
+}
+
+Command withTarget(Kind kind, std::string text, std::optional<int> tag = std::nullopt) {
+    Command command = make(kind);
+    command.target = {std::move(text), tag};
+    return command;
+}
+
+Command withText(Kind kind, std::string text) {
+    Command command = make(kind);
+    command.text = std::move(text);
+    return command;
+}
+
+Command typing(Target field, std::string text) {
+    Command command = make(Kind::Type);
+    command.target = std::move(field);
+    command.text = std::move(text);
+    return command;
+}
+
+Command row(int section, int index) {
+    Command command = make(Kind::Row);
+    command.section = section;
+    command.row = index;
+    return command;
+}
+
+Command moving(Kind kind, Direction direction) {
+    Command command = make(kind);
+    command.direction = direction;
+    return command;
+}
+
+Command tab(std::optional<int> index, std::string title = {}) {
+    Command command = withText(Kind::Tab, std::move(title));
+    command.index = index;
+    return command;
+}
+
+Command network(bool on) {
+    Command command = make(Kind::Network);
+    command.on = on;
+    return command;
+}
+
+Command waiting(double seconds) {
+    Command command = make(Kind::Wait);
+    command.seconds = seconds;
+    return command;
+}
+
+Command pushing(const std::string& json) {
+    Command command = make(Kind::Push);
+    command.payload = *platform::Json::parse(json);
+    return command;
+}
+
+TEST(CommandParserTest, ReadsEveryCommandWithItsArguments) {
+    const std::vector<std::pair<std::string, Command>> cases{
+        {"", make(Kind::Nothing)},
+        {"   # a comment", make(Kind::Nothing)},
+        {"tap 登录", withTarget(Kind::Tap, "登录")},
+        {"tap   Log in  ", withTarget(Kind::Tap, "Log in")},
+        {"tap #12", withTarget(Kind::Tap, "", 12)},
+        {"tap \"#12\"", withTarget(Kind::Tap, "#12")},
+        {"tap \"say \\\"hi\\\"\"", withTarget(Kind::Tap, "say \"hi\"")},
+        {"row 3", row(0, 3)},
+        {"row 1 0", row(1, 0)},
+        {"type 手机号 13800000000", typing({"手机号", {}}, "13800000000")},
+        {"type \"Phone number\" 138 0000", typing({"Phone number", {}}, "138 0000")},
+        {"type #4 \"  spaced  \"", typing({"", 4}, "  spaced  ")},
+        {"return", make(Kind::Return)},
+        {"back", make(Kind::Back)},
+        {"swipe left", moving(Kind::Swipe, Direction::Left)},
+        {"swipe right", moving(Kind::Swipe, Direction::Right)},
+        {"swipe back", moving(Kind::Swipe, Direction::Back)},
+        {"scroll up", moving(Kind::Scroll, Direction::Up)},
+        {"scroll down", moving(Kind::Scroll, Direction::Down)},
+        {"alert 查看", withText(Kind::Alert, "查看")},
+        {"tab 2", tab(2)},
+        {"tab 资讯", tab(std::nullopt, "资讯")},
+        {"push {\"aps\": {\"alert\": \"hi there\"}, \"id\": 7}",
+         pushing(R"({"aps": {"alert": "hi there"}, "id": 7})")},
+        {"network off", network(false)},
+        {"network on", network(true)},
+        {"wait 1.5", waiting(1.5)},
+        {"wait 0", waiting(0)},
+        {"open HomeViewController", withText(Kind::Open, "HomeViewController")},
+        {"snap out/home screen.PNG", withText(Kind::Snap, "out/home screen.PNG")},
+        {"expect 加载中...", withText(Kind::Expect, "加载中...")},
+        {"screen", make(Kind::Screen)},
+        {"help", make(Kind::Help)},
+        {"quit", make(Kind::Quit)},
+    };
+    for (const auto& [line, expected] : cases) {
+        const CommandParser::Result result = CommandParser::parse(line);
+        ASSERT_TRUE(result.command) << line << ": " << result.error;
+        EXPECT_EQ(*result.command, expected) << line;
+    }
+}
+
+TEST(CommandParserTest, RefusesBadLinesSayingWhy) {
+    const std::vector<std::pair<std::string, std::string>> cases{
+        {"dance", "unknown command \"dance\""},
+        {"TAP x", "unknown command \"TAP\""},
+        {"tap", "tap: tap what?"},
+        {"tap #x1", "is not a tag"},
+        {"tap \"open", "a quoted text is not closed"},
+        {"row", "which row?"},
+        {"row -1", "numbers from 0"},
+        {"row two", "numbers from 0"},
+        {"row 1 2 3", "unexpected \"3\""},
+        {"type", "type into which field?"},
+        {"type Phone", "type what?"},
+        {"type \"Phone\"x 1", "must stand apart"},
+        {"back now", "unexpected \"now\""},
+        {"swipe up", "\"up\" is not one of the choices"},
+        {"scroll", "which way?"},
+        {"network maybe", "not one of the choices"},
+        {"alert", "missing its argument"},
+        {"tab -1", "numbered from 0"},
+        {"push", "push what?"},
+        {"push {\"a\": ", "not valid JSON"},
+        {"push [1, 2]", "not a JSON object"},
+        {"wait", "number of seconds"},
+        {"wait -1", "number of seconds"},
+        {"wait 1e9", "number of seconds"},
+        {"wait nan", "number of seconds"},
+        {"wait 2s", "number of seconds"},
+        {"open ../etc", "is not a class name"},
+        {"open A B", "unexpected \"B\""},
+        {"snap picture.jpg", "ends in .png"},
+        {"expect", "missing its argument"},
+    };
+    for (const auto& [line, reason] : cases) {
+        const CommandParser::Result result = CommandParser::parse(line);
+        EXPECT_FALSE(result.command) << line;
+        EXPECT_NE(result.error.find(reason), std::string::npos) << line << " -> " << result.error;
+    }
+}
+
+TEST(CommandParserTest, HelpNamesEveryCommand) {
+    const std::string help = CommandParser::help();
+    for (const char* name : {"tap", "row", "type", "return", "back", "swipe", "scroll", "alert", "tab",
+                             "push", "network", "wait", "open", "snap", "expect", "screen", "help", "quit"}) {
+        EXPECT_NE(help.find(std::string("  ") + name), std::string::npos) << name;
+        EXPECT_TRUE(CommandParser::parse(name).command ||
+                    CommandParser::parse(name).error.find("unknown") == std::string::npos)
+            << name;
+    }
+}
+
+}  // namespace
+}  // namespace marlevo::console

@@ -1,0 +1,23 @@
+#include "tools/marlevo/Client.h"
+
+#include "platform/ui/View.h"
+#include "src/App/AppDelegate.h"
+#include "src/App/Base/BottomTabBarView.h"
+
+namespace marlevo::console {
+
+DelegateFactory clientDelegate() {
+    return [] { return std::make_shared<AppDelegate>(); };
+}
+
+ConsoleSettings clientSettings() {
+    ConsoleSettings settings;
+    settings.screens = ScreenCatalogue::appScreens();
+    settings.tabBar = []() -> std::shared_ptr<platform::View> {
+        auto delegate = AppDelegate::currentAppDelegate();
+        return delegate ? delegate->filterView() : nullptr;
+    };
+    return settings;
+}
+
+}  // namespace marlevo::console

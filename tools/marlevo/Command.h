@@ -1,0 +1,65 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "platform/foundation/Value.h"
+
+namespace marlevo::console {
+
+// What a command points at on screen: a view's tag ("#12") or a text it shows.
+struct Target {
+    std::string text;
+    std::optional<int> tag;
+
+    bool operator==(const Target&) const = default;
+};
+
+// One console command, as the parser reads it from a line.
+struct Command {
+    enum class Kind {
+        Nothing,  // a blank line or a comment
+        Tap,
+        Row,
+        Type,
+        Return,
+        Back,
+        Swipe,
+        Scroll,
+        Alert,
+        Tab,
+        Push,
+        Network,
+        Wait,
+        Open,
+        Snap,
+        Expect,
+        Screen,
+        Help,
+        Quit,
+    };
+    enum class Direction { Left, Right, Back, Up, Down };
+
+    Kind kind = Kind::Nothing;
+    // tap: what to tap; type: the field.
+    Target target;
+    // type: the text; alert: the button; tab: the title (when no index); open: the class name;
+    // snap: the file; expect: the text.
+    std::string text;
+    // row: the section and row; tab: the index.
+    int section = 0;
+    int row = 0;
+    std::optional<int> index;
+    // swipe and scroll.
+    Direction direction = Direction::Left;
+    // network on or off.
+    bool on = false;
+    // wait.
+    double seconds = 0;
+    // push: the payload, a JSON object.
+    platform::Value payload;
+
+    bool operator==(const Command&) const = default;
+};
+
+}  // namespace marlevo::console

@@ -1,0 +1,62 @@
+#include "tools/marlevo/CommandLine.h"
+
+namespace marlevo::console {
+
+ParsedCommandLine CommandLine::parse(const std::vector<std::string>& arguments) {
+    CommandLine line;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        if (argument == "--help" || argument == "-h") {
+            line.help = true;
+            continue;
+        }
+        std::string name = argument;
+        std::optional<std::string> value;
+        if (const auto equals = argument.find('=');
+            argument.rfind("--", 0) == 0 && equals != std::string::npos) {
+            name = argument.substr(0, equals);
+            value = argument.substr(equals + 1);
+        }
+        if (name != "--home" && name != "--resources" && name != "--server" && name != "--script") {
+            return {std::nullopt, "unknown argument \"" + argument + "\""};
+        }
+        if (!value) {
+            if (i + 1 >= arguments.size()) {
+                return {std::nullopt, name + " needs a value"};
+            }
+            value = arguments[++i];
+        }
+        if (value->empty()) {
+            return {std::nullopt, name + " needs a value"};
+        }
+        if (name == "--home") {
+            line.home = *value;
+        } else if (name == "--resources") {
+            line.resources = *value;
+        } else if (name == "--server") {
+            line.server = *value;
+        } else {
+            line.script = *value;
+        }
+    }
+    return {line, {}};
+}
+
+std::string CommandLine::usage() {
+    return "usage: marlevo [--home DIR] [--resources DIR] [--server URL] [--script FILE]\n"
+           "\n"
+           "Runs the Marlevo client and shows its screen as text. Commands come from the prompt\n"
+           "(at a terminal), from the script file, or from standard input.\n"
+           "\n"
+           "  --home DIR        the app's home folder (default $MARLEVO_HOME, else the user's data\n"
+           "                    folder: $XDG_DATA_HOME/marlevo or ~/.local/share/marlevo)\n"
+           "  --resources DIR   the resources folder (default $MARLEVO_RESOURCES, else the one\n"
+           "                    shipped with the program)\n"
+           "  --server URL      the server's base URL, in place of BASEURL of URL_Config.plist\n"
+           "                    (also $MARLEVO_SERVER)\n"
+           "  --script FILE     run the commands of FILE; the first that fails ends the program\n"
+           "                    with exit code 1\n"
+           "  --help            this text\n";
+}
+
+}  // namespace marlevo::console

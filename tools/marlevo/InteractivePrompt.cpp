@@ -1,0 +1,204 @@
+#include "tools/marlevo/InteractivePrompt.h"
+
+#include <editline/readline.h>
+#include <poll.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <iostream>
+
+#include "platform/foundation/AppEnvironment.h"
+#include "platform/foundation/RunLoop.h"
+#include "tools/marlevo/CommandParser.h"
+#include "tools/marlevo/Console.h"
+
+namespace marlevo::console {
+
+namespace {
+
+constexpr const char* kPrompt = "marlevo> ";
+constexpr const char* kGreeting = "Type help for the commands, quit to end.\n";
+// How often the waiting prompt looks for a changed screen, in seconds.
+constexpr double kRefreshInterval = 0.25;
+// Clears the line the prompt is on.
+constexpr const char* kClearLine = "\r\033[K";
+
+// The exit code after Ctrl-C.
+constexpr int kInterruptedExitCode = 130;
+
+InteractivePrompt* activePrompt = nullptr;
+// Ctrl-C writes a byte here; the watcher thread hands it to the main loop.
+int interruptPipe[2] = {-1, -1};
+
+void onInterrupt(int) {
+    const char byte = 0;
+    [[maybe_unused]] const auto written = ::write(interruptPipe[1], &byte, 1);
+}
+
+platform::RunLoop& mainLoop() {
+    return platform::AppEnvironment::current().mainLoop();
+}
+
+}  // namespace
+
+InteractivePrompt::InteractivePrompt(Console& console) : console_(console) {}
+
+InteractivePrompt::~InteractivePrompt() {
+    stopWatching();
+    if (activePrompt == this) {
+        rl_callback_handler_remove();
+        activePrompt = nullptr;
+    }
+}
+
+void InteractivePrompt::lineHandler(char* line) {
+    if (activePrompt == nullptr) {
+        std::free(line);
+        return;
+    }
+    activePrompt->lineDone_ = true;
+    activePrompt->line_ = line ? std::make_unique<std::string>(line) : nullptr;
+    std::free(line);
+}
+
+int InteractivePrompt::run() {
+    if (::pipe(wakePipe_) != 0 || ::pipe(interruptPipe) != 0) {
+        std::cerr << "marlevo: cannot watch the terminal\n";
+        return 2;
+    }
+    activePrompt = this;
+    // Ctrl-C ends the session through the main loop, which puts the terminal back first.
+    rl_catch_signals = 0;
+    struct sigaction interrupt {};
+    interrupt.sa_handler = &onInterrupt;
+    struct sigaction previous {};
+    ::sigaction(SIGINT, &interrupt, &previous);
+    console_.settle();
+    console_.printScreen();
+    std::cout << kGreeting << std::flush;
+    rl_callback_handler_install(kPrompt, &InteractivePrompt::lineHandler);
+    refreshTimer_ = mainLoop().every(kRefreshInterval, [this] { refreshIfChanged(); });
+    watcher_ = std::thread([this] { watchInput(); });
+    mainLoop().run();
+    refreshTimer_.cancel();
+    stopWatching();
+    rl_callback_handler_remove();
+    ::sigaction(SIGINT, &previous, nullptr);
+    for (int& fd : interruptPipe) {
+        ::close(fd);
+        fd = -1;
+    }
+    activePrompt = nullptr;
+    return interrupted_ ? kInterruptedExitCode : 0;
+}
+
+void InteractivePrompt::watchInput() {
+    const platform::RunLoop::Poster poster = mainLoop().poster();
+    for (;;) {
+        pollfd fds[3] = {{STDIN_FILENO, POLLIN, 0}, {wakePipe_[0], POLLIN, 0}, {interruptPipe[0], POLLIN, 0}};
+        if (::poll(fds, 3, -1) < 0) {
+            continue;
+        }
+        if (fds[1].revents != 0) {
+            return;
+        }
+        if (fds[2].revents != 0) {
+            char byte = 0;
+            [[maybe_unused]] const auto got = ::read(interruptPipe[0], &byte, 1);
+            poster.post([this] {
+                interrupted_ = true;
+                std::cout << "\n" << std::flush;
+                mainLoop().quit();
+            });
+            continue;
+        }
+        if (fds[0].revents == 0) {
+            continue;
+        }
+        std::unique_lock lock(mutex_);
+        keyPending_ = true;
+        if (!poster.post([this] { readKey(); })) {
+            return;
+        }
+        keyRead_.wait(lock, [this] { return !keyPending_ || stopping_; });
+        if (stopping_) {
+            return;
+        }
+    }
+}
+
+void InteractivePrompt::readKey() {
+    lineDone_ = false;
+    rl_callback_read_char();
+    if (lineDone_) {
+        lineDone_ = false;
+        rl_callback_handler_remove();
+        if (!line_) {
+            // The end of input (Ctrl-D on an empty line).
+            std::cout << "\n" << std::flush;
+            mainLoop().quit();
+        } else {
+            runLine(*line_);
+        }
+    }
+    std::lock_guard lock(mutex_);
+    keyPending_ = false;
+    keyRead_.notify_all();
+}
+
+void InteractivePrompt::runLine(const std::string& line) {
+    // The command prints the screen itself; the loop it runs must not print it as well.
+    busy_ = true;
+    const CommandParser::Result parsed = CommandParser::parse(line);
+    if (!parsed.command) {
+        std::cout << "error: " << parsed.error << "\n" << std::flush;
+    } else {
+        if (parsed.command->kind != Command::Kind::Nothing &&
+            !console_.typesIntoSecureField(*parsed.command)) {
+            add_history(line.c_str());
+        }
+        const Console::Outcome outcome = console_.execute(*parsed.command);
+        if (!outcome.ok) {
+            std::cout << "error: " << outcome.error << "\n" << std::flush;
+        }
+        if (outcome.quit) {
+            mainLoop().quit();
+            return;
+        }
+    }
+    busy_ = false;
+    rl_callback_handler_install(kPrompt, &InteractivePrompt::lineHandler);
+}
+
+void InteractivePrompt::refreshIfChanged() {
+    if (busy_ || console_.screenText() == console_.lastPrintedScreen()) {
+        return;
+    }
+    std::cout << kClearLine << std::flush;
+    console_.printScreen();
+    rl_forced_update_display();
+}
+
+void InteractivePrompt::stopWatching() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+        keyRead_.notify_all();
+    }
+    if (wakePipe_[1] >= 0) {
+        const char byte = 0;
+        [[maybe_unused]] const auto written = ::write(wakePipe_[1], &byte, 1);
+    }
+    if (watcher_.joinable()) {
+        watcher_.join();
+    }
+    for (int& fd : wakePipe_) {
+        if (fd >= 0) {
+            ::close(fd);
+            fd = -1;
+        }
+    }
+}
+
+}  // namespace marlevo::console

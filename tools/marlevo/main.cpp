@@ -1,0 +1,110 @@
+// The marlevo program: the client with its screens shown as text on the terminal.
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <system_error>
+
+#include "platform/foundation/AppEnvironment.h"
+#include "src/Core/State/UrlConfig.h"
+#include "tools/marlevo/Client.h"
+#include "tools/marlevo/CommandLine.h"
+#include "tools/marlevo/Console.h"
+#include "tools/marlevo/InteractivePrompt.h"
+#include "tools/marlevo/Session.h"
+
+namespace fs = std::filesystem;
+using namespace marlevo::console;
+
+namespace {
+
+constexpr const char* kServerVariable = "MARLEVO_SERVER";
+constexpr const char* kResourcesVariable = "MARLEVO_RESOURCES";
+constexpr const char* kConfigFile = "URL_Config.plist";
+
+std::string environmentVariable(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+// The Resources folder shipped beside the program (a build tree or an installation), or empty
+// for the one the program was built from.
+fs::path shippedResources() {
+    std::error_code error;
+    const fs::path program = fs::read_symlink("/proc/self/exe", error);
+    if (error) {
+        return {};
+    }
+    const fs::path folder = program.parent_path();
+    for (const fs::path& candidate :
+         {folder / "Resources", folder / ".." / "share" / "marlevo" / "Resources"}) {
+        if (fs::exists(candidate / kConfigFile, error)) {
+            return candidate.lexically_normal();
+        }
+    }
+    return {};
+}
+
+int fail(const std::string& why) {
+    std::cerr << "marlevo: " << why << "\n";
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const ParsedCommandLine parsed = CommandLine::parse(std::vector<std::string>(argv + 1, argv + argc));
+    if (!parsed.commandLine) {
+        std::cerr << "marlevo: " << parsed.error << "\n\n" << CommandLine::usage();
+        return 2;
+    }
+    const CommandLine& line = *parsed.commandLine;
+    if (line.help) {
+        std::cout << CommandLine::usage();
+        return 0;
+    }
+
+    platform::AppEnvironment::Options options;
+    options.home = line.home;
+    options.resources = line.resources;
+    if (options.resources.empty() && environmentVariable(kResourcesVariable).empty()) {
+        options.resources = shippedResources();
+    }
+    std::error_code error;
+    if (!line.resources.empty() && !fs::is_directory(line.resources, error)) {
+        return fail("--resources: " + line.resources.string() + " is not a folder");
+    }
+    platform::AppEnvironment environment(options);
+
+    std::optional<std::string> server = line.server;
+    if (!server && !environmentVariable(kServerVariable).empty()) {
+        server = environmentVariable(kServerVariable);
+    }
+    if (server && !marlevo::UrlConfig::setBaseUrlOverride(*server)) {
+        return fail("the server \"" + *server + "\" is not an http or https URL");
+    }
+
+    ConsoleSettings settings = clientSettings();
+    const DelegateFactory makeDelegate = clientDelegate();
+
+    if (!line.script.empty()) {
+        std::ifstream script(line.script);
+        if (!script) {
+            return fail("cannot read the script " + line.script.string());
+        }
+        return runScript(makeDelegate, script, line.script.string(), std::cout, std::cerr,
+                         std::move(settings));
+    }
+    if (::isatty(STDIN_FILENO) == 0 || ::isatty(STDOUT_FILENO) == 0) {
+        return runScript(makeDelegate, std::cin, "<stdin>", std::cout, std::cerr, std::move(settings));
+    }
+    Session session(makeDelegate);
+    if (!session.launched()) {
+        return fail("the application did not finish launching");
+    }
+    Console console(std::move(settings), std::cout);
+    InteractivePrompt prompt(console);
+    return prompt.run();
+}
