@@ -106,6 +106,17 @@ public:
     T& singleton() {
         return singleton<T>([] { return std::make_shared<T>(); });
     }
+    // The singleton of that type if it has been made, else nullptr; makes nothing.
+    template <typename T>
+    T* existingSingleton() const {
+        const std::type_index key(typeid(T));
+        for (const auto& entry : singletons_) {
+            if (entry.first == key) {
+                return static_cast<T*>(entry.second.get());
+            }
+        }
+        return nullptr;
+    }
 
 private:
     std::filesystem::path home_;

@@ -3,6 +3,7 @@
 #include <memory>
 #include <utility>
 
+#include "platform/foundation/AppEnvironment.h"
 #include "platform/foundation/Log.h"
 #include "platform/net/ImageLoader.h"
 
@@ -12,6 +13,19 @@ namespace {
 
 bool isWebUrl(std::string_view url) {
     return url.starts_with("http://") || url.starts_with("https://");
+}
+
+// The environment's alpha rule.
+struct ImageViewAlphaRule {
+    ImageView::AlphaRule rule;
+};
+
+const ImageView::AlphaRule* installedAlphaRule() {
+    if (!AppEnvironment::exists()) {
+        return nullptr;
+    }
+    const auto* holder = AppEnvironment::current().existingSingleton<ImageViewAlphaRule>();
+    return holder && holder->rule ? &holder->rule : nullptr;
 }
 
 }  // namespace
@@ -68,6 +82,21 @@ void ImageView::setImageWithUrl(const std::string& url, std::optional<Picture> p
             self->show(Picture::fetched(image, url));
         }
     });
+}
+
+void ImageView::setAlpha(double alpha) {
+    if (const AlphaRule* rule = installedAlphaRule(); rule && !(*rule)(*this, alpha)) {
+        return;
+    }
+    View::setAlpha(alpha);
+}
+
+void ImageView::setAlphaRule(AlphaRule rule) {
+    if (!AppEnvironment::exists()) {
+        Log::warning("Image view: no app environment to install an alpha rule in");
+        return;
+    }
+    AppEnvironment::current().singleton<ImageViewAlphaRule>().rule = std::move(rule);
 }
 
 Size ImageView::sizeThatFits(Size) const {

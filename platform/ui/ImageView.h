@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,6 +17,10 @@ namespace platform {
 // pointer (View::make): the result is delivered to the view only while it lives.
 class ImageView : public View {
 public:
+    // Decides, for every image view of the app, whether a change of alpha may go ahead: given the
+    // view and the new alpha, false keeps the view's alpha as it is.
+    using AlphaRule = std::function<bool(const ImageView&, double newAlpha)>;
+
     explicit ImageView(Rect frame = {});
     explicit ImageView(std::optional<Picture> picture);
 
@@ -34,6 +39,12 @@ public:
     void setImageWithUrl(const std::string& url, std::optional<Picture> placeholder = std::nullopt);
     // The URL last asked for with setImageWithUrl; empty when none.
     const std::string& requestedUrl() const { return requestedUrl_; }
+
+    // Goes through the alpha rule, when one is installed.
+    void setAlpha(double alpha) override;
+    // Installs the rule for the current environment (an empty one removes it); it goes with the
+    // environment. Without an environment nothing is installed.
+    static void setAlphaRule(AlphaRule rule);
 
     // The picture's size, or no size without one.
     Size sizeThatFits(Size size) const override;

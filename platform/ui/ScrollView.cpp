@@ -6,6 +6,7 @@
 #include "platform/foundation/AppEnvironment.h"
 #include "platform/foundation/NumberText.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/ui/ImageView.h"
 
 namespace platform {
 
@@ -15,6 +16,32 @@ constexpr double kPageEpsilon = 1e-9;
 
 double clampValue(double value, double low, double high) {
     return std::min(std::max(value, low), high);
+}
+
+// Where an indicator lies along its axis: its start (in content coordinates) and its length. The
+// track runs along the visible part of the view less a margin at both ends; the indicator is as
+// long as the visible share of the content, shorter by how far the view is pulled past an edge.
+struct IndicatorSpan {
+    double start = 0;
+    double length = 0;
+};
+
+IndicatorSpan indicatorSpan(double offset, double visible, double content, double low, double high) {
+    const double track = std::max(visible - 2 * ScrollView::kIndicatorMargin, 0.0);
+    double length = content > 0 ? track * std::min(1.0, visible / content) : track;
+    length = std::max(length, std::min(ScrollView::kIndicatorMinimumLength, track));
+    const double pastEdge = std::max({low - offset, offset - high, 0.0});
+    length = std::max(length - pastEdge, ScrollView::kIndicatorShortestLength);
+    const double progress = high > low ? clampValue((offset - low) / (high - low), 0, 1) : 0;
+    return IndicatorSpan{offset + ScrollView::kIndicatorMargin + (track - length) * progress, length};
+}
+
+std::shared_ptr<ImageView> makeIndicator(std::uint32_t mask) {
+    auto indicator = View::make<ImageView>();
+    indicator->setAutoresizingMask(mask);
+    indicator->setBackgroundColor(Color(0, 0, 0, 0.35));
+    indicator->layer().cornerRadius = ScrollView::kIndicatorThickness / 2;
+    return indicator;
 }
 
 // The page index the offset rests on along one axis: towards the velocity, or the nearest.
@@ -37,6 +64,7 @@ ScrollView::ScrollView(Rect frame) : View(frame) {
 
 ScrollView::~ScrollView() {
     motionTimer_.cancel();
+    indicatorFadeTimer_.cancel();
 }
 
 void ScrollView::setContentSize(Size size) {
@@ -44,6 +72,7 @@ void ScrollView::setContentSize(Size size) {
         return;
     }
     contentSize_ = size;
+    placeIndicators();
     forEachObserver([this](ScrollViewObserver& o) { o.observedScrollViewDidChangeContentSize(*this); });
 }
 
@@ -56,6 +85,7 @@ void ScrollView::setContentOffset(Point offset, bool animated) {
         startMotion(Motion::Animation, offset);
     } else {
         applyOffset(offset);
+        fadeIndicatorsWhenAtRest();
     }
 }
 
@@ -156,6 +186,7 @@ void ScrollView::endDragging(Point velocity) {
     withDelegate([&](ScrollViewDelegate& d) { d.scrollViewDidEndDragging(*this, willDecelerate); });
     // A delegate that moved the view on its own has taken over.
     if (!willDecelerate || generation != motionGeneration_ || contentOffset() != current || dragging_) {
+        fadeIndicatorsWhenAtRest();
         return;
     }
     startMotion(Motion::Deceleration, target);
@@ -185,6 +216,91 @@ void ScrollView::swipeToPage(int column, int row) {
 
 void ScrollView::flashScrollIndicators() {
     ++scrollIndicatorFlashes_;
+    const Point high = maximumContentOffset();
+    const Point low = minimumContentOffset();
+    showIndicators(high.y > low.y, high.x > low.x);
+    fadeIndicatorsWhenAtRest();
+}
+
+void ScrollView::showIndicators(bool vertical, bool horizontal) {
+    vertical = vertical && showsVerticalIndicator_;
+    horizontal = horizontal && showsHorizontalIndicator_;
+    if (!vertical && !horizontal) {
+        return;
+    }
+    indicatorFadeTimer_.cancel();
+    const auto show = [this](std::shared_ptr<ImageView>& indicator, std::uint32_t mask) {
+        if (!indicator) {
+            indicator = makeIndicator(mask);
+            addSubview(indicator);
+        } else if (subviews().back() != indicator) {
+            bringSubviewToFront(*indicator);
+        }
+        if (indicator->alpha() != 1) {
+            indicator->setAlpha(1);
+        }
+    };
+    if (vertical) {
+        show(verticalIndicator_, AutoresizingFlexibleLeftMargin);
+    }
+    if (horizontal) {
+        show(horizontalIndicator_, AutoresizingFlexibleTopMargin);
+    }
+    placeIndicators();
+}
+
+void ScrollView::placeIndicators() {
+    const Rect visible = bounds();
+    const Point low = minimumContentOffset();
+    const Point high = maximumContentOffset();
+    if (verticalIndicator_) {
+        const IndicatorSpan span =
+            indicatorSpan(visible.y(), visible.height(),
+                          contentSize_.height + contentInset_.top + contentInset_.bottom, low.y, high.y);
+        verticalIndicator_->setFrame(Rect(visible.maxX() - kIndicatorMargin - kIndicatorThickness, span.start,
+                                          kIndicatorThickness, span.length));
+        verticalIndicator_->setHidden(!showsVerticalIndicator_);
+    }
+    if (horizontalIndicator_) {
+        const IndicatorSpan span =
+            indicatorSpan(visible.x(), visible.width(),
+                          contentSize_.width + contentInset_.left + contentInset_.right, low.x, high.x);
+        horizontalIndicator_->setFrame(Rect(span.start,
+                                            visible.maxY() - kIndicatorMargin - kIndicatorThickness,
+                                            span.length, kIndicatorThickness));
+        horizontalIndicator_->setHidden(!showsHorizontalIndicator_);
+    }
+}
+
+void ScrollView::fadeIndicatorsWhenAtRest() {
+    if (dragging_ || motion_ != Motion::None) {
+        return;
+    }
+    const auto shown = [](const std::shared_ptr<ImageView>& indicator) {
+        return indicator && indicator->alpha() > 0;
+    };
+    if (!shown(verticalIndicator_) && !shown(horizontalIndicator_)) {
+        return;
+    }
+    indicatorFadeTimer_.cancel();
+    std::weak_ptr<View> weak = weak_from_this();
+    if (weak.expired() || !AppEnvironment::exists()) {
+        fadeIndicators();
+        return;
+    }
+    indicatorFadeTimer_ = AppEnvironment::current().mainLoop().after(kIndicatorFadeDelay, [weak] {
+        if (auto view = weak.lock()) {
+            static_cast<ScrollView&>(*view).fadeIndicators();
+        }
+    });
+}
+
+void ScrollView::fadeIndicators() {
+    for (const auto& indicator : {verticalIndicator_, horizontalIndicator_}) {
+        if (indicator && indicator->alpha() > 0) {
+            indicator->setAlpha(0);
+        }
+    }
 }
 
 void ScrollView::addObserver(const std::weak_ptr<ScrollViewObserver>& observer) {
@@ -198,8 +314,13 @@ void ScrollView::addObserver(const std::weak_ptr<ScrollViewObserver>& observer) 
 
 void ScrollView::applyOffset(Point offset) {
     auto keep = weak_from_this().lock();
+    const Point old = contentOffset();
     setBounds(Rect(offset, bounds().size));
     contentOffsetDidChange();
+    if (dragging_ || motion_ != Motion::None) {
+        showIndicators(offset.y != old.y, offset.x != old.x);
+    }
+    placeIndicators();
     notifyDidScroll();
 }
 
@@ -268,6 +389,7 @@ void ScrollView::motionStep() {
     } else {
         withDelegate([this](ScrollViewDelegate& d) { d.scrollViewDidEndDecelerating(*this); });
     }
+    fadeIndicatorsWhenAtRest();
 }
 
 template <typename F>

@@ -10,6 +10,7 @@
 
 namespace platform {
 
+class ImageView;
 class ScrollView;
 
 // What a scroll view tells its delegate. Every method is optional: the defaults do nothing.
@@ -48,6 +49,16 @@ public:
 // contentInset, can be scrolled by code (at once or animated on the main run loop's clock) or by
 // the test drag driver, which goes through the same sequence of delegate calls as a finger.
 //
+// Scroll indicators are image views, made the first time they are shown and then kept as the
+// last subviews: a vertical one at the right edge (autoresizing mask exactly the flexible left
+// margin, kIndicatorThickness wide) and a horizontal one at the bottom edge (exactly the flexible
+// top margin, kIndicatorThickness high), each as long as the visible share of the content (at
+// least kIndicatorMinimumLength, shorter while pulled past an edge) and placed by the offset. An
+// indicator shows (alpha 1) while a drag, a deceleration or an animated scroll moves the offset
+// along its axis, or when the indicators are flashed, provided its flag allows; kIndicatorFadeDelay
+// after the scrolling ends it is faded through ImageView::setAlpha(0), so the image views' alpha
+// rule may keep it. An offset set without animation moves indicators already made and shows none.
+//
 // The delegate is held weakly: once it is gone, nothing is called.
 class ScrollView : public View {
 public:
@@ -57,6 +68,13 @@ public:
     static constexpr int kAnimationSteps = 18;
     // How far a released drag carries on: velocity times this many seconds.
     static constexpr double kDecelerationFactor = 0.35;
+
+    // Scroll indicators.
+    static constexpr double kIndicatorThickness = 2.5;
+    static constexpr double kIndicatorMargin = 2.5;
+    static constexpr double kIndicatorMinimumLength = 36;
+    static constexpr double kIndicatorShortestLength = 7;  // while pulled past an edge
+    static constexpr double kIndicatorFadeDelay = 0.5;
 
     explicit ScrollView(Rect frame = {});
     ~ScrollView() override;
@@ -98,9 +116,13 @@ public:
     void setShowsVerticalScrollIndicator(bool shows) { showsVerticalIndicator_ = shows; }
     bool scrollsToTop() const { return scrollsToTop_; }
     void setScrollsToTop(bool scrolls) { scrollsToTop_ = scrolls; }
-    // Counted for tests; there are no indicators to draw yet.
+    // Shows the indicators of the axes whose content is larger than the view (as their flags
+    // allow), then fades them as after a scroll. Counted for tests.
     void flashScrollIndicators();
     int scrollIndicatorFlashes() const { return scrollIndicatorFlashes_; }
+    // The indicators, or nullptr until first shown.
+    const std::shared_ptr<ImageView>& verticalScrollIndicator() const { return verticalIndicator_; }
+    const std::shared_ptr<ImageView>& horizontalScrollIndicator() const { return horizontalIndicator_; }
 
     bool isDragging() const { return dragging_; }
     bool isDecelerating() const { return decelerating_; }
@@ -148,6 +170,12 @@ private:
     void motionStep();
     Point clampedOffset(Point offset) const;
     Point pagedTarget(Point offset, Point velocity) const;
+    // Indicators: show those of the axes given (as the flags allow), place the ones made, and
+    // fade them once nothing moves the view any more.
+    void showIndicators(bool vertical, bool horizontal);
+    void placeIndicators();
+    void fadeIndicatorsWhenAtRest();
+    void fadeIndicators();
     template <typename F>
     void forEachObserver(F f);
     template <typename F>
@@ -176,6 +204,10 @@ private:
     // Bumped whenever a motion starts or stops, so a step can see it was overtaken.
     unsigned motionGeneration_ = 0;
     Timer motionTimer_;
+
+    std::shared_ptr<ImageView> verticalIndicator_;
+    std::shared_ptr<ImageView> horizontalIndicator_;
+    Timer indicatorFadeTimer_;
 };
 
 }  // namespace platform
