@@ -1,0 +1,121 @@
+// The program as scripts start it: its first line names the address, SMS codes go to stdout, and
+// SIGTERM or SIGINT end it cleanly.
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+// The program, started with its stdout on a pipe the test reads line by line.
+class RunningProgram {
+public:
+    explicit RunningProgram(std::vector<std::string> arguments) {
+        int fds[2];
+        if (pipe(fds) != 0) {
+            ADD_FAILURE() << "no pipe";
+            return;
+        }
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addclose(&actions, fds[0]);
+        arguments.insert(arguments.begin(), MARLEVO_DEMO_SERVER_PROGRAM);
+        std::vector<char*> argv;
+        for (std::string& argument : arguments) {
+            argv.push_back(argument.data());
+        }
+        argv.push_back(nullptr);
+        if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
+            ADD_FAILURE() << "cannot start " << argv[0];
+            pid_ = -1;
+        }
+        posix_spawn_file_actions_destroy(&actions);
+        close(fds[1]);
+        out_ = fds[0];
+    }
+    ~RunningProgram() {
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+        close(out_);
+    }
+
+    // The next line of its stdout, without the line break; "" at the end.
+    std::string readLine() {
+        std::string line;
+        char c = 0;
+        while (read(out_, &c, 1) == 1 && c != '\n') {
+            line.push_back(c);
+        }
+        return line;
+    }
+
+    // Sends the signal and waits; the exit status, or -1 when a signal ended it.
+    int stop(int signal) {
+        kill(pid_, signal);
+        int status = 0;
+        waitpid(pid_, &status, 0);
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+private:
+    pid_t pid_ = -1;
+    int out_ = -1;
+};
+
+int portOf(const std::string& line) {
+    const std::string start = "listening on http://127.0.0.1:";
+    if (line.rfind(start, 0) != 0 || line.back() != '/') {
+        return 0;
+    }
+    return std::stoi(line.substr(start.size(), line.size() - start.size() - 1));
+}
+
+TEST(DemoServerProgram, PrintsItsAddressAndSmsCodesAndStopsOnASignal) {
+    for (int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal);
+        RunningProgram program({"--port", "0", "--memory"});
+        const std::string first = program.readLine();
+        const int port = portOf(first);
+        ASSERT_GT(port, 0) << first;
+
+        httplib::Client client("127.0.0.1", port);
+        const auto registered = client.Post("/mobile/common",
+                                            "ADAPTER=MT1001&BRAND=iPhone&MODEL=iPhone&OS=iOS&OSVERSION=8.1&"
+                                            "SCREEN=320%2C568&RESOLUTION=320%2C568&MIDU=&UQID=u1&OSID=&"
+                                            "TVERSION=1.0.0&TYPE=B",
+                                            "application/x-www-form-urlencoded");
+        ASSERT_TRUE(registered);
+        const std::string body = registered->body;
+        const std::size_t at = body.find("\"SIGNATURE\":\"") + 13;
+        const std::string signature = body.substr(at, body.find('"', at) - at);
+        const auto sent = client.Post("/mobile/kvrcommon",
+                                      "ADAPTER=KVR2104&TYPE=1&PHONE=13800000001&SIGNATURE=" + signature,
+                                      "application/x-www-form-urlencoded");
+        ASSERT_TRUE(sent);
+        const std::string sms = program.readLine();
+        EXPECT_EQ(sms.rfind("SMS code for 13800000001: ", 0), 0u) << sms;
+        EXPECT_EQ(sms.size(), std::string("SMS code for 13800000001: ").size() + 6);
+
+        EXPECT_EQ(program.stop(signal), 0);
+    }
+}
+
+TEST(DemoServerProgram, RefusesAnUnknownArgument) {
+    RunningProgram program({"--verbose"});
+    EXPECT_EQ(program.readLine(), "");
+    EXPECT_EQ(program.stop(0), 2);
+}
+
+}  // namespace
