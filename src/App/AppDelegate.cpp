@@ -1,12 +1,569 @@
 #include "src/App/AppDelegate.h"
 
+#include "platform/foundation/AppEnvironment.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/net/Url.h"
+#include "platform/services/Analytics.h"
+#include "platform/services/PushClient.h"
+#include "platform/services/ServiceSettings.h"
+#include "platform/services/ShareClient.h"
+#include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/NavigationBarAppearance.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Picture.h"
+#include "platform/ui/SwipeBackNavigationController.h"
+#include "platform/ui/Window.h"
 #include "src/App/Base/BottomTabBarView.h"
+#include "src/App/Base/ColorHex.h"
+#include "src/App/RegisterViewController.h"
+#include "src/Core/Net/ManagerHttpBase.h"
+#include "src/Core/Net/ProtocolConstants.h"
+#include "src/Core/State/ManagerGlobeUntil.h"
+#include "src/Core/State/PushMessage.h"
+#include "src/UI/App/AppViewController.h"
+#include "src/UI/Home/HomeViewController.h"
+#include "src/UI/News/NewsViewController.h"
+#include "src/UI/User/AdministrateViewController.h"
+#include "src/UI/User/MessageDetailViewController.h"
 
 namespace marlevo {
 
+using namespace protocol;
+using platform::Application;
+using platform::Log;
+using platform::Value;
+
+namespace {
+
+// Navigation bars.
+constexpr int kFlatBarsMajorVersion = 7;
+constexpr char kBarTitleFont[] = "Helvetica";
+constexpr char kBarTitleFontBold[] = "Helvetica-Bold";
+constexpr double kBarTitleFontSize = 19;
+constexpr char kBarImage[] = "Nav_bgIMG";
+constexpr char kBarImageFlat[] = "Nav_bgIMG_ios7";
+
+// The tab bar.
+constexpr const char* kTabTitles[] = {"首页", "资讯", "应用", "我的"};
+constexpr const char* kTabIcons[] = {"home", "news", "yingyong", "user"};
+constexpr const char* kTabSelectedIcons[] = {"home_select", "news_select", "yingyong_choose", "user_select"};
+constexpr char kTabBarBackground[] = "bottom_bg";
+constexpr char kTabTitleColor[] = "454444";
+constexpr char kTabTitleSelectedColor[] = "316cbc";
+constexpr char kTabTitleFont[] = "Helvetica-Bold";
+constexpr double kTabTitleFontSize = 11;
+constexpr double kTabTitleInsetTop = 18;
+
+// The update prompt.
+constexpr char kUpToDateText[] = "已是最新版本！";
+constexpr char kUpdateTitle[] = "更新提示";
+constexpr char kUpdateButton[] = "升级";
+constexpr char kCancelButton[] = "取消";
+constexpr char kOkButton[] = "确定";
+constexpr char kUpdateTextFormat[] = "当前版本:%@\r最新版本:%@\r发布日期:%@\r %@";
+// The server writes a line break in the release notes as these two letters.
+constexpr char kUpdateLogLineBreak[] = "rn";
+constexpr char kUpdateTextLineBreak[] = "\r";
+constexpr int kExitAfterUpdateMajorVersion = 8;
+
+// The share connectors' client classes.
+constexpr char kWeChatApiClass[] = "WXApi";
+constexpr char kQQApiClass[] = "QQApiInterface";
+constexpr char kQQOAuthClass[] = "TencentOAuth";
+
+// Pushed messages.
+constexpr char kPushAlertTitle[] = "通知";
+constexpr char kPushViewButton[] = "查看";
+constexpr int kPushViewIndex = 1;
+constexpr int kPushCancelIndex = 0;
+constexpr char kAcceptIdentifier[] = "ACCEPT_IDENTIFIER";
+constexpr char kAcceptTitle[] = "Accept";
+constexpr char kInviteCategory[] = "INVITE_CATEGORY";
+constexpr double kCategoryRegistrationVersion = 8.0;
+constexpr std::uint32_t kPushTypes = platform::UserNotificationTypeBadge |
+                                     platform::UserNotificationTypeSound |
+                                     platform::UserNotificationTypeAlert;
+
+std::string replaceAll(std::string text, std::string_view from, std::string_view to) {
+    std::size_t at = 0;
+    while ((at = text.find(from, at)) != std::string::npos) {
+        text.replace(at, from.size(), to);
+        at += to.size();
+    }
+    return text;
+}
+
+// Fills each "%@" in turn with the next value ("" once they run out).
+std::string format(std::string_view pattern, const std::vector<std::string>& values) {
+    std::string out;
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        if (pattern[i] == '%' && i + 1 < pattern.size() && pattern[i + 1] == '@') {
+            if (next < values.size()) {
+                out += values[next];
+            }
+            ++next;
+            ++i;
+        } else {
+            out += pattern[i];
+        }
+    }
+    return out;
+}
+
+// The images of the names; fewer when one is missing (the bar then shows no icons).
+std::vector<platform::Picture> pictures(const char* const (&names)[4]) {
+    std::vector<platform::Picture> found;
+    for (const char* name : names) {
+        if (auto picture = platform::Picture::named(name)) {
+            found.push_back(*picture);
+        }
+    }
+    return found;
+}
+
+platform::NotificationCenter& notificationCenter() {
+    return platform::AppEnvironment::current().notificationCenter();
+}
+
+}  // namespace
+
 std::shared_ptr<AppDelegate> AppDelegate::currentAppDelegate() {
-    return std::dynamic_pointer_cast<AppDelegate>(platform::Application::shared().delegate());
+    return std::dynamic_pointer_cast<AppDelegate>(Application::shared().delegate());
+}
+
+void AppDelegate::hideFilterView(bool hide, bool animated) {
+    if (auto delegate = currentAppDelegate()) {
+        if (const auto& bar = delegate->filterView()) {
+            bar->hide(hide, animated, {});
+        }
+    }
+}
+
+// Launch ---------------------------------------------------------------------------------------
+
+bool AppDelegate::didFinishLaunchingWithOptions(Application& application, const Value& options) {
+    application.setApplicationIconBadgeNumber(0);
+    ManagerHttpBase::sharedManager().managerReachability();
+    Log::addSystemLogger();
+    Log::addConsoleLogger();
+    setNavBarStyleWith(application);
+    observe(kAppRegisterOk, &AppDelegate::appRegisterOk);
+    const platform::ServiceSettings& settings = platform::ServiceSettings::shared();
+    platform::Analytics::shared().start(settings.analyticsAppKey);
+    platform::Analytics::shared().beginNewVisit();
+    optionPushClient();
+    recordLaunchMessage(options);
+    platform::PushClient::shared().handleLaunching(
+        options.isDictionary() ? options : Value::dictionary(), [] { Log::debug("push: launch handled"); },
+        [] { Log::debug("push: launch handling failed"); });
+    observe(kLoginQuit, &AppDelegate::trLoginQuit);
+    platform::ShareClient::shared().registerApp(settings.shareAppKey);
+    initializePlat();
+
+    const platform::DeviceInfo& device = platform::AppEnvironment::current().device();
+    window_ =
+        platform::View::make<platform::Window>(platform::Rect(0, 0, device.screenWidth, device.screenHeight));
+    window_->setBackgroundColor(platform::Color::black());
+    window_->setRootViewController(platform::ViewController::make<RegisterViewController>());
+    window_->makeKeyAndVisible();
+    return true;
+}
+
+void AppDelegate::observe(const char* name, void (AppDelegate::*handler)()) {
+    std::weak_ptr<AppDelegate> weakSelf = weak_from_this();
+    notificationCenter().addObserver(
+        name, nullptr,
+        [weakSelf, handler](const platform::Notification&) {
+            if (auto self = weakSelf.lock()) {
+                ((*self).*handler)();
+            }
+        },
+        this);
+}
+
+void AppDelegate::setNavBarStyleWith(Application& application) {
+    platform::NavigationBarAppearance& appearance = platform::NavigationBarAppearance::shared();
+    appearance.tintColor = platform::Color::black();
+    appearance.titleColor = platform::Color::darkGray();
+    if (platform::AppEnvironment::current().device().systemMajorVersion() >= kFlatBarsMajorVersion) {
+        appearance.titleFont = platform::Font::named(kBarTitleFontBold, kBarTitleFontSize);
+        appearance.backgroundImageName = kBarImageFlat;
+    } else {
+        appearance.titleFont = platform::Font::named(kBarTitleFont, kBarTitleFontSize);
+        appearance.backgroundImageName = kBarImage;
+    }
+    application.setStatusBarStyle(platform::StatusBarStyle::LightContent);
+}
+
+void AppDelegate::initializePlat() {
+    const platform::ServiceSettings& settings = platform::ServiceSettings::shared();
+    platform::ShareClient& share = platform::ShareClient::shared();
+    share.connectSinaWeibo(settings.sinaWeiboAppKey, settings.sinaWeiboAppSecret,
+                           settings.sinaWeiboRedirectUrl);
+    share.connectWeChat(settings.weChatAppId, settings.weChatAppSecret, kWeChatApiClass);
+    share.connectQQ(settings.qqAppKey, kQQApiClass, kQQOAuthClass);
+}
+
+std::optional<bool> AppDelegate::handleOpenURL(Application&, const std::string& url) {
+    return platform::ShareClient::shared().handleOpenURL(url, weChatDelegate());
+}
+
+std::optional<bool> AppDelegate::openURL(Application&, const std::string& url,
+                                         const std::string& sourceApplication, const Value& annotation) {
+    return platform::ShareClient::shared().handleOpenURL(url, sourceApplication, annotation,
+                                                         weChatDelegate());
+}
+
+std::weak_ptr<platform::WeChatApiDelegate> AppDelegate::weChatDelegate() {
+    return std::static_pointer_cast<platform::WeChatApiDelegate>(shared_from_this());
+}
+
+void AppDelegate::applicationDidEnterBackground(Application&) {
+    ManagerGlobeUntil::sharedManager().setAppIsWake(false);
+}
+
+void AppDelegate::applicationDidBecomeActive(Application&) {
+    ManagerGlobeUntil::sharedManager().setAppIsWake(true);
+}
+
+void AppDelegate::applicationWillTerminate(Application&) {
+    ManagerGlobeUntil::sharedManager().setAppIsWake(false);
+}
+
+// The shell ------------------------------------------------------------------------------------
+
+void AppDelegate::appRegisterOk() {
+    if (isShellBuilt()) {
+        return;
+    }
+    checkUpdate(kUpdateModeLaunch);
+    loadRootViews();
+}
+
+void AppDelegate::loadRootViews() {
+    Application::shared().setStatusBarHidden(false);
+    controllers_ = optionControlls();
+    currentCtrlIndex_ = 0;
+    // The bar goes on the window before the first tab appears there, so that the first tab comes
+    // in below it and anything the tab presents as it appears (the launch message) covers it.
+    optionFilterView();
+    changeRootViewCtrlWithIndex(0);
+    showPendingMessages();
+}
+
+std::vector<std::shared_ptr<platform::NavigationController>> AppDelegate::optionControlls() {
+    return {
+        navigationControllerWithContrl(platform::ViewController::make<HomeViewController>()),
+        navigationControllerWithContrl(platform::ViewController::make<NewsViewController>()),
+        navigationControllerWithContrl(platform::ViewController::make<AppViewController>()),
+        navigationControllerWithContrl(platform::ViewController::make<AdministrateViewController>()),
+    };
+}
+
+std::shared_ptr<platform::NavigationController> AppDelegate::navigationControllerWithContrl(
+    const std::shared_ptr<platform::ViewController>& controller) {
+    return platform::NavigationController::withRoot<platform::SwipeBackNavigationController>(controller);
+}
+
+void AppDelegate::optionFilterView() {
+    const std::vector<std::string> titles(std::begin(kTabTitles), std::end(kTabTitles));
+    filterView_ = platform::View::make<BottomTabBarView>(titles, pictures(kTabIcons),
+                                                         pictures(kTabSelectedIcons), window_);
+    filterView_->setSelectedItemBackgroundImage(std::nullopt);
+    filterView_->setBackgroundImage(platform::Picture::named(kTabBarBackground));
+    filterView_->setDraggable(false);
+    filterView_->setTitlesColor(colorWithHexString(kTabTitleColor));
+    filterView_->setTitlesSelectedColor(colorWithHexString(kTabTitleSelectedColor));
+    filterView_->setTitlesFont(platform::Font::named(kTabTitleFont, kTabTitleFontSize));
+    filterView_->setTitleInsets(platform::EdgeInsets{kTabTitleInsetTop, 0, 0, 0});
+    filterView_->attachToContainerView();
+    filterView_->setDelegate(weak_from_this());
+}
+
+void AppDelegate::didSelectedAtIndex(BottomTabBarView& /*filterView*/, int index) {
+    if (index == currentCtrlIndex_) {
+        return;
+    }
+    changeRootViewCtrlWithIndex(index);
+}
+
+void AppDelegate::changeRootViewCtrlWithIndex(std::int64_t index) {
+    if (static_cast<std::uint64_t>(index) >= controllers_.size()) {
+        return;
+    }
+    currentCtrlIndex_ = index;
+    const std::shared_ptr<platform::NavigationController>& controller =
+        controllers_[static_cast<std::size_t>(index)];
+    const std::shared_ptr<platform::View>& view = controller->view();
+    view->removeFromSuperview();
+    window_->setRootViewController(controller);
+    if (filterView_ && filterView_->superview() == window_.get()) {
+        window_->insertSubviewBelow(view, *filterView_);
+    }
+    window_->makeKeyAndVisible();
+}
+
+void AppDelegate::trLoginQuit() {
+    currentCtrlIndex_ = 0;
+    if (!filterView_) {
+        changeRootViewCtrlWithIndex(0);
+        return;
+    }
+    std::weak_ptr<AppDelegate> weakSelf = weak_from_this();
+    filterView_->hide(false, false, [weakSelf] {
+        if (auto self = weakSelf.lock()) {
+            self->filterView_->setSelectedIndex(0);
+            self->changeRootViewCtrlWithIndex(0);
+        }
+    });
+}
+
+// The update prompt ----------------------------------------------------------------------------
+
+void AppDelegate::checkUpdate(const std::string& mode) {
+    std::weak_ptr<AppDelegate> weakSelf = weak_from_this();
+    ManagerHttpBase::sharedManager().rigisterTestingUpdate(
+        [weakSelf, mode](const ManagerHttpBase::Operation&, const std::optional<Value>& reply) {
+            if (auto self = weakSelf.lock()) {
+                self->updateReply(mode, reply);
+            }
+        },
+        [](const ManagerHttpBase::Operation&, const platform::HttpError&) {});
+}
+
+std::string AppDelegate::updateText(const Value& reply) {
+    const std::string notes = replaceAll(ManagerHttpBase::replyText(reply[kReplyUpdateLog]),
+                                         kUpdateLogLineBreak, kUpdateTextLineBreak);
+    return format(kUpdateTextFormat, {platform::AppEnvironment::current().bundle().version,
+                                      ManagerHttpBase::replyText(reply[kReplyCurVer]),
+                                      ManagerHttpBase::replyText(reply[kReplyReleaseDate]), notes});
+}
+
+void AppDelegate::updateReply(const std::string& mode, const std::optional<Value>& reply) {
+    if (!reply || !reply->isDictionary() || ManagerHttpBase::replyState(*reply) != 0) {
+        return;
+    }
+    updataFlag_ = ManagerHttpBase::replyText((*reply)[kReplyUpdateFlag]);
+    updataURL_ = ManagerHttpBase::replyText((*reply)[kReplyDownUrl]);
+    const std::string text = updateText(*reply);
+    std::shared_ptr<platform::AlertView> alert;
+    if (updataFlag_ == kUpdateFlagUpToDate) {
+        if (mode == kUpdateModeManual) {
+            alert = platform::View::make<platform::AlertView>("", kUpToDateText,
+                                                              std::weak_ptr<AlertViewDelegate>(), kOkButton);
+        }
+    } else if (updataFlag_ == kUpdateFlagForced) {
+        alert =
+            platform::View::make<platform::AlertView>(kUpdateTitle, text, weak_from_this(), kUpdateButton);
+        alert->setTag(kForcedUpdateAlertTag);
+    } else if (updataFlag_ == kUpdateFlagOptional) {
+        alert = platform::View::make<platform::AlertView>(kUpdateTitle, text, weak_from_this(), kCancelButton,
+                                                          std::vector<std::string>{kUpdateButton});
+        alert->setTag(kOptionalUpdateAlertTag);
+    }
+    if (alert) {
+        alert->show();
+    }
+}
+
+void AppDelegate::openUpdateAddress() {
+    Application& application = Application::shared();
+    // Only web addresses: the address comes from the server, and opening it may end the app.
+    if (!platform::Url::isHttp(updataURL_) || !application.canOpenURL(updataURL_)) {
+        Log::info("update address not opened: not an http or https address that can be opened");
+        return;
+    }
+    application.openURL(updataURL_);
+    if (platform::AppEnvironment::current().device().systemMajorVersion() >= kExitAfterUpdateMajorVersion) {
+        application.exitProcess(0);
+    }
+}
+
+// Pushed messages ------------------------------------------------------------------------------
+
+void AppDelegate::optionPushClient() {
+    const platform::ServiceSettings& settings = platform::ServiceSettings::shared();
+    platform::PushClient& push = platform::PushClient::shared();
+    push.start(settings.pushAccessId, settings.pushAppKey);
+    std::weak_ptr<AppDelegate> weakSelf = weak_from_this();
+    push.setReregisterCallback([weakSelf] {
+        auto self = weakSelf.lock();
+        if (!self || platform::PushClient::shared().isUnregistered()) {
+            return;
+        }
+        if (platform::AppEnvironment::current().device().systemVersionFloat() <
+            kCategoryRegistrationVersion) {
+            self->registerPush();
+        } else {
+            self->registerPushForIOS8();
+        }
+    });
+}
+
+void AppDelegate::registerPushForIOS8() {
+    platform::UserNotificationAction accept;
+    accept.identifier = kAcceptIdentifier;
+    accept.title = kAcceptTitle;
+    accept.activationMode = platform::UserNotificationAction::ActivationMode::Foreground;
+    accept.destructive = false;
+    accept.authenticationRequired = false;
+
+    platform::UserNotificationCategory category;
+    category.identifier = kInviteCategory;
+    category.defaultActions = {accept};
+    category.minimalActions = {accept};
+
+    platform::UserNotificationSettings settings;
+    settings.types = kPushTypes;
+    settings.categories = {category};
+
+    Application& application = Application::shared();
+    application.registerUserNotificationSettings(settings);
+    application.registerForRemoteNotifications();
+}
+
+void AppDelegate::registerPush() {
+    Application::shared().registerForRemoteNotificationTypes(kPushTypes);
+}
+
+void AppDelegate::didRegisterForRemoteNotificationsWithDeviceToken(Application&,
+                                                                   const std::vector<std::uint8_t>& token) {
+    platform::PushClient& push = platform::PushClient::shared();
+    const std::string text = push.deviceTokenToString(token);
+    push.registerDevice(
+        text, [] { Log::debug("push: device registered"); },
+        [] { Log::debug("push: device registration failed"); });
+    // Only the token's first characters reach the log.
+    Log::debug("deviceTokenStr is " + platform::PushClient::tokenForLog(text));
+}
+
+void AppDelegate::didFailToRegisterForRemoteNotificationsWithError(Application&, const std::string& error) {
+    Log::warning("Error: " + error);
+}
+
+void AppDelegate::handleActionWithIdentifier(Application&, const std::string& identifier, const Value&,
+                                             std::function<void()> completion) {
+    if (identifier == kAcceptIdentifier) {
+        Log::info("ACCEPT_IDENTIFIER is clicked");
+    }
+    if (completion) {
+        completion();
+    }
+}
+
+void AppDelegate::recordLaunchMessage(const Value& options) {
+    const Value& payload = options[Application::kLaunchOptionsRemoteNotificationKey];
+    if (!payload.isDictionary()) {
+        return;
+    }
+    // Unread until the Home screen shows it.
+    auto message = std::make_shared<Value>(payload);
+    PushMessage::setRead(*message, false);
+    ManagerGlobeUntil::sharedManager().setCurrentShowMsgDic(message);
+    storeMessage(message);
+}
+
+void AppDelegate::didReceiveRemoteNotification(Application& application, const Value& payload) {
+    platform::PushClient::shared().handleReceiveNotification(payload);
+    application.setApplicationIconBadgeNumber(0);
+    if (!payload.isDictionary()) {
+        Log::warning("pushed message ignored: the payload is not a dictionary");
+        return;
+    }
+    auto message = std::make_shared<Value>(payload);
+    if (!ManagerGlobeUntil::sharedManager().appIsWake()) {
+        storeAndShowMessage(message);
+        return;
+    }
+    pushMsgDic_ = message;
+    auto alert = platform::View::make<platform::AlertView>(kPushAlertTitle, PushMessage::alertText(*message),
+                                                           weak_from_this(), kCancelButton,
+                                                           std::vector<std::string>{kPushViewButton});
+    alert->setTag(kPushAlertTag);
+    std::erase_if(pushAlerts_, [](const auto& entry) { return entry.first.expired(); });
+    pushAlerts_.emplace_back(alert, message);
+    alert->show();
+}
+
+void AppDelegate::storeMessage(const Message& message) {
+    ManagerGlobeUntil& state = ManagerGlobeUntil::sharedManager();
+    state.notifactionMsgListArr().push_back(message);
+    state.updataNotificationListData();
+}
+
+void AppDelegate::storeAndShowMessage(const Message& message) {
+    const bool showNow = isShellBuilt();
+    PushMessage::setRead(*message, showNow);
+    storeMessage(message);
+    if (showNow) {
+        presentMessage(message);
+    } else {
+        pendingMessages_.push_back(message);
+    }
+}
+
+void AppDelegate::showPendingMessages() {
+    if (pendingMessages_.empty()) {
+        return;
+    }
+    for (const Message& message : pendingMessages_) {
+        PushMessage::setRead(*message, true);
+    }
+    ManagerGlobeUntil::sharedManager().updataNotificationListData();
+    for (const Message& message : std::exchange(pendingMessages_, {})) {
+        presentMessage(message);
+    }
+}
+
+void AppDelegate::presentMessage(const Message& message) {
+    auto detail = platform::ViewController::make<MessageDetailViewController>();
+    detail->setMsgDic(message);
+    detail->setIsPush(false);
+    auto navigation = platform::NavigationController::withRoot(detail);
+    if (const auto& root = window_->rootViewController()) {
+        root->presentViewController(navigation, true);
+    }
+}
+
+// Alert answers --------------------------------------------------------------------------------
+
+void AppDelegate::clickedButtonAtIndex(platform::AlertView& alertView, int buttonIndex) {
+    switch (alertView.tag()) {
+        case kForcedUpdateAlertTag:
+            openUpdateAddress();
+            break;
+        case kOptionalUpdateAlertTag:
+            if (buttonIndex == 1) {
+                openUpdateAddress();
+            }
+            break;
+        case kPushAlertTag: {
+            Message message;
+            std::erase_if(pushAlerts_, [&](const auto& entry) {
+                const auto alert = entry.first.lock();
+                if (alert.get() == &alertView) {
+                    message = entry.second;
+                    return true;
+                }
+                return !alert;
+            });
+            if (!message) {
+                break;
+            }
+            if (buttonIndex == kPushViewIndex) {
+                storeAndShowMessage(message);
+            } else if (buttonIndex == kPushCancelIndex) {
+                PushMessage::setRead(*message, false);
+                storeMessage(message);
+            }
+            break;
+        }
+        default:
+            break;
+    }
 }
 
 }  // namespace marlevo

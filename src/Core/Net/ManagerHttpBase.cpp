@@ -323,4 +323,11 @@ bool ManagerHttpBase::isSuccessReply(const std::optional<Value>& reply) {
     return reply && reply->isDictionary() && replyState(*reply) == 0;
 }
 
+std::string ManagerHttpBase::replyText(const Value& field) {
+    if (field.isString() || field.isInteger() || field.isReal()) {
+        return field.stringValue();
+    }
+    return {};
+}
+
 }  // namespace marlevo

@@ -74,6 +74,9 @@ public:
     static std::optional<std::int64_t> replyState(const platform::Value& reply);
     // True for a reply object whose "STATE" reads 0.
     static bool isSuccessReply(const std::optional<platform::Value>& reply);
+    // A reply field shown as text ("MSG", versions, dates): a text as it is, a number in decimal,
+    // "" for anything else.
+    static std::string replyText(const platform::Value& field);
 
     platform::HttpRequestManager& client() { return *client_; }
 

@@ -118,6 +118,16 @@ inline constexpr char kReplyState[] = "STATE";
 inline constexpr char kReplyMsg[] = "MSG";
 inline constexpr char kReplyDatas[] = "DATAS";
 
+// The update check's reply.
+inline constexpr char kReplyUpdateFlag[] = "UPDATEFLG";
+inline constexpr char kReplyDownUrl[] = "DOWNURL";
+inline constexpr char kReplyUpdateLog[] = "UPDATELOG";
+inline constexpr char kReplyCurVer[] = "CURVER";
+inline constexpr char kReplyReleaseDate[] = "RELEASEDATE";
+inline constexpr char kUpdateFlagUpToDate[] = "A";
+inline constexpr char kUpdateFlagOptional[] = "B";
+inline constexpr char kUpdateFlagForced[] = "C";
+
 // Keychain items and the saved-account entries.
 inline constexpr char kKeychainUuid[] = "com.rw.app.uuid";
 inline constexpr char kKeychainSignature[] = "com.rw.app.signature";
@@ -129,6 +139,21 @@ inline constexpr char kLoginPassword[] = "LOGIN_PASSWORD";
 inline constexpr char kNotificationMsgFile[] = "NOTIFICATION_MSG_PLIST.plist";
 inline constexpr char kMsgAllKey[] = "MAS_ALL_KEY";
 inline constexpr char kMsgIsReadKey[] = "MSG_ISREAD_KEY";
+inline constexpr char kMsgRead[] = "Y";
+inline constexpr char kMsgUnread[] = "N";
+
+// Push payloads: the message text under "aps" -> "alert" (or that dictionary's "body"), the
+// message id under "xg" -> "bid", and a link under "0", or else "2".
+inline constexpr char kPushAps[] = "aps";
+inline constexpr char kPushAlert[] = "alert";
+inline constexpr char kPushAlertBody[] = "body";
+inline constexpr char kPushXg[] = "xg";
+inline constexpr char kPushBid[] = "bid";
+inline constexpr char kPushLink[] = "0";
+inline constexpr char kPushLinkFallback[] = "2";
+
+// The user default that asks for the automatic login with the last saved account at launch.
+inline constexpr char kAutoLoginKey[] = "APP_ISAUTOLOGIN";
 
 // The news id lists in the user defaults.
 inline constexpr char kNewsReadListKey[] = "NEWS_READ_LISTKEY";

@@ -1,0 +1,156 @@
+#include "tests/App/LaunchFixture.h"
+
+#include <filesystem>
+
+#include "platform/foundation/AppEnvironment.h"
+#include "platform/foundation/PropertyList.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/net/Reachability.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/NavigationController.h"
+#include "src/App/RegisterViewController.h"
+#include "src/Core/Net/ProtocolConstants.h"
+#include "src/Core/State/ManagerGlobeUntil.h"
+#include "src/Core/State/SaveDataInKeychain.h"
+#include "tests/support/ScreenDriver.h"
+
+namespace marlevo::testing {
+
+namespace fs = std::filesystem;
+using platform::Value;
+
+namespace {
+
+constexpr double kLimit = 30;
+
+}  // namespace
+
+LaunchFixture::LaunchFixture() {
+    // The source resources with a configuration of our own in place of theirs.
+    platform::AppEnvironment& environment = platform::AppEnvironment::current();
+    const fs::path source = environment.resources();
+    const fs::path folder = environment.home() / "resources";
+    fs::create_directories(folder);
+    for (const auto& entry : fs::directory_iterator(source)) {
+        if (entry.path().filename() != "URL_Config.plist") {
+            fs::create_symlink(entry.path(), folder / entry.path().filename());
+        }
+    }
+    const Value config = Value::dictionary({
+        {protocol::kConfigBaseUrl, server_.url()},
+        {protocol::kConfigAdapter, kGeneralPath},
+        {protocol::kConfigCommonAdapter, kDevicePath},
+        {protocol::kConfigKvrCommonAdapter, kAccountPath},
+        {protocol::kConfigKvrAppAdapter, kAppsPath},
+    });
+    EXPECT_TRUE(platform::PropertyList::writeFile(folder / "URL_Config.plist", config));
+    environment.setResources(folder);
+    platform::Application::shared().setTerminateHook([this](int status) { exits_.push_back(status); });
+}
+
+LaunchFixture::~LaunchFixture() {
+    SaveDataInKeychain::deleteItem(protocol::kKeychainUuid);
+    SaveDataInKeychain::deleteItem(protocol::kKeychainSignature);
+    SaveDataInKeychain::deleteItem(protocol::kKeychainUsername);
+}
+
+platform::RunLoop& LaunchFixture::loop() {
+    return environment_.loop();
+}
+
+testsupport::FixtureReply json(const std::string& body) {
+    return testsupport::FixtureReply(200, "text/html", body);
+}
+
+std::size_t countOperation(const testsupport::FixtureServer& server, const std::string& path,
+                           const std::string& adapter) {
+    std::size_t count = 0;
+    for (const auto& request : server.requests(path)) {
+        count += request.field(protocol::kFieldAdapter) == adapter ? 1 : 0;
+    }
+    return count;
+}
+
+void LaunchFixture::scriptRegistration(const std::string& signature) {
+    server_.reply(kDevicePath, protocol::kMT1001, json(R"({"STATE":0,"SIGNATURE":")" + signature + R"("})"));
+}
+
+void LaunchFixture::scriptUpToDate() {
+    server_.reply(kDevicePath, protocol::kMT1002, json(R"({"STATE":0,"UPDATEFLG":"A"})"));
+}
+
+void LaunchFixture::saveAccounts(const std::vector<std::pair<std::string, std::string>>& accounts) {
+    Value list = Value::array();
+    for (const auto& [account, password] : accounts) {
+        list.append(
+            Value::dictionary({{protocol::kLoginAccount, account}, {protocol::kLoginPassword, password}}));
+    }
+    ASSERT_TRUE(SaveDataInKeychain::save(protocol::kKeychainUsername,
+                                         Value::dictionary({{protocol::kKeychainUsername, list}})));
+    platform::UserDefaults::standard().setBool(protocol::kAutoLoginKey, true);
+}
+
+void LaunchFixture::launch(const Value& options, platform::ReachabilityStatus network) {
+    platform::Reachability::shared().simulateStatus(network);
+    delegate_ = std::make_shared<AppDelegate>();
+    platform::Application& application = platform::Application::shared();
+    application.setDelegate(delegate_);
+    ASSERT_TRUE(application.launch(options));
+}
+
+void LaunchFixture::launchToShell(const Value& options) {
+    scriptRegistration();
+    scriptUpToDate();
+    launch(options);
+    ASSERT_TRUE(runUntilShell());
+    // The launch's update check answered, so that later scripted replies go to later requests.
+    ASSERT_TRUE(runUntil([this] { return delegate_->updataFlag() == protocol::kUpdateFlagUpToDate; }));
+}
+
+bool LaunchFixture::runUntil(const std::function<bool()>& predicate) {
+    return loop().runUntil(predicate, kLimit);
+}
+
+bool LaunchFixture::runUntilShell() {
+    // The registration's reply, the splash's 0.1 s step, then whatever the launch login needs.
+    if (!runUntil([] { return ManagerGlobeUntil::sharedManager().signature().has_value(); })) {
+        return false;
+    }
+    loop().advance(RegisterViewController::kRegisterIsOkDelay);
+    const bool built = runUntil([this] { return delegate_->isShellBuilt(); });
+    loop().runUntilIdle();
+    return built;
+}
+
+bool LaunchFixture::tapBackButton() {
+    testsupport::ScreenDriver driver;
+    const auto navigation = driver.topNavigationController();
+    const auto top = navigation ? navigation->topViewController() : nullptr;
+    const auto item = top ? top->navigationItem().leftBarButtonItem() : std::nullopt;
+    if (!item || !item->customView) {
+        ADD_FAILURE() << "no back button on screen\n" << driver.dump();
+        return false;
+    }
+    const bool tapped = driver.tap(*item->customView);
+    EXPECT_TRUE(tapped) << driver.lastError();
+    return tapped;
+}
+
+std::shared_ptr<platform::AlertView> LaunchFixture::topAlert() {
+    return platform::AlertView::top();
+}
+
+Value::Array LaunchFixture::storedMessagesOnDisk() {
+    const std::optional<Value> file =
+        platform::PropertyList::readFile(ManagerGlobeUntil::notificationListFile());
+    if (!file) {
+        return {};
+    }
+    const Value::Array* messages = (*file)[protocol::kMsgAllKey].asArray();
+    return messages ? *messages : Value::Array{};
+}
+
+}  // namespace marlevo::testing
