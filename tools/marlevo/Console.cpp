@@ -1,6 +1,7 @@
 #include "tools/marlevo/Console.h"
 
 #include <algorithm>
+#include <chrono>
 #include <istream>
 #include <ostream>
 
@@ -31,6 +32,10 @@ using platform::View;
 using Kind = Command::Kind;
 using Match = platform::ScreenInspector::Match;
 
+// On a manual clock, waiting for a text lets the clock move this far after each slice of real
+// time (seconds) in which the text did not show.
+constexpr double kManualClockStep = 0.1;
+constexpr double kManualClockSlice = 0.02;
 // A drag moves the finger this part of the scroll view's size.
 constexpr double kDragFraction = 0.6;
 // A sideways swipe is released at this speed (points a second), so a paged view turns the page.
@@ -440,11 +445,28 @@ Console::Outcome Console::snap(const Command& command) {
 
 Console::Outcome Console::expect(const Command& command) {
     const auto shows = [&] { return screenText().find(command.text) != std::string::npos; };
-    if (shows() || mainLoop().runUntil(shows, settings_.expectTimeout)) {
+    if (shows() || waitFor(shows, settings_.expectTimeout)) {
         return ok();
     }
     printScreen();
     return failed(quoted(command.text) + " is not on screen");
+}
+
+bool Console::waitFor(const std::function<bool()>& predicate, double limitSeconds) {
+    platform::RunLoop& loop = mainLoop();
+    if (!loop.clock().isManual()) {
+        return loop.runUntil(predicate, limitSeconds);
+    }
+    // A manual clock (a test) only moves when told: let it move on in small steps while replies
+    // come in, so that the screens' own delays run too. The limit is still real time.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(limitSeconds);
+    do {
+        if (loop.runUntil(predicate, kManualClockSlice)) {
+            return true;
+        }
+        loop.advance(kManualClockStep);
+    } while (std::chrono::steady_clock::now() < deadline);
+    return predicate();
 }
 
 Console::Outcome Console::wait(const Command& command) {

@@ -77,6 +77,8 @@ private:
     Outcome snap(const Command& command);
     Outcome expect(const Command& command);
     Outcome wait(const Command& command);
+    // Runs the loop until the predicate holds or the limit (real seconds) has passed.
+    bool waitFor(const std::function<bool()>& predicate, double limitSeconds);
 
     ConsoleSettings settings_;
     std::ostream& out_;
