@@ -4,6 +4,9 @@
 #include <utility>
 
 #include "platform/foundation/AppEnvironment.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/ViewController.h"
 
 namespace platform {
@@ -13,6 +16,11 @@ namespace {
 constexpr double kContentHeight = 44;
 constexpr double kStatusBarHeight = 20;
 constexpr int kFirstFullScreenMajorVersion = 7;
+constexpr double kDefaultTitleSize = 17;
+constexpr double kItemTitleSize = 16;
+// Room around an item button's title or image.
+constexpr double kItemPadding = 6;
+const Color kDefaultBarColor = Color::fromBytes(247, 247, 247);
 
 }  // namespace
 
@@ -26,7 +34,26 @@ double NavigationBar::defaultHeight() {
 }
 
 NavigationBar::NavigationBar(Rect frame)
-    : View(frame), appearance_(NavigationBarAppearance::shared()), alive_(std::make_shared<bool>(true)) {}
+    : View(frame),
+      appearance_(NavigationBarAppearance::shared()),
+      background_(View::make<ImageView>()),
+      titleLabel_(View::make<Label>()),
+      alive_(std::make_shared<bool>(true)) {
+    setBackgroundColor(appearance_.barTintColor.value_or(kDefaultBarColor));
+    if (!appearance_.backgroundImageName.empty()) {
+        background_->setImageNamed(appearance_.backgroundImageName);
+    }
+    background_->setUserInteractionEnabled(false);
+    addSubview(background_);
+
+    titleLabel_->setFont(appearance_.titleFont.value_or(Font::boldSystemFont(kDefaultTitleSize)));
+    titleLabel_->setTextColor(appearance_.titleColor.value_or(Color::black()));
+    titleLabel_->setTextAlignment(TextAlignment::Center);
+    titleLabel_->setNumberOfLines(1);
+    titleLabel_->setClipsToBounds(true);
+    titleLabel_->setHidden(true);
+    addSubview(titleLabel_);
+}
 
 NavigationBar::~NavigationBar() {
     stopObserving();
@@ -106,6 +133,51 @@ bool NavigationBar::tapBackItem() {
     return true;
 }
 
+bool NavigationBar::isOwnView(const View& view) const {
+    return &view == background_.get() || &view == titleLabel_.get() || &view == leftButton_.get() ||
+           &view == rightButton_.get();
+}
+
+std::shared_ptr<Button> NavigationBar::makeItemButton(const BarButtonItem& item) const {
+    auto button = View::make<Button>();
+    if (!item.title.empty()) {
+        button->setTitle(item.title);
+        button->titleLabel().setFont(Font::systemFont(kItemTitleSize));
+        button->setTitleColor(appearance_.tintColor.value_or(Color::black()));
+    }
+    if (!item.imageName.empty()) {
+        button->setImage(item.imageName);
+    }
+    const Size fits = button->sizeThatFits(Size{});
+    button->setFrame(Rect(0, 0, fits.width + 2 * kItemPadding, kContentHeight));
+    // The item is a copy, so the button runs what the item held when it was shown.
+    button->addTarget(
+        this,
+        [action = item.action](Control&) {
+            if (action) {
+                action();
+            }
+        },
+        ControlEventTouchUpInside);
+    return button;
+}
+
+std::shared_ptr<View> NavigationBar::itemView(const std::optional<BarButtonItem>& item,
+                                              std::shared_ptr<Button>& button) {
+    button.reset();
+    if (!item) {
+        return nullptr;
+    }
+    if (item->customView) {
+        return item->customView;
+    }
+    if (item->title.empty() && item->imageName.empty()) {
+        return nullptr;
+    }
+    button = makeItemButton(*item);
+    return button;
+}
+
 void NavigationBar::refresh() {
     for (const auto& weak : itemViews_) {
         auto view = weak.lock();
@@ -120,13 +192,12 @@ void NavigationBar::refresh() {
             itemViews_.push_back(view);
         }
     };
+    const std::string shownTitle = title();
+    titleLabel_->setText(shownTitle);
+    titleLabel_->setHidden(titleView() != nullptr || shownTitle.empty());
     add(titleView());
-    if (auto left = leftBarButtonItem()) {
-        add(left->customView);
-    }
-    if (auto right = rightBarButtonItem()) {
-        add(right->customView);
-    }
+    add(itemView(leftBarButtonItem(), leftButton_));
+    add(itemView(rightBarButtonItem(), rightButton_));
     setNeedsLayout();
     layoutIfNeeded();
 }
@@ -137,19 +208,32 @@ void NavigationBar::layoutSubviews() {
     auto centreY = [contentTop](const View& view) {
         return contentTop + (kContentHeight - view.bounds().height()) / 2;
     };
+    background_->setFrame(Rect(Point{}, bounds().size));
     if (auto view = titleView()) {
         const Size size = view->bounds().size;
         view->setFrame(Rect((width - size.width) / 2, centreY(*view), size.width, size.height));
     }
-    if (auto left = leftBarButtonItem(); left && left->customView) {
-        const Size size = left->customView->bounds().size;
-        left->customView->setFrame(Rect(kSideMargin, centreY(*left->customView), size.width, size.height));
-    }
-    if (auto right = rightBarButtonItem(); right && right->customView) {
-        const Size size = right->customView->bounds().size;
-        right->customView->setFrame(
-            Rect(width - kSideMargin - size.width, centreY(*right->customView), size.width, size.height));
-    }
+    // The side items take their room from the edges; the title keeps centred between them.
+    double sideRoom = kSideMargin;
+    auto place = [&](const std::shared_ptr<View>& view, bool left) {
+        if (!view) {
+            return;
+        }
+        const Size size = view->bounds().size;
+        const double x = left ? kSideMargin : width - kSideMargin - size.width;
+        view->setFrame(Rect(x, centreY(*view), size.width, size.height));
+        sideRoom = std::max(sideRoom, kSideMargin + size.width + kSideMargin);
+    };
+    auto viewOf = [](const std::optional<BarButtonItem>& item, const std::shared_ptr<Button>& button) {
+        return item && item->customView ? item->customView : std::static_pointer_cast<View>(button);
+    };
+    place(viewOf(leftBarButtonItem(), leftButton_), true);
+    place(viewOf(rightBarButtonItem(), rightButton_), false);
+    const double room = std::max(0.0, width - 2 * sideRoom);
+    titleLabel_->setFrame(Rect(sideRoom, contentTop, room, kContentHeight));
+    // A title wider than its room keeps its start and is cut at the room's end.
+    const bool fits = titleLabel_->sizeThatFits(Size{}).width <= room;
+    titleLabel_->setTextAlignment(fits ? TextAlignment::Center : TextAlignment::Left);
 }
 
 std::string NavigationBar::descriptionDetails() const {

@@ -13,13 +13,20 @@ namespace platform {
 
 class ViewController;
 
+class Button;
+class ImageView;
+class Label;
+
 // The bar across the top of a navigation controller. It shows the top screen's navigation item:
 // the item's title (or the screen's title when the item has none), the item's custom title view
-// centred, its left and right items (custom views are added to the bar at their own size), and a
-// back item on pushed screens unless the item hides it or has a left item. It takes the shared
-// appearance as it is when the bar is made.
+// centred, its left and right items, and a back item on pushed screens unless the item hides it or
+// has a left item. It takes the shared appearance as it is when the bar is made.
 //
-// Texts are kept as values for now; the bar does not draw them.
+// Its views, back to front: the appearance's background image stretched over the whole bar (the
+// bar's colour shows without one), the title label (the appearance's title font and colour,
+// centred in the room the side items leave, one line), then the side items. A custom item view is
+// added at its own size; a title or image item gets a button the bar makes, whose tap runs the
+// item's action. The views follow every change of the top screen's item.
 class NavigationBar : public View {
 public:
     // 64 points from OS 7 on (the bar runs under the status bar), 44 before.
@@ -51,6 +58,16 @@ public:
     // The look the bar was made with.
     const NavigationBarAppearance& appearance() const { return appearance_; }
 
+    // The views the bar makes itself. The label is hidden while a title view shows or the title
+    // is empty; the item buttons are nullptr for a custom view or no item.
+    const std::shared_ptr<ImageView>& backgroundImageView() const { return background_; }
+    const std::shared_ptr<Label>& titleLabel() const { return titleLabel_; }
+    const std::shared_ptr<Button>& leftItemButton() const { return leftButton_; }
+    const std::shared_ptr<Button>& rightItemButton() const { return rightButton_; }
+    // Whether the view is one of those the bar makes to show its texts and items (not a screen's
+    // custom view).
+    bool isOwnView(const View& view) const;
+
 protected:
     void layoutSubviews() override;
     std::string descriptionDetails() const override;
@@ -58,12 +75,18 @@ protected:
 private:
     void refresh();
     void stopObserving();
+    std::shared_ptr<View> itemView(const std::optional<BarButtonItem>& item, std::shared_ptr<Button>& button);
+    std::shared_ptr<Button> makeItemButton(const BarButtonItem& item) const;
 
     NavigationBarAppearance appearance_;
     std::weak_ptr<ViewController> top_;
     std::weak_ptr<ViewController> previous_;
     std::function<void()> backAction_;
     std::vector<std::weak_ptr<View>> itemViews_;
+    std::shared_ptr<ImageView> background_;
+    std::shared_ptr<Label> titleLabel_;
+    std::shared_ptr<Button> leftButton_;
+    std::shared_ptr<Button> rightButton_;
     std::shared_ptr<bool> alive_;
 };
 

@@ -12,6 +12,8 @@ namespace platform {
 // its bars exist; bars made earlier keep the look they were made with. One per app environment.
 struct NavigationBarAppearance {
     std::optional<Color> tintColor;
+    // The bar's fill where it has no background image.
+    std::optional<Color> barTintColor;
     std::optional<Font> titleFont;
     std::optional<Color> titleColor;
     // The image for the default bar metrics; empty for none.

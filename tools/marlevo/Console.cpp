@@ -259,7 +259,8 @@ Console::Outcome Console::tap(const Command& command) {
             firstFailure = actions.lastError();
         }
     }
-    // The navigation bar's items have no views of their own.
+    // The back item has no view of its own; a title item whose button did not take the tap
+    // (covered, say) still answers to its title.
     if (auto navigation = actions.topNavigationController();
         navigation && !navigation->isNavigationBarHidden()) {
         const auto& bar = navigation->navigationBar();

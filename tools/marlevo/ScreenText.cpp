@@ -134,6 +134,13 @@ public:
             if (shows(*bar)) {
                 line(barText(*bar));
             }
+            // The bar's line has its title and items; only the screen's custom views follow it.
+            for (const auto& subview : bar->subviews()) {
+                if (!bar->isOwnView(*subview)) {
+                    walk(*subview);
+                }
+            }
+            return;
         } else if (auto* button = dynamic_cast<platform::Button*>(&view)) {
             if (shows(*button)) {
                 buttonLine(*button);
