@@ -18,7 +18,7 @@
 
 namespace platform {
 
-ScreenActions::ScreenActions(std::shared_ptr<Window> window) : ScreenInspector(std::move(window)) {}
+ScreenActions::ScreenActions(std::shared_ptr<Window> window) : ScreenLookup(std::move(window)) {}
 
 void ScreenActions::runUntilIdle() {
     AppEnvironment::current().mainLoop().runUntilIdle();

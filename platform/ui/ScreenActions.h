@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "platform/ui/Geometry.h"
-#include "platform/ui/ScreenInspector.h"
+#include "platform/ui/ScreenLookup.h"
 
 namespace platform {
 
@@ -21,7 +21,7 @@ class Window;
 // Every action runs the main loop until idle afterwards, so the next turn's work (layout, an
 // animated push or pop finishing) has happened when it returns; time does not move. An action
 // that cannot be done returns false and leaves the reason in lastError().
-class ScreenActions : public ScreenInspector {
+class ScreenActions : public ScreenLookup {
 public:
     explicit ScreenActions(std::shared_ptr<Window> window);
 

@@ -33,7 +33,7 @@ namespace testsupport {
 // reason in lastError().
 class ScreenDriver {
 public:
-    using Match = platform::ScreenInspector::Match;
+    using Match = platform::ScreenLookup::Match;
 
     // Drives the application's key window (a failure is added when there is none).
     ScreenDriver();

@@ -30,7 +30,7 @@ namespace {
 using platform::ScreenActions;
 using platform::View;
 using Kind = Command::Kind;
-using Match = platform::ScreenInspector::Match;
+using Match = platform::ScreenLookup::Match;
 
 // On a manual clock, waiting for a text lets the clock move this far after each slice of real
 // time (seconds) in which the text did not show.

@@ -12,7 +12,7 @@
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/PageControl.h"
 #include "platform/ui/ProgressHUD.h"
-#include "platform/ui/ScreenInspector.h"
+#include "platform/ui/ScreenLookup.h"
 #include "platform/ui/Switch.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"
@@ -120,13 +120,13 @@ std::string joined(const std::vector<std::string>& parts, const std::string& sep
 
 class Writer {
 public:
-    explicit Writer(platform::ScreenInspector& inspector) : inspector_(inspector) {}
+    explicit Writer(platform::ScreenLookup& inspector) : inspector_(inspector) {}
 
     void walk(View& view) {
         if (!isShown(view)) {
             return;
         }
-        if (platform::ScreenInspector::isOverlay(view)) {
+        if (platform::ScreenLookup::isOverlay(view)) {
             overlays_.push_back(&view);
             return;
         }
@@ -325,7 +325,7 @@ private:
         line(std::move(text));
     }
 
-    platform::ScreenInspector& inspector_;
+    platform::ScreenLookup& inspector_;
     std::vector<std::string> lines_;
     std::vector<View*> overlays_;
     const View* lastButtonRow_ = nullptr;
@@ -340,7 +340,7 @@ std::string ScreenText::render(const std::shared_ptr<platform::Window>& window) 
     if (!window) {
         return "== (no window) ==\n";
     }
-    platform::ScreenInspector inspector(window);
+    platform::ScreenLookup inspector(window);
     window->layoutIfNeeded();
     std::vector<std::string> names;
     for (const auto& controller : inspector.shownControllers()) {

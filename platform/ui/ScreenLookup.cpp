@@ -1,4 +1,4 @@
-#include "platform/ui/ScreenInspector.h"
+#include "platform/ui/ScreenLookup.h"
 
 #include <sstream>
 
@@ -20,8 +20,8 @@ namespace {
 // Views fainter than this take no touches and count as not shown, as in hit testing.
 constexpr double kMinimumVisibleAlpha = 0.01;
 
-bool textMatches(const std::string& candidate, std::string_view text, ScreenInspector::Match match) {
-    if (match == ScreenInspector::Match::Exact) {
+bool textMatches(const std::string& candidate, std::string_view text, ScreenLookup::Match match) {
+    if (match == ScreenLookup::Match::Exact) {
         return candidate == text;
     }
     return candidate.find(text) != std::string::npos;
@@ -48,20 +48,20 @@ std::shared_ptr<ViewController> shownChild(const ViewController& controller) {
 
 }  // namespace
 
-ScreenInspector::ScreenInspector(std::shared_ptr<Window> window) : window_(std::move(window)) {}
+ScreenLookup::ScreenLookup(std::shared_ptr<Window> window) : window_(std::move(window)) {}
 
-std::string ScreenInspector::describePoint(Point point) {
+std::string ScreenLookup::describePoint(Point point) {
     std::ostringstream out;
     out << "(" << point.x << ", " << point.y << ")";
     return out.str();
 }
 
-bool ScreenInspector::fail(std::string reason) {
+bool ScreenLookup::fail(std::string reason) {
     lastError_ = std::move(reason);
     return false;
 }
 
-bool ScreenInspector::showsText(View& view, std::string_view text, Match match) {
+bool ScreenLookup::showsText(View& view, std::string_view text, Match match) {
     if (auto* label = dynamic_cast<Label*>(&view)) {
         return textMatches(label->text(), text, match);
     }
@@ -76,13 +76,13 @@ bool ScreenInspector::showsText(View& view, std::string_view text, Match match) 
     return false;
 }
 
-bool ScreenInspector::isOverlay(const View& view) {
+bool ScreenLookup::isOverlay(const View& view) {
     return dynamic_cast<const AlertView*>(&view) != nullptr ||
            dynamic_cast<const ActionSheet*>(&view) != nullptr ||
            dynamic_cast<const ProgressHUD*>(&view) != nullptr;
 }
 
-TextInput* ScreenInspector::firstResponder(View& view) {
+TextInput* ScreenLookup::firstResponder(View& view) {
     if (auto* input = dynamic_cast<TextInput*>(&view); input && input->isFirstResponder()) {
         return input;
     }
@@ -94,20 +94,20 @@ TextInput* ScreenInspector::firstResponder(View& view) {
     return nullptr;
 }
 
-Point ScreenInspector::centreInWindow(const View& view) {
+Point ScreenLookup::centreInWindow(const View& view) {
     const Rect bounds = view.bounds();
     return view.convertPointToView(Point{bounds.midX(), bounds.midY()}, nullptr);
 }
 
-bool ScreenInspector::isOnScreen(const View& view) {
+bool ScreenLookup::isOnScreen(const View& view) {
     return checkOnScreen(view, false);
 }
 
-bool ScreenInspector::isOnScreenUnderOverlays(const View& view) {
+bool ScreenLookup::isOnScreenUnderOverlays(const View& view) {
     return checkOnScreen(view, true);
 }
 
-bool ScreenInspector::checkOnScreen(const View& view, bool throughOverlays) {
+bool ScreenLookup::checkOnScreen(const View& view, bool throughOverlays) {
     if (!window_) {
         return fail("no window");
     }
@@ -143,7 +143,7 @@ bool ScreenInspector::checkOnScreen(const View& view, bool throughOverlays) {
     return true;
 }
 
-std::vector<View*> ScreenInspector::visibleViews() {
+std::vector<View*> ScreenLookup::visibleViews() {
     std::vector<View*> shown;
     if (!window_) {
         return shown;
@@ -160,7 +160,7 @@ std::vector<View*> ScreenInspector::visibleViews() {
     return shown;
 }
 
-View* ScreenInspector::findFirst(const std::function<bool(View&)>& matches) {
+View* ScreenLookup::findFirst(const std::function<bool(View&)>& matches) {
     for (View* view : visibleViews()) {
         if (matches(*view)) {
             return view;
@@ -169,15 +169,15 @@ View* ScreenInspector::findFirst(const std::function<bool(View&)>& matches) {
     return nullptr;
 }
 
-View* ScreenInspector::findByText(std::string_view text, Match match) {
+View* ScreenLookup::findByText(std::string_view text, Match match) {
     return findFirst([&](View& view) { return showsText(view, text, match); });
 }
 
-View* ScreenInspector::findByTag(int tag) {
+View* ScreenLookup::findByTag(int tag) {
     return findFirst([&](View& view) { return view.tag() == tag; });
 }
 
-std::vector<std::shared_ptr<ViewController>> ScreenInspector::shownControllers() const {
+std::vector<std::shared_ptr<ViewController>> ScreenLookup::shownControllers() const {
     std::vector<std::shared_ptr<ViewController>> shown;
     if (!window_) {
         return shown;
@@ -194,7 +194,7 @@ std::vector<std::shared_ptr<ViewController>> ScreenInspector::shownControllers()
     return shown;
 }
 
-std::shared_ptr<NavigationController> ScreenInspector::topNavigationController() const {
+std::shared_ptr<NavigationController> ScreenLookup::topNavigationController() const {
     const auto shown = shownControllers();
     for (auto it = shown.rbegin(); it != shown.rend(); ++it) {
         if (auto navigation = std::dynamic_pointer_cast<NavigationController>(*it)) {
@@ -207,7 +207,7 @@ std::shared_ptr<NavigationController> ScreenInspector::topNavigationController()
     return nullptr;
 }
 
-std::string ScreenInspector::dump() const {
+std::string ScreenLookup::dump() const {
     if (!window_) {
         return "(no window)\n";
     }

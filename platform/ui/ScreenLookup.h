@@ -29,12 +29,12 @@ class Window;
 //
 // Finding lays the window out first and searches the visible screen only, in tree order (back to
 // front, superviews first). A check that fails leaves the reason in lastError().
-class ScreenInspector {
+class ScreenLookup {
 public:
     enum class Match { Exact, Contains };
 
-    explicit ScreenInspector(std::shared_ptr<Window> window);
-    virtual ~ScreenInspector() = default;
+    explicit ScreenLookup(std::shared_ptr<Window> window);
+    virtual ~ScreenLookup() = default;
 
     Window* window() const { return window_.get(); }
 
