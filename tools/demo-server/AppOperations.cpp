@@ -8,6 +8,7 @@
 #include "src/Core/Net/ProtocolConstants.h"
 #include "tools/demo-server/AccountStore.h"
 #include "tools/demo-server/ActivityStore.h"
+#include "tools/demo-server/CommentThread.h"
 #include "tools/demo-server/DemoCatalogue.h"
 #include "tools/demo-server/Paging.h"
 #include "tools/demo-server/ServerText.h"
@@ -214,13 +215,7 @@ json AppOperations::statistics(const OperationContext& context) {
 json AppOperations::comments(const OperationContext& context) {
     const App& found = app(context.fields);
     const Paging paging(context.fields);
-    std::vector<StoredComment> all = state_.activity.appComments(found.id);
-    for (const SampleComment& sample : found.comments) {
-        all.push_back({sample.userName, sample.content, sample.createTime, sample.score});
-    }
-    std::stable_sort(all.begin(), all.end(), [](const StoredComment& a, const StoredComment& b) {
-        return a.createTime > b.createTime;
-    });
+    const std::vector<StoredComment> all = newestFirst(state_.activity.appComments(found.id), found.comments);
     json out = json::array();
     for (const StoredComment& comment : paging.page(all)) {
         out.push_back({{text::kCreateTime, comment.createTime},

@@ -7,6 +7,7 @@
 #include "src/Core/Net/ProtocolConstants.h"
 #include "tools/demo-server/AccountStore.h"
 #include "tools/demo-server/ActivityStore.h"
+#include "tools/demo-server/CommentThread.h"
 #include "tools/demo-server/DemoCatalogue.h"
 #include "tools/demo-server/Paging.h"
 #include "tools/demo-server/ServerText.h"
@@ -233,13 +234,8 @@ json NewsOperations::comment(const OperationContext& context) {
 json NewsOperations::comments(const OperationContext& context) {
     const Article& found = article(context.fields, kFieldObjId);
     const Paging paging(context.fields);
-    std::vector<StoredComment> all = state_.activity.articleComments(found.id);
-    for (const SampleComment& sample : found.comments) {
-        all.push_back({sample.userName, sample.content, sample.createTime, 0});
-    }
-    std::stable_sort(all.begin(), all.end(), [](const StoredComment& a, const StoredComment& b) {
-        return a.createTime > b.createTime;
-    });
+    const std::vector<StoredComment> all =
+        newestFirst(state_.activity.articleComments(found.id), found.comments);
     json out = json::array();
     for (const StoredComment& comment : paging.page(all)) {
         out.push_back({{text::kCreateTime, comment.createTime},
