@@ -52,8 +52,9 @@ inline std::uint64_t readBigEndian(const unsigned char* bytes, std::size_t count
     return value;
 }
 
-// The checks made before libplist sees any input (PropertyListInput.cpp): an XML property list
-// (without byte-order mark) or a binary one must be well formed and within PropertyList's limits.
+// The checks made before libplist sees any input: an XML property list (without byte-order mark,
+// PropertyListXmlInput.cpp) or a binary one (PropertyListBinaryInput.cpp) must be well formed and
+// within PropertyList's limits.
 // On success, values is the number of values (keys not counted) libplist must then read.
 bool checkXml(std::string_view text, std::size_t& values, std::string& error);
 bool checkBinary(std::string_view bytes, std::size_t& values, std::string& error);
