@@ -19,10 +19,10 @@
 // truncated dictionary for an empty one, a key for a value and "010" for 8; its binary reader
 // expands every reference to a shared object anew (so a small file can describe an exponentially
 // large tree), recurses once per nesting level and asserts on a key holding NUL. So every input is
-// checked first (PropertyListInput.cpp), by a strict scanner of the subset of XML that property
-// lists use or by a walk over the binary object table, and only input that passes (well formed,
-// within kMaxDepth, kMaxNodes and kMaxBytes) is handed to libplist. The tree libplist builds must then hold
-// exactly the number of values the check counted.
+// checked first (PropertyListXmlInput.cpp, PropertyListBinaryInput.cpp), by a strict scanner of the subset of
+// XML that property lists use or by a walk over the binary object table, and only input that passes (well
+// formed, within kMaxDepth, kMaxNodes and kMaxBytes) is handed to libplist. The tree libplist builds must
+// then hold exactly the number of values the check counted.
 //
 // XML is written by libplist (its reals carry 17 significant digits, so they read back exactly).
 // Binary property lists are written by BinaryPropertyListWriter.cpp, since libplist 2.2's binary
@@ -520,6 +520,108 @@ Value PropertyList::withoutNulls(const Value& value) {
         return Value(std::move(kept));
     }
     return value;
+}
+
+namespace {
+
+// Builds the storable copy, counting what it had to change.
+class StorableCopy {
+public:
+    std::size_t changed = 0;
+
+    // std::nullopt when the value is left out.
+    std::optional<Value> copy(const Value& value, int depth) {
+        switch (value.kind()) {
+            case Value::Kind::Null:
+                ++changed;
+                return std::nullopt;
+            case Value::Kind::String:
+                return text(*value.asString());
+            case Value::Kind::Date:
+                if (!plistdetail::isSupportedDate(value.asDate()->secondsSince1970)) {
+                    ++changed;
+                    return std::nullopt;
+                }
+                return value;
+            case Value::Kind::Array:
+            case Value::Kind::Dictionary:
+                if (depth >= PropertyList::kMaxDepth) {
+                    ++changed;
+                    return std::nullopt;
+                }
+                return value.isArray() ? array(*value.asArray(), depth)
+                                       : dictionary(*value.asDictionary(), depth);
+            default:
+                return value;
+        }
+    }
+
+private:
+    std::optional<std::string> text(const std::string& original) {
+        if (original.find('\0') == std::string::npos) {
+            if (plistdetail::isPlainUtf8(original)) {
+                return original;
+            }
+            ++changed;
+            return std::nullopt;
+        }
+        std::string cleaned = original;
+        std::erase(cleaned, '\0');
+        ++changed;
+        if (!plistdetail::isPlainUtf8(cleaned)) {
+            return std::nullopt;
+        }
+        return cleaned;
+    }
+
+    Value array(const Value::Array& items, int depth) {
+        Value::Array kept;
+        kept.reserve(items.size());
+        for (const Value& item : items) {
+            if (std::optional<Value> copied = copy(item, depth + 1)) {
+                kept.push_back(std::move(*copied));
+            }
+        }
+        return Value(std::move(kept));
+    }
+
+    Value dictionary(const Value::Dictionary& entries, int depth) {
+        Value::Dictionary kept;
+        // Clean keys first, so that an untouched key wins over one that only matches once cleaned.
+        for (const auto& [key, item] : entries) {
+            if (key.find('\0') == std::string::npos && plistdetail::isPlainUtf8(key)) {
+                if (std::optional<Value> copied = copy(item, depth + 1)) {
+                    kept.emplace(key, std::move(*copied));
+                }
+            }
+        }
+        for (const auto& [key, item] : entries) {
+            if (key.find('\0') == std::string::npos && plistdetail::isPlainUtf8(key)) {
+                continue;
+            }
+            std::optional<std::string> cleaned = text(key);
+            if (!cleaned || kept.contains(*cleaned)) {
+                continue;
+            }
+            if (std::optional<Value> copied = copy(item, depth + 1)) {
+                kept.emplace(std::move(*cleaned), std::move(*copied));
+            }
+        }
+        return Value(std::move(kept));
+    }
+};
+
+}  // namespace
+
+Value PropertyList::storable(const Value& value, std::string_view what, int level) {
+    StorableCopy copier;
+    std::optional<Value> copied = copier.copy(value, level);
+    if (copier.changed > 0) {
+        Log::warning(std::string(what) + ": " + std::to_string(copier.changed) +
+                     (copier.changed == 1 ? " value" : " values") +
+                     " a property list cannot hold cleaned or left out");
+    }
+    return copied ? std::move(*copied) : Value();
 }
 
 }  // namespace platform

@@ -30,6 +30,14 @@ public:
     // A copy without the entries a property list cannot hold (nulls in dictionaries and arrays).
     static Value withoutNulls(const Value& value);
 
+    // A copy that a property list can hold, for a store that must not fail on one bad value: NUL
+    // characters are taken out of texts and keys (a key that then names an entry already there
+    // is left out); nulls, texts that are not UTF-8, dates outside the years 1 to 9999 and
+    // containers nested kMaxDepth levels deep are left out. When anything was cleaned or left
+    // out, one warning line says how many values and names what (never the values themselves).
+    // level is how deep the value will sit in its property list (0 for the top).
+    static Value storable(const Value& value, std::string_view what, int level = 0);
+
     // Limits for decoding (and, for the depth, encoding): containers nested deeper than kMaxDepth,
     // more than kMaxNodes values (counting each use of a shared binary object) or more than
     // kMaxBytes of input are refused.

@@ -37,7 +37,13 @@ void UserDefaults::setObject(std::string key, Value value) {
         removeObject(key);
         return;
     }
-    values_.set(std::move(key), PropertyList::withoutNulls(value));
+    // What the file cannot hold is cleaned here, so one bad value never blocks later writes.
+    values_.erase(key);
+    const Value entry =
+        PropertyList::storable(Value::dictionary({{std::move(key), std::move(value)}}), "user defaults");
+    for (const auto& [storedKey, storedValue] : *entry.asDictionary()) {
+        values_.set(storedKey, storedValue);
+    }
     dirty_ = true;
 }
 

@@ -87,15 +87,27 @@ void ManagerGlobeUntil::loadNotificationList() {
 }
 
 bool ManagerGlobeUntil::updataNotificationListData() {
+    // Where a message sits in the file: in the list under the root's key.
+    constexpr int kMessageLevel = 2;
     Value::Array messages;
     messages.reserve(notifactionMsgListArr_.size());
     for (const Message& message : notifactionMsgListArr_) {
         if (message) {
-            messages.push_back(PropertyList::withoutNulls(*message));
+            // Cleaned where it is kept, so a value the file cannot hold is reported once and
+            // never blocks this or a later save.
+            Value storable = PropertyList::storable(*message, kNotificationMsgFile, kMessageLevel);
+            if (!(storable == *message)) {
+                *message = storable;
+            }
+            messages.push_back(std::move(storable));
         }
     }
-    Value root = notifactionMsgListDic_.isDictionary() ? PropertyList::withoutNulls(notifactionMsgListDic_)
-                                                       : Value::dictionary();
+    Value root = Value::dictionary();
+    if (notifactionMsgListDic_.isDictionary()) {
+        Value others = notifactionMsgListDic_;
+        others.erase(kMsgAllKey);
+        root = PropertyList::storable(others, kNotificationMsgFile);
+    }
     root.set(kMsgAllKey, Value(std::move(messages)));
 
     const auto file = notificationListFile();
@@ -135,8 +147,11 @@ void ManagerGlobeUntil::userLoginOut() {
     phoneNumber_.reset();
 }
 
-std::string ManagerGlobeUntil::detailBaseUrl() const {
-    return baseUrl_.value_or("") + kArticleViewPath;
+std::optional<std::string> ManagerGlobeUntil::detailBaseUrl() const {
+    if (!baseUrl_) {
+        return std::nullopt;
+    }
+    return *baseUrl_ + kArticleViewPath;
 }
 
 void ManagerGlobeUntil::showHUDWithMsg(const std::string& msg, platform::View& view) {

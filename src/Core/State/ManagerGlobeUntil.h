@@ -86,8 +86,9 @@ public:
     // Forgets the token and the phone number; nothing stored changes.
     void userLoginOut();
 
-    // The article page address without the id: the base URL followed by "article_view?id=".
-    std::string detailBaseUrl() const;
+    // The article page address without the id: the base URL followed by "article_view?id=";
+    // none without a base URL (a relative address is never made).
+    std::optional<std::string> detailBaseUrl() const;
 
     // The loading HUD (spinner and label) in the view. A HUD already held is hidden first, so no
     // spinner is ever left on screen without a reference.

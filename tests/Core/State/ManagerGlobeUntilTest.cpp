@@ -101,41 +101,46 @@ TEST(ManagerGlobeUntilTest, StoredMessagesSurviveARestartInTheirOrderAndMarks) {
     EXPECT_EQ(*messages[1], *message("2", "Y"));
 }
 
-TEST(ManagerGlobeUntilTest, AFailedSaveKeepsTheOldFileAndANullInAPayloadDoesNotBlockSaves) {
-    TestEnvironment environment;
-    ManagerGlobeUntil& state = ManagerGlobeUntil::sharedManager();
-    state.notifactionMsgListArr().push_back(message("1", "Y"));
-    ASSERT_TRUE(state.updataNotificationListData());
-    const std::optional<Value> before = storedFile();
+TEST(ManagerGlobeUntilTest, AValueTheFileCannotHoldIsCleanedOnceAndNeverBlocksLaterSaves) {
+    using namespace std::string_literals;
+    HomeFolder home;
+    {
+        TestEnvironment environment(home.path());
+        ManagerGlobeUntil& state = ManagerGlobeUntil::sharedManager();
+        state.notifactionMsgListArr().push_back(message("1", "Y"));
+        ASSERT_TRUE(state.updataNotificationListData());
 
-    // Nested past what a property list may hold: the write fails and the file stays.
-    Value tooDeep = Value::array();
-    for (int depth = 0; depth < 600; ++depth) {
-        tooDeep = Value::array({tooDeep});
+        // The console's push {"aps":{"alert":"a\u0000b"}}, a null and nesting past 512 levels.
+        Value tooDeep = Value::array();
+        for (int depth = 0; depth < 600; ++depth) {
+            tooDeep = Value::array({tooDeep});
+        }
+        auto odd = std::make_shared<Value>(Value::dictionary({
+            {"aps", Value::dictionary({{"alert", "a\0b"s}})},
+            {"xg", Value::dictionary({{"bid", "2"}})},
+            {"custom", Value::dictionary({{"link", nullptr}, {"kept", "yes"}, {"deep", tooDeep}})},
+            {protocol::kMsgIsReadKey, "N"},
+        }));
+        state.notifactionMsgListArr().push_back(odd);
+        platform::LogCapture log;
+        ASSERT_TRUE(state.updataNotificationListData());
+        EXPECT_EQ(log.lines().size(), 1u);
+        EXPECT_TRUE(log.contains("NOTIFICATION_MSG_PLIST.plist"));
+        // Cleaned where it is kept: later saves have nothing more to say.
+        EXPECT_EQ((*odd)["aps"]["alert"], Value("ab"));
+        state.notifactionMsgListArr().push_back(message("3", "N"));
+        log.clear();
+        ASSERT_TRUE(state.updataNotificationListData());
+        EXPECT_TRUE(log.lines().empty());
     }
-    auto broken = message("2", "N");
-    broken->set("custom", tooDeep);
-    state.notifactionMsgListArr().push_back(broken);
-    EXPECT_FALSE(state.updataNotificationListData());
-    EXPECT_EQ(storedFile(), before);
-
-    // A payload holding a null is stored without it, and later messages are stored too.
-    state.notifactionMsgListArr().pop_back();
-    auto withNull = message("3", "Y");
-    withNull->set("custom", Value::dictionary({{"link", nullptr}, {"kept", "yes"}}));
-    state.notifactionMsgListArr().push_back(withNull);
-    ASSERT_TRUE(state.updataNotificationListData());
-    state.notifactionMsgListArr().push_back(message("4", "N"));
-    ASSERT_TRUE(state.updataNotificationListData());
-
-    const std::optional<Value> after = storedFile();
-    ASSERT_TRUE(after);
-    const Value& stored = (*after)[protocol::kMsgAllKey];
-    ASSERT_EQ(stored.size(), 3u);
-    EXPECT_EQ(stored.at(1)["custom"], Value::dictionary({{"kept", "yes"}}));
-    EXPECT_EQ(stored.at(2), *message("4", "N"));
-    // The message in memory keeps its null.
-    EXPECT_TRUE((*withNull)["custom"].find("link") != nullptr);
+    TestEnvironment environment(home.path());
+    auto& messages = ManagerGlobeUntil::sharedManager().notifactionMsgListArr();
+    ASSERT_EQ(messages.size(), 3u);
+    EXPECT_EQ(*messages[0], *message("1", "Y"));
+    EXPECT_EQ((*messages[1])["aps"]["alert"], Value("ab"));
+    EXPECT_EQ((*messages[1])["custom"]["kept"], Value("yes"));
+    EXPECT_EQ((*messages[1])["custom"].find("link"), nullptr);
+    EXPECT_EQ(*messages[2], *message("3", "N"));
 }
 
 TEST(ManagerGlobeUntilTest, ADamagedMessageFileIsReplacedByAnEmptyStore) {
@@ -243,13 +248,13 @@ TEST(ManagerGlobeUntilTest, TheArticleAddressStandsOnTheNormalisedBaseUrl) {
     }
 }
 
-TEST(ManagerGlobeUntilTest, AMissingBaseUrlLeavesItUnsetAndSaysSo) {
+TEST(ManagerGlobeUntilTest, AMissingBaseUrlLeavesItAndTheArticleAddressUnsetAndSaysSo) {
     TestEnvironment environment;
     writeConfig(environment.home() / "resources", Value::dictionary({{protocol::kConfigAdapter, "svc"}}));
     platform::LogCapture log;
     ManagerGlobeUntil& state = ManagerGlobeUntil::sharedManager();
     EXPECT_EQ(state.baseUrl(), std::nullopt);
-    EXPECT_EQ(state.detailBaseUrl(), "article_view?id=");
+    EXPECT_EQ(state.detailBaseUrl(), std::nullopt);
     EXPECT_TRUE(log.contains("URL_Config.plist has no BASEURL"));
 }
 

@@ -390,6 +390,50 @@ TEST(PropertyList, WithoutNullsDropsNullEntriesEverywhere) {
     EXPECT_EQ(PropertyList::withoutNulls(Value("x")), Value("x"));
 }
 
+TEST(PropertyList, StorableCleansOrLeavesOutWhatCannotBeHeldAndSaysSoOnce) {
+    using namespace std::string_literals;
+    // 601 arrays inside a dictionary; the copy keeps the 511 that end at level 511.
+    Value deep = Value::array();
+    for (int level = 0; level < 600; ++level) {
+        deep = Value::array({deep});
+    }
+    Value kept = Value::array();
+    for (int level = 0; level < 510; ++level) {
+        kept = Value::array({kept});
+    }
+    struct Case {
+        const char* name;
+        Value value;
+        Value expected;
+        bool logged;
+    };
+    const std::vector<Case> cases = {
+        {"plain values stay", Value::dictionary({{"alert", "新品"}, {"n", 1}}),
+         Value::dictionary({{"alert", "新品"}, {"n", 1}}), false},
+        {"NUL taken out of a text", Value::dictionary({{"alert", "a\0b"s}}),
+         Value::dictionary({{"alert", "ab"}}), true},
+        {"NUL taken out of a key", Value::dictionary({{"bi\0d"s, "7"}}), Value::dictionary({{"bid", "7"}}),
+         true},
+        {"a cleaned key that meets a kept one is left out",
+         Value::dictionary({{"bid", "kept"}, {"bi\0d"s, "dropped"}}), Value::dictionary({{"bid", "kept"}}),
+         true},
+        {"nulls left out", Value::array({"a", Value(), "b"}), Value::array({"a", "b"}), true},
+        {"text that is not UTF-8 left out", Value::array({"ok", "\xff\xfe"s}), Value::array({"ok"}), true},
+        {"nesting past 512 levels left out", Value::dictionary({{"deep", deep}, {"id", "1"}}),
+         Value::dictionary({{"deep", kept}, {"id", "1"}}), true},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        LogCapture log;
+        const Value stored = PropertyList::storable(test.value, "messages");
+        EXPECT_EQ(stored, test.expected);
+        EXPECT_TRUE(PropertyList::serialize(stored).has_value());
+        EXPECT_TRUE(PropertyList::serialize(stored, PropertyList::Format::Binary).has_value());
+        EXPECT_EQ(log.contains("messages:"), test.logged);
+        EXPECT_EQ(log.lines().size(), test.logged ? 1u : 0u);
+    }
+}
+
 namespace {
 
 class TemporaryFolder {

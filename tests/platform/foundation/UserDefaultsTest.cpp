@@ -52,6 +52,22 @@ TEST_F(UserDefaultsTest, KeepsValuesAndWritesThemOnSynchronize) {
     EXPECT_EQ(reread.objectForKey("list"), Value::array({1, 2}));
 }
 
+TEST_F(UserDefaultsTest, AValueTheFileCannotHoldNeverBlocksLaterWrites) {
+    using namespace std::string_literals;
+    defaults().setBool("APP_ISAUTOLOGIN", true);
+    defaults().setStringArray("NEWS_READ_LISTKEY", {"12", "a\0b"s});
+    defaults().setObject("bad\0key"s, Value("v"));
+    ASSERT_TRUE(defaults().synchronize());
+    defaults().setBool("APP_ISAUTOLOGIN", false);
+    ASSERT_TRUE(defaults().synchronize());
+
+    UserDefaults reread(defaults().file());
+    EXPECT_FALSE(reread.boolForKey("APP_ISAUTOLOGIN"));
+    EXPECT_TRUE(reread.objectForKey("APP_ISAUTOLOGIN").isBool());
+    EXPECT_EQ(reread.stringArrayForKey("NEWS_READ_LISTKEY"), (std::vector<std::string>{"12", "ab"}));
+    EXPECT_EQ(reread.stringForKey("badkey"), "v");
+}
+
 TEST_F(UserDefaultsTest, ADamagedFileReadsAsEmptyAndIsReplacedOnTheNextWrite) {
     const auto file = environment_.env().library() / "Preferences" / "damaged.plist";
     ASSERT_TRUE(Files::writeAtomically(file, "<plist><dict><key>a</key>"));
