@@ -124,7 +124,9 @@ public:
     }
 
 protected:
-    explicit ButtonPanel(std::weak_ptr<Delegate> delegate) : delegate_(std::move(delegate)) {}
+    explicit ButtonPanel(std::weak_ptr<Delegate> delegate) : delegate_(std::move(delegate)) {
+        setOverlay(true);
+    }
 
     // Puts the panel on the pending list and over the host (covering its bounds); false when it
     // cannot be shown. A pending panel shown again stays where it is.

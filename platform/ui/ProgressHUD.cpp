@@ -27,6 +27,7 @@ ProgressHUD::ProgressHUD(Rect frame)
       indicator_(View::make<ActivityIndicator>(ActivityIndicatorStyle::WhiteLarge)),
       label_(View::make<Label>()),
       detailsLabel_(View::make<Label>()) {
+    setOverlay(true);
     setAutoresizingMask(AutoresizingFlexibleWidth | AutoresizingFlexibleHeight);
     setAlpha(0);  // until shown
     box_->setBackgroundColor(Color(0, 0, 0, 0.8));

@@ -159,7 +159,24 @@ void View::bringSubviewToFront(const View& view) {
     if (auto index = indexOf(view)) {
         auto it = subviews_.begin() + static_cast<std::ptrdiff_t>(*index);
         std::rotate(it, it + 1, subviews_.end());
+        if (!view.isOverlay()) {
+            // Back below the overlays it just passed.
+            const std::size_t limit = firstOverlayIndex();
+            if (limit < subviews_.size()) {
+                std::rotate(subviews_.begin() + static_cast<std::ptrdiff_t>(limit), subviews_.end() - 1,
+                            subviews_.end());
+            }
+        }
     }
+}
+
+std::size_t View::firstOverlayIndex() const {
+    for (std::size_t i = 0; i < subviews_.size(); ++i) {
+        if (subviews_[i]->isOverlay()) {
+            return i;
+        }
+    }
+    return subviews_.size();
 }
 
 void View::sendSubviewToBack(const View& view) {
@@ -179,7 +196,11 @@ void View::attach(const std::shared_ptr<View>& view, const std::function<std::si
         view->detachFromSuperview();
     }
     // The position is found once the view has left its old place.
-    subviews_.insert(subviews_.begin() + static_cast<std::ptrdiff_t>(index()), view);
+    std::size_t position = index();
+    if (!view->isOverlay()) {
+        position = std::min(position, firstOverlayIndex());
+    }
+    subviews_.insert(subviews_.begin() + static_cast<std::ptrdiff_t>(position), view);
     view->superview_ = this;
     view->didMoveToSuperview();
     view->notifyWindowChange(oldWindow);

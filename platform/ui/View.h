@@ -72,12 +72,18 @@ public:
     void insertSubview(const std::shared_ptr<View>& view, std::size_t index);
     void insertSubviewBelow(const std::shared_ptr<View>& view, const View& sibling);
     void insertSubviewAbove(const std::shared_ptr<View>& view, const View& sibling);
+    // Brings the view to the front, yet below any overlay among its siblings (unless it is one).
     void bringSubviewToFront(const View& view);
     void sendSubviewToBack(const View& view);
     void removeFromSuperview();
     bool isDescendantOf(const View& view) const;
     // The window the view is in, or nullptr when it is not in one.
     Window* window() const;
+
+    // An overlay (an alert, an action sheet, a HUD) stays above its siblings, as on the phone,
+    // where these show in a layer of their own: a view that is not an overlay, added, inserted or
+    // brought to the front later, goes below the lowest overlay of its superview.
+    bool isOverlay() const { return overlay_; }
 
     int tag() const { return tag_; }
     void setTag(int tag) { tag_ = tag; }
@@ -138,6 +144,8 @@ public:
     std::string describe() const;
 
 protected:
+    void setOverlay(bool overlay) { overlay_ = overlay; }
+
     // Hooks for subclasses, called after the change.
     virtual void didMoveToSuperview() {}
     virtual void didMoveToWindow() {}
@@ -148,6 +156,8 @@ protected:
 private:
     void attach(const std::shared_ptr<View>& view, const std::function<std::size_t()>& index);
     std::optional<std::size_t> indexOf(const View& view) const;
+    // Where a view that is not an overlay may go at most: below the lowest overlay.
+    std::size_t firstOverlayIndex() const;
     void detachFromSuperview();
     void notifyWindowChange(Window* oldWindow);
     void resizeSubviews(Size oldSize);
@@ -166,6 +176,7 @@ private:
     bool userInteractionEnabled_ = true;
     bool clipsToBounds_ = false;
     bool autoresizesSubviews_ = true;
+    bool overlay_ = false;
     bool needsLayout_ = true;
     std::uint32_t autoresizingMask_ = AutoresizingNone;
     std::vector<std::shared_ptr<GestureRecognizer>> gestureRecognizers_;

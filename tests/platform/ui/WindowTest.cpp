@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/ui/ActionSheet.h"
+#include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/ProgressHUD.h"
 #include "tests/platform/ui/RecordingController.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -81,4 +84,38 @@ TEST_F(WindowTest, AHiddenWindowSwapsRootsQuietly) {
     window->setRootViewController(nullptr);
     EXPECT_TRUE(window->subviews().empty());
     EXPECT_EQ(window->topMostViewController(), nullptr);
+}
+
+TEST_F(WindowTest, AlertsSheetsAndHudsStayAboveViewsAddedLater) {
+    window->setRootViewController(controller("Splash"));
+    window->makeKeyAndVisible();
+    auto alert = View::make<AlertView>("通知", "text", std::weak_ptr<AlertViewDelegate>(), "取消");
+    alert->show();
+    auto hud = ProgressHUD::showHUDAddedTo(*window, false);
+
+    // What a shell does: a new root, a bar added on top, a tab inserted below the bar, the bar
+    // brought to the front.
+    auto tab = controller("Tab");
+    window->setRootViewController(tab);
+    auto bar = View::make(Rect(0, 519, 320, 49));
+    window->addSubview(bar);
+    window->insertSubviewAbove(View::make(), *bar);
+    window->insertSubview(View::make(), 100);
+    window->bringSubviewToFront(*bar);
+
+    const auto& subviews = window->subviews();
+    ASSERT_GE(subviews.size(), 2u);
+    EXPECT_EQ(subviews[subviews.size() - 2], alert);
+    EXPECT_EQ(subviews.back(), hud);
+    EXPECT_EQ(subviews[subviews.size() - 3], bar);
+    // The top-most overlay takes the taps, over the bar too.
+    EXPECT_TRUE(window->hitTest(Point(160, 540))->isDescendantOf(*hud));
+    hud->removeFromSuperview();
+    EXPECT_TRUE(window->hitTest(Point(160, 540))->isDescendantOf(*alert));
+    EXPECT_TRUE(window->hitTest(Point(160, 284))->isDescendantOf(*alert));
+
+    // An overlay shown later goes on top of the earlier ones.
+    auto sheet = View::make<ActionSheet>("", std::weak_ptr<ActionSheetDelegate>(), "取消");
+    sheet->showInView(*window);
+    EXPECT_EQ(window->subviews().back(), sheet);
 }
