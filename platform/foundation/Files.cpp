@@ -23,11 +23,14 @@ void logFailure(std::string_view what, const fs::path& path, int error) {
     Log::error(std::string(what) + " " + path.string() + ": " + std::strerror(error));
 }
 
+constexpr std::string_view kTemporaryMark = ".tmp-";
+constexpr std::size_t kTemporarySuffixDigits = 16;
+
 std::string temporaryName(const fs::path& target) {
     static thread_local std::mt19937_64 random{std::random_device{}()};
-    char suffix[17];
+    char suffix[kTemporarySuffixDigits + 1];
     std::snprintf(suffix, sizeof suffix, "%016llx", static_cast<unsigned long long>(random()));
-    return "." + target.filename().string() + ".tmp-" + suffix;
+    return "." + target.filename().string() + std::string(kTemporaryMark) + suffix;
 }
 
 bool writeAll(int fd, std::string_view bytes) {
@@ -164,6 +167,52 @@ std::optional<fs::path> Files::join(const fs::path& folder, std::string_view nam
         return std::nullopt;
     }
     return folder / fs::path(std::string(name));
+}
+
+bool Files::isTemporaryName(std::string_view name) {
+    const std::size_t tail = kTemporaryMark.size() + kTemporarySuffixDigits;
+    // "." + at least one character of the target's name + the mark + the digits.
+    if (name.size() < 2 + tail || name.front() != '.') {
+        return false;
+    }
+    const std::string_view end = name.substr(name.size() - tail);
+    if (!end.starts_with(kTemporaryMark)) {
+        return false;
+    }
+    return std::all_of(end.begin() + static_cast<std::ptrdiff_t>(kTemporaryMark.size()), end.end(),
+                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+std::size_t Files::removeTemporaryLeftovers(const fs::path& folder) {
+    std::error_code error;
+    if (!fs::is_directory(fs::symlink_status(folder, error))) {
+        return 0;
+    }
+    std::vector<fs::path> leftovers;
+    fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, error);
+    for (; !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
+        const fs::directory_entry& entry = *it;
+        std::error_code statusError;
+        if (entry.is_regular_file(statusError) && !entry.is_symlink(statusError) &&
+            isTemporaryName(entry.path().filename().string())) {
+            leftovers.push_back(entry.path());
+        }
+    }
+    if (error) {
+        logFailure("cannot look through", folder, error.value());
+    }
+    std::size_t removed = 0;
+    for (const fs::path& path : leftovers) {
+        if (::unlink(path.c_str()) == 0) {
+            ++removed;
+        } else {
+            logFailure("cannot remove the leftover", path, errno);
+        }
+    }
+    if (removed > 0) {
+        Log::info("removed " + std::to_string(removed) + " leftover temporary files of interrupted writes");
+    }
+    return removed;
 }
 
 }  // namespace platform

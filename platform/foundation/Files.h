@@ -30,6 +30,13 @@ public:
     // Names in the folder, sorted; std::nullopt when the folder cannot be read.
     static std::optional<std::vector<std::string>> contentsOfDirectory(const std::filesystem::path& path);
 
+    // Removes what atomic writes interrupted by a kill left behind: the regular files named like
+    // their temporary files (".NAME.tmp-" and 16 hex digits) anywhere under the folder. Nothing
+    // else is touched and links are not followed. Returns how many were removed.
+    static std::size_t removeTemporaryLeftovers(const std::filesystem::path& folder);
+    // Whether the name is one an atomic write gives its temporary file.
+    static bool isTemporaryName(std::string_view name);
+
     // A name that stays inside its folder: not empty, not "." or "..", no "/", "\" or NUL,
     // at most 255 bytes.
     static bool isPlainFileName(std::string_view name);

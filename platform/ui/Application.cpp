@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "platform/foundation/AppEnvironment.h"
+#include "platform/foundation/Files.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/ApplicationDelegate.h"
@@ -64,6 +65,8 @@ bool Application::launch(const Value& options) {
     }
     launched_ = true;
     state_ = State::Inactive;
+    // Writes a kill interrupted in an earlier run left their temporary files behind.
+    Files::removeTemporaryLeftovers(AppEnvironment::current().home());
     bool result = true;
     if (auto delegate = this->delegate()) {
         result = delegate->didFinishLaunchingWithOptions(*this, options);

@@ -93,6 +93,43 @@ TEST_F(FilesTest, ManagesFilesAndFolders) {
     EXPECT_EQ(Files::contentsOfDirectory(folder() / "nothing"), std::nullopt);
 }
 
+TEST_F(FilesTest, LeftoversOfInterruptedWritesAreRemovedAndNothingElse) {
+    const fs::path sub = folder() / "Documents" / "DownLoad";
+    ASSERT_TRUE(Files::createDirectory(sub));
+    struct Case {
+        fs::path path;
+        bool removed;
+    };
+    const std::vector<Case> cases = {
+        {folder() / ".NOTIFICATION_MSG_PLIST.plist.tmp-0123456789abcdef", true},
+        {sub / ".finishPlist.plist.tmp-fedcba9876543210", true},
+        {folder() / "NOTIFICATION_MSG_PLIST.plist", false},
+        {folder() / ".NOTIFICATION_MSG_PLIST.plist.tmp-0123", false},              // too few digits
+        {folder() / ".NOTIFICATION_MSG_PLIST.plist.tmp-0123456789ABCDEF", false},  // not ours: upper case
+        {folder() / ".NOTIFICATION_MSG_PLIST.plist.tmp-0123456789abcdeg", false},  // not hex
+        {folder() / "a.plist.tmp-0123456789abcdef", false},                        // no leading dot
+        {folder() / "..tmp-0123456789abcdef", false},                              // no target name
+        {sub / "package.ipa", false},
+    };
+    for (const Case& test : cases) {
+        ASSERT_TRUE(Files::writeAtomically(test.path, "x"));
+    }
+    // A folder that looks like a leftover, and a link to a file outside, are left alone.
+    ASSERT_TRUE(Files::createDirectory(folder() / ".folder.tmp-0123456789abcdef"));
+    const fs::path outside = environment_.home() / ".outside.tmp-0123456789abcdef";
+    ASSERT_TRUE(Files::writeAtomically(outside, "x"));
+    fs::create_symlink(outside, folder() / ".link.tmp-0123456789abcdef");
+
+    EXPECT_EQ(Files::removeTemporaryLeftovers(folder()), 2u);
+    for (const Case& test : cases) {
+        EXPECT_EQ(Files::exists(test.path), !test.removed) << test.path;
+    }
+    EXPECT_TRUE(Files::isDirectory(folder() / ".folder.tmp-0123456789abcdef"));
+    EXPECT_TRUE(Files::exists(outside));
+    EXPECT_TRUE(fs::is_symlink(folder() / ".link.tmp-0123456789abcdef"));
+    EXPECT_EQ(Files::removeTemporaryLeftovers(folder() / "missing"), 0u);
+}
+
 TEST(FileNames, OnlyPlainNamesJoinTheirFolder) {
     struct Case {
         std::string name;
