@@ -13,11 +13,11 @@ namespace platform {
 namespace {
 
 constexpr const char* kContentType = "application/octet-stream";
-constexpr const char* kAccessible = "after-first-unlock";
 
 const SecretSchema* itemSchema() {
     static const SecretSchema schema = [] {
         SecretSchema s{};
+        // The schema is the item class: every item is a generic password.
         s.name = "org.marlevo.Keychain.GenericPassword";
         s.flags = SECRET_SCHEMA_NONE;
         s.attributes[0] = {"application", SECRET_SCHEMA_ATTRIBUTE_STRING};
@@ -150,6 +150,26 @@ KeychainStatus Keychain::copyMatching(const std::string& service, const std::str
     return KeychainStatus::Success;
 }
 
+KeychainStatus Keychain::find(std::string_view itemClass, const std::string& service,
+                              const std::string& account, std::string_view accessibility) {
+    if (!validKey("find", service, account) || !available()) {
+        return KeychainStatus::Error;
+    }
+    if (itemClass != kItemClass) {
+        return KeychainStatus::ItemNotFound;
+    }
+    const std::string wantedAccessibility(accessibility);
+    ScopedError error;
+    ValuePtr value(secret_password_lookup_binary_sync(
+        itemSchema(), nullptr, error.out(), "application", application_.c_str(), "service", service.c_str(),
+        "account", account.c_str(), "accessible", wantedAccessibility.c_str(), nullptr));
+    if (error) {
+        logFailure("find", service, error.message());
+        return KeychainStatus::Error;
+    }
+    return value ? KeychainStatus::Success : KeychainStatus::ItemNotFound;
+}
+
 KeychainStatus Keychain::replace(const std::string& service, const std::string& account,
                                  std::string_view data) {
     if (!validKey("replace", service, account) || !available()) {
@@ -195,7 +215,7 @@ KeychainStatus Keychain::store(std::string_view operation, const std::string& se
     const gboolean stored = secret_password_store_binary_sync(
         itemSchema(), SECRET_COLLECTION_DEFAULT, label.c_str(), value.get(), nullptr, error.out(),
         "application", application_.c_str(), "service", service.c_str(), "account", account.c_str(),
-        "accessible", kAccessible, nullptr);
+        "accessible", Keychain::kAccessibleAfterFirstUnlock, nullptr);
     if (!stored) {
         logFailure(operation, service, error ? error.message() : "the Secret Service refused the item");
         return KeychainStatus::Error;

@@ -17,6 +17,10 @@ enum class KeychainStatus { Success, ItemNotFound, DuplicateItem, InteractionNot
 // Nothing is ever kept anywhere else, and item contents are never logged.
 class Keychain {
 public:
+    // What every item is stored as: its class, and when it can be read.
+    static constexpr char kItemClass[] = "generic-password";
+    static constexpr char kAccessibleAfterFirstUnlock[] = "after-first-unlock";
+
     // Items belong to one application (its bundle id).
     explicit Keychain(std::string application);
 
@@ -29,6 +33,10 @@ public:
     KeychainStatus remove(const std::string& service, const std::string& account);
     // Success puts the item's bytes in data; on any other result data is left as it was.
     KeychainStatus copyMatching(const std::string& service, const std::string& account, std::string& data);
+    // Success when an item of that class and accessibility is stored under the service and
+    // account, ItemNotFound when there is none; the item's contents are not read.
+    KeychainStatus find(std::string_view itemClass, const std::string& service, const std::string& account,
+                        std::string_view accessibility);
     // Stores data whether or not the item exists. The Secret Service swaps the contents in one step,
     // so a failed replace leaves the old item in place.
     KeychainStatus replace(const std::string& service, const std::string& account, std::string_view data);

@@ -11,7 +11,7 @@ using platform::KeychainStatus;
 using platform::Value;
 
 KeychainQuery SaveDataInKeychain::getKeychainQuery(const std::string& key) {
-    return KeychainQuery{kGenericPassword, key, key, kAfterFirstUnlock};
+    return KeychainQuery{Keychain::kItemClass, key, key, Keychain::kAccessibleAfterFirstUnlock};
 }
 
 bool SaveDataInKeychain::save(const std::string& key, const Value& object) {

@@ -7,8 +7,8 @@
 
 namespace marlevo {
 
-// What identifies one stored object in the keychain: a generic-password item whose service and
-// account are both the key, readable after the first unlock, in no access group.
+// What identifies one stored object in the keychain: an item of the keychain's one class whose
+// service and account are both the key, with the accessibility the keychain stores it with.
 struct KeychainQuery {
     std::string itemClass;
     std::string service;
@@ -20,9 +20,6 @@ struct KeychainQuery {
 // Class operations only; called on the main thread. Item contents are never logged.
 class SaveDataInKeychain {
 public:
-    static constexpr char kGenericPassword[] = "generic password";
-    static constexpr char kAfterFirstUnlock[] = "after first unlock";
-
     // What a read found.
     enum class Lookup {
         Found,

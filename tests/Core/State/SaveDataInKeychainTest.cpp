@@ -36,11 +36,25 @@ Value savedAccounts() {
 }
 
 TEST_F(SaveDataInKeychainTest, TheQueryNamesAGenericPasswordByItsKeyReadableAfterFirstUnlock) {
-    const marlevo::KeychainQuery query = SaveDataInKeychain::getKeychainQuery(protocol::kKeychainUuid);
-    EXPECT_EQ(query.itemClass, SaveDataInKeychain::kGenericPassword);
-    EXPECT_EQ(query.service, protocol::kKeychainUuid);
-    EXPECT_EQ(query.account, protocol::kKeychainUuid);
-    EXPECT_EQ(query.accessibility, SaveDataInKeychain::kAfterFirstUnlock);
+    const marlevo::KeychainQuery query = SaveDataInKeychain::getKeychainQuery("com.rw.app.uuid");
+    EXPECT_EQ(query.itemClass, "generic-password");
+    EXPECT_EQ(query.service, "com.rw.app.uuid");
+    EXPECT_EQ(query.account, "com.rw.app.uuid");
+    EXPECT_EQ(query.accessibility, "after-first-unlock");
+}
+
+TEST_F(SaveDataInKeychainTest, TheStoredItemIsOfTheClassAndAccessibilityTheQueryNames) {
+    ASSERT_TRUE(
+        SaveDataInKeychain::save("com.rw.app.uuid", Value::dictionary({{"com.rw.app.uuid", "id-1"}})));
+    const marlevo::KeychainQuery query = SaveDataInKeychain::getKeychainQuery("com.rw.app.uuid");
+    platform::Keychain& keychain = platform::Keychain::standard();
+    EXPECT_EQ(keychain.find(query.itemClass, query.service, query.account, query.accessibility),
+              platform::KeychainStatus::Success);
+    // The same item under another class or accessibility is not there.
+    EXPECT_EQ(keychain.find("internet-password", query.service, query.account, query.accessibility),
+              platform::KeychainStatus::ItemNotFound);
+    EXPECT_EQ(keychain.find(query.itemClass, query.service, query.account, "always"),
+              platform::KeychainStatus::ItemNotFound);
 }
 
 TEST_F(SaveDataInKeychainTest, ObjectsComeBackAsTheyWereSavedAndASecondSaveReplacesTheFirst) {
