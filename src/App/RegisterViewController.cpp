@@ -92,8 +92,8 @@ void RegisterViewController::registerReply(const std::optional<Value>& reply) {
         showRetryAlert(msg.empty() ? std::string(kRetrySuffix) : msg + kRetrySeparator + kRetrySuffix);
         return;
     }
-    const std::string* signature = (*reply)[kFieldSignature].asString();
-    if (signature == nullptr || signature->empty()) {
+    const std::optional<std::string> signature = ManagerHttpBase::keptText(*reply, kFieldSignature);
+    if (!signature) {
         registerFailed();
         return;
     }
@@ -185,9 +185,9 @@ void RegisterViewController::loginReply(const std::string& account, const std::o
         finish();
         return;
     }
-    const std::string* token = (*reply)[kFieldToken].asString();
-    if (token == nullptr || token->empty()) {
-        platform::Log::warning("launch login answered without a token: going on logged out");
+    const std::optional<std::string> token = ManagerHttpBase::keptText(*reply, kFieldToken);
+    if (!token) {
+        platform::Log::warning("launch login answered without a usable token: going on logged out");
         finish();
         return;
     }

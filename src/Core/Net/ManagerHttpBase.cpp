@@ -250,8 +250,8 @@ ManagerHttpBase::Operation ManagerHttpBase::rigisterAppSuccess(Success success, 
         {kFieldUqid, identifier},
         {kFieldTVersion, environment.bundle().version},
     };
-    std::optional<FormFields> fields = ServerOperation::request(OperationId::MT1001, values, std::nullopt);
-    return sendDevice(fields.value_or(FormFields{}), std::move(success), std::move(failure));
+    return sendDevice(ServerOperation::request(OperationId::MT1001, values, std::nullopt), std::move(success),
+                      std::move(failure));
 }
 
 ManagerHttpBase::Operation ManagerHttpBase::rigisterTestingUpdate(Success success, Failure failure) {
@@ -270,12 +270,23 @@ ManagerHttpBase::Operation ManagerHttpBase::rigisterTestingUpdate(Success succes
         {kFieldVersion, platform::AppEnvironment::current().bundle().version},
         {kFieldSignature, *signature},
     };
-    std::optional<FormFields> fields = ServerOperation::request(OperationId::MT1002, values, std::nullopt);
-    return sendDevice(fields.value_or(FormFields{}), std::move(success), std::move(failure));
+    return sendDevice(ServerOperation::request(OperationId::MT1002, values, std::nullopt), std::move(success),
+                      std::move(failure));
 }
 
-ManagerHttpBase::Operation ManagerHttpBase::sendDevice(const FormFields& fields, Success success,
-                                                       Failure failure) {
+ManagerHttpBase::Operation ManagerHttpBase::sendDevice(const std::optional<FormFields>& fields,
+                                                       Success success, Failure failure) {
+    if (!fields) {
+        // The catalogue refused the fields (and said why): an empty request is never posted.
+        if (failure) {
+            auto operation = std::make_shared<HttpOperation>("POST", "");
+            postToMainLoop([failure, operation] {
+                failure(operation,
+                        HttpError{HttpError::Kind::Transport, 0, "the request fields were refused"});
+            });
+        }
+        return nullptr;
+    }
     const std::optional<std::string> path = commonAdapter();
     if (!path) {
         logMissingPath(kConfigCommonAdapter);
@@ -287,7 +298,7 @@ ManagerHttpBase::Operation ManagerHttpBase::sendDevice(const FormFields& fields,
         }
         return nullptr;
     }
-    return client_->POST(*path, fields, std::move(success), std::move(failure));
+    return client_->POST(*path, *fields, std::move(success), std::move(failure));
 }
 
 void ManagerHttpBase::logMissingPath(const char* pathKey) {
@@ -328,6 +339,19 @@ std::string ManagerHttpBase::replyText(const Value& field) {
         return field.stringValue();
     }
     return {};
+}
+
+std::optional<std::string> ManagerHttpBase::keptText(const Value& reply, std::string_view key) {
+    const std::string* text = reply[key].asString();
+    if (text == nullptr || text->empty()) {
+        return std::nullopt;
+    }
+    if (text->size() > kMaxKeptTextBytes) {
+        Log::warning("reply refused: its " + std::string(key) + " is " + std::to_string(text->size()) +
+                     " bytes long, more than the " + std::to_string(kMaxKeptTextBytes) + " kept");
+        return std::nullopt;
+    }
+    return *text;
 }
 
 }  // namespace marlevo

@@ -6,6 +6,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 
 #include "platform/foundation/Value.h"
 #include "platform/net/HttpRequestManager.h"
@@ -78,13 +79,21 @@ public:
     // "" for anything else.
     static std::string replyText(const platform::Value& field);
 
+    // The longest text the client keeps from a reply to send back later (signature, token, ids).
+    static constexpr std::size_t kMaxKeptTextBytes = 1024;
+    // A reply field the client keeps and sends again: a non-empty text of at most
+    // kMaxKeptTextBytes bytes; none otherwise (a longer one with a log line that names the key,
+    // never the value), and the reply then counts as a failure.
+    static std::optional<std::string> keptText(const platform::Value& reply, std::string_view key);
+
     platform::HttpRequestManager& client() { return *client_; }
 
 private:
     Operation send(const char* pathKey, platform::FormFields& fields, Success success, FailureFlag failure,
                    bool reportsFailure);
-    // Posts to the device service; a missing path fails through the callback, later.
-    Operation sendDevice(const platform::FormFields& fields, Success success, Failure failure);
+    // Posts to the device service; refused fields or a missing path fail through the callback,
+    // later.
+    Operation sendDevice(const std::optional<platform::FormFields>& fields, Success success, Failure failure);
     // One log line per missing key.
     void logMissingPath(const char* pathKey);
 

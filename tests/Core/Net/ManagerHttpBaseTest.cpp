@@ -566,6 +566,33 @@ TEST(ManagerHttpBaseStateTest, StateIsReadAsAnIntegerAndAnythingElseIsNotASucces
     EXPECT_FALSE(ManagerHttpBase::isSuccessReply(Value::array()));
 }
 
+TEST(ManagerHttpBaseKeptTextTest, AKeptReplyTextIsANonEmptyTextOfAtMost1024Bytes) {
+    struct Case {
+        const char* name;
+        Value field;
+        std::optional<std::string> kept;
+    };
+    const std::vector<Case> cases = {
+        {"short", "tok-1", "tok-1"},
+        {"1024 bytes", std::string(1024, 'a'), std::string(1024, 'a')},
+        {"1025 bytes", std::string(1025, 'a'), std::nullopt},
+        {"50 MB", std::string(50u << 20, 's'), std::nullopt},
+        {"empty", "", std::nullopt},
+        {"number", 12, std::nullopt},
+        {"null", nullptr, std::nullopt},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        LogCapture log;
+        const Value reply = Value::dictionary({{"STATE", 0}, {"SIGNATURE", test.field}});
+        EXPECT_EQ(ManagerHttpBase::keptText(reply, "SIGNATURE"), test.kept);
+        // The value itself never reaches the log.
+        EXPECT_FALSE(log.contains("aaaaaaaa"));
+        EXPECT_FALSE(log.contains("ssssssss"));
+    }
+    EXPECT_EQ(ManagerHttpBase::keptText(Value::dictionary(), "TOKEN"), std::nullopt);
+}
+
 TEST(ManagerHttpBaseBaseUrlTest, TheBaseUrlGetsATrailingSlashOnceForRequestsAndArticlePages) {
     FixtureServer server;
     server.setDefaultReply(FixtureReply(200, "text/html", "{}"));
