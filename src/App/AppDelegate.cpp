@@ -17,11 +17,13 @@
 #include "platform/ui/Window.h"
 #include "src/App/Base/BottomTabBarView.h"
 #include "src/App/Base/ColorHex.h"
+#include "src/App/Base/ImageViewForScrollView.h"
 #include "src/App/RegisterViewController.h"
 #include "src/Core/Net/ManagerHttpBase.h"
 #include "src/Core/Net/ProtocolConstants.h"
 #include "src/Core/State/ManagerGlobeUntil.h"
 #include "src/Core/State/PushMessage.h"
+#include "src/Core/State/UrlConfig.h"
 #include "src/UI/App/AppViewController.h"
 #include "src/UI/Home/HomeViewController.h"
 #include "src/UI/News/NewsViewController.h"
@@ -149,6 +151,12 @@ bool AppDelegate::didFinishLaunchingWithOptions(Application& application, const 
     ManagerHttpBase::sharedManager().managerReachability();
     Log::addSystemLogger();
     Log::addConsoleLogger();
+    if (!UrlConfig::baseUrl()) {
+        Log::error(std::string("start-up stopped: ") + kUrlConfigName + "." + kUrlConfigType + " gives no " +
+                   kConfigBaseUrl + ", the server's address");
+        return false;
+    }
+    ImageViewForScrollView::install();
     setNavBarStyleWith(application);
     observe(kAppRegisterOk, &AppDelegate::appRegisterOk);
     const platform::ServiceSettings& settings = platform::ServiceSettings::shared();

@@ -12,7 +12,6 @@
 #include "platform/ui/ProgressHUD.h"
 #include "platform/ui/Window.h"
 #include "src/App/AppDelegate.h"
-#include "src/Core/Net/ProtocolConstants.h"
 #include "src/Core/State/ManagerGlobeUntil.h"
 #include "src/Core/State/SaveDataInKeychain.h"
 #include "tests/App/LaunchFixture.h"
@@ -27,7 +26,6 @@ using testing::countOperation;
 using testing::json;
 using testing::LaunchFixture;
 using testsupport::FixtureReply;
-namespace protocol = marlevo::protocol;
 
 std::shared_ptr<RegisterViewController> splashOf(const AppDelegate& delegate) {
     return std::dynamic_pointer_cast<RegisterViewController>(delegate.window()->rootViewController());
@@ -88,6 +86,8 @@ TEST_F(RegisterTest, EveryFailedRegistrationOffersARetryUntilOneSucceeds) {
         {json(R"({"STATE":0,"SIGNATURE":""})"), "注册服务失败,请重试"},
         {json(R"({"STATE":0})"), "注册服务失败,请重试"},
         {json(R"({"STATE":0,"SIGNATURE":12})"), "注册服务失败,请重试"},
+        // A signature longer than 1024 bytes would be sent with every request: refused.
+        {json(R"({"STATE":0,"SIGNATURE":")" + std::string(1025, 's') + R"("})"), "注册服务失败,请重试"},
         {json(R"([{"STATE":0,"SIGNATURE":"sig"}])"), "注册服务失败,请重试"},
         {json(R"({"STATE":1,"MSG":"设备未登记"})"), "设备未登记,请重试"},
         {json(R"({"STATE":"2","MSG":"稍后"})"), "稍后,请重试"},
@@ -95,7 +95,7 @@ TEST_F(RegisterTest, EveryFailedRegistrationOffersARetryUntilOneSucceeds) {
         {json(R"({"STATE":"busy","MSG":"忙"})"), "忙,请重试"},
     };
     for (const Case& c : cases) {
-        server_.queueReply(testing::kDevicePath, protocol::kMT1001, c.reply);
+        server_.queueReply(testing::kDevicePath, "MT1001", c.reply);
     }
     scriptRegistration("sig-after-retries");
     scriptUpToDate();
@@ -148,8 +148,7 @@ using LaunchLoginTest = LaunchFixture;
 
 TEST_F(LaunchLoginTest, TheLastSavedAccountLogsInAndItsTokenAndNumberAreKept) {
     saveAccounts({{"13800000001", "pw-one"}, {"13800000002", "pw-two"}});
-    server_.reply(testing::kAccountPath, protocol::kKVR2102,
-                  json(R"({"STATE":0,"TOKEN":"tok-9","MSG":"ok"})"));
+    server_.reply(testing::kAccountPath, "KVR2102", json(R"({"STATE":0,"TOKEN":"tok-9","MSG":"ok"})"));
     launchToShell();
 
     ASSERT_EQ(server_.requestCount(testing::kAccountPath), 1u);
@@ -162,7 +161,7 @@ TEST_F(LaunchLoginTest, TheLastSavedAccountLogsInAndItsTokenAndNumberAreKept) {
     EXPECT_EQ(state.token(), "tok-9");
     EXPECT_EQ(state.phoneNumber(), "13800000002");
     // The flag and the saved accounts stay as they were.
-    EXPECT_TRUE(platform::UserDefaults::standard().boolForKey(protocol::kAutoLoginKey));
+    EXPECT_TRUE(platform::UserDefaults::standard().boolForKey("APP_ISAUTOLOGIN"));
     EXPECT_EQ(RegisterViewController::getOldDataArrayfromKeychain().size(), 2u);
 }
 
@@ -176,19 +175,21 @@ class RefusedLaunchLoginTest : public LaunchFixture, public ::testing::WithParam
 
 TEST_P(RefusedLaunchLoginTest, TheLaunchGoesOnLoggedOut) {
     saveAccounts({{"13800000002", "pw-two"}});
-    server_.reply(testing::kAccountPath, protocol::kKVR2102, GetParam().reply);
+    server_.reply(testing::kAccountPath, "KVR2102", GetParam().reply);
     launchToShell();
 
     EXPECT_EQ(server_.requestCount(testing::kAccountPath), 1u);
     ManagerGlobeUntil& state = ManagerGlobeUntil::sharedManager();
     EXPECT_FALSE(state.token().has_value());
     EXPECT_FALSE(state.phoneNumber().has_value());
-    EXPECT_TRUE(platform::UserDefaults::standard().boolForKey(protocol::kAutoLoginKey));
+    EXPECT_TRUE(platform::UserDefaults::standard().boolForKey("APP_ISAUTOLOGIN"));
     // The refusal's text stays readable over the shell.
     auto hud = platform::ProgressHUD::HUDForView(*delegate_->window());
     if (GetParam().hudText != nullptr) {
         ASSERT_NE(hud, nullptr);
         EXPECT_EQ(hud->detailsLabelText(), GetParam().hudText);
+        // Above the tab bar and the tab, not hidden under them.
+        EXPECT_EQ(delegate_->window()->subviews().back(), hud);
     } else {
         EXPECT_EQ(hud, nullptr);
     }
@@ -200,6 +201,9 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusedLogin{"EmptyToken", json(R"({"STATE":0,"TOKEN":""})"), nullptr},
                       RefusedLogin{"NoToken", json(R"({"STATE":0})"), nullptr},
                       RefusedLogin{"TokenNotText", json(R"({"STATE":0,"TOKEN":7})"), nullptr},
+                      RefusedLogin{"TokenOver1024Bytes",
+                                   json(R"({"STATE":0,"TOKEN":")" + std::string(1025, 't') + R"("})"),
+                                   nullptr},
                       RefusedLogin{"NotADictionary", json(R"(["TOKEN"])"), nullptr},
                       RefusedLogin{"ServerError", FixtureReply(500, "text/html"), nullptr}),
     [](const ::testing::TestParamInfo<RefusedLogin>& info) { return std::string(info.param.name); });
@@ -212,9 +216,9 @@ struct Accounts {
 class NoUsableAccountTest : public LaunchFixture, public ::testing::WithParamInterface<Accounts> {};
 
 TEST_P(NoUsableAccountTest, TheShellComesUpLoggedOutWithoutALogin) {
-    platform::UserDefaults::standard().setBool(protocol::kAutoLoginKey, true);
+    platform::UserDefaults::standard().setBool("APP_ISAUTOLOGIN", true);
     if (GetParam().item) {
-        ASSERT_TRUE(SaveDataInKeychain::save(protocol::kKeychainUsername, *GetParam().item));
+        ASSERT_TRUE(SaveDataInKeychain::save("com.kvr.app.username", *GetParam().item));
     }
     launchToShell();
     EXPECT_EQ(server_.requestCount(testing::kAccountPath), 0u);
@@ -222,7 +226,7 @@ TEST_P(NoUsableAccountTest, TheShellComesUpLoggedOutWithoutALogin) {
 }
 
 Value accountsItem(Value list) {
-    return Value::dictionary({{protocol::kKeychainUsername, std::move(list)}});
+    return Value::dictionary({{"com.kvr.app.username", std::move(list)}});
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -241,7 +245,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(LaunchLoginTest, WithTheNetworkNotYetKnownTheLaunchGoesOnLoggedOut) {
     saveAccounts({{"13800000002", "pw-two"}});
-    server_.reply(testing::kAccountPath, protocol::kKVR2102, json(R"({"STATE":0,"TOKEN":"tok"})"));
+    server_.reply(testing::kAccountPath, "KVR2102", json(R"({"STATE":0,"TOKEN":"tok"})"));
     scriptRegistration();
     scriptUpToDate();
     launch(Value(), ReachabilityStatus::Unknown);
