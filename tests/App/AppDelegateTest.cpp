@@ -14,7 +14,6 @@
 #include "src/App/Base/BottomTabBarView.h"
 #include "src/App/Base/ColorHex.h"
 #include "src/App/RegisterViewController.h"
-#include "src/Core/Net/ProtocolConstants.h"
 #include "src/Core/State/ManagerGlobeUntil.h"
 #include "src/Core/State/SaveDataInKeychain.h"
 #include "src/UI/App/AppViewController.h"
@@ -30,7 +29,6 @@ namespace {
 using platform::Application;
 using platform::Value;
 using testing::LaunchFixture;
-namespace protocol = marlevo::protocol;
 
 using AppDelegateTest = testsupport::EnvironmentTest;
 
@@ -118,9 +116,9 @@ TEST_F(ShellTest, AFirstLaunchRegistersAndReachesTheFourTabShell) {
     EXPECT_EQ(registration.field("SCREEN"), "320,568");
     EXPECT_FALSE(registration.field("UQID").empty());
     EXPECT_EQ(ManagerGlobeUntil::sharedManager().signature(), "sig-first");
-    const std::optional<Value> kept = SaveDataInKeychain::show(protocol::kKeychainSignature);
+    const std::optional<Value> kept = SaveDataInKeychain::show("com.rw.app.signature");
     ASSERT_TRUE(kept.has_value());
-    EXPECT_EQ((*kept)[protocol::kKeychainSignature], Value("sig-first"));
+    EXPECT_EQ((*kept)["com.rw.app.signature"], Value("sig-first"));
 
     // The silent update check goes out with the signature.
     ASSERT_TRUE(runUntil([&] { return server_.requestCount(testing::kDevicePath) >= 2; }));
@@ -169,7 +167,7 @@ TEST_F(ShellTest, AFirstLaunchRegistersAndReachesTheFourTabShell) {
     // A second "APP_REGISTER_OK" builds nothing more.
     const auto controllers = delegate_->controllers();
     const auto barBefore = delegate_->filterView();
-    platform::AppEnvironment::current().notificationCenter().post(AppDelegate::kAppRegisterOk);
+    platform::AppEnvironment::current().notificationCenter().post("APP_REGISTER_OK");
     loop().runUntilIdle();
     EXPECT_EQ(delegate_->controllers(), controllers);
     EXPECT_EQ(delegate_->filterView(), barBefore);
@@ -228,7 +226,7 @@ TEST_F(ShellTest, LoggingOutOnTheMineTabReturnsToTheHomeTabWithTheBarShown) {
     loop().runUntilIdle();
     ASSERT_EQ(delegate_->window()->rootViewController(), delegate_->controllers()[3]);
 
-    platform::AppEnvironment::current().notificationCenter().post(AppDelegate::kLoginQuit);
+    platform::AppEnvironment::current().notificationCenter().post("LOGIN_QUIT");
     loop().runUntilIdle();
 
     EXPECT_EQ(delegate_->currentCtrlIndex(), 0);

@@ -12,7 +12,6 @@
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/NavigationController.h"
 #include "src/App/RegisterViewController.h"
-#include "src/Core/Net/ProtocolConstants.h"
 #include "src/Core/State/ManagerGlobeUntil.h"
 #include "src/Core/State/SaveDataInKeychain.h"
 #include "tests/support/ScreenDriver.h"
@@ -40,11 +39,11 @@ LaunchFixture::LaunchFixture() {
         }
     }
     const Value config = Value::dictionary({
-        {protocol::kConfigBaseUrl, server_.url()},
-        {protocol::kConfigAdapter, kGeneralPath},
-        {protocol::kConfigCommonAdapter, kDevicePath},
-        {protocol::kConfigKvrCommonAdapter, kAccountPath},
-        {protocol::kConfigKvrAppAdapter, kAppsPath},
+        {"BASEURL", server_.url()},
+        {"ADAPTER", kGeneralPath},
+        {"COMMON_ADAPTER", kDevicePath},
+        {"KVR_COMMON_ADAPTER", kAccountPath},
+        {"KVR_APP_ADAPTER", kAppsPath},
     });
     EXPECT_TRUE(platform::PropertyList::writeFile(folder / "URL_Config.plist", config));
     environment.setResources(folder);
@@ -52,9 +51,9 @@ LaunchFixture::LaunchFixture() {
 }
 
 LaunchFixture::~LaunchFixture() {
-    SaveDataInKeychain::deleteItem(protocol::kKeychainUuid);
-    SaveDataInKeychain::deleteItem(protocol::kKeychainSignature);
-    SaveDataInKeychain::deleteItem(protocol::kKeychainUsername);
+    SaveDataInKeychain::deleteItem("com.rw.app.uuid");
+    SaveDataInKeychain::deleteItem("com.rw.app.signature");
+    SaveDataInKeychain::deleteItem("com.kvr.app.username");
 }
 
 platform::RunLoop& LaunchFixture::loop() {
@@ -69,28 +68,27 @@ std::size_t countOperation(const testsupport::FixtureServer& server, const std::
                            const std::string& adapter) {
     std::size_t count = 0;
     for (const auto& request : server.requests(path)) {
-        count += request.field(protocol::kFieldAdapter) == adapter ? 1 : 0;
+        count += request.field("ADAPTER") == adapter ? 1 : 0;
     }
     return count;
 }
 
 void LaunchFixture::scriptRegistration(const std::string& signature) {
-    server_.reply(kDevicePath, protocol::kMT1001, json(R"({"STATE":0,"SIGNATURE":")" + signature + R"("})"));
+    server_.reply(kDevicePath, "MT1001", json(R"({"STATE":0,"SIGNATURE":")" + signature + R"("})"));
 }
 
 void LaunchFixture::scriptUpToDate() {
-    server_.reply(kDevicePath, protocol::kMT1002, json(R"({"STATE":0,"UPDATEFLG":"A"})"));
+    server_.reply(kDevicePath, "MT1002", json(R"({"STATE":0,"UPDATEFLG":"A"})"));
 }
 
 void LaunchFixture::saveAccounts(const std::vector<std::pair<std::string, std::string>>& accounts) {
     Value list = Value::array();
     for (const auto& [account, password] : accounts) {
-        list.append(
-            Value::dictionary({{protocol::kLoginAccount, account}, {protocol::kLoginPassword, password}}));
+        list.append(Value::dictionary({{"LOGIN_ACCOUNT", account}, {"LOGIN_PASSWORD", password}}));
     }
-    ASSERT_TRUE(SaveDataInKeychain::save(protocol::kKeychainUsername,
-                                         Value::dictionary({{protocol::kKeychainUsername, list}})));
-    platform::UserDefaults::standard().setBool(protocol::kAutoLoginKey, true);
+    ASSERT_TRUE(SaveDataInKeychain::save("com.kvr.app.username",
+                                         Value::dictionary({{"com.kvr.app.username", list}})));
+    platform::UserDefaults::standard().setBool("APP_ISAUTOLOGIN", true);
 }
 
 void LaunchFixture::launch(const Value& options, platform::ReachabilityStatus network) {
@@ -107,7 +105,7 @@ void LaunchFixture::launchToShell(const Value& options) {
     launch(options);
     ASSERT_TRUE(runUntilShell());
     // The launch's update check answered, so that later scripted replies go to later requests.
-    ASSERT_TRUE(runUntil([this] { return delegate_->updataFlag() == protocol::kUpdateFlagUpToDate; }));
+    ASSERT_TRUE(runUntil([this] { return delegate_->updataFlag() == "A"; }));
 }
 
 bool LaunchFixture::runUntil(const std::function<bool()>& predicate) {
@@ -119,7 +117,7 @@ bool LaunchFixture::runUntilShell() {
     if (!runUntil([] { return ManagerGlobeUntil::sharedManager().signature().has_value(); })) {
         return false;
     }
-    loop().advance(RegisterViewController::kRegisterIsOkDelay);
+    loop().advance(0.1);
     const bool built = runUntil([this] { return delegate_->isShellBuilt(); });
     loop().runUntilIdle();
     return built;
@@ -149,7 +147,7 @@ Value::Array LaunchFixture::storedMessagesOnDisk() {
     if (!file) {
         return {};
     }
-    const Value::Array* messages = (*file)[protocol::kMsgAllKey].asArray();
+    const Value::Array* messages = (*file)["MAS_ALL_KEY"].asArray();
     return messages ? *messages : Value::Array{};
 }
 

@@ -9,7 +9,6 @@
 #include "platform/ui/Window.h"
 #include "src/App/AppDelegate.h"
 #include "src/App/Base/BottomTabBarView.h"
-#include "src/Core/Net/ProtocolConstants.h"
 #include "src/Core/State/ManagerGlobeUntil.h"
 #include "src/UI/Home/HomeViewController.h"
 #include "src/UI/User/MessageDetailViewController.h"
@@ -23,7 +22,6 @@ using platform::AlertView;
 using platform::Application;
 using platform::Value;
 using testing::LaunchFixture;
-namespace protocol = marlevo::protocol;
 
 Value payload(const std::string& bid, const std::string& text) {
     return Value::dictionary({{"aps", Value::dictionary({{"alert", text}, {"badge", 1}})},
@@ -94,7 +92,7 @@ TEST_F(PushMessageTest, APushWhileActiveAsksAndViewingStoresItReadAndShowsIt) {
     EXPECT_EQ(alert->title(), "通知");
     EXPECT_EQ(alert->message(), "新消息");
     EXPECT_EQ(alert->buttonTitles(), (std::vector<std::string>{"取消", "查看"}));
-    EXPECT_EQ(alert->tag(), AppDelegate::kPushAlertTag);
+    EXPECT_EQ(alert->tag(), 57);
     EXPECT_TRUE(stored().empty());
 
     press(alert, "查看");

@@ -3,10 +3,11 @@
 #include "platform/foundation/AppEnvironment.h"
 #include "platform/foundation/Json.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/net/OperationQueue.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
 #include "src/App/AppDelegate.h"
-#include "src/Core/Net/ProtocolConstants.h"
+#include "src/Core/Net/ManagerHttpBase.h"
 #include "tests/App/LaunchFixture.h"
 
 namespace marlevo {
@@ -17,7 +18,6 @@ using platform::Application;
 using platform::Value;
 using testing::json;
 using testing::LaunchFixture;
-namespace protocol = marlevo::protocol;
 
 class UpdatePromptTest : public LaunchFixture {
 protected:
@@ -32,7 +32,7 @@ protected:
         if (!flag.empty()) {
             reply.set("UPDATEFLG", flag);
         }
-        server_.queueReply(testing::kDevicePath, protocol::kMT1002, json(platform::Json::serialize(reply)));
+        server_.queueReply(testing::kDevicePath, "MT1002", json(platform::Json::serialize(reply)));
         delegate_->checkUpdate(mode);
         ASSERT_TRUE(runUntil([&] { return delegate_->updataURL() == url; }));
         loop().runUntilIdle();
@@ -91,6 +91,39 @@ TEST_F(UpdatePromptTest, EachFlagShowsItsAlertInEachMode) {
     EXPECT_TRUE(Application::shared().openedURLs().empty());
 }
 
+TEST_F(UpdatePromptTest, ARefusedOrFailedCheckShowsNothingAndKeepsTheFlagAndAddress) {
+    struct Case {
+        const char* name;
+        testsupport::FixtureReply reply;
+    };
+    const Case cases[] = {
+        {"STATE 1", json(R"({"STATE":1,"MSG":"忙","UPDATEFLG":"C","DOWNURL":"https://d.example/new"})")},
+        {"STATE as text", json(R"({"STATE":"busy","UPDATEFLG":"C","DOWNURL":"https://d.example/new"})")},
+        {"not a dictionary", json(R"([{"STATE":0,"UPDATEFLG":"C","DOWNURL":"https://d.example/new"}])")},
+        {"server error", testsupport::FixtureReply(500, "text/html", R"({"STATE":0,"UPDATEFLG":"C"})")},
+        {"not JSON", json("<html>upgrade</html>")},
+    };
+    launchToShell();
+    check("A", "B", "https://d.example/kept");
+    dismissAlerts();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* mode : {"A", "B"}) {
+            const std::size_t sent = server_.requestCount(testing::kDevicePath);
+            server_.queueReply(testing::kDevicePath, "MT1002", c.reply);
+            delegate_->checkUpdate(mode);
+            ASSERT_TRUE(runUntil([&] { return server_.requestCount(testing::kDevicePath) == sent + 1; }));
+            platform::OperationQueue& queue = ManagerHttpBase::sharedManager().client().operationQueue();
+            ASSERT_TRUE(runUntil([&] { return queue.queuedCount() == 0 && queue.runningCount() == 0; }));
+            loop().runUntilIdle();
+            EXPECT_EQ(AlertView::top(), nullptr);
+            EXPECT_EQ(delegate_->updataFlag(), "B");
+            EXPECT_EQ(delegate_->updataURL(), "https://d.example/kept");
+        }
+    }
+    EXPECT_TRUE(Application::shared().openedURLs().empty());
+}
+
 TEST_F(UpdatePromptTest, TheTextGivesBothVersionsTheDateAndTheNotesLineByLine) {
     platform::AppEnvironment::current().bundle().version = "1.0";
     const Value reply = Value::dictionary(
@@ -103,12 +136,12 @@ TEST_F(UpdatePromptTest, TheTextGivesBothVersionsTheDateAndTheNotesLineByLine) {
 
 TEST_F(UpdatePromptTest, TheLaunchCheckDemandsAForcedUpdateOverTheShell) {
     scriptRegistration();
-    server_.reply(testing::kDevicePath, protocol::kMT1002,
+    server_.reply(testing::kDevicePath, "MT1002",
                   json(R"({"STATE":0,"UPDATEFLG":"C","DOWNURL":"https://d.example/app","CURVER":"9"})"));
     launch();
     ASSERT_TRUE(runUntilShell());
     ASSERT_TRUE(runUntil([] { return AlertView::top() != nullptr; }));
-    EXPECT_EQ(AlertView::top()->tag(), AppDelegate::kForcedUpdateAlertTag);
+    EXPECT_EQ(AlertView::top()->tag(), 55);
     EXPECT_TRUE(delegate_->isShellBuilt());
 }
 

@@ -178,7 +178,7 @@ TEST_F(BannerCarouselViewTest, LaysTheItemsOutInListOrderAndOpensOnTheFirstRealB
         EXPECT_EQ(strip->isAdvancePending(), c.banners >= 2);
 
         // Fewer than two banners never move by themselves; a tap hands over the one banner.
-        driver.advance(3 * BannerCarouselView::kAdvanceSeconds);
+        driver.advance(3 * 4.0);
         if (c.banners < 2) {
             EXPECT_EQ(scroll.contentOffset(), Point(0, 0));
             EXPECT_TRUE(driver.tap(*strip->scrollView()) || c.banners == 0) << driver.lastError();
@@ -209,25 +209,25 @@ TEST_F(BannerCarouselViewTest, AdvancesEveryFourSecondsAndWrapsFromTheLastCopyTo
     auto strip = show(makeAds(4));
     ASSERT_EQ(offset(*strip), 320);
 
-    driver.advance(BannerCarouselView::kAdvanceSeconds - 0.1);
+    driver.advance(4.0 - 0.1);
     EXPECT_EQ(offset(*strip), 320);
     driver.advance(0.1 + kSettle);
     EXPECT_EQ(offset(*strip), 640);
     EXPECT_EQ(delegate->pages, (std::vector<int>{1}));
 
     for (double expected : {960.0, 1280.0}) {
-        driver.advance(BannerCarouselView::kAdvanceSeconds);
+        driver.advance(4.0);
         EXPECT_EQ(offset(*strip), expected);
     }
     // The next page is the copy of banner 0: the strip lands back on banner 0 itself.
-    driver.advance(BannerCarouselView::kAdvanceSeconds);
+    driver.advance(4.0);
     EXPECT_EQ(offset(*strip), 320);
     EXPECT_FALSE(strip->scrollView()->isAnimatingScroll());
     EXPECT_EQ(delegate->pages, (std::vector<int>{1, 2, 3, 0}));
     EXPECT_EQ(strip->pageControl()->currentPage(), 0);
 
     // And goes on from there.
-    driver.advance(BannerCarouselView::kAdvanceSeconds);
+    driver.advance(4.0);
     EXPECT_EQ(offset(*strip), 640);
     EXPECT_EQ(delegate->pages, (std::vector<int>{1, 2, 3, 0, 1}));
 }
@@ -235,7 +235,7 @@ TEST_F(BannerCarouselViewTest, AdvancesEveryFourSecondsAndWrapsFromTheLastCopyTo
 TEST_F(BannerCarouselViewTest, WithoutAutoPlayNothingMovesByItselfButSwipesStillWrap) {
     auto strip = show(makeAds(4), false);
     EXPECT_FALSE(strip->isAdvancePending());
-    driver.advance(5 * BannerCarouselView::kAdvanceSeconds);
+    driver.advance(5 * 4.0);
     EXPECT_EQ(offset(*strip), 320);
     EXPECT_TRUE(delegate->pages.empty());
 
@@ -359,11 +359,11 @@ TEST_F(BannerCarouselViewTest, NoAdvanceOnceTheStripIsOutOfItsWindowOrGone) {
     // Taken out of the window: nothing moves until it is back.
     strip->removeFromSuperview();
     EXPECT_FALSE(strip->isAdvancePending());
-    driver.advance(5 * BannerCarouselView::kAdvanceSeconds);
+    driver.advance(5 * 4.0);
     EXPECT_EQ(offset(*strip), 320);
     screen->view()->addSubview(strip);
     EXPECT_TRUE(strip->isAdvancePending());
-    driver.advance(BannerCarouselView::kAdvanceSeconds + kSettle);
+    driver.advance(4.0 + kSettle);
     EXPECT_EQ(offset(*strip), 640);
     EXPECT_EQ(delegate->pages, (std::vector<int>{1}));
 
@@ -371,7 +371,7 @@ TEST_F(BannerCarouselViewTest, NoAdvanceOnceTheStripIsOutOfItsWindowOrGone) {
     window->setRootViewController(platform::ViewController::make());
     driver.runUntilIdle();
     EXPECT_FALSE(strip->isAdvancePending());
-    driver.advance(5 * BannerCarouselView::kAdvanceSeconds);
+    driver.advance(5 * 4.0);
     EXPECT_EQ(offset(*strip), 640);
 
     // Replaced and let go: the pending advance does not keep it, and nothing more is reported.
@@ -387,7 +387,7 @@ TEST_F(BannerCarouselViewTest, NoAdvanceOnceTheStripIsOutOfItsWindowOrGone) {
     std::weak_ptr<BannerCarouselView> neverShown = unshown;
     unshown.reset();
     EXPECT_TRUE(neverShown.expired());
-    driver.advance(5 * BannerCarouselView::kAdvanceSeconds);
+    driver.advance(5 * 4.0);
     EXPECT_EQ(delegate->pages, (std::vector<int>{1}));
 }
 
@@ -407,7 +407,7 @@ TEST_F(BannerCarouselViewTest, PagesShowThePlaceholderUntilTheirImageArrives) {
     for (const auto& view : strip->scrollView()->subviews()) {
         pages.push_back(dynamic_cast<platform::ImageView*>(view.get()));
         ASSERT_NE(pages.back(), nullptr);
-        EXPECT_EQ(pages.back()->imageName(), BannerCarouselView::kPlaceholderImageName);
+        EXPECT_EQ(pages.back()->imageName(), "scrollDefault");
         ASSERT_TRUE(pages.back()->image());
         EXPECT_EQ(pages.back()->image()->size(), (platform::Size{320, 170}));
     }
@@ -422,8 +422,8 @@ TEST_F(BannerCarouselViewTest, PagesShowThePlaceholderUntilTheirImageArrives) {
     ASSERT_TRUE(driver.runUntil(
         [&] { return shows(1, 0) && shows(2, 1) && shows(4, 0) && log.contains("no image from"); }, 30));
     driver.runUntilIdle();
-    EXPECT_EQ(pages[0]->imageName(), BannerCarouselView::kPlaceholderImageName);
-    EXPECT_EQ(pages[3]->imageName(), BannerCarouselView::kPlaceholderImageName);
+    EXPECT_EQ(pages[0]->imageName(), "scrollDefault");
+    EXPECT_EQ(pages[3]->imageName(), "scrollDefault");
     // A copy loads the same address as its banner, once for both.
     EXPECT_EQ(server.requestCount("banner-0.png"), 1u);
     EXPECT_EQ(server.requestCount("banner-2.png"), 1u);

@@ -101,7 +101,7 @@ protected:
     }
 
     platform::ImageView* icon(BottomTabBarView& bar, int index) {
-        return dynamic_cast<platform::ImageView*>(bar.viewWithTag(BottomTabBarView::kIconTagBase + index));
+        return dynamic_cast<platform::ImageView*>(bar.viewWithTag(100 + index));
     }
 
     // Drags the selection background by dx in two moves and lets go.

@@ -193,7 +193,7 @@ TEST_F(CommSegListControllerTest, OpensOnTheStartSegmentWithOneTablePerTitle) {
 TEST_F(CommSegListControllerTest, HidesTheTabBarAndShowsThreeButtonsUnlessToldOtherwise) {
     auto screen = open(5);
     EXPECT_EQ(screen->currentShowButton(), 3);
-    EXPECT_EQ(tabBar->frame().minY(), 568 + BottomTabBarView::kBarHeight);
+    EXPECT_EQ(tabBar->frame().minY(), 568 + 52);
     const auto slide = platform::Animation::lastAnimation(*tabBar, platform::AnimatedProperty::Frame);
     ASSERT_TRUE(slide.has_value());
     EXPECT_TRUE(slide->animated);

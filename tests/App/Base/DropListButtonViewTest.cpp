@@ -35,7 +35,7 @@ protected:
     }
 
     platform::Button* row(int index) {
-        return dynamic_cast<platform::Button*>(list->viewWithTag(DropListButtonView::kRowTagBase + index));
+        return dynamic_cast<platform::Button*>(list->viewWithTag(100 + index));
     }
 
     std::shared_ptr<platform::Window> window = platform::View::make<platform::Window>(Rect(0, 0, 320, 568));

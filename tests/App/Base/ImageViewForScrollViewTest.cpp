@@ -68,12 +68,12 @@ TEST_F(ImageViewForScrollViewTest, TableWhoseRowsFitFadesItsIndicatorOneWithMore
 }
 
 TEST_F(ImageViewForScrollViewTest, HorizontalIndicatorStaysOnlyOnTheMarkedScrollView) {
-    EXPECT_EQ(horizontalAlphaAfterSwipe(ImageViewForScrollView::kHorizontalIndicatorTag), 1);
+    EXPECT_EQ(horizontalAlphaAfterSwipe(836914), 1);
     EXPECT_EQ(horizontalAlphaAfterSwipe(0), 0);
 }
 
 TEST_F(ImageViewForScrollViewTest, RefusesOnlyAZeroAlphaOfWhatLooksLikeAnOverflowingIndicator) {
-    constexpr int kH = ImageViewForScrollView::kHorizontalIndicatorTag;
+    constexpr int kH = 836914;
     constexpr auto kLeft = platform::AutoresizingFlexibleLeftMargin;
     constexpr auto kTop = platform::AutoresizingFlexibleTopMargin;
     const struct {
