@@ -114,7 +114,14 @@ TEST_F(UpdatePromptTest, ARefusedOrFailedCheckShowsNothingAndKeepsTheFlagAndAddr
             delegate_->checkUpdate(mode);
             ASSERT_TRUE(runUntil([&] { return server_.requestCount(testing::kDevicePath) == sent + 1; }));
             platform::OperationQueue& queue = ManagerHttpBase::sharedManager().client().operationQueue();
-            ASSERT_TRUE(runUntil([&] { return queue.queuedCount() == 0 && queue.runningCount() == 0; }));
+            // The queue's counts change on its own threads without waking the main loop: look
+            // again every 50 ms.
+            bool idle = false;
+            for (int tries = 0; tries < 600 && !idle; ++tries) {
+                idle = loop().runUntil([&] { return queue.queuedCount() == 0 && queue.runningCount() == 0; },
+                                       0.05);
+            }
+            ASSERT_TRUE(idle);
             loop().runUntilIdle();
             EXPECT_EQ(AlertView::top(), nullptr);
             EXPECT_EQ(delegate_->updataFlag(), "B");

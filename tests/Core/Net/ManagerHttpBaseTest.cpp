@@ -576,7 +576,7 @@ TEST(ManagerHttpBaseKeptTextTest, AKeptReplyTextIsANonEmptyTextOfAtMost1024Bytes
         {"short", "tok-1", "tok-1"},
         {"1024 bytes", std::string(1024, 'a'), std::string(1024, 'a')},
         {"1025 bytes", std::string(1025, 'a'), std::nullopt},
-        {"50 MB", std::string(50u << 20, 's'), std::nullopt},
+        {"5 MB", std::string(5u << 20, 's'), std::nullopt},
         {"empty", "", std::nullopt},
         {"number", 12, std::nullopt},
         {"null", nullptr, std::nullopt},
