@@ -158,6 +158,20 @@ TEST_F(PushMessageTest, APushThatBringsTheAppBackOpensOnTheCurrentTab) {
     EXPECT_EQ(shown->navigationController()->presentingViewController(), delegate_->controllers()[1]);
 }
 
+TEST_F(PushMessageTest, AnAlertHoldingNulIsStoredCleanedAndLaterMessagesAreStoredToo) {
+    using namespace std::string_literals;
+    launchToShell();
+    // The console's push {"aps":{"alert":"a\u0000b"}}, answered "取消", then an ordinary one.
+    deliver(payload("nul", "a\0b"s));
+    press(AlertView::top(), "取消");
+    deliver(payload("after", "之后的消息"));
+    press(AlertView::top(), "取消");
+
+    const std::vector<std::pair<std::string, std::string>> expected{{"nul", "N"}, {"after", "N"}};
+    EXPECT_EQ(marksOnDisk(), expected);
+    EXPECT_EQ(storedMessagesOnDisk().at(0)["aps"]["alert"], Value("ab"));
+}
+
 TEST_F(PushMessageTest, ClosingTheMessageLeavesTheBarAsTheScreenBelowHadIt) {
     launchToShell();
     delegate_->controllers()[0]->pushViewController(platform::ViewController::make<BarHidingScreen>(), false);
