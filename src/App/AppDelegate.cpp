@@ -97,8 +97,8 @@ bool AppDelegate::didFinishLaunchingWithOptions(Application& application, const 
     Log::addConsoleLogger();
     if (!UrlConfig::baseUrl()) {
         Log::error(std::string("start-up stopped: ") + protocol::kUrlConfigName + "." +
-                   protocol::kUrlConfigType + " gives no " + protocol::kConfigBaseUrl +
-                   ", the server's address");
+                   protocol::kUrlConfigType + " has no usable " + protocol::kConfigBaseUrl +
+                   " (the server's address)");
         return false;
     }
     ImageViewForScrollView::install();

@@ -169,7 +169,7 @@ TEST_F(StartUpTest, WithoutABaseUrlTheStartUpStopsAndSaysWhichFileAndKey) {
     EXPECT_FALSE(application.launch(Value()));
     loop().runUntilIdle();
 
-    EXPECT_TRUE(log.contains("start-up stopped: URL_Config.plist gives no BASEURL"));
+    EXPECT_TRUE(log.contains("start-up stopped: URL_Config.plist has no usable BASEURL"));
     EXPECT_EQ(delegate_->window(), nullptr);
     EXPECT_EQ(server_.requestCount(), 0u);
     EXPECT_EQ(ManagerGlobeUntil::sharedManager().detailBaseUrl(), std::nullopt);
