@@ -22,6 +22,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/HttpRequestManager.h"
 #include "platform/net/OperationQueue.h"
+#include "platform/net/RequestQueue.h"
 #include "tests/support/FixtureServer.h"
 
 using platform::FormFields;

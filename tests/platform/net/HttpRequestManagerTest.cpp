@@ -15,7 +15,7 @@
 #include "platform/foundation/Json.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/net/OperationQueue.h"
+#include "platform/net/RequestQueue.h"
 #include "tests/support/FixtureServer.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -450,7 +450,7 @@ TEST_F(HttpRequestManagerTest, TheOperationComesBackAtOnceAndItsCallbackLaterOnT
     EXPECT_EQ(operation->method(), "POST");
     EXPECT_EQ(operation->url(), server_.url("app/svc"));
     EXPECT_NE(operation->state(), HttpOperation::State::Finished);
-    ASSERT_TRUE(server_.waitForRequests(1));
+    ASSERT_TRUE(server_.waitForRequests(environment_.loop(), 1));
     EXPECT_EQ(operation->state(), HttpOperation::State::Running);
 
     server_.releaseReplies();
@@ -510,11 +510,12 @@ TEST_F(HttpRequestManagerTest, NoReplyReachesALoopThatIsGone) {
         "svc", {}, [held, &ran](const auto&, const auto&) { ran = true; },
         [held, &ran](const auto&, const auto&) { ran = true; });
     held.reset();
-    ASSERT_TRUE(server_.waitForRequests(1));
+    ASSERT_TRUE(server_.waitForRequests(*loop, 1));
 
-    loop.reset();
+    loop.reset();  // drops the transfer in flight at once, and its callbacks with it
+    EXPECT_TRUE(heldWatch.expired());
     server_.releaseReplies();
-    manager.reset();  // waits for the request, whose reply then has no loop to go to
+    manager.reset();
 
     EXPECT_FALSE(ran);
     EXPECT_TRUE(heldWatch.expired());
@@ -523,7 +524,7 @@ TEST_F(HttpRequestManagerTest, NoReplyReachesALoopThatIsGone) {
 // ---- the queue
 
 TEST_F(HttpRequestManagerTest, AtMostFourRequestsRunAtOnceAndTheyStartInTheOrderQueued) {
-    platform::OperationQueue& queue = manager_->operationQueue();
+    platform::RequestQueue& queue = manager_->operationQueue();
     EXPECT_EQ(queue.width(), 4u);
     queue.setSuspended(true);
     server_.holdReplies();
@@ -537,7 +538,7 @@ TEST_F(HttpRequestManagerTest, AtMostFourRequestsRunAtOnceAndTheyStartInTheOrder
     }
 
     queue.setSuspended(false);
-    ASSERT_TRUE(server_.waitForInFlight(4));
+    ASSERT_TRUE(server_.waitForInFlight(environment_.loop(), 4));
     std::set<std::string> first;
     for (const RecordedRequest& request : server_.requests()) {
         first.insert(request.field("N"));
@@ -549,7 +550,7 @@ TEST_F(HttpRequestManagerTest, AtMostFourRequestsRunAtOnceAndTheyStartInTheOrder
     // Each reply frees one slot, and the next request in the queue takes it.
     for (std::size_t next = 4; next < 10; ++next) {
         server_.releaseReplies(1);
-        ASSERT_TRUE(server_.waitForRequests(next + 1));
+        ASSERT_TRUE(server_.waitForRequests(environment_.loop(), next + 1));
         EXPECT_EQ(server_.requests()[next].field("N"), std::to_string(next));
     }
 
@@ -560,13 +561,13 @@ TEST_F(HttpRequestManagerTest, AtMostFourRequestsRunAtOnceAndTheyStartInTheOrder
 }
 
 TEST_F(HttpRequestManagerTest, ASuspendedQueueHoldsNewRequestsWhileRunningOnesFinish) {
-    platform::OperationQueue& queue = manager_->operationQueue();
+    platform::RequestQueue& queue = manager_->operationQueue();
     server_.holdReplies();
     std::vector<std::shared_ptr<Delivery>> running;
     for (int i = 0; i < 3; ++i) {
         running.push_back(post("svc"));
     }
-    ASSERT_TRUE(server_.waitForInFlight(3));
+    ASSERT_TRUE(server_.waitForInFlight(environment_.loop(), 3));
 
     queue.setSuspended(true);
     EXPECT_TRUE(queue.isSuspended());
