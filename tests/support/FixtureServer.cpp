@@ -215,6 +215,8 @@ struct FixtureServer::Impl : std::enable_shared_from_this<Impl> {
         } else if (bytes) {
             serve(request, response, *bytes, flight);
         } else {
+            // A scripted reply goes out as scripted: httplib would cut its body to a requested range.
+            const_cast<httplib::Request&>(request).ranges.clear();
             answer(response, *reply, flight);
         }
     }
