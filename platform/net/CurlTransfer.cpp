@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <string_view>
 
@@ -12,16 +13,14 @@ namespace platform::detail {
 namespace {
 
 constexpr long kMaxRedirects = 10;
+// Body bytes taken in one turn of the loop; past it the transfer waits for the next turn, so that
+// a large reply never holds the loop for long (first touches of fresh memory are slow).
+constexpr std::size_t kMaxBodyBytesPerTurn = 128 * 1024;
 
 struct HeaderListDeleter {
     void operator()(curl_slist* list) const { curl_slist_free_all(list); }
 };
 using HeaderListHandle = std::unique_ptr<curl_slist, HeaderListDeleter>;
-
-struct EasyDeleter {
-    void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
-};
-using EasyHandle = std::unique_ptr<CURL, EasyDeleter>;
 
 struct UrlDeleter {
     void operator()(CURLU* url) const { curl_url_cleanup(url); }
@@ -72,14 +71,17 @@ std::optional<std::string> originOf(CURLU* url) {
 }
 
 // One exchange in flight: its easy handle and everything the handle points at.
-class Exchange {
+class Exchange : public std::enable_shared_from_this<Exchange> {
 public:
     Exchange(TransferRequest request, std::function<void(TransferResult&&)> done)
         : request_(std::move(request)), done_(std::move(done)) {}
 
     ~Exchange() {
         if (driver_ && easy_) {
-            driver_->remove(easy_.get());
+            driver_->remove(easy_);
+            driver_->giveBack(easy_);
+        } else if (easy_) {
+            curl_easy_cleanup(easy_);
         }
     }
 
@@ -94,13 +96,12 @@ public:
                 [done = std::move(done), result = std::move(result)]() mutable { done(std::move(result)); });
             return;
         }
-        CURL* easy = exchange.easy_.get();
+        CURL* easy = exchange.easy_;
         // The driver's done holds the exchange; the exchange dies once it has reported.
         std::shared_ptr<Exchange> owned(std::move(self));
         const bool added = exchange.driver_->add(easy, [owned](CURLcode code) mutable {
             owned->finish(code);
-            owned->driver_ = nullptr;  // already removed by the driver
-            owned.reset();
+            owned.reset();  // the driver has removed the handle; it takes it back
         });
         if (!added) {
             exchange.result_.error = "libcurl refused the transfer";
@@ -114,11 +115,11 @@ public:
 
 private:
     bool configure() {
-        easy_.reset(curl_easy_init());
-        if (!easy_) {
+        easy_ = driver_->takeHandle();
+        if (easy_ == nullptr) {
             return false;
         }
-        CURL* curl = easy_.get();
+        CURL* curl = easy_;
         auto addHeader = [this](const std::string& line) {
             curl_slist* head = curl_slist_append(headers_.get(), line.c_str());
             if (head == nullptr) {
@@ -178,6 +179,11 @@ private:
     static std::size_t onBody(char* data, std::size_t size, std::size_t count, void* self) {
         auto& exchange = *static_cast<Exchange*>(self);
         const std::size_t bytes = size * count;
+        if (exchange.bytesThisTurn_ >= kMaxBodyBytesPerTurn) {
+            exchange.resumeNextTurn();
+            return CURL_WRITEFUNC_PAUSE;  // curl keeps these bytes and hands them over again
+        }
+        exchange.bytesThisTurn_ += bytes;
         if (exchange.request_.maxBody > 0 &&
             exchange.result_.body.size() + bytes > exchange.request_.maxBody) {
             exchange.tooLarge_ = true;
@@ -185,6 +191,20 @@ private:
         }
         exchange.result_.body.append(data, bytes);
         return bytes;
+    }
+
+    void resumeNextTurn() {
+        if (resumePosted_ || driver_ == nullptr) {
+            return;
+        }
+        resumePosted_ = true;
+        driver_->post([weak = weak_from_this()] {
+            if (auto exchange = weak.lock(); exchange && exchange->easy_ != nullptr) {
+                exchange->resumePosted_ = false;
+                exchange->bytesThisTurn_ = 0;
+                curl_easy_pause(exchange->easy_, CURLPAUSE_CONT);
+            }
+        });
     }
 
     static std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* self) {
@@ -196,6 +216,14 @@ private:
             exchange.lineStatus_ = space == std::string_view::npos
                                        ? 0
                                        : std::atol(std::string(line.substr(space + 1, 3)).c_str());
+        } else if (startsWithIgnoringCase(line, "content-length:")) {
+            // Room for the whole body at once: growing it would copy what came so far, in one turn.
+            const std::string length = trimmed(line.substr(15));
+            char* end = nullptr;
+            const unsigned long long size = std::strtoull(length.c_str(), &end, 10);
+            if (end != length.c_str() && *end == '\0' && size <= exchange.request_.maxBody) {
+                exchange.result_.body.reserve(static_cast<std::size_t>(size));
+            }
         } else if (exchange.request_.method == "POST" && exchange.lineStatus_ >= 300 &&
                    exchange.lineStatus_ < 400 && startsWithIgnoringCase(line, "location:")) {
             if (!exchange.isSameOrigin(trimmed(line.substr(9)))) {
@@ -208,7 +236,7 @@ private:
 
     bool isSameOrigin(const std::string& location) {
         char* effective = nullptr;
-        curl_easy_getinfo(easy_.get(), CURLINFO_EFFECTIVE_URL, &effective);
+        curl_easy_getinfo(easy_, CURLINFO_EFFECTIVE_URL, &effective);
         UrlHandle from(curl_url());
         UrlHandle to(curl_url());
         if (!from || !to || effective == nullptr ||
@@ -223,7 +251,7 @@ private:
     }
 
     void finish(CURLcode code) {
-        CURL* curl = easy_.get();
+        CURL* curl = easy_;
         curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &result_.status);
         char* contentType = nullptr;
         if (curl_easy_getinfo(curl, CURLINFO_CONTENT_TYPE, &contentType) == CURLE_OK &&
@@ -251,11 +279,13 @@ private:
     TransferRequest request_;
     std::function<void(TransferResult&&)> done_;
     TransferDriver* driver_ = nullptr;  // the loop's, which outlives every exchange it runs
-    EasyHandle easy_;
+    CURL* easy_ = nullptr;              // the driver's, given back when the exchange ends
     HeaderListHandle headers_;
     TransferResult result_;
     char errorText_[CURL_ERROR_SIZE] = {};
     long lineStatus_ = 0;
+    std::size_t bytesThisTurn_ = 0;
+    bool resumePosted_ = false;
     bool tooLarge_ = false;
     bool refusedRedirect_ = false;
 };

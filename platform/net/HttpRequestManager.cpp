@@ -330,27 +330,37 @@ std::shared_ptr<HttpOperation> HttpRequestManager::send(std::string method, std:
             return;  // the loop is gone: nothing can run or answer
         }
         operation->state_ = HttpOperation::State::Running;
-        detail::startTransfer(*running, std::move(request),
-                              [operation, finish = std::move(finish), mainLoop, judge,
-                               ended = std::move(ended)](TransferResult&& result) mutable {
-                                  ended();
-                                  if (result.body.size() > kBackgroundJudgementBytes) {
-                                      if (!judge->queue) {
-                                          judge->queue =
-                                              std::make_unique<SerialQueue>("HTTP reply judgement");
-                                      }
-                                      judge->queue->post([operation, finish = std::move(finish), mainLoop,
-                                                          result = std::move(result)]() mutable {
-                                          RunLoop::Task task = finish(operation, std::move(result));
-                                          finish = nullptr;  // what it held now lives in the task only
-                                          mainLoop.post(std::move(task));
-                                      });
-                                      return;
-                                  }
-                                  RunLoop::Task task = finish(operation, std::move(result));
-                                  finish = nullptr;
-                                  task();
-                              });
+        detail::startTransfer(
+            *running, std::move(request),
+            [operation, finish = std::move(finish), mainLoop, judge,
+             ended = std::move(ended)](TransferResult&& result) mutable {
+                ended();
+                if (result.body.size() > kBackgroundJudgementBytes) {
+                    if (!judge->queue) {
+                        judge->queue = std::make_unique<SerialQueue>("HTTP reply judgement");
+                    }
+                    SerialQueue* thread = judge->queue.get();
+                    thread->post([operation, finish = std::move(finish), mainLoop, judge,
+                                  result = std::move(result)]() mutable {
+                        auto task = std::make_shared<RunLoop::Task>(finish(operation, std::move(result)));
+                        finish = nullptr;  // what it held now lives in the task only
+                        // The decoded reply is large to take apart too: after the
+                        // callback, the task goes back to this thread to die.
+                        std::weak_ptr<Judge> back = judge;
+                        judge.reset();
+                        mainLoop.post([task, back]() mutable {
+                            (*task)();
+                            if (auto alive = back.lock(); alive && alive->queue) {
+                                alive->queue->post([task = std::move(task)] {});
+                            }
+                        });
+                    });
+                    return;
+                }
+                RunLoop::Task task = finish(operation, std::move(result));
+                finish = nullptr;
+                task();
+            });
     });
     return operation;
 }

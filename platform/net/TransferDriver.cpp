@@ -15,6 +15,7 @@ namespace platform::detail {
 namespace {
 
 constexpr const char* kAttachmentKey = "platform.net.TransferDriver";
+constexpr std::size_t kMaxSpareHandles = 8;
 
 FdEvents watchedEvents(int what) {
     switch (what) {
@@ -66,6 +67,9 @@ TransferDriver::~TransferDriver() {
         }
     }
     dropped.clear();
+    for (CURL* easy : spareHandles_) {
+        curl_easy_cleanup(easy);
+    }
     sockets_.clear();
     timerWatch_.cancel();
     if (multi_ != nullptr) {
@@ -74,6 +78,27 @@ TransferDriver::~TransferDriver() {
     if (timerFd_ >= 0) {
         ::close(timerFd_);
     }
+}
+
+CURL* TransferDriver::takeHandle() {
+    if (spareHandles_.empty()) {
+        return curl_easy_init();
+    }
+    CURL* easy = spareHandles_.back();
+    spareHandles_.pop_back();
+    return easy;
+}
+
+void TransferDriver::giveBack(CURL* easy) {
+    if (easy == nullptr) {
+        return;
+    }
+    if (spareHandles_.size() >= kMaxSpareHandles) {
+        curl_easy_cleanup(easy);
+        return;
+    }
+    curl_easy_reset(easy);  // keeps its buffers; forgets every option, pointer and callback
+    spareHandles_.push_back(easy);
 }
 
 bool TransferDriver::add(CURL* easy, Done done) {

@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "platform/foundation/FdWatch.h"
 #include "platform/foundation/RunLoop.h"
@@ -33,6 +34,13 @@ public:
     TransferDriver(const TransferDriver&) = delete;
     TransferDriver& operator=(const TransferDriver&) = delete;
 
+    // An easy handle to configure, reset, from the handles finished transfers gave back (their
+    // buffers are kept: a fresh handle costs more than the rest of a small request); nullptr when
+    // curl cannot make one.
+    CURL* takeHandle();
+    // Gives a handle back once its transfer is over (removed, or its done callback ran).
+    void giveBack(CURL* easy);
+
     // Starts a configured easy handle; the caller keeps owning it and must not free it before done
     // runs or remove() returns. False (and done is never called) when curl refused it.
     bool add(CURL* easy, Done done);
@@ -57,6 +65,7 @@ private:
     FdWatch timerWatch_;
     std::map<curl_socket_t, FdWatch> sockets_;
     std::map<CURL*, Done> transfers_;
+    std::vector<CURL*> spareHandles_;
 };
 
 // curl_global_init, once per process.
