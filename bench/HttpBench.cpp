@@ -69,8 +69,7 @@ double seconds(Clock::duration duration) {
 // About 100 bytes of JSON per item, as a large list reply of the server app.
 std::string largeBody() {
     std::string body = R"({"STATE":0,"MSG":"","DATAS":[)";
-    const int items = std::getenv("LARGE_ITEMS") ? std::atoi(std::getenv("LARGE_ITEMS")) : kLargeItems;
-    for (int i = 0; i < items; ++i) {
+    for (int i = 0; i < kLargeItems; ++i) {
         body += (i ? "," : "");
         body += R"({"ID":")" + std::to_string(100000 + i) +
                 R"(","TITLE":"A news item title","SUB_TITLE":"Its sub-title","T":"2015-06-01 12:00:00"})";
