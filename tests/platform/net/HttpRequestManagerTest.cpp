@@ -727,6 +727,9 @@ TEST_F(HttpRequestManagerTest, ALargeReplyIsJudgedAwayFromTheLoopAndNoThreadIsLe
     ASSERT_GT(large.size(), 1000000u);
     server_.reply("app/large", FixtureReply(200, "text/html", large));
     server_.reply("app/small", FixtureReply(200, "text/html", R"({"small":1})"));
+    // A first request, so that the fixture server has made its own threads by now.
+    auto first = post("small");
+    ASSERT_TRUE(waitFor(first));
     const std::size_t threadsBefore = threadCount();
 
     auto big = post("large");
