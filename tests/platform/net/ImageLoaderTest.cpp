@@ -208,7 +208,7 @@ TEST_F(ImageLoaderTest, RequestsForAUrlBeingFetchedShareTheFetch) {
 
 TEST_F(ImageLoaderTest, AFailureCallsNothingLogsOneLineAndIsNotCached) {
     Bytes damaged = makePng(4, 4);
-    damaged.resize(damaged.size() - 6);
+    damaged.erase(damaged.end() - 6, damaged.end());
     server_.serveBytes("img/damaged.png", text(damaged));
     server_.reply("img/page.png", FixtureReply(200, "text/html", "<html>login</html>"));
     const std::vector<std::string> urls = {server_.url("img/damaged.png"), server_.url("img/page.png"),
