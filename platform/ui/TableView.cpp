@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/foundation/Log.h"
+#include "platform/ui/ScreenDescription.h"
 
 namespace platform {
 
@@ -517,6 +518,75 @@ void TableView::enqueue(const std::shared_ptr<TableViewCell>& cell) {
     if (!cell->reuseIdentifier().empty()) {
         reusePool_[cell->reuseIdentifier()].push_back(cell);
     }
+}
+
+void TableView::describeOnScreen(ScreenDescription& screen) const {
+    // The header, footer and section views first, then the rows in order.
+    std::set<const View*> cells;
+    for (const auto& [path, cell] : visible_) {
+        cells.insert(cell.get());
+    }
+    for (const auto& subview : subviews()) {
+        if (cells.count(subview.get()) == 0) {
+            screen.describe(*subview);
+        }
+    }
+    const bool sections = numberOfSections() > 1;
+    int before = 0;
+    int after = 0;
+    bool seenShown = false;
+    std::vector<std::string> rows;
+    for (int section = 0; section < numberOfSections(); ++section) {
+        for (int row = 0; row < numberOfRowsInSection(section); ++row) {
+            auto cell = cellForRowAtIndexPath(IndexPath{section, row});
+            if (!cell || !ScreenDescription::isShown(*cell) || !screen.shows(*cell)) {
+                (seenShown ? after : before) += 1;
+                continue;
+            }
+            seenShown = true;
+            after = 0;
+            std::vector<std::string> texts;
+            cell->describeInRow(texts);
+            const std::string index =
+                sections ? std::to_string(section) + "." + std::to_string(row) : std::to_string(row);
+            rows.push_back("  " + index + "  " + ScreenDescription::joined(texts, "  "));
+        }
+    }
+    auto count = [](int rows) { return std::to_string(rows) + (rows == 1 ? " more row" : " more rows"); };
+    if (before > 0) {
+        screen.line("  (" + count(before) + " above)");
+    }
+    for (auto& row : rows) {
+        screen.line(std::move(row));
+    }
+    if (after > 0 && seenShown) {
+        screen.line("  (" + count(after) + " below)");
+    }
+}
+
+std::optional<TapResult> TableView::selectRowOfCell(const TableViewCell& cell) {
+    const auto row = indexPathForCell(cell);
+    if (!row) {
+        return std::nullopt;
+    }
+    if (!allowsSelection()) {
+        return TapResult{false, "the table does not allow selection"};
+    }
+    tapRow(*row);
+    return TapResult{true, {}};
+}
+
+bool TableView::hasRow(IndexPath indexPath) const {
+    return indexPath.section >= 0 && indexPath.row >= 0 && indexPath.section < numberOfSections() &&
+           indexPath.row < numberOfRowsInSection(indexPath.section);
+}
+
+std::shared_ptr<View> TableView::viewForRow(IndexPath indexPath) const {
+    return cellForRowAtIndexPath(indexPath);
+}
+
+void TableView::scrollToRow(IndexPath indexPath) {
+    scrollToRowAtIndexPath(indexPath, TableViewScrollPosition::Middle, false);
 }
 
 }  // namespace platform

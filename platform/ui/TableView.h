@@ -138,6 +138,16 @@ public:
     void tapRow(IndexPath indexPath);
     bool swipeDelete(IndexPath indexPath);
 
+    // The console's and the screen driver's view of the table: the rows by index, selecting the
+    // row of a tapped cell, finding and showing a row.
+    void describeOnScreen(ScreenDescription& screen) const override;
+    std::optional<TapResult> selectRowOfCell(const TableViewCell& cell) override;
+    bool hasRow(IndexPath indexPath) const override;
+    std::shared_ptr<View> viewForRow(IndexPath indexPath) const override;
+    void scrollToRow(IndexPath indexPath) override;
+    // A table scrolls up and down whenever scrolling is on.
+    bool scrollsUpAndDown() const override { return isScrollEnabled(); }
+
 protected:
     void contentOffsetDidChange() override;
     void layoutSubviews() override;

@@ -36,4 +36,13 @@ std::string TableViewCell::descriptionDetails() const {
     return out;
 }
 
+std::optional<TapResult> TableViewCell::acceptTap() {
+    for (View* view = superview(); view != nullptr; view = view->superview()) {
+        if (auto result = view->selectRowOfCell(*this)) {
+            return result;
+        }
+    }
+    return TapResult{false, "the cell hit shows no row of a table"};
+}
+
 }  // namespace platform

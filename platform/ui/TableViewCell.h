@@ -43,6 +43,9 @@ public:
     // selected and highlighted flags. Subclasses reset what they show and call the base.
     virtual void prepareForReuse();
 
+    // A tap on the cell selects its row in the list it is in.
+    std::optional<TapResult> acceptTap() override;
+
 protected:
     std::string descriptionDetails() const override;
 
