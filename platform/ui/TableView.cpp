@@ -5,10 +5,16 @@
 
 #include "platform/foundation/Log.h"
 #include "platform/ui/ScreenDescription.h"
+#include "platform/ui/TableViewHeaderFooterView.h"
 
 namespace platform {
 
 namespace {
+
+// A section with a title is kDefaultTitleHeight high when no height is set.
+double titledHeight(const std::optional<std::string>& title, double setHeight) {
+    return title && setHeight <= 0 ? TableView::kDefaultTitleHeight : setHeight;
+}
 
 // How often a reload may ask for another one from inside its own answers before it is refused.
 constexpr int kMaxNestedReloads = 4;
@@ -360,9 +366,10 @@ void TableView::computeGeometry() {
     for (int s = 0; s < sectionCount; ++s) {
         SectionGeometry g;
         g.headerTop = y;
-        g.headerHeight =
-            answeredHeight(delegate ? delegate->heightForHeaderInSection(*this, s) : std::nullopt,
-                           sectionHeaderHeight_, "the header of " + sectionText(s));
+        const auto headerTitle = dataSource->titleForHeaderInSection(*this, s);
+        g.headerHeight = answeredHeight(
+            delegate ? delegate->heightForHeaderInSection(*this, s) : std::nullopt,
+            titledHeight(headerTitle, sectionHeaderHeight_), "the header of " + sectionText(s));
         y += g.headerHeight;
         int rows = dataSource->numberOfRowsInSection(*this, s);
         if (rows < 0) {
@@ -380,15 +387,22 @@ void TableView::computeGeometry() {
             y += height;
         }
         g.footerTop = y;
-        g.footerHeight =
-            answeredHeight(delegate ? delegate->heightForFooterInSection(*this, s) : std::nullopt,
-                           sectionFooterHeight_, "the footer of " + sectionText(s));
+        const auto footerTitle = dataSource->titleForFooterInSection(*this, s);
+        g.footerHeight = answeredHeight(
+            delegate ? delegate->heightForFooterInSection(*this, s) : std::nullopt,
+            titledHeight(footerTitle, sectionFooterHeight_), "the footer of " + sectionText(s));
         y += g.footerHeight;
         if (delegate && g.headerHeight > 0) {
             g.headerView = delegate->viewForHeaderInSection(*this, s);
         }
         if (delegate && g.footerHeight > 0) {
             g.footerView = delegate->viewForFooterInSection(*this, s);
+        }
+        if (!g.headerView && headerTitle && g.headerHeight > 0) {
+            g.headerView = View::make<TableViewHeaderFooterView>(*headerTitle);
+        }
+        if (!g.footerView && footerTitle && g.footerHeight > 0) {
+            g.footerView = View::make<TableViewHeaderFooterView>(*footerTitle);
         }
         sections_.push_back(std::move(g));
     }

@@ -30,6 +30,11 @@ public:
     virtual int numberOfRowsInSection(TableView&, int section) = 0;
     // Usually a cell from dequeueReusableCellWithIdentifier, else a new one.
     virtual std::shared_ptr<TableViewCell> cellForRowAtIndexPath(TableView&, IndexPath indexPath) = 0;
+    // A section's header and footer titles. A section with a title and no view of the delegate's
+    // shows the title in a TableViewHeaderFooterView, kDefaultTitleHeight high unless a height
+    // is answered or set.
+    virtual std::optional<std::string> titleForHeaderInSection(TableView&, int) { return std::nullopt; }
+    virtual std::optional<std::string> titleForFooterInSection(TableView&, int) { return std::nullopt; }
     // Editing (swipe to delete): rows are not editable unless answered so.
     virtual bool canEditRowAtIndexPath(TableView&, IndexPath) { return false; }
     virtual void commitEditingStyle(TableView&, TableViewCellEditingStyle, IndexPath) {}
@@ -65,6 +70,7 @@ class TableView : public ScrollView {
 public:
     static constexpr double kDefaultRowHeight = 44;
     static constexpr double kGroupedSectionSpacing = 10;
+    static constexpr double kDefaultTitleHeight = 22;
 
     explicit TableView(Rect frame = {}, TableViewStyle style = TableViewStyle::Plain);
     ~TableView() override;
