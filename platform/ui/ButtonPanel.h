@@ -124,6 +124,19 @@ public:
     }
 
 protected:
+    // "!! title: message  [button]  [button]", the panel as the console shows it.
+    static std::string panelText(const std::string& title, const std::string& message,
+                                 const std::vector<std::string>& buttons) {
+        std::string text = "!! " + title;
+        if (!message.empty()) {
+            text += (title.empty() ? "" : ": ") + message;
+        }
+        for (const auto& button : buttons) {
+            text += "  [" + button + "]";
+        }
+        return text;
+    }
+
     explicit ButtonPanel(std::weak_ptr<Delegate> delegate) : delegate_(std::move(delegate)) {}
 
     // Puts the panel on the pending list and over the host (covering its bounds); false when it

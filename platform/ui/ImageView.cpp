@@ -6,6 +6,7 @@
 #include "platform/foundation/AppEnvironment.h"
 #include "platform/foundation/Log.h"
 #include "platform/net/ImageLoader.h"
+#include "platform/ui/Painter.h"
 
 namespace platform {
 
@@ -112,6 +113,15 @@ std::string ImageView::descriptionDetails() const {
         out += (out.empty() ? "" : " ") + std::string("url=") + requestedUrl_;
     }
     return out;
+}
+
+void ImageView::draw(Painter& painter) const {
+    const Rect box(Point{}, bounds().size);
+    if (const auto& picture = image()) {
+        painter.drawPicture(*picture, box);
+    } else if (!requestedUrl().empty()) {
+        painter.drawPlaceholder(box);
+    }
 }
 
 }  // namespace platform

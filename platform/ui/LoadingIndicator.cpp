@@ -4,6 +4,7 @@
 
 #include "platform/foundation/AppEnvironment.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/ui/ScreenDescription.h"
 
 namespace platform {
 
@@ -43,6 +44,14 @@ void LoadingIndicator::hide() {
 
 std::string LoadingIndicator::descriptionDetails() const {
     return "color=" + color_.description() + (animating_ ? " animating" : " stopped");
+}
+
+void LoadingIndicator::describeOnScreen(ScreenDescription& screen) const {
+    if (!isAnimating()) {
+        View::describeOnScreen(screen);
+    } else if (screen.shows(*this)) {
+        screen.line("(loading)");
+    }
 }
 
 }  // namespace platform

@@ -30,6 +30,9 @@ public:
     // Stops and leaves the superview.
     void hide();
 
+    // "(loading)" while it spins.
+    void describeOnScreen(ScreenDescription& screen) const override;
+
 protected:
     std::string descriptionDetails() const override;
 

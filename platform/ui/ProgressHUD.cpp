@@ -5,6 +5,7 @@
 #include "platform/foundation/AppEnvironment.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/Animation.h"
+#include "platform/ui/ScreenDescription.h"
 
 namespace platform {
 
@@ -235,6 +236,20 @@ std::string ProgressHUD::descriptionDetails() const {
             break;
     }
     return out;
+}
+
+void ProgressHUD::describeOnScreen(ScreenDescription& screen) const {
+    if (!isShowing()) {
+        return;
+    }
+    std::vector<std::string> parts;
+    for (const auto* text : {&labelText(), &detailsLabelText()}) {
+        if (!text->empty()) {
+            parts.push_back(*text);
+        }
+    }
+    screen.line("(( " + (parts.empty() ? std::string("...") : ScreenDescription::joined(parts, " - ")) +
+                " ))");
 }
 
 }  // namespace platform

@@ -73,6 +73,10 @@ public:
 
     void layoutSubviews() override;
 
+    bool isOverlay() const override { return true; }
+    // "(( label - details ))" while it shows.
+    void describeOnScreen(ScreenDescription& screen) const override;
+
 protected:
     std::string descriptionDetails() const override;
 

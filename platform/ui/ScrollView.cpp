@@ -421,4 +421,17 @@ std::string ScrollView::descriptionDetails() const {
     return out;
 }
 
+bool ScrollView::scrollsSideways() const {
+    return isScrollEnabled() && contentSize().width > bounds().width();
+}
+
+bool ScrollView::scrollsUpAndDown() const {
+    return isScrollEnabled() && contentSize().height > bounds().height();
+}
+
+bool ScrollView::acceptDrag(Point translation, Point velocity, int steps) {
+    drag(translation, velocity, steps);
+    return true;
+}
+
 }  // namespace platform

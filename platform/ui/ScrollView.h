@@ -153,6 +153,12 @@ public:
     // Held weakly; adding the same observer again does nothing.
     void addObserver(const std::weak_ptr<ScrollViewObserver>& observer);
 
+    // The screen driver's view: whether the content is wider (taller) than the view with scrolling
+    // on, and drag().
+    bool scrollsSideways() const override;
+    bool scrollsUpAndDown() const override;
+    bool acceptDrag(Point translation, Point velocity, int steps) override;
+
 protected:
     // Called after each change of the offset, before the observers and the delegate; a table lays
     // its rows out here.
