@@ -3,6 +3,7 @@
 #include <typeinfo>
 
 #include "platform/foundation/AppEnvironment.h"
+#include "platform/foundation/BindWeak.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/ClassName.h"
@@ -289,13 +290,11 @@ void ViewController::runTransition(bool animated, std::function<void()> finish) 
     }
     pendingTransition_ = std::move(finish);
     const std::uint64_t id = ++pendingTransitionId_;
-    std::weak_ptr<ViewController> weak = weak_from_this();
-    AppEnvironment::current().mainLoop().post([weak, id] {
-        auto self = weak.lock();
-        if (self && self->pendingTransitionId_ == id) {
-            self->finishPendingTransition();
+    AppEnvironment::current().mainLoop().post(bindWeak(this, [id](ViewController& self) {
+        if (self.pendingTransitionId_ == id) {
+            self.finishPendingTransition();
         }
-    });
+    }));
 }
 
 void ViewController::finishPendingTransition() {
