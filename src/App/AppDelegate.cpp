@@ -4,7 +4,6 @@
 #include "platform/foundation/BindWeak.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/net/Url.h"
 #include "platform/services/Analytics.h"
 #include "platform/services/PushClient.h"
 #include "platform/services/ServiceSettings.h"
@@ -19,19 +18,12 @@
 #include "src/App/Base/BottomTabBarView.h"
 #include "src/App/Base/ColorHex.h"
 #include "src/App/RegisterViewController.h"
+#include "src/App/TabScreens.h"
 #include "src/Core/Net/ManagerHttpBase.h"
-#include "src/Core/Net/ProtocolConstants.h"
 #include "src/Core/State/ManagerGlobeUntil.h"
-#include "src/Core/State/PushMessage.h"
-#include "src/UI/App/AppViewController.h"
-#include "src/UI/Home/HomeViewController.h"
-#include "src/UI/News/NewsViewController.h"
-#include "src/UI/User/AdministrateViewController.h"
-#include "src/UI/User/MessageDetailViewController.h"
 
 namespace marlevo {
 
-using namespace protocol;
 using platform::Application;
 using platform::Log;
 using platform::Value;
@@ -57,28 +49,12 @@ constexpr char kTabTitleFont[] = "Helvetica-Bold";
 constexpr double kTabTitleFontSize = 11;
 constexpr double kTabTitleInsetTop = 18;
 
-// The update prompt.
-constexpr char kUpToDateText[] = "已是最新版本！";
-constexpr char kUpdateTitle[] = "更新提示";
-constexpr char kUpdateButton[] = "升级";
-constexpr char kCancelButton[] = "取消";
-constexpr char kOkButton[] = "确定";
-constexpr char kUpdateTextFormat[] = "当前版本:%@\r最新版本:%@\r发布日期:%@\r %@";
-// The server writes a line break in the release notes as these two letters.
-constexpr char kUpdateLogLineBreak[] = "rn";
-constexpr char kUpdateTextLineBreak[] = "\r";
-constexpr int kExitAfterUpdateMajorVersion = 8;
-
 // The share connectors' client classes.
 constexpr char kWeChatApiClass[] = "WXApi";
 constexpr char kQQApiClass[] = "QQApiInterface";
 constexpr char kQQOAuthClass[] = "TencentOAuth";
 
 // Pushed messages.
-constexpr char kPushAlertTitle[] = "通知";
-constexpr char kPushViewButton[] = "查看";
-constexpr int kPushViewIndex = 1;
-constexpr int kPushCancelIndex = 0;
 constexpr char kAcceptIdentifier[] = "ACCEPT_IDENTIFIER";
 constexpr char kAcceptTitle[] = "Accept";
 constexpr char kInviteCategory[] = "INVITE_CATEGORY";
@@ -86,33 +62,6 @@ constexpr double kCategoryRegistrationVersion = 8.0;
 constexpr std::uint32_t kPushTypes = platform::UserNotificationTypeBadge |
                                      platform::UserNotificationTypeSound |
                                      platform::UserNotificationTypeAlert;
-
-std::string replaceAll(std::string text, std::string_view from, std::string_view to) {
-    std::size_t at = 0;
-    while ((at = text.find(from, at)) != std::string::npos) {
-        text.replace(at, from.size(), to);
-        at += to.size();
-    }
-    return text;
-}
-
-// Fills each "%@" in turn with the next value ("" once they run out).
-std::string format(std::string_view pattern, const std::vector<std::string>& values) {
-    std::string out;
-    std::size_t next = 0;
-    for (std::size_t i = 0; i < pattern.size(); ++i) {
-        if (pattern[i] == '%' && i + 1 < pattern.size() && pattern[i + 1] == '@') {
-            if (next < values.size()) {
-                out += values[next];
-            }
-            ++next;
-            ++i;
-        } else {
-            out += pattern[i];
-        }
-    }
-    return out;
-}
 
 // The images of the names; fewer when one is missing (the bar then shows no icons).
 std::vector<platform::Picture> pictures(const char* const (&names)[4]) {
@@ -135,13 +84,7 @@ std::shared_ptr<AppDelegate> AppDelegate::currentAppDelegate() {
     return std::dynamic_pointer_cast<AppDelegate>(Application::shared().delegate());
 }
 
-void AppDelegate::hideFilterView(bool hide, bool animated) {
-    if (auto delegate = currentAppDelegate()) {
-        if (const auto& bar = delegate->filterView()) {
-            bar->hide(hide, animated, {});
-        }
-    }
-}
+AppDelegate::AppDelegate() : pushInbox_([this] { return messagePresenter(); }) {}
 
 // Launch ---------------------------------------------------------------------------------------
 
@@ -156,7 +99,7 @@ bool AppDelegate::didFinishLaunchingWithOptions(Application& application, const 
     platform::Analytics::shared().start(settings.analyticsAppKey);
     platform::Analytics::shared().beginNewVisit();
     optionPushClient();
-    recordLaunchMessage(options);
+    pushInbox_.recordLaunchMessage(options);
     platform::PushClient::shared().handleLaunching(
         options.isDictionary() ? options : Value::dictionary(), [] { Log::debug("push: launch handled"); },
         [] { Log::debug("push: launch handling failed"); });
@@ -248,16 +191,15 @@ void AppDelegate::loadRootViews() {
     // in below it and anything the tab presents as it appears (the launch message) covers it.
     optionFilterView();
     changeRootViewCtrlWithIndex(0);
-    showPendingMessages();
+    pushInbox_.showPendingMessages();
 }
 
 std::vector<std::shared_ptr<platform::NavigationController>> AppDelegate::optionControlls() {
-    return {
-        navigationControllerWithContrl(platform::ViewController::make<HomeViewController>()),
-        navigationControllerWithContrl(platform::ViewController::make<NewsViewController>()),
-        navigationControllerWithContrl(platform::ViewController::make<AppViewController>()),
-        navigationControllerWithContrl(platform::ViewController::make<AdministrateViewController>()),
-    };
+    std::vector<std::shared_ptr<platform::NavigationController>> controllers;
+    for (const std::shared_ptr<platform::ViewController>& screen : TabScreens::make()) {
+        controllers.push_back(navigationControllerWithContrl(screen));
+    }
+    return controllers;
 }
 
 std::shared_ptr<platform::NavigationController> AppDelegate::navigationControllerWithContrl(
@@ -319,58 +261,12 @@ void AppDelegate::trLoginQuit() {
 
 void AppDelegate::checkUpdate(const std::string& mode) {
     ManagerHttpBase::sharedManager().rigisterTestingUpdate(
-        platform::bindWeak(this,
-                           [mode](AppDelegate& self, const ManagerHttpBase::Operation&,
-                                  const std::optional<Value>& reply) { self.updateReply(mode, reply); }),
+        platform::bindWeak(
+            this,
+            [mode](AppDelegate& self, const ManagerHttpBase::Operation&, const std::optional<Value>& reply) {
+                self.updatePrompt_.takeReply(mode, reply, self.weak_from_this());
+            }),
         [](const ManagerHttpBase::Operation&, const platform::HttpError&) {});
-}
-
-std::string AppDelegate::updateText(const Value& reply) {
-    const std::string notes = replaceAll(ManagerHttpBase::replyText(reply[kReplyUpdateLog]),
-                                         kUpdateLogLineBreak, kUpdateTextLineBreak);
-    return format(kUpdateTextFormat, {platform::AppEnvironment::current().bundle().version,
-                                      ManagerHttpBase::replyText(reply[kReplyCurVer]),
-                                      ManagerHttpBase::replyText(reply[kReplyReleaseDate]), notes});
-}
-
-void AppDelegate::updateReply(const std::string& mode, const std::optional<Value>& reply) {
-    if (!reply || !reply->isDictionary() || ManagerHttpBase::replyState(*reply) != 0) {
-        return;
-    }
-    updataFlag_ = ManagerHttpBase::replyText((*reply)[kReplyUpdateFlag]);
-    updataURL_ = ManagerHttpBase::replyText((*reply)[kReplyDownUrl]);
-    const std::string text = updateText(*reply);
-    std::shared_ptr<platform::AlertView> alert;
-    if (updataFlag_ == kUpdateFlagUpToDate) {
-        if (mode == kUpdateModeManual) {
-            alert = platform::View::make<platform::AlertView>("", kUpToDateText,
-                                                              std::weak_ptr<AlertViewDelegate>(), kOkButton);
-        }
-    } else if (updataFlag_ == kUpdateFlagForced) {
-        alert =
-            platform::View::make<platform::AlertView>(kUpdateTitle, text, weak_from_this(), kUpdateButton);
-        alert->setTag(kForcedUpdateAlertTag);
-    } else if (updataFlag_ == kUpdateFlagOptional) {
-        alert = platform::View::make<platform::AlertView>(kUpdateTitle, text, weak_from_this(), kCancelButton,
-                                                          std::vector<std::string>{kUpdateButton});
-        alert->setTag(kOptionalUpdateAlertTag);
-    }
-    if (alert) {
-        alert->show();
-    }
-}
-
-void AppDelegate::openUpdateAddress() {
-    Application& application = Application::shared();
-    // Only web addresses: the address comes from the server, and opening it may end the app.
-    if (!platform::Url::isHttp(updataURL_) || !application.canOpenURL(updataURL_)) {
-        Log::info("update address not opened: not an http or https address that can be opened");
-        return;
-    }
-    application.openURL(updataURL_);
-    if (platform::AppEnvironment::current().device().systemMajorVersion() >= kExitAfterUpdateMajorVersion) {
-        application.exitProcess(0);
-    }
 }
 
 // Pushed messages ------------------------------------------------------------------------------
@@ -443,78 +339,14 @@ void AppDelegate::handleActionWithIdentifier(Application&, const std::string& id
     }
 }
 
-void AppDelegate::recordLaunchMessage(const Value& options) {
-    const Value& payload = options[Application::kLaunchOptionsRemoteNotificationKey];
-    if (!payload.isDictionary()) {
-        return;
-    }
-    // Unread until the Home screen shows it.
-    auto message = std::make_shared<Value>(payload);
-    PushMessage::setRead(*message, false);
-    ManagerGlobeUntil::sharedManager().setCurrentShowMsgDic(message);
-    storeMessage(message);
-}
-
 void AppDelegate::didReceiveRemoteNotification(Application& application, const Value& payload) {
     platform::PushClient::shared().handleReceiveNotification(payload);
     application.setApplicationIconBadgeNumber(0);
-    if (!payload.isDictionary()) {
-        Log::warning("pushed message ignored: the payload is not a dictionary");
-        return;
-    }
-    auto message = std::make_shared<Value>(payload);
-    if (!ManagerGlobeUntil::sharedManager().appIsWake()) {
-        storeAndShowMessage(message);
-        return;
-    }
-    pushMsgDic_ = message;
-    auto alert = platform::View::make<platform::AlertView>(kPushAlertTitle, PushMessage::alertText(*message),
-                                                           weak_from_this(), kCancelButton,
-                                                           std::vector<std::string>{kPushViewButton});
-    alert->setTag(kPushAlertTag);
-    std::erase_if(pushAlerts_, [](const auto& entry) { return entry.first.expired(); });
-    pushAlerts_.emplace_back(alert, message);
-    alert->show();
+    pushInbox_.receive(payload, weak_from_this());
 }
 
-void AppDelegate::storeMessage(const Message& message) {
-    ManagerGlobeUntil& state = ManagerGlobeUntil::sharedManager();
-    state.notifactionMsgListArr().push_back(message);
-    state.updataNotificationListData();
-}
-
-void AppDelegate::storeAndShowMessage(const Message& message) {
-    const bool showNow = isShellBuilt();
-    PushMessage::setRead(*message, showNow);
-    storeMessage(message);
-    if (showNow) {
-        presentMessage(message);
-    } else {
-        pendingMessages_.push_back(message);
-    }
-}
-
-void AppDelegate::showPendingMessages() {
-    if (pendingMessages_.empty()) {
-        return;
-    }
-    for (const Message& message : pendingMessages_) {
-        PushMessage::setRead(*message, true);
-    }
-    ManagerGlobeUntil::sharedManager().updataNotificationListData();
-    for (const Message& message : std::exchange(pendingMessages_, {})) {
-        presentMessage(message);
-    }
-}
-
-void AppDelegate::presentMessage(const Message& message) {
-    auto detail = platform::ViewController::make<MessageDetailViewController>();
-    detail->setMsgDic(message);
-    detail->setIsPush(false);
-    auto navigation = platform::NavigationController::withRoot(detail);
-    if (const auto& root = window_->rootViewController()) {
-        root->presentViewController(navigation, true);
-    }
+std::shared_ptr<platform::ViewController> AppDelegate::messagePresenter() const {
+    return isShellBuilt() ? window_->rootViewController() : nullptr;
 }
 
 // Alert answers --------------------------------------------------------------------------------
@@ -522,34 +354,12 @@ void AppDelegate::presentMessage(const Message& message) {
 void AppDelegate::clickedButtonAtIndex(platform::AlertView& alertView, int buttonIndex) {
     switch (alertView.tag()) {
         case kForcedUpdateAlertTag:
-            openUpdateAddress();
-            break;
         case kOptionalUpdateAlertTag:
-            if (buttonIndex == 1) {
-                openUpdateAddress();
-            }
+            updatePrompt_.clickedButtonAtIndex(alertView.tag(), buttonIndex);
             break;
-        case kPushAlertTag: {
-            Message message;
-            std::erase_if(pushAlerts_, [&](const auto& entry) {
-                const auto alert = entry.first.lock();
-                if (alert.get() == &alertView) {
-                    message = entry.second;
-                    return true;
-                }
-                return !alert;
-            });
-            if (!message) {
-                break;
-            }
-            if (buttonIndex == kPushViewIndex) {
-                storeAndShowMessage(message);
-            } else if (buttonIndex == kPushCancelIndex) {
-                PushMessage::setRead(*message, false);
-                storeMessage(message);
-            }
+        case kPushAlertTag:
+            pushInbox_.clickedButtonAtIndex(alertView, buttonIndex);
             break;
-        }
         default:
             break;
     }

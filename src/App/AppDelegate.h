@@ -12,6 +12,9 @@
 #include "platform/ui/AlertViewDelegate.h"
 #include "platform/ui/ApplicationDelegate.h"
 #include "src/App/Base/BottomTabBarViewDelegate.h"
+#include "src/App/Base/TabBarHost.h"
+#include "src/App/PushInbox.h"
+#include "src/App/UpdatePrompt.h"
 
 namespace platform {
 class AlertView;
@@ -25,36 +28,36 @@ namespace marlevo {
 // The application's delegate: it starts the app (services, the splash), builds the four-tab shell
 // once the splash has posted "APP_REGISTER_OK", switches tabs from the bottom bar, returns to the
 // first tab on "LOGIN_QUIT", checks for a newer client, and receives, stores and shows pushed
-// messages. It answers its own alerts by tag: 55 forced update, 56 optional update, 57 pushed
-// message. It is also the WeChat delegate handed to the share client with incoming URLs (it
-// ignores their requests and responses). The service keys come from the service settings. One
-// lives for the whole run; make it with std::make_shared.
+// messages (its update prompt and push inbox do the work). It answers its own alerts by tag: 55
+// forced update, 56 optional update, 57 pushed message. It is the screens' tab-bar host, and also the WeChat
+// delegate handed to the share client with incoming URLs (it ignores their requests and responses). The
+// service keys come from the service settings. One lives for the whole run; make it with std::make_shared.
 class AppDelegate : public platform::ApplicationDelegate,
                     public platform::AlertViewDelegate,
                     public BottomTabBarViewDelegate,
+                    public TabBarHost,
                     public platform::WeChatApiDelegate,
                     public std::enable_shared_from_this<AppDelegate> {
 public:
-    using Message = std::shared_ptr<platform::Value>;
+    using Message = PushInbox::Message;
+
+    AppDelegate();
 
     // Notifications inside the process.
     static constexpr char kAppRegisterOk[] = "APP_REGISTER_OK";
     static constexpr char kLoginQuit[] = "LOGIN_QUIT";
 
     // Alert tags.
-    static constexpr int kForcedUpdateAlertTag = 55;
-    static constexpr int kOptionalUpdateAlertTag = 56;
-    static constexpr int kPushAlertTag = 57;
+    static constexpr int kForcedUpdateAlertTag = UpdatePrompt::kForcedAlertTag;
+    static constexpr int kOptionalUpdateAlertTag = UpdatePrompt::kOptionalAlertTag;
+    static constexpr int kPushAlertTag = PushInbox::kAlertTag;
 
     // Modes of the update check: by hand (reports "up to date" too) and the silent launch check.
-    static constexpr char kUpdateModeManual[] = "A";
-    static constexpr char kUpdateModeLaunch[] = "B";
+    static constexpr const char* kUpdateModeManual = UpdatePrompt::kModeManual;
+    static constexpr const char* kUpdateModeLaunch = UpdatePrompt::kModeLaunch;
 
     // The running application's delegate, or nullptr when it is not an AppDelegate.
     static std::shared_ptr<AppDelegate> currentAppDelegate();
-    // Slides the shell's tab bar away or back, when there is one: what every screen does when it
-    // comes on screen.
-    static void hideFilterView(bool hide, bool animated);
 
     // Launch and life cycle.
     bool didFinishLaunchingWithOptions(platform::Application& application,
@@ -76,7 +79,7 @@ public:
     const std::shared_ptr<platform::Window>& window() const { return window_; }
     // The tab bar; nullptr until the shell exists. Setting one by hand serves screens shown
     // without the shell (tests, the console's "open").
-    const std::shared_ptr<BottomTabBarView>& filterView() const { return filterView_; }
+    const std::shared_ptr<BottomTabBarView>& filterView() const override { return filterView_; }
     void setFilterView(std::shared_ptr<BottomTabBarView> filterView) { filterView_ = std::move(filterView); }
     // The four tab navigation controllers, in tab order; empty until the shell exists.
     const std::vector<std::shared_ptr<platform::NavigationController>>& controllers() const {
@@ -102,10 +105,10 @@ public:
     // The update check: "STATE" 0 replies keep the flag and the address and, by the flag, tell the
     // user the client is up to date (manual mode only), or offer (56) or demand (55) the update.
     void checkUpdate(const std::string& mode);
-    const std::string& updataFlag() const { return updataFlag_; }
-    const std::string& updataURL() const { return updataURL_; }
+    const std::string& updataFlag() const { return updatePrompt_.updataFlag(); }
+    const std::string& updataURL() const { return updatePrompt_.updataURL(); }
     // The text of the update alerts: the versions, the release date and the notes.
-    static std::string updateText(const platform::Value& reply);
+    static std::string updateText(const platform::Value& reply) { return UpdatePrompt::updateText(reply); }
 
     // Pushed messages.
     void optionPushClient();
@@ -121,9 +124,9 @@ public:
     void didReceiveRemoteNotification(platform::Application& application,
                                       const platform::Value& payload) override;
     // The message of the last push alert; nullptr before the first.
-    const Message& pushMsgDic() const { return pushMsgDic_; }
+    const Message& pushMsgDic() const { return pushInbox_.pushMsgDic(); }
     // Messages opened before the shell existed, waiting to be shown on it.
-    const std::vector<Message>& pendingMessages() const { return pendingMessages_; }
+    const std::vector<Message>& pendingMessages() const { return pushInbox_.pendingMessages(); }
 
     // The answers to the update alerts and the push alert.
     void clickedButtonAtIndex(platform::AlertView& alertView, int buttonIndex) override;
@@ -132,27 +135,15 @@ private:
     std::weak_ptr<platform::WeChatApiDelegate> weChatDelegate();
     // Runs the handler on each notification of the name, for the whole run.
     void observe(const char* name, void (AppDelegate::*handler)());
-    // Records the push payload of the launch options as the message the Home screen shows.
-    void recordLaunchMessage(const platform::Value& options);
-    // Stores the message and shows it: read, on the shell at once; unread, and shown once the
-    // shell exists, while the splash is up.
-    void storeAndShowMessage(const Message& message);
-    void storeMessage(const Message& message);
-    void presentMessage(const Message& message);
-    void showPendingMessages();
-    void updateReply(const std::string& mode, const std::optional<platform::Value>& reply);
-    void openUpdateAddress();
+    // The screen pushed messages are presented on: the window's root once the shell exists.
+    std::shared_ptr<platform::ViewController> messagePresenter() const;
 
     std::shared_ptr<platform::Window> window_;
     std::shared_ptr<BottomTabBarView> filterView_;
     std::vector<std::shared_ptr<platform::NavigationController>> controllers_;
     std::int64_t currentCtrlIndex_ = 0;
-    std::string updataFlag_;
-    std::string updataURL_;
-    Message pushMsgDic_;
-    // Each open push alert with the message it announces.
-    std::vector<std::pair<std::weak_ptr<platform::AlertView>, Message>> pushAlerts_;
-    std::vector<Message> pendingMessages_;
+    UpdatePrompt updatePrompt_;
+    PushInbox pushInbox_;
 };
 
 }  // namespace marlevo

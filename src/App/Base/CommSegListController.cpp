@@ -7,10 +7,9 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/RefreshFooter.h"
 #include "platform/ui/RefreshHeader.h"
-#include "src/App/AppDelegate.h"
-#include "src/App/Base/BottomTabBarView.h"
 #include "src/App/Base/ColorHex.h"
 #include "src/App/Base/RW_Segment_View.h"
+#include "src/App/Base/TabBarHost.h"
 
 namespace marlevo {
 
@@ -46,11 +45,7 @@ void CommSegListController::viewDidLoad() {
 
 void CommSegListController::viewWillAppear(bool animated) {
     BaseViewController::viewWillAppear(animated);
-    if (auto app = AppDelegate::currentAppDelegate()) {
-        if (const auto& tabBar = app->filterView()) {
-            tabBar->hide(true, true, {});
-        }
-    }
+    TabBarHost::hideFilterView(true, true);
     if (currentShowButton_ == 0) {
         currentShowButton_ = kDefaultShowButtons;
     }

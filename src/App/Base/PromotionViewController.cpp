@@ -3,8 +3,7 @@
 #include <memory>
 
 #include "platform/ui/NavigationController.h"
-#include "src/App/AppDelegate.h"
-#include "src/App/Base/BottomTabBarView.h"
+#include "src/App/Base/TabBarHost.h"
 
 namespace marlevo {
 
@@ -15,11 +14,7 @@ void PromotionViewController::viewDidLoad() {
 
 void PromotionViewController::viewWillAppear(bool animated) {
     BaseViewController::viewWillAppear(animated);
-    if (auto appDelegate = AppDelegate::currentAppDelegate()) {
-        if (const auto& bar = appDelegate->filterView()) {
-            bar->hide(true, true, [] {});
-        }
-    }
+    TabBarHost::hideFilterView(true, true);
 }
 
 void PromotionViewController::backBtnAction(platform::Button& /*sender*/) {

@@ -1,8 +1,8 @@
 #include "src/UI/App/AppViewController.h"
 
 #include "platform/ui/NavigationController.h"
-#include "src/App/AppDelegate.h"
 #include "src/App/Base/PageView.h"
+#include "src/App/Base/TabBarHost.h"
 
 namespace marlevo {
 
@@ -16,7 +16,7 @@ void AppViewController::viewWillAppear(bool animated) {
     if (auto navigation = navigationController()) {
         navigation->setNavigationBarHidden(false, false);
     }
-    AppDelegate::hideFilterView(false, true);
+    TabBarHost::hideFilterView(false, true);
 }
 
 void AppViewController::viewDidAppear(bool animated) {

@@ -1,8 +1,8 @@
 #include "src/UI/Home/HomeViewController.h"
 
 #include "platform/ui/NavigationController.h"
-#include "src/App/AppDelegate.h"
 #include "src/App/Base/PageView.h"
+#include "src/App/Base/TabBarHost.h"
 #include "src/Core/State/ManagerGlobeUntil.h"
 #include "src/Core/State/PushMessage.h"
 #include "src/UI/User/MessageDetailViewController.h"
@@ -16,7 +16,7 @@ void HomeViewController::viewDidLoad() {
 
 void HomeViewController::viewWillAppear(bool animated) {
     BaseViewController::viewWillAppear(animated);
-    AppDelegate::hideFilterView(false, true);
+    TabBarHost::hideFilterView(false, true);
 }
 
 void HomeViewController::viewDidAppear(bool animated) {

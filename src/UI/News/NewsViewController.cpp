@@ -1,7 +1,7 @@
 #include "src/UI/News/NewsViewController.h"
 
-#include "src/App/AppDelegate.h"
 #include "src/App/Base/PageView.h"
+#include "src/App/Base/TabBarHost.h"
 
 namespace marlevo {
 
@@ -12,7 +12,7 @@ void NewsViewController::viewDidLoad() {
 
 void NewsViewController::viewDidAppear(bool animated) {
     BaseViewController::viewDidAppear(animated);
-    AppDelegate::hideFilterView(false, true);
+    TabBarHost::hideFilterView(false, true);
     PageView::begin(kPageViewName, *this);
 }
 

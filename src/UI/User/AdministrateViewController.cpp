@@ -1,7 +1,7 @@
 #include "src/UI/User/AdministrateViewController.h"
 
-#include "src/App/AppDelegate.h"
 #include "src/App/Base/PageView.h"
+#include "src/App/Base/TabBarHost.h"
 
 namespace marlevo {
 
@@ -12,7 +12,7 @@ void AdministrateViewController::viewDidLoad() {
 
 void AdministrateViewController::viewWillAppear(bool animated) {
     BaseViewController::viewWillAppear(animated);
-    AppDelegate::hideFilterView(false, true);
+    TabBarHost::hideFilterView(false, true);
 }
 
 void AdministrateViewController::viewDidAppear(bool animated) {

@@ -8,8 +8,8 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TextMetrics.h"
-#include "src/App/AppDelegate.h"
 #include "src/App/Base/BottomTabBarView.h"
+#include "src/App/Base/TabBarHost.h"
 #include "src/Core/State/ManagerGlobeUntil.h"
 #include "src/Core/State/PushMessage.h"
 
@@ -28,8 +28,7 @@ constexpr double kLinkButtonHeight = 40;
 
 // Whether the shell's tab bar is on its container now (not slid off its bottom edge).
 bool isFilterViewShown() {
-    auto delegate = AppDelegate::currentAppDelegate();
-    const std::shared_ptr<BottomTabBarView> bar = delegate ? delegate->filterView() : nullptr;
+    const std::shared_ptr<BottomTabBarView> bar = TabBarHost::currentFilterView();
     if (!bar) {
         return false;
     }
@@ -74,13 +73,13 @@ void MessageDetailViewController::viewDidLoad() {
 void MessageDetailViewController::viewWillAppear(bool animated) {
     BaseViewController::viewWillAppear(animated);
     restoreFilterView_ = isFilterViewShown();
-    AppDelegate::hideFilterView(true, false);
+    TabBarHost::hideFilterView(true, false);
 }
 
 void MessageDetailViewController::viewDidDisappear(bool animated) {
     BaseViewController::viewDidDisappear(animated);
     if (!isPush_ && restoreFilterView_) {
-        AppDelegate::hideFilterView(false, false);
+        TabBarHost::hideFilterView(false, false);
     }
 }
 
