@@ -59,8 +59,8 @@ BottomTabBarView::BottomTabBarView(Form form, std::vector<std::string> strings,
 }
 
 BottomTabBarView::~BottomTabBarView() {
-    // The buttons' actions and the drag target are bound while the bar is being built, before it
-    // can hand out weak pointers to itself: they hold it by a plain pointer, taken back here.
+    // The buttons' actions are bound while the bar is being built, before it can hand out weak
+    // pointers to itself: they hold it by a plain pointer, taken back here.
     for (const auto& button : buttons_) {
         button->removeTarget(this);
     }
@@ -350,9 +350,15 @@ void BottomTabBarView::setDraggable(bool draggable) {
             selectedBackgroundView_->removeGestureRecognizer(*panGesture_);
         }
         panGesture_ = std::make_shared<platform::PanGestureRecognizer>();
-        panGesture_->addTarget([this](platform::GestureRecognizer& recognizer) {
-            const auto keep = weak_from_this().lock();
-            pan(recognizer);
+        // Finds the bar through the dragged view rather than holding it: a recognizer taken off
+        // (a new one replaced it, or the bar is gone) has no view and moves nothing.
+        panGesture_->addTarget([](platform::GestureRecognizer& recognizer) {
+            platform::View* piece = recognizer.view();
+            auto* bar = piece ? dynamic_cast<BottomTabBarView*>(piece->superview()) : nullptr;
+            if (bar != nullptr) {
+                const auto keep = bar->weak_from_this().lock();
+                bar->pan(recognizer);
+            }
         });
         selectedBackgroundView_->addGestureRecognizer(panGesture_);
         selectedBackgroundView_->setUserInteractionEnabled(true);
