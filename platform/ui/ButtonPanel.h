@@ -81,6 +81,7 @@ public:
         const int shows = shows_;
         Animation::animate(
             kFadeDuration, [this] { setAlpha(0); },
+            // Holds the panel until the fade ends, so the delegate hears of the dismissal.
             [self, buttonIndex, shows](bool) {
                 // Shown again during the fade: it stays.
                 if (self->shows_ == shows) {

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "platform/foundation/AppEnvironment.h"
+#include "platform/foundation/BindWeak.h"
 #include "platform/foundation/Log.h"
 #include "platform/net/ImageLoader.h"
 #include "platform/ui/Painter.h"
@@ -76,13 +77,12 @@ void ImageView::setImageWithUrl(const std::string& url, std::optional<Picture> p
         show(Picture::fetched(std::move(cached), url));
         return;
     }
-    std::weak_ptr<View> weakSelf = weak_from_this();
-    loader.load(url, [weakSelf, generation, url](const std::shared_ptr<const Image>& image) {
-        const auto self = std::static_pointer_cast<ImageView>(weakSelf.lock());
-        if (self && self->generation_ == generation) {
-            self->show(Picture::fetched(image, url));
-        }
-    });
+    loader.load(url,
+                bindWeak(this, [generation, url](ImageView& self, const std::shared_ptr<const Image>& image) {
+                    if (self.generation_ == generation) {
+                        self.show(Picture::fetched(image, url));
+                    }
+                }));
 }
 
 void ImageView::setAlpha(double alpha) {

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "platform/foundation/AppEnvironment.h"
+#include "platform/foundation/BindWeak.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/ScreenDescription.h"
 
@@ -10,10 +11,6 @@ namespace platform {
 
 LoadingIndicator::LoadingIndicator(Rect frame) : View(frame) {
     setUserInteractionEnabled(false);
-}
-
-LoadingIndicator::~LoadingIndicator() {
-    timer_.cancel();
 }
 
 void LoadingIndicator::startAnimating() {
@@ -24,12 +21,9 @@ void LoadingIndicator::startAnimating() {
     if (!AppEnvironment::exists()) {
         return;
     }
-    std::weak_ptr<View> weak = weak_from_this();
-    timer_ = AppEnvironment::current().mainLoop().every(kStepInterval, [this, weak] {
-        if (weak.lock()) {
-            phase_ = (phase_ + 1) % kDotCount;
-        }
-    });
+    timer_ = AppEnvironment::current().mainLoop().every(
+        kStepInterval,
+        bindWeak(this, [](LoadingIndicator& self) { self.phase_ = (self.phase_ + 1) % kDotCount; }));
 }
 
 void LoadingIndicator::stopAnimating() {

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "platform/foundation/AppEnvironment.h"
+#include "platform/foundation/BindWeak.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -41,8 +42,7 @@ NavigationBar::NavigationBar(Rect frame)
     : View(frame),
       appearance_(NavigationBarAppearance::shared()),
       background_(View::make<ImageView>()),
-      titleLabel_(View::make<Label>()),
-      alive_(std::make_shared<bool>(true)) {
+      titleLabel_(View::make<Label>()) {
     setBackgroundColor(appearance_.barTintColor.value_or(kDefaultBarColor));
     if (!appearance_.backgroundImageName.empty()) {
         background_->setImageNamed(appearance_.backgroundImageName);
@@ -75,12 +75,7 @@ void NavigationBar::showItems(const std::shared_ptr<ViewController>& top,
     top_ = top;
     previous_ = previous;
     if (top) {
-        std::weak_ptr<bool> alive = alive_;
-        top->navigationItem().setChangeObserver([this, alive] {
-            if (!alive.expired()) {
-                refresh();
-            }
-        });
+        top->navigationItem().setChangeObserver(bindWeak(this, [](NavigationBar& self) { self.refresh(); }));
     }
     refresh();
 }

@@ -92,7 +92,6 @@ private:
     std::shared_ptr<Label> titleLabel_;
     std::shared_ptr<Button> leftButton_;
     std::shared_ptr<Button> rightButton_;
-    std::shared_ptr<bool> alive_;
 };
 
 }  // namespace platform

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/foundation/Timer.h"
+#include "platform/foundation/ScopedTimer.h"
 #include "platform/ui/View.h"
 
 namespace platform {
@@ -77,7 +77,6 @@ public:
     static constexpr double kIndicatorFadeDelay = 0.5;
 
     explicit ScrollView(Rect frame = {});
-    ~ScrollView() override;
 
     std::weak_ptr<ScrollViewDelegate> delegate() const { return delegate_; }
     void setDelegate(std::weak_ptr<ScrollViewDelegate> delegate) { delegate_ = std::move(delegate); }
@@ -209,11 +208,11 @@ private:
     int motionStepIndex_ = 0;
     // Bumped whenever a motion starts or stops, so a step can see it was overtaken.
     unsigned motionGeneration_ = 0;
-    Timer motionTimer_;
+    ScopedTimer motionTimer_;
 
     std::shared_ptr<ImageView> verticalIndicator_;
     std::shared_ptr<ImageView> horizontalIndicator_;
-    Timer indicatorFadeTimer_;
+    ScopedTimer indicatorFadeTimer_;
 };
 
 }  // namespace platform
