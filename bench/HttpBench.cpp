@@ -1,13 +1,17 @@
 // The HTTP client against the fixture server on 127.0.0.1, in one run:
 //  1. the cost of one form POST round trip with a 1 KB reply through HttpRequestManager, including
 //     the JSON judgement and the delivery on the main run loop, beside the same POST made with bare
-//     libcurl easy calls on the calling thread (target: the client within 1.3x);
-//  2. 200 requests through the queue, and the most the server saw at once (must be at most 4).
+//     libcurl easy calls on the calling thread (target: the client within 1.15x);
+//  2. 200 requests through the queue together with one 2.3 MB reply: the most the server saw at
+//     once (must be at most 4) and the longest the main loop was blocked meanwhile, read from a
+//     1 ms heartbeat timer (target: under 16 ms, one frame);
+//  3. the CPU time a main loop with network reachability and nothing to do uses (target: ~0).
 // Prints its numbers; times are never asserted. Exits non-zero only when a request fails or the
 // queue's width is exceeded.
 
 #include <curl/curl.h>
 #include <stdlib.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -21,7 +25,8 @@
 #include "platform/foundation/AppEnvironment.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/HttpRequestManager.h"
-#include "platform/net/OperationQueue.h"
+#include "platform/net/Reachability.h"
+#include "platform/net/RequestQueue.h"
 #include "tests/support/FixtureServer.h"
 
 using platform::FormFields;
@@ -38,6 +43,8 @@ namespace {
 constexpr int kRounds = 21;
 constexpr int kRequestsPerRound = 50;
 constexpr int kQueueRequests = 200;
+constexpr int kLargeItems = 23000;  // about 2.3 MB of JSON
+constexpr double kIdleSeconds = 2;
 constexpr double kLimit = 60;  // seconds a request may take before the run gives up
 
 const FormFields kFields = {{"ADAPTER", "KVR3101"},        {"SIGNATURE", "0123456789abcdef0123456789abcdef"},
@@ -57,6 +64,23 @@ std::string replyBody() {
 
 double seconds(Clock::duration duration) {
     return std::chrono::duration<double>(duration).count();
+}
+
+// About 100 bytes of JSON per item, as a large list reply of the server app.
+std::string largeBody() {
+    std::string body = R"({"STATE":0,"MSG":"","DATAS":[)";
+    for (int i = 0; i < kLargeItems; ++i) {
+        body += (i ? "," : "");
+        body += R"({"ID":")" + std::to_string(100000 + i) +
+                R"(","TITLE":"A news item title","SUB_TITLE":"Its sub-title","T":"2015-06-01 12:00:00"})";
+    }
+    return body + "]}";
+}
+
+double threadCpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
 double median(std::vector<double> values) {
@@ -114,9 +138,6 @@ int run(platform::AppEnvironment& environment) {
     bool ok = barePost(curl, url, body, headers) && clientPost(*manager, loop);
     std::vector<double> bare;
     std::vector<double> client;
-    std::vector<double> handOff;
-    platform::OperationQueue queue(1);
-    const platform::RunLoop::Poster poster = loop.poster();
     for (int round = 0; round < kRounds && ok; ++round) {
         Clock::time_point start = Clock::now();
         for (int i = 0; i < kRequestsPerRound && ok; ++i) {
@@ -128,16 +149,6 @@ int run(platform::AppEnvironment& environment) {
             ok = clientPost(*manager, loop);
         }
         client.push_back(seconds(Clock::now() - start) / kRequestsPerRound);
-        // The two thread hand-offs every request makes, alone: main loop -> queue -> main loop. Back
-        // to back the threads never sleep, so this is their floor: in a request both threads sleep
-        // through the transfer and pay for waking up.
-        start = Clock::now();
-        for (int i = 0; i < kRequestsPerRound && ok; ++i) {
-            bool back = false;
-            queue.add([&back, poster] { poster.post([&back] { back = true; }); });
-            ok = loop.runUntil([&] { return back; }, kLimit);
-        }
-        handOff.push_back(seconds(Clock::now() - start) / kRequestsPerRound);
     }
     curl_easy_cleanup(curl);
     curl_slist_free_all(headers);
@@ -151,11 +162,18 @@ int run(platform::AppEnvironment& environment) {
                 replyBody().size(), kRounds, kRequestsPerRound);
     std::printf("  bare libcurl easy calls:               %8.1f us/request\n", bareEach);
     std::printf("  HttpRequestManager, run-loop delivery: %8.1f us/request\n", clientEach);
-    std::printf("  ratio client / bare libcurl:           %8.2fx (target <= 1.30x)\n", clientEach / bareEach);
-    std::printf("  queue-and-back hand-off, no transfer:  %8.1f us (threads already awake)\n",
-                median(handOff) * 1e6);
+    std::printf("  ratio client / bare libcurl:           %8.2fx (target <= 1.15x)\n", clientEach / bareEach);
 
+    const std::string large = largeBody();
+    server.reply("app/large", FixtureReply(200, "text/html", large));
     int answered = 0;
+    bool largeAnswered = false;
+    manager->POST(
+        "large", kFields,
+        [&](const std::shared_ptr<HttpOperation>&, const std::optional<Value>& value) {
+            largeAnswered = value.has_value();
+        },
+        nullptr);
     const std::size_t before = server.requestCount();
     for (int i = 0; i < kQueueRequests; ++i) {
         manager->POST(
@@ -163,15 +181,52 @@ int run(platform::AppEnvironment& environment) {
             [&](const std::shared_ptr<HttpOperation>&, const std::optional<Value>&) { ++answered; }, nullptr);
     }
     const Clock::time_point start = Clock::now();
-    loop.runUntil([&] { return answered == kQueueRequests; }, kLimit);
+    Clock::time_point lastBeat = start;
+    double lastCpu = threadCpuSeconds();
+    double longestGap = 0;
+    double longestBusy = 0;  // the loop thread's CPU time between two beats
+    platform::Timer heartbeat = loop.every(0.001, [&] {
+        const Clock::time_point now = Clock::now();
+        const double cpu = threadCpuSeconds();
+        longestGap = std::max(longestGap, seconds(now - lastBeat));
+        longestBusy = std::max(longestBusy, cpu - lastCpu);
+        lastBeat = now;
+        lastCpu = cpu;
+    });
+    loop.runUntil([&] { return answered == kQueueRequests && largeAnswered; }, kLimit);
     const double elapsed = seconds(Clock::now() - start);
+    heartbeat.cancel();
     const std::size_t peak = server.peakInFlight();
     std::printf("%d requests through the queue (2 ms server delay each):\n", kQueueRequests);
     std::printf("  answered: %d of %d in %.3f s; server saw %zu\n", answered, kQueueRequests, elapsed,
                 server.requestCount() - before);
     std::printf("  peak connections at once: %zu (must be <= %zu)\n", peak,
                 manager->operationQueue().width());
-    return answered == kQueueRequests && peak <= manager->operationQueue().width() ? 0 : 1;
+    std::printf("  with a %zu-byte reply among them: %s\n", large.size(),
+                largeAnswered ? "answered" : "NOT answered");
+    std::printf("  longest the main loop was blocked: %.1f ms (1 ms heartbeat; target < 16 ms)\n",
+                std::max(0.0, longestGap - 0.001) * 1e3);
+    std::printf("  of which the loop's own CPU time: %.1f ms (the rest is waiting for a core)\n",
+                longestBusy * 1e3);
+
+    // A main loop with reachability watching the routes and nothing else to do.
+    {
+        platform::Reachability reachability(loop);
+        reachability.start();
+        loop.runUntilIdle();
+        int turns = 0;
+        const auto counter = loop.addTurnEndObserver([&turns] { ++turns; });
+        const double cpuBefore = threadCpuSeconds();
+        loop.runUntil([] { return false; }, kIdleSeconds);
+        const double cpu = threadCpuSeconds() - cpuBefore;
+        loop.removeTurnEndObserver(counter);
+        std::printf("idle main loop with reachability started (%s), %.0f s:\n",
+                    std::string(platform::toString(reachability.status())).c_str(), kIdleSeconds);
+        std::printf("  CPU time used: %.3f ms (%.4f%% of one core; target ~0); loop turns: %d\n", cpu * 1e3,
+                    cpu / kIdleSeconds * 100, turns);
+    }
+    const bool widthKept = peak <= manager->operationQueue().width();
+    return answered == kQueueRequests && largeAnswered && widthKept ? 0 : 1;
 }
 
 }  // namespace

@@ -1,8 +1,13 @@
 #include "platform/foundation/RunLoop.h"
 
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
-#include <condition_variable>
+#include <cstring>
 #include <deque>
 #include <exception>
 #include <map>
@@ -30,12 +35,54 @@ struct TimerEntry {
     bool finished = false;  // cancelled, run (a delayed call) or dropped with the loop
 };
 
-// The loop's state shared with the Timer handles, which may outlive the loop.
+// One watched descriptor. Loop thread only.
+struct FdWatchEntry {
+    std::uint64_t id = 0;  // the epoll key; 0 is the loop's own wake-up descriptor
+    int fd = -1;
+    FdEvents events = FdEvents::None;
+    FdWatch::Callback callback;  // empty while it runs and once cancelled
+    bool active = true;
+    bool running = false;
+};
+
+// The loop's state shared with the Timer and FdWatch handles, which may outlive the loop.
 struct RunLoopCore {
     using Key = std::pair<std::int64_t, std::uint64_t>;  // due time, then order of making
 
+    RunLoopCore() {
+        epoll = ::epoll_create1(EPOLL_CLOEXEC);
+        wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+        if (epoll >= 0 && wakeFd >= 0) {
+            epoll_event event{};
+            event.events = EPOLLIN;
+            event.data.u64 = 0;
+            ::epoll_ctl(epoll, EPOLL_CTL_ADD, wakeFd, &event);
+        }
+    }
+    ~RunLoopCore() {
+        if (epoll >= 0) {
+            ::close(epoll);
+        }
+        if (wakeFd >= 0) {
+            ::close(wakeFd);
+        }
+    }
+    RunLoopCore(const RunLoopCore&) = delete;
+    RunLoopCore& operator=(const RunLoopCore&) = delete;
+
+    // Wakes the loop's wait from any thread.
+    void wake() const {
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const ssize_t written = ::write(wakeFd, &one, sizeof one);
+    }
+    void drainWake() const {
+        std::uint64_t count = 0;
+        [[maybe_unused]] const ssize_t read = ::read(wakeFd, &count, sizeof count);
+    }
+
     std::mutex mutex;
-    std::condition_variable wake;
+    int epoll = -1;
+    int wakeFd = -1;
     bool alive = true;
     bool quitRequested = false;
     std::thread::id loopThread = std::this_thread::get_id();
@@ -44,6 +91,9 @@ struct RunLoopCore {
     // Tasks of calls cancelled from other threads, released by the loop at its next turn.
     std::vector<RunLoop::Task> released;
     std::uint64_t nextSequence = 0;
+    // Watches by epoll key. Changed on the loop's thread only, under the mutex.
+    std::map<std::uint64_t, std::shared_ptr<FdWatchEntry>> watches;
+    std::uint64_t nextWatchId = 1;
 
     void schedule(const std::shared_ptr<TimerEntry>& entry) {
         entry->scheduled = true;
@@ -59,6 +109,7 @@ struct RunLoopCore {
 
 }  // namespace detail
 
+using detail::FdWatchEntry;
 using detail::RunLoopCore;
 using detail::TimerEntry;
 
@@ -106,7 +157,7 @@ void releaseTasks(RunLoopCore& core, std::unique_lock<std::mutex>& lock, std::ve
         core.released.push_back(std::move(task));
     }
     lock.unlock();
-    core.wake.notify_all();
+    core.wake();
 }
 
 // After a call's task ran on this thread: hands the task back to a timer that still repeats,
@@ -126,9 +177,39 @@ void finishRun(RunLoopCore& core, TimerEntry& entry, RunLoop::Task& task) {
 
 RunLoop::RunLoop(Clock& clock) : clock_(clock), core_(std::make_shared<RunLoopCore>()) {}
 
+namespace {
+
+std::uint32_t epollEvents(FdEvents events) {
+    std::uint32_t out = 0;
+    if (has(events, FdEvents::Readable)) {
+        out |= EPOLLIN;
+    }
+    if (has(events, FdEvents::Writable)) {
+        out |= EPOLLOUT;
+    }
+    return out;
+}
+
+FdEvents readyEvents(std::uint32_t events) {
+    FdEvents out = FdEvents::None;
+    if (events & (EPOLLIN | EPOLLRDHUP | EPOLLPRI)) {
+        out = out | FdEvents::Readable;
+    }
+    if (events & EPOLLOUT) {
+        out = out | FdEvents::Writable;
+    }
+    if (events & (EPOLLERR | EPOLLHUP)) {
+        out = out | FdEvents::Error;
+    }
+    return out;
+}
+
+}  // namespace
+
 RunLoop::~RunLoop() {
     std::deque<Task> posted;
     std::vector<Task> dropped;
+    std::vector<FdWatch::Callback> droppedWatches;
     {
         std::lock_guard lock(core_->mutex);
         core_->alive = false;
@@ -140,9 +221,19 @@ RunLoop::~RunLoop() {
             dropped.push_back(std::exchange(entry->task, nullptr));
         }
         core_->timers.clear();
+        for (auto& [id, entry] : core_->watches) {
+            entry->active = false;
+            droppedWatches.push_back(std::exchange(entry->callback, nullptr));
+            ::epoll_ctl(core_->epoll, EPOLL_CTL_DEL, entry->fd, nullptr);
+        }
+        core_->watches.clear();
     }
     // posted and dropped are destroyed here, outside the lock. Whatever their captured state
     // posts or schedules while it dies is dropped too, since the loop is no longer alive.
+    posted.clear();
+    dropped.clear();
+    droppedWatches.clear();
+    attachments_.clear();
 }
 
 std::int64_t RunLoop::nowNanoseconds() const {
@@ -172,7 +263,7 @@ bool RunLoop::postTo(RunLoopCore& core, Task task) {
         }
         core.posted.push_back(std::move(task));
     }
-    core.wake.notify_all();
+    core.wake();
     return true;
 }
 
@@ -210,7 +301,7 @@ Timer RunLoop::schedule(std::int64_t delay, std::int64_t interval, Task task, co
         entry->sequence = core_->nextSequence++;
         core_->schedule(entry);
     }
-    core_->wake.notify_all();
+    core_->wake();
     return Timer(core_, entry);
 }
 
@@ -263,7 +354,7 @@ void RunLoop::quit() {
         std::lock_guard lock(core_->mutex);
         core_->quitRequested = true;
     }
-    core_->wake.notify_all();
+    core_->wake();
 }
 
 void RunLoop::advance(double seconds) {
@@ -359,6 +450,7 @@ std::size_t RunLoop::runTurn() {
         task = nullptr;  // its captured state goes before the next task runs
         ++ran;
     }
+    ran += runReadyWatches();
     for (const std::shared_ptr<TimerEntry>& entry : due) {
         if (runDueCall(entry, turnTime)) {
             ++ran;
@@ -421,9 +513,20 @@ std::size_t RunLoop::runUntilIdle() {
 }
 
 bool RunLoop::hasReadyWork() {
-    std::lock_guard lock(core_->mutex);
-    return !core_->posted.empty() ||
-           (!core_->timers.empty() && core_->timers.begin()->first.first <= nowNanoseconds());
+    {
+        std::lock_guard lock(core_->mutex);
+        if (!core_->posted.empty() ||
+            (!core_->timers.empty() && core_->timers.begin()->first.first <= nowNanoseconds())) {
+            return true;
+        }
+        if (core_->watches.empty()) {
+            return false;
+        }
+    }
+    epoll_event events[16];
+    const int count = ::epoll_wait(core_->epoll, events, 16, 0);
+    return std::any_of(events, events + std::max(count, 0),
+                       [](const epoll_event& e) { return e.data.u64 != 0; });
 }
 
 std::optional<std::int64_t> RunLoop::nextDue() {
@@ -435,28 +538,157 @@ std::optional<std::int64_t> RunLoop::nextDue() {
 }
 
 void RunLoop::waitForWork(std::optional<TimePoint> deadline, bool wakeOnQuit) {
-    std::unique_lock lock(core_->mutex);
-    if ((wakeOnQuit && core_->quitRequested) || !core_->posted.empty()) {
-        return;
-    }
-    std::optional<TimePoint> until = deadline;
-    if (!core_->timers.empty()) {
-        const std::int64_t wait = core_->timers.begin()->first.first - nowNanoseconds();
-        if (wait <= 0) {
+    std::optional<std::int64_t> wait;  // nanoseconds; none: until woken
+    {
+        std::lock_guard lock(core_->mutex);
+        if ((wakeOnQuit && core_->quitRequested) || !core_->posted.empty()) {
             return;
         }
-        if (!clock_.isManual()) {
-            const TimePoint due = std::chrono::steady_clock::now() + std::chrono::nanoseconds(wait);
-            if (!until || due < *until) {
-                until = due;
+        if (!core_->timers.empty()) {
+            const std::int64_t due = core_->timers.begin()->first.first - nowNanoseconds();
+            if (due <= 0) {
+                return;
+            }
+            if (!clock_.isManual()) {
+                wait = due;
             }
         }
     }
-    if (until) {
-        core_->wake.wait_until(lock, *until);
-    } else {
-        core_->wake.wait(lock);
+    if (deadline) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::nanoseconds>(*deadline - std::chrono::steady_clock::now())
+                .count();
+        wait = std::min(wait.value_or(left), std::max<std::int64_t>(left, 0));
     }
+    // Whole milliseconds, rounded up so that a call is never woken for before it is due.
+    int timeout = -1;
+    if (wait) {
+        timeout = static_cast<int>(std::min<std::int64_t>((*wait + 999999) / 1000000, 24 * 3600 * 1000));
+    }
+    epoll_event events[16];
+    const int count = ::epoll_wait(core_->epoll, events, 16, timeout);
+    for (int i = 0; i < count; ++i) {
+        if (events[i].data.u64 == 0) {
+            core_->drainWake();
+        }
+    }
+    // Watched descriptors stay ready (level triggered); the next turn polls them again.
+}
+
+std::size_t RunLoop::runReadyWatches() {
+    epoll_event events[64];
+    const int count = ::epoll_wait(core_->epoll, events, 64, 0);
+    std::size_t ran = 0;
+    for (int i = 0; i < count; ++i) {
+        const std::uint64_t id = events[i].data.u64;
+        if (id == 0) {
+            core_->drainWake();
+            continue;
+        }
+        std::shared_ptr<FdWatchEntry> entry;
+        FdWatch::Callback callback;
+        {
+            std::lock_guard lock(core_->mutex);
+            auto it = core_->watches.find(id);
+            if (it == core_->watches.end() || !it->second->active || it->second->running) {
+                continue;  // cancelled since the wait
+            }
+            entry = it->second;
+            entry->running = true;
+            callback = std::exchange(entry->callback, nullptr);
+        }
+        runGuarded([&] { callback(readyEvents(events[i].events)); });
+        ++ran;
+        std::unique_lock lock(core_->mutex);
+        entry->running = false;
+        if (entry->active) {
+            entry->callback = std::move(callback);
+        } else {
+            lock.unlock();
+            callback = nullptr;  // cancelled inside its own callback: released now it has returned
+        }
+    }
+    return ran;
+}
+
+FdWatch RunLoop::watch(int fd, FdEvents events, FdWatch::Callback callback) {
+    if (!callback || fd < 0) {
+        Log::error("RunLoop: refused a watch without a callback or a descriptor");
+        return {};
+    }
+    auto entry = std::make_shared<FdWatchEntry>();
+    entry->fd = fd;
+    entry->events = events & (FdEvents::Readable | FdEvents::Writable);
+    entry->callback = std::move(callback);
+    {
+        std::lock_guard lock(core_->mutex);
+        if (!core_->alive) {
+            return {};
+        }
+        entry->id = core_->nextWatchId++;
+        epoll_event event{};
+        event.events = epollEvents(entry->events);
+        event.data.u64 = entry->id;
+        if (::epoll_ctl(core_->epoll, EPOLL_CTL_ADD, fd, &event) != 0) {
+            Log::error("RunLoop: cannot watch descriptor " + std::to_string(fd) + ": " +
+                       std::strerror(errno));
+            return {};
+        }
+        core_->watches.emplace(entry->id, entry);
+    }
+    return FdWatch(core_, entry);
+}
+
+std::shared_ptr<void> RunLoop::attachment(const std::string& key,
+                                          const std::function<std::shared_ptr<void>()>& make) {
+    auto it = attachments_.find(key);
+    if (it == attachments_.end()) {
+        it = attachments_.emplace(key, make()).first;
+    }
+    return it->second;
+}
+
+void RunLoop::cancelWatch(RunLoopCore& core, FdWatchEntry& entry) {
+    FdWatch::Callback callback;
+    {
+        std::lock_guard lock(core.mutex);
+        if (!entry.active) {
+            return;
+        }
+        entry.active = false;
+        if (core.alive) {
+            ::epoll_ctl(core.epoll, EPOLL_CTL_DEL, entry.fd, nullptr);
+            core.watches.erase(entry.id);
+        }
+        if (!entry.running) {
+            callback = std::exchange(entry.callback, nullptr);
+        }
+    }
+    // callback is released here, outside the lock.
+}
+
+bool RunLoop::isWatchActive(RunLoopCore& core, const FdWatchEntry& entry) {
+    std::lock_guard lock(core.mutex);
+    return core.alive && entry.active;
+}
+
+bool RunLoop::setWatchEvents(RunLoopCore& core, FdWatchEntry& entry, FdEvents events) {
+    std::lock_guard lock(core.mutex);
+    if (!core.alive || !entry.active) {
+        return false;
+    }
+    events = events & (FdEvents::Readable | FdEvents::Writable);
+    if (events == entry.events) {
+        return true;
+    }
+    epoll_event event{};
+    event.events = epollEvents(events);
+    event.data.u64 = entry.id;
+    if (::epoll_ctl(core.epoll, EPOLL_CTL_MOD, entry.fd, &event) != 0) {
+        return false;
+    }
+    entry.events = events;
+    return true;
 }
 
 void RunLoop::cancelTimer(RunLoopCore& core, TimerEntry& entry) {

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,21 +13,28 @@
 #include <vector>
 
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/FdWatch.h"
 #include "platform/foundation/Timer.h"
 
 namespace platform {
 
 // The main run loop: work posted from any thread, delayed calls and repeating timers on a Clock,
-// and an end-of-turn hook for the layout pass.
+// file descriptors watched for readiness, and an end-of-turn hook for the layout pass.
 //
 // Threads: post, after, every, cancel and quit may be called from any thread. Everything else,
 // and every task, runs on the loop's thread: the thread that drives it (run, runUntilIdle,
 // advance, runUntil), at first the thread that made it.
 //
 // A turn runs, in this order: the work posted before the turn began (first in, first out), then
-// the calls that were due when the turn began, in order of due time and, at the same instant, in
-// the order they were made, then the end-of-turn observers. Work posted or scheduled during a
-// turn waits for the next turn. A call cancelled during a turn does not run, even if it was due.
+// the callbacks of watched descriptors that were ready when the turn began, then the calls that
+// were due when the turn began, in order of due time and, at the same instant, in the order they
+// were made, then the end-of-turn observers. Work posted or scheduled during a turn waits for the
+// next turn. A call or watch cancelled during a turn does not run, even if it was due or ready.
+//
+// Waiting is one epoll wait for posted work, the next due call (on the system clock) and the
+// watched descriptors together, so an idle loop sleeps. On the manual clock time never passes
+// while waiting; descriptors and posted work still wake the loop, and advance() looks at the
+// descriptors once in every turn it runs, so their events take their place among the timers.
 //
 // Repeating timers fire at the boundaries start + k * interval. When advance moves time over
 // several boundaries, the timer runs once for each, with the clock reading that boundary. When
@@ -109,6 +117,18 @@ public:
     // clock does not move while waiting. Returns whether the predicate held.
     bool runUntil(const std::function<bool()>& predicate, double limitSeconds);
 
+    // Watches the descriptor for the events (Readable, Writable or both) and calls the callback on
+    // the loop's thread while it is ready for one of them; see FdWatch. One watch per descriptor at
+    // a time: a second, a descriptor the system cannot watch (a regular file) or an empty callback
+    // is refused with an error line and an inactive FdWatch. Loop thread only.
+    FdWatch watch(int fd, FdEvents events, FdWatch::Callback callback);
+
+    // An object that lives as long as the loop, one per key, made by make on first use; the loop
+    // destroys it after dropping its pending work, watches and timers. For services bound to a loop
+    // (the HTTP transfers it drives). Loop thread only.
+    std::shared_ptr<void> attachment(const std::string& key,
+                                     const std::function<std::shared_ptr<void>()>& make);
+
     // Observers run, in the order they were added, at the end of every turn. Loop thread only.
     // An observer removed during a pass is not called afterwards; one added during a pass first
     // runs at the end of the next turn.
@@ -117,6 +137,7 @@ public:
 
 private:
     friend class Timer;
+    friend class FdWatch;
     using TimePoint = std::chrono::steady_clock::time_point;
     struct TurnEndObserver {
         TurnEndObserverId id;
@@ -133,6 +154,7 @@ private:
     bool hasReadyWork();
     std::optional<std::int64_t> nextDue();
     void waitForWork(std::optional<TimePoint> deadline, bool wakeOnQuit);
+    std::size_t runReadyWatches();
 
     // Used by post and Poster: false when the loop is gone.
     static bool postTo(detail::RunLoopCore& core, Task task);
@@ -140,11 +162,16 @@ private:
     static void cancelTimer(detail::RunLoopCore& core, detail::TimerEntry& entry);
     static bool isTimerValid(detail::RunLoopCore& core, const detail::TimerEntry& entry);
     static void fireTimer(detail::RunLoopCore& core, detail::TimerEntry& entry);
+    // Used by FdWatch.
+    static void cancelWatch(detail::RunLoopCore& core, detail::FdWatchEntry& entry);
+    static bool isWatchActive(detail::RunLoopCore& core, const detail::FdWatchEntry& entry);
+    static bool setWatchEvents(detail::RunLoopCore& core, detail::FdWatchEntry& entry, FdEvents events);
 
     Clock& clock_;
     std::shared_ptr<detail::RunLoopCore> core_;
     std::vector<TurnEndObserver> turnEndObservers_;
     TurnEndObserverId nextTurnEndObserverId_ = 1;
+    std::map<std::string, std::shared_ptr<void>> attachments_;
 };
 
 }  // namespace platform

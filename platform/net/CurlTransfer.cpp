@@ -1,132 +1,300 @@
 #include "platform/net/CurlTransfer.h"
 
-#include <curl/curl.h>
-
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
-#include <mutex>
+#include <string_view>
+
+#include "platform/net/TransferDriver.h"
 
 namespace platform::detail {
 
 namespace {
 
 constexpr long kMaxRedirects = 10;
-
-// The calling thread's curl handle, made on first use and released when the thread ends.
-struct ThreadHandle {
-    CURL* curl = nullptr;
-    ~ThreadHandle() {
-        if (curl != nullptr) {
-            curl_easy_cleanup(curl);
-        }
-    }
-};
-thread_local ThreadHandle threadHandle;
-
-CURL* handleForThisThread() {
-    if (threadHandle.curl == nullptr) {
-        threadHandle.curl = curl_easy_init();
-    } else {
-        curl_easy_reset(threadHandle.curl);  // keeps the connection, DNS and TLS session caches
-    }
-    return threadHandle.curl;
-}
+// Body bytes taken in one turn of the loop; past it the transfer waits for the next turn, so that
+// a large reply never holds the loop for long (first touches of fresh memory are slow).
+constexpr std::size_t kMaxBodyBytesPerTurn = 128 * 1024;
 
 struct HeaderListDeleter {
     void operator()(curl_slist* list) const { curl_slist_free_all(list); }
 };
 using HeaderListHandle = std::unique_ptr<curl_slist, HeaderListDeleter>;
 
-std::size_t appendToBody(char* data, std::size_t size, std::size_t count, void* body) {
-    static_cast<std::string*>(body)->append(data, size * count);
-    return size * count;
+struct UrlDeleter {
+    void operator()(CURLU* url) const { curl_url_cleanup(url); }
+};
+using UrlHandle = std::unique_ptr<CURLU, UrlDeleter>;
+
+long milliseconds(double seconds) {
+    return std::max(1L, std::lround(std::min(seconds, 1e6) * 1000));
 }
 
-void initializeCurl() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+bool startsWithIgnoringCase(std::string_view text, std::string_view prefix) {
+    return text.size() >= prefix.size() &&
+           std::equal(prefix.begin(), prefix.end(), text.begin(), [](char a, char b) {
+               return std::tolower(static_cast<unsigned char>(a)) ==
+                      std::tolower(static_cast<unsigned char>(b));
+           });
 }
+
+std::string trimmed(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() &&
+           (text.back() == '\r' || text.back() == '\n' || text.back() == ' ' || text.back() == '\t')) {
+        text.remove_suffix(1);
+    }
+    return std::string(text);
+}
+
+// scheme://host:port of a URL, the port spelled out; nullopt when it cannot be read.
+std::optional<std::string> originOf(CURLU* url) {
+    char* scheme = nullptr;
+    char* host = nullptr;
+    char* port = nullptr;
+    std::optional<std::string> origin;
+    if (curl_url_get(url, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
+        curl_url_get(url, CURLUPART_HOST, &host, 0) == CURLUE_OK &&
+        curl_url_get(url, CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) == CURLUE_OK) {
+        std::string lowerHost(host);
+        std::transform(lowerHost.begin(), lowerHost.end(), lowerHost.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        origin = std::string(scheme) + "://" + lowerHost + ":" + port;
+    }
+    curl_free(scheme);
+    curl_free(host);
+    curl_free(port);
+    return origin;
+}
+
+// One exchange in flight: its easy handle and everything the handle points at.
+class Exchange : public std::enable_shared_from_this<Exchange> {
+public:
+    Exchange(TransferRequest request, std::function<void(TransferResult&&)> done)
+        : request_(std::move(request)), done_(std::move(done)) {}
+
+    ~Exchange() {
+        if (driver_ && easy_) {
+            driver_->remove(easy_);
+            driver_->giveBack(easy_);
+        } else if (easy_) {
+            curl_easy_cleanup(easy_);
+        }
+    }
+
+    static void start(TransferDriver& driver, std::unique_ptr<Exchange> self) {
+        Exchange& exchange = *self;
+        exchange.driver_ = &driver;
+        if (!exchange.configure()) {
+            exchange.result_.error = "libcurl could not make a handle or hold the headers";
+            auto done = std::move(exchange.done_);
+            TransferResult result = std::move(exchange.result_);
+            driver.post(
+                [done = std::move(done), result = std::move(result)]() mutable { done(std::move(result)); });
+            return;
+        }
+        CURL* easy = exchange.easy_;
+        // The driver's done holds the exchange; the exchange dies once it has reported.
+        std::shared_ptr<Exchange> owned(std::move(self));
+        const bool added = exchange.driver_->add(easy, [owned](CURLcode code) mutable {
+            owned->finish(code);
+            owned.reset();  // the driver has removed the handle; it takes it back
+        });
+        if (!added) {
+            exchange.result_.error = "libcurl refused the transfer";
+            exchange.driver_ = nullptr;
+            auto done = std::move(exchange.done_);
+            driver.post([done = std::move(done), result = std::move(exchange.result_)]() mutable {
+                done(std::move(result));
+            });
+        }
+    }
+
+private:
+    bool configure() {
+        easy_ = driver_->takeHandle();
+        if (easy_ == nullptr) {
+            return false;
+        }
+        CURL* curl = easy_;
+        auto addHeader = [this](const std::string& line) {
+            curl_slist* head = curl_slist_append(headers_.get(), line.c_str());
+            if (head == nullptr) {
+                return false;
+            }
+            (void)headers_.release();
+            headers_.reset(head);
+            return true;
+        };
+        bool headersMade = true;
+        for (const auto& [name, value] : request_.headers) {
+            headersMade = headersMade && addHeader(name + ": " + value);
+        }
+        if (request_.method == "POST") {
+            headersMade = headersMade && addHeader("Expect:");  // send the body at once, no "100 Continue"
+        }
+        if (!headersMade) {
+            return false;
+        }
+        const double timeout = request_.timeout > 0 ? request_.timeout : 10;
+        curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText_);
+        curl_easy_setopt(curl, CURLOPT_URL, request_.url.c_str());
+        curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+        curl_easy_setopt(curl, CURLOPT_MAXREDIRS, kMaxRedirects);
+        // "Without progress": the connection must be made within the time-out, and afterwards the
+        // transfer must not go slower than one byte per second for that long.
+        curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, milliseconds(timeout));
+        curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME,
+                         std::max(1L, std::lround(std::ceil(std::min(timeout, 1e6)))));
+        if (request_.totalLimit > 0) {
+            curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, milliseconds(request_.totalLimit));
+        }
+        if (request_.maxBody > 0) {
+            curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request_.maxBody));
+        }
+        curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers_.get());
+        if (request_.method == "POST") {
+            curl_easy_setopt(curl, CURLOPT_POST, 1L);
+            curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE,
+                             static_cast<curl_off_t>(request_.body.size()));
+            curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request_.body.data());
+        } else {
+            curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+        }
+        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Exchange::onBody);
+        curl_easy_setopt(curl, CURLOPT_WRITEDATA, this);
+        curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &Exchange::onHeader);
+        curl_easy_setopt(curl, CURLOPT_HEADERDATA, this);
+        curl_easy_setopt(curl, CURLOPT_PRIVATE, this);
+        return true;
+    }
+
+    static std::size_t onBody(char* data, std::size_t size, std::size_t count, void* self) {
+        auto& exchange = *static_cast<Exchange*>(self);
+        const std::size_t bytes = size * count;
+        if (exchange.bytesThisTurn_ >= kMaxBodyBytesPerTurn) {
+            exchange.resumeNextTurn();
+            return CURL_WRITEFUNC_PAUSE;  // curl keeps these bytes and hands them over again
+        }
+        exchange.bytesThisTurn_ += bytes;
+        if (exchange.request_.maxBody > 0 &&
+            exchange.result_.body.size() + bytes > exchange.request_.maxBody) {
+            exchange.tooLarge_ = true;
+            return 0;  // curl stops the transfer
+        }
+        exchange.result_.body.append(data, bytes);
+        return bytes;
+    }
+
+    void resumeNextTurn() {
+        if (resumePosted_ || driver_ == nullptr) {
+            return;
+        }
+        resumePosted_ = true;
+        driver_->post([weak = weak_from_this()] {
+            if (auto exchange = weak.lock(); exchange && exchange->easy_ != nullptr) {
+                exchange->resumePosted_ = false;
+                exchange->bytesThisTurn_ = 0;
+                curl_easy_pause(exchange->easy_, CURLPAUSE_CONT);
+            }
+        });
+    }
+
+    static std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* self) {
+        auto& exchange = *static_cast<Exchange*>(self);
+        const std::size_t bytes = size * count;
+        const std::string_view line(data, bytes);
+        if (startsWithIgnoringCase(line, "HTTP/")) {
+            const std::size_t space = line.find(' ');
+            exchange.lineStatus_ = space == std::string_view::npos
+                                       ? 0
+                                       : std::atol(std::string(line.substr(space + 1, 3)).c_str());
+        } else if (startsWithIgnoringCase(line, "content-length:")) {
+            // Room for the whole body at once: growing it would copy what came so far, in one turn.
+            const std::string length = trimmed(line.substr(15));
+            char* end = nullptr;
+            const unsigned long long size = std::strtoull(length.c_str(), &end, 10);
+            if (end != length.c_str() && *end == '\0' && size <= exchange.request_.maxBody) {
+                exchange.result_.body.reserve(static_cast<std::size_t>(size));
+            }
+        } else if (exchange.request_.method == "POST" && exchange.lineStatus_ >= 300 &&
+                   exchange.lineStatus_ < 400 && startsWithIgnoringCase(line, "location:")) {
+            if (!exchange.isSameOrigin(trimmed(line.substr(9)))) {
+                exchange.refusedRedirect_ = true;
+                return 0;  // curl stops before following: nothing is sent again
+            }
+        }
+        return bytes;
+    }
+
+    bool isSameOrigin(const std::string& location) {
+        char* effective = nullptr;
+        curl_easy_getinfo(easy_, CURLINFO_EFFECTIVE_URL, &effective);
+        UrlHandle from(curl_url());
+        UrlHandle to(curl_url());
+        if (!from || !to || effective == nullptr ||
+            curl_url_set(from.get(), CURLUPART_URL, effective, 0) != CURLUE_OK ||
+            curl_url_set(to.get(), CURLUPART_URL, effective, 0) != CURLUE_OK ||
+            curl_url_set(to.get(), CURLUPART_URL, location.c_str(), 0) != CURLUE_OK) {
+            return false;
+        }
+        const auto a = originOf(from.get());
+        const auto b = originOf(to.get());
+        return a && b && *a == *b;
+    }
+
+    void finish(CURLcode code) {
+        CURL* curl = easy_;
+        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &result_.status);
+        char* contentType = nullptr;
+        if (curl_easy_getinfo(curl, CURLINFO_CONTENT_TYPE, &contentType) == CURLE_OK &&
+            contentType != nullptr) {
+            result_.contentType = contentType;
+        }
+        if (tooLarge_ || code == CURLE_FILESIZE_EXCEEDED) {
+            result_.outcome = TransferResult::Outcome::Failed;
+            result_.error = "the reply is larger than " + std::to_string(request_.maxBody) + " bytes";
+            result_.body.clear();
+        } else if (refusedRedirect_) {
+            result_.outcome = TransferResult::Outcome::Failed;
+            result_.error = "a redirect of a form to another scheme, host or port was refused";
+        } else if (code == CURLE_OK) {
+            result_.outcome = TransferResult::Outcome::Completed;
+        } else {
+            result_.outcome = code == CURLE_OPERATION_TIMEDOUT ? TransferResult::Outcome::TimedOut
+                                                               : TransferResult::Outcome::Failed;
+            result_.error = errorText_[0] != '\0' ? errorText_ : curl_easy_strerror(code);
+        }
+        auto done = std::move(done_);
+        done(std::move(result_));
+    }
+
+    TransferRequest request_;
+    std::function<void(TransferResult&&)> done_;
+    TransferDriver* driver_ = nullptr;  // the loop's, which outlives every exchange it runs
+    CURL* easy_ = nullptr;              // the driver's, given back when the exchange ends
+    HeaderListHandle headers_;
+    TransferResult result_;
+    char errorText_[CURL_ERROR_SIZE] = {};
+    long lineStatus_ = 0;
+    std::size_t bytesThisTurn_ = 0;
+    bool resumePosted_ = false;
+    bool tooLarge_ = false;
+    bool refusedRedirect_ = false;
+};
 
 }  // namespace
 
-TransferResult performTransfer(const TransferRequest& request) {
-    TransferResult result;
-    initializeCurl();
-    CURL* curl = handleForThisThread();
-    if (curl == nullptr) {
-        result.error = "libcurl could not make a handle";
-        return result;
-    }
-
-    HeaderListHandle headers;
-    auto addHeader = [&headers](const std::string& line) {
-        // On success curl gives back the head of the list (new when the list was empty).
-        curl_slist* head = curl_slist_append(headers.get(), line.c_str());
-        if (head == nullptr) {
-            return false;
-        }
-        (void)headers.release();
-        headers.reset(head);
-        return true;
-    };
-    bool headersMade = true;
-    for (const auto& [name, value] : request.headers) {
-        headersMade = headersMade && addHeader(name + ": " + value);
-    }
-    if (request.method == "POST") {
-        headersMade = headersMade && addHeader("Expect:");  // send the body at once, no "100 Continue"
-    }
-    if (!headersMade) {
-        result.error = "libcurl could not hold the headers";
-        return result;
-    }
-
-    char errorText[CURL_ERROR_SIZE] = {};
-    const double timeout = request.timeout > 0 ? request.timeout : 10;
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
-    curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, kMaxRedirects);
-    // "Without progress": the connection must be made within the time-out, and afterwards the
-    // transfer must not go slower than one byte per second for that long.
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS,
-                     std::max(1L, std::lround(std::min(timeout, 1e6) * 1000)));
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME,
-                     std::max(1L, std::lround(std::ceil(std::min(timeout, 1e6)))));
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.get());
-    if (request.method == "POST") {
-        curl_easy_setopt(curl, CURLOPT_POST, 1L);
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.body.data());
-    } else {
-        curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
-    }
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, appendToBody);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &result.body);
-
-    const CURLcode code = curl_easy_perform(curl);
-
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &result.status);
-    char* contentType = nullptr;
-    if (curl_easy_getinfo(curl, CURLINFO_CONTENT_TYPE, &contentType) == CURLE_OK && contentType != nullptr) {
-        result.contentType = contentType;
-    }
-    if (code == CURLE_OK) {
-        result.outcome = TransferResult::Outcome::Completed;
-    } else {
-        result.outcome = code == CURLE_OPERATION_TIMEDOUT ? TransferResult::Outcome::TimedOut
-                                                          : TransferResult::Outcome::Failed;
-        result.error = errorText[0] != '\0' ? errorText : curl_easy_strerror(code);
-    }
-    // The handle outlives this call: it must not point at the stack or at the freed header list.
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, nullptr);
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
-    return result;
+void startTransfer(TransferDriver& driver, TransferRequest request,
+                   std::function<void(TransferResult&&)> done) {
+    Exchange::start(driver, std::make_unique<Exchange>(std::move(request), std::move(done)));
 }
 
 }  // namespace platform::detail

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstddef>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -15,12 +18,14 @@ struct TransferRequest {
     std::string method;  // "GET" or "POST"
     std::string url;     // curl fetches only http and https, redirects included
     HeaderList headers;
-    std::string body;     // POST only
-    double timeout = 10;  // seconds without progress, not a total
+    std::string body;         // POST only
+    double timeout = 10;      // seconds without progress
+    double totalLimit = 60;   // seconds for the whole exchange
+    std::size_t maxBody = 0;  // bytes of reply body at most; 0: no limit
 };
 
 struct TransferResult {
-    // Refused: never sent (the caller would not send it); performTransfer never gives it.
+    // Refused: never sent (the caller would not send it); a transfer never gives it.
     enum class Outcome { Completed, TimedOut, Failed, Refused };
     Outcome outcome = Outcome::Failed;
     std::string error;                       // what went wrong when not completed (never the body)
@@ -29,9 +34,13 @@ struct TransferResult {
     std::string body;
 };
 
-// Runs the exchange on the calling thread; blocks until it ends. Each thread keeps one curl handle
-// for its transfers (and its connection and TLS session caches), released when the thread ends.
-// The first call in the process initialises libcurl (curl_global_init, once).
-TransferResult performTransfer(const TransferRequest& request);
+// Runs the exchange on the loop's transfers (see TransferDriver) and calls done once, on the
+// loop's thread, when it ends. A POST follows redirects only to the same scheme, host and port;
+// any other redirect of a POST fails before anything is sent again. A body past maxBody fails
+// the exchange at once, without reading on. If the loop ends first, done is never called.
+// On the driver's loop thread only; done is never called inside this call.
+class TransferDriver;
+void startTransfer(TransferDriver& driver, TransferRequest request,
+                   std::function<void(TransferResult&&)> done);
 
 }  // namespace platform::detail

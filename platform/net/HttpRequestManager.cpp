@@ -6,8 +6,10 @@
 #include "platform/foundation/AppEnvironment.h"
 #include "platform/foundation/Json.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/SerialQueue.h"
 #include "platform/net/CurlTransfer.h"
-#include "platform/net/OperationQueue.h"
+#include "platform/net/RequestQueue.h"
+#include "platform/net/TransferDriver.h"
 #include "platform/net/Url.h"
 
 namespace platform {
@@ -234,7 +236,9 @@ HttpRequestManager::HttpRequestManager(std::string_view baseURL, RunLoop& mainLo
                                        HeaderFields defaultHeaders)
     : defaultHeaders_(std::move(defaultHeaders)),
       mainLoop_(mainLoop.poster()),
-      queue_(std::make_unique<OperationQueue>(kQueueWidth, "HTTP request queue")) {
+      driver_(detail::TransferDriver::forLoop(mainLoop)),
+      queue_(RequestQueue::create(kQueueWidth)),
+      judge_(std::make_shared<Judge>()) {
     if (!baseURL.empty()) {
         if (auto normalized = Url::normalizedBase(baseURL)) {
             baseURL_ = std::move(*normalized);
@@ -244,7 +248,20 @@ HttpRequestManager::HttpRequestManager(std::string_view baseURL, RunLoop& mainLo
     }
 }
 
-HttpRequestManager::~HttpRequestManager() = default;
+// Requests still queued go out as places free up; the running ones keep the queue alive.
+HttpRequestManager::~HttpRequestManager() {
+    if (!driver_.expired()) {
+        queue_->setSuspended(false);
+    }
+}
+
+void HttpRequestManager::setTotalTimeLimit(double seconds) {
+    if (!(seconds > 0)) {
+        Log::error("HttpRequestManager: refused a total time limit of " + std::to_string(seconds) + " s");
+        return;
+    }
+    totalTimeLimit_ = seconds;
+}
 
 void HttpRequestManager::setTimeoutInterval(double seconds) {
     if (!(seconds > 0)) {
@@ -300,16 +317,50 @@ std::shared_ptr<HttpOperation> HttpRequestManager::send(std::string method, std:
         mainLoop_.post(finish(operation, std::move(refused)));
         return operation;
     }
-    TransferRequest request{std::move(method), std::move(*url), defaultHeaders_, std::move(body), timeout_};
+    TransferRequest request{std::move(method), std::move(*url), defaultHeaders_,   std::move(body),
+                            timeout_,          totalTimeLimit_, kMaxReplyBodyBytes};
     if (request.method == "POST") {
         request.headers.emplace_back("Content-Type", kFormContentType);
     }
-    queue_->add([operation, request = std::move(request), finish = std::move(finish),
-                 mainLoop = mainLoop_]() mutable {
+    // The job holds no reference to the manager: it runs, and answers, after the manager is gone.
+    queue_->add([operation, request = std::move(request), finish = std::move(finish), driver = driver_,
+                 mainLoop = mainLoop_, judge = judge_](RequestQueue::Ended ended) mutable {
+        auto running = driver.lock();
+        if (!running) {
+            return;  // the loop is gone: nothing can run or answer
+        }
         operation->state_ = HttpOperation::State::Running;
-        RunLoop::Task task = finish(operation, detail::performTransfer(request));
-        finish = nullptr;  // what it held now lives in the task only
-        mainLoop.post(std::move(task));
+        detail::startTransfer(
+            *running, std::move(request),
+            [operation, finish = std::move(finish), mainLoop, judge,
+             ended = std::move(ended)](TransferResult&& result) mutable {
+                ended();
+                if (result.body.size() > kBackgroundJudgementBytes) {
+                    if (!judge->queue) {
+                        judge->queue = std::make_unique<SerialQueue>("HTTP reply judgement");
+                    }
+                    SerialQueue* thread = judge->queue.get();
+                    thread->post([operation, finish = std::move(finish), mainLoop, judge,
+                                  result = std::move(result)]() mutable {
+                        auto task = std::make_shared<RunLoop::Task>(finish(operation, std::move(result)));
+                        finish = nullptr;  // what it held now lives in the task only
+                        // The decoded reply is large to take apart too: after the
+                        // callback, the task goes back to this thread to die.
+                        std::weak_ptr<Judge> back = judge;
+                        judge.reset();
+                        mainLoop.post([task, back]() mutable {
+                            (*task)();
+                            if (auto alive = back.lock(); alive && alive->queue) {
+                                alive->queue->post([task = std::move(task)] {});
+                            }
+                        });
+                    });
+                    return;
+                }
+                RunLoop::Task task = finish(operation, std::move(result));
+                finish = nullptr;
+                task();
+            });
     });
     return operation;
 }

@@ -21,11 +21,13 @@ namespace platform {
 
 struct BundleInfo;
 struct DeviceInfo;
-class OperationQueue;
+class RequestQueue;
+class SerialQueue;
 
 namespace detail {
 struct TransferRequest;
 struct TransferResult;
+class TransferDriver;
 }  // namespace detail
 
 // Request fields, sorted by key as the wire needs them.
@@ -76,15 +78,22 @@ private:
 // The app's HTTP client: requests relative to a base URL on a queue of width 4, replies judged as
 // the server protocol needs and handed back on the main run loop.
 //
+// Transfers run on the main loop itself (libcurl's multi interface, its sockets watched by the
+// loop): no request has a thread of its own, and connections are reused by later requests on the
+// same loop. A reply body over 256 KiB is judged (JSON decoded) on a background thread and handed
+// back, so that the loop never stalls on it; smaller ones are judged in place.
+//
 // Every request ends in exactly one call of its success or its failure callback (either may be
 // empty), later, on the main loop given at creation, never inside the call that sent it. It runs
 // even when the manager is gone by then; callbacks that must not keep an object alive capture a
-// weak_ptr. If the main loop is gone first, nothing runs. The manager itself is used on the main
-// thread; dropping it waits for the requests already sent to end (see OperationQueue).
+// weak_ptr. Requests still queued when the manager goes are sent as places free up. When the main
+// loop ends, transfers in flight are dropped at once and nothing runs. The manager is made and
+// used on the main loop's thread.
 //
 // On the wire: only http and https (redirects too), certificate and host checks on, no cookies,
-// the default headers on every request, and a time-out of N seconds without progress rather than
-// a total. The log shows method, URL path and outcome, never a body.
+// the default headers on every request, a time-out of N seconds without progress besides a total
+// time limit, a reply body of at most 32 MiB, and a form POST redirected only to the same scheme,
+// host and port. The log shows method, URL path and outcome, never a body.
 class HttpRequestManager {
 public:
     using Success = std::function<void(const std::shared_ptr<HttpOperation>&, const std::optional<Value>&)>;
@@ -93,7 +102,12 @@ public:
     using Failure = std::function<void(const std::shared_ptr<HttpOperation>&, const HttpError&)>;
 
     static constexpr double kDefaultTimeout = 10;
+    static constexpr double kDefaultTotalTimeLimit = 60;
     static constexpr std::size_t kQueueWidth = 4;
+    // Reply bodies larger than this fail the request; reading stops there.
+    static constexpr std::size_t kMaxReplyBodyBytes = 32 * 1024 * 1024;
+    // Reply bodies larger than this are judged away from the main loop's thread.
+    static constexpr std::size_t kBackgroundJudgementBytes = 256 * 1024;
 
     // On the current environment: its main loop, and default headers from its bundle and device.
     static std::shared_ptr<HttpRequestManager> create(std::string_view baseURL);
@@ -115,13 +129,19 @@ public:
     double timeoutInterval() const { return timeout_; }
     void setTimeoutInterval(double seconds);
 
+    // Seconds a whole request may take, however steadily its reply comes; 60 by default. A reply
+    // that trickles or never ends fails with a time-out once it is reached. Applies to requests sent
+    // afterwards; a value that is not positive is refused with a log line.
+    double totalTimeLimit() const { return totalTimeLimit_; }
+    void setTotalTimeLimit(double seconds);
+
     // Media types a non-empty JSON reply may have, compared in lower case and without parameters;
     // {"text/html"} by default.
     const std::set<std::string>& acceptableContentTypes() const { return acceptableContentTypes_; }
     void setAcceptableContentTypes(const std::set<std::string>& types);
 
     // Width 4; suspend it to hold back requests not yet started.
-    OperationQueue& operationQueue() { return *queue_; }
+    RequestQueue& operationQueue() { return *queue_; }
 
     // A form POST of the fields to the path resolved against the base URL. Success needs a status
     // in 200-299 and, for a non-empty body, an accepted media type; then an empty or all-white-space
@@ -147,7 +167,7 @@ public:
 
 private:
     // Judges a finished transfer and returns what the main loop runs for it. Called once, on the
-    // thread where the transfer ended (the main thread for a refused URL).
+    // main loop's thread, or on the judging thread for a large body.
     using Finish =
         std::function<RunLoop::Task(const std::shared_ptr<HttpOperation>&, detail::TransferResult&&)>;
 
@@ -164,9 +184,17 @@ private:
     std::string baseURL_;
     HeaderFields defaultHeaders_;
     double timeout_ = kDefaultTimeout;
+    double totalTimeLimit_ = kDefaultTotalTimeLimit;
     std::set<std::string> acceptableContentTypes_{"text/html"};
     RunLoop::Poster mainLoop_;
-    std::unique_ptr<OperationQueue> queue_;
+    std::weak_ptr<detail::TransferDriver> driver_;
+    std::shared_ptr<RequestQueue> queue_;
+    // The thread that judges large replies, made for the first of them and shared with the
+    // requests in flight.
+    struct Judge {
+        std::unique_ptr<SerialQueue> queue;
+    };
+    std::shared_ptr<Judge> judge_;
 };
 
 }  // namespace platform

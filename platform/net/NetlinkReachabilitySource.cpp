@@ -4,7 +4,6 @@
 #include <linux/rtnetlink.h>
 #include <net/if.h>
 #include <poll.h>
-#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -18,6 +17,7 @@
 #include <vector>
 
 #include "platform/foundation/Log.h"
+#include "platform/foundation/RunLoop.h"
 
 namespace platform {
 
@@ -25,7 +25,7 @@ namespace {
 
 // Room for one datagram of a dump; the kernel fills dump datagrams up to 32 KiB.
 constexpr std::size_t kReceiveBufferSize = 64 * 1024;
-// A probe gives up when the kernel does not answer within this time.
+// A reading gives up when the kernel does not answer within this time.
 constexpr int kProbeTimeoutMilliseconds = 5000;
 // Readings restarted because the kernel dropped messages or the dump was interrupted.
 constexpr int kMaxReadingAttempts = 10;
@@ -43,19 +43,16 @@ std::string errorText(int error) {
 // How reading the kernel's state, or waiting for it, ended.
 enum class Outcome {
     Done,
-    Again,    // messages were lost or the dump was interrupted: read again
-    Stopped,  // the stop event fired
-    Failed,   // logged
+    Again,   // messages were lost or the dump was interrupted: read again
+    Failed,  // logged
 };
 
 // A netlink route socket and what reading dumps from it needs.
 struct RouteSocket {
     int fd = -1;
     std::uint32_t portId = 0;
-    // Woken by stop(); -1 for none.
-    int wakeup = -1;
-    // -1 waits for ever.
-    int timeoutMilliseconds = -1;
+    // How long a reading waits for the kernel's answer.
+    int timeoutMilliseconds = kProbeTimeoutMilliseconds;
     std::vector<char> buffer = std::vector<char>(kReceiveBufferSize);
 };
 
@@ -93,10 +90,10 @@ bool openRouteSocket(std::uint32_t groups, int& fd, std::uint32_t& portId) {
     return true;
 }
 
-// Waits until the socket has something to read, the stop event fires or the time-out passes.
+// Waits until the socket has something to read or the time-out passes.
 Outcome waitReadable(const RouteSocket& socket) {
-    pollfd fds[2] = {{socket.fd, POLLIN, 0}, {socket.wakeup, POLLIN, 0}};
-    const nfds_t count = socket.wakeup >= 0 ? 2 : 1;
+    pollfd fds[1] = {{socket.fd, POLLIN, 0}};
+    const nfds_t count = 1;
     while (true) {
         const int ready = ::poll(fds, count, socket.timeoutMilliseconds);
         if (ready < 0 && errno == EINTR) {
@@ -109,9 +106,6 @@ Outcome waitReadable(const RouteSocket& socket) {
         if (ready == 0) {
             Log::error("NetlinkReachabilitySource: netlink did not answer in time");
             return Outcome::Failed;
-        }
-        if (count == 2 && fds[1].revents != 0) {
-            return Outcome::Stopped;
         }
         return Outcome::Done;
     }
@@ -422,46 +416,64 @@ NetlinkReachabilitySource::~NetlinkReachabilitySource() {
 }
 
 bool NetlinkReachabilitySource::start(Report report) {
-    if (thread_.joinable()) {
+    if (watch_.isActive()) {
         return true;
     }
     // Subscribed before the first reading, so a change made while it runs is seen afterwards.
     if (!openRouteSocket(kEventGroups, socket_, portId_)) {
         return false;
     }
-    wakeup_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (wakeup_ < 0) {
-        Log::error("NetlinkReachabilitySource: cannot make the stop event: " + errorText(errno));
-        closeDescriptors();
-        return false;
-    }
     RouteSocket socket;
     socket.fd = socket_;
     socket.portId = portId_;
-    socket.wakeup = wakeup_;
-    changedDuringStart_ = false;
+    bool changedDuringStart = false;
     lastStatus_ = ReachabilityStatus::Unknown;
-    if (readStatusPatiently(socket, changedDuringStart_, lastStatus_) != Outcome::Done) {
+    if (readStatusPatiently(socket, changedDuringStart, lastStatus_) != Outcome::Done) {
+        closeDescriptors();
+        return false;
+    }
+    watch_ = loop_.watch(socket_, FdEvents::Readable, [this](FdEvents) { readEvents(false); });
+    if (!watch_.isActive()) {
         closeDescriptors();
         return false;
     }
     report_ = std::move(report);
     report_(lastStatus_);
-    thread_ = std::thread([this] { run(); });
+    if (changedDuringStart) {
+        readEvents(true);  // events seen while reading lead to another reading
+    }
     return true;
 }
 
 void NetlinkReachabilitySource::stop() {
-    if (thread_.joinable()) {
-        const std::uint64_t one = 1;
-        if (::write(wakeup_, &one, sizeof one) != sizeof one) {
-            // Cannot happen with a counter this far from its limit; the join below would then hang.
-            Log::error("NetlinkReachabilitySource: cannot signal the stop event: " + errorText(errno));
-        }
-        thread_.join();
-    }
+    watch_.cancel();
     closeDescriptors();
     report_ = nullptr;
+}
+
+void NetlinkReachabilitySource::readEvents(bool changed) {
+    RouteSocket socket;
+    socket.fd = socket_;
+    socket.portId = portId_;
+    if (drain(socket, changed) == Outcome::Failed) {
+        Log::error("NetlinkReachabilitySource: stopped watching the network");
+        watch_.cancel();
+        return;
+    }
+    // Events seen while reading lead straight to another reading.
+    while (changed) {
+        changed = false;
+        ReachabilityStatus status = lastStatus_;
+        if (readStatusPatiently(socket, changed, status) != Outcome::Done) {
+            Log::error("NetlinkReachabilitySource: stopped watching the network");
+            watch_.cancel();
+            return;
+        }
+        if (status != lastStatus_) {
+            lastStatus_ = status;
+            report_(status);
+        }
+    }
 }
 
 ReachabilityStatus NetlinkReachabilitySource::probe() {
@@ -479,51 +491,10 @@ ReachabilityStatus NetlinkReachabilitySource::probe() {
     return status;
 }
 
-void NetlinkReachabilitySource::run() {
-    RouteSocket socket;
-    socket.fd = socket_;
-    socket.portId = portId_;
-    socket.wakeup = wakeup_;
-    bool changed = changedDuringStart_;
-    ReachabilityStatus last = lastStatus_;
-    while (true) {
-        if (changed) {
-            changed = false;
-            ReachabilityStatus status = last;
-            const Outcome outcome = readStatusPatiently(socket, changed, status);
-            if (outcome == Outcome::Stopped) {
-                return;
-            }
-            if (outcome == Outcome::Failed) {
-                Log::error("NetlinkReachabilitySource: stopped watching the network");
-                return;
-            }
-            if (status != last) {
-                last = status;
-                report_(status);
-            }
-            // Events seen while reading lead straight to another reading.
-            continue;
-        }
-        const Outcome waited = waitReadable(socket);
-        if (waited == Outcome::Stopped) {
-            return;
-        }
-        if (waited == Outcome::Failed || drain(socket, changed) == Outcome::Failed) {
-            Log::error("NetlinkReachabilitySource: stopped watching the network");
-            return;
-        }
-    }
-}
-
 void NetlinkReachabilitySource::closeDescriptors() {
     if (socket_ >= 0) {
         ::close(socket_);
         socket_ = -1;
-    }
-    if (wakeup_ >= 0) {
-        ::close(wakeup_);
-        wakeup_ = -1;
     }
 }
 

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <cstdint>
-#include <thread>
 
+#include "platform/foundation/FdWatch.h"
 #include "platform/net/ReachabilitySource.h"
 
 namespace platform {
+
+class RunLoop;
 
 // Reachability of the machine, read from the kernel's routing tables over a raw rtnetlink socket.
 //
@@ -15,13 +17,14 @@ namespace platform {
 //
 // start() subscribes to link, address and route events first and then reads the routes, so no
 // change falls between the two; that first reading happens inside start() and is reported from
-// there. A thread of its own then waits for events and reads the links and routes again after any
-// of them: the kernel does not always send a route event when a route stops being usable (a link
-// going down, or losing its carrier, only sends link events). Only changes of the status are
-// reported. stop() wakes the thread through an eventfd and joins it.
+// there. The socket is then watched by the run loop given at creation (no thread of its own): after
+// any event the links and routes are read again, on the loop's thread, since the kernel does not
+// always send a route event when a route stops being usable (a link going down, or losing its
+// carrier, only sends link events). Only changes of the status are reported, on the loop's
+// thread. start and stop are called on the loop's thread.
 class NetlinkReachabilitySource final : public ReachabilitySource {
 public:
-    NetlinkReachabilitySource() = default;
+    explicit NetlinkReachabilitySource(RunLoop& loop) : loop_(loop) {}
     ~NetlinkReachabilitySource() override;
     NetlinkReachabilitySource(const NetlinkReachabilitySource&) = delete;
     NetlinkReachabilitySource& operator=(const NetlinkReachabilitySource&) = delete;
@@ -35,17 +38,16 @@ public:
     static ReachabilityStatus probe();
 
 private:
-    void run();
+    // Reads the socket's events, and the status again when there were any.
+    void readEvents(bool changed);
     void closeDescriptors();
 
+    RunLoop& loop_;
     int socket_ = -1;
-    int wakeup_ = -1;
     std::uint32_t portId_ = 0;
-    // Events seen during the reading made in start(), and what it found; handed to the thread.
-    bool changedDuringStart_ = false;
     ReachabilityStatus lastStatus_ = ReachabilityStatus::Unknown;
     Report report_;
-    std::thread thread_;
+    FdWatch watch_;
 };
 
 }  // namespace platform

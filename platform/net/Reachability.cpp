@@ -11,7 +11,7 @@
 namespace platform {
 
 Reachability::Reachability(RunLoop& mainLoop)
-    : Reachability(mainLoop, std::make_unique<NetlinkReachabilitySource>()) {}
+    : Reachability(mainLoop, std::make_unique<NetlinkReachabilitySource>(mainLoop)) {}
 
 Reachability::Reachability(RunLoop& mainLoop, std::unique_ptr<ReachabilitySource> source)
     : mainLoop_(mainLoop), source_(std::move(source)), anchor_(std::make_shared<Anchor>(Anchor{this})) {}

@@ -1,6 +1,7 @@
 #include "platform/services/PushClient.h"
 
 #include "platform/foundation/AppEnvironment.h"
+#include "platform/foundation/BindWeak.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 
@@ -53,13 +54,12 @@ void PushClient::askForRegistration() {
 }
 
 void PushClient::triggerReregistration() {
-    std::weak_ptr<PushClient> weak = weak_from_this();
-    post([weak] {
-        if (auto self = weak.lock(); self && self->reregister_) {
-            Callback callback = self->reregister_;  // the callback may replace itself
+    post(bindWeak(this, [](PushClient& self) {
+        if (self.reregister_) {
+            Callback callback = self.reregister_;  // the callback may replace itself
             callback();
         }
-    });
+    }));
 }
 
 bool PushClient::isUnregistered() {

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/foundation/AppEnvironment.h"
+#include "platform/foundation/BindWeak.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/services/ShareEditViewController.h"
@@ -237,12 +238,8 @@ void ShareClient::completeAutomaticallyIfSet(std::size_t id) {
         return;
     }
     const ShareResponseState state = *automaticResult_;
-    std::weak_ptr<ShareClient> weak = weak_from_this();
-    AppEnvironment::current().mainLoop().post([weak, id, state] {
-        if (auto self = weak.lock()) {
-            self->completeShare(id, state);
-        }
-    });
+    AppEnvironment::current().mainLoop().post(
+        bindWeak(this, [id, state](ShareClient& self) { self.completeShare(id, state); }));
 }
 
 void ShareClient::editViewSent(std::size_t id) {

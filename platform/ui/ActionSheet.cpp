@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/ui/ScreenDescription.h"
 #include "platform/ui/Window.h"
 
 namespace platform {
@@ -115,6 +116,12 @@ std::string ActionSheet::descriptionDetails() const {
         out += " cancel=" + std::to_string(cancelButtonIndex_);
     }
     return out;
+}
+
+void ActionSheet::describeOnScreen(ScreenDescription& screen) const {
+    if (isVisible()) {
+        screen.panel(*this, panelText(title(), "", buttonTitles()));
+    }
 }
 
 }  // namespace platform

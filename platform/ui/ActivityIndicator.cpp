@@ -1,5 +1,7 @@
 #include "platform/ui/ActivityIndicator.h"
 
+#include "platform/ui/ScreenDescription.h"
+
 namespace platform {
 
 ActivityIndicator::ActivityIndicator(ActivityIndicatorStyle style)
@@ -44,6 +46,14 @@ Size ActivityIndicator::sizeThatFits(Size) const {
 
 std::string ActivityIndicator::descriptionDetails() const {
     return animating_ ? "animating" : "stopped";
+}
+
+void ActivityIndicator::describeOnScreen(ScreenDescription& screen) const {
+    if (!isAnimating()) {
+        View::describeOnScreen(screen);
+    } else if (screen.shows(*this)) {
+        screen.line("(loading)");
+    }
 }
 
 }  // namespace platform

@@ -27,6 +27,9 @@ public:
 
     Size sizeThatFits(Size size) const override;
 
+    // "(loading)" while it spins.
+    void describeOnScreen(ScreenDescription& screen) const override;
+
 protected:
     std::string descriptionDetails() const override;
 

@@ -1,6 +1,7 @@
 #include "platform/ui/AlertView.h"
 
 #include "platform/ui/Application.h"
+#include "platform/ui/ScreenDescription.h"
 #include "platform/ui/Window.h"
 
 namespace platform {
@@ -129,6 +130,12 @@ std::string AlertView::descriptionDetails() const {
         out += " cancel=" + std::to_string(cancelButtonIndex_);
     }
     return out;
+}
+
+void AlertView::describeOnScreen(ScreenDescription& screen) const {
+    if (isVisible()) {
+        screen.panel(*this, panelText(title(), message(), buttonTitles()));
+    }
 }
 
 }  // namespace platform

@@ -46,6 +46,10 @@ public:
 
     void layoutSubviews() override;
 
+    bool isOverlay() const override { return true; }
+    // "!! title: message  [button]  [button]" while it is pending.
+    void describeOnScreen(ScreenDescription& screen) const override;
+
 protected:
     std::string descriptionDetails() const override;
     void styleButton(Button& button, int index) override;

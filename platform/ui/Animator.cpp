@@ -6,9 +6,11 @@
 #include <utility>
 
 #include "platform/foundation/AppEnvironment.h"
+#include "platform/foundation/BindWeak.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/ScopedTimer.h"
 #include "platform/ui/View.h"
 
 namespace platform {
@@ -67,7 +69,7 @@ struct Animator::Transaction {
     double delay = 0;
     AnimationCurve curve = AnimationCurve::EaseInOut;
     Animation::Completion completion;
-    Timer timer;
+    ScopedTimer timer;
     std::vector<Key> keys;
     bool done = false;
 };
@@ -87,9 +89,6 @@ Animator::Animator(RunLoop& loop) : loop_(loop) {
 }
 
 Animator::~Animator() {
-    for (const auto& transaction : pending_) {
-        transaction->timer.cancel();
-    }
     if (currentAnimator == this) {
         currentAnimator = nullptr;
     }
@@ -129,12 +128,14 @@ void Animator::animate(double duration, double delay, AnimationCurve curve,
         flushInterrupted();  // a nested animation took over one of its properties
         return;
     }
-    std::weak_ptr<Animator> weak = weak_from_this();
-    transaction->timer = loop_.after(transaction->delay + transaction->duration, [weak, transaction] {
-        if (auto self = weak.lock()) {
-            self->finish(transaction, true);
-        }
-    });
+    // The timer belongs to the transaction, which the animator owns: dropping either ends it.
+    std::weak_ptr<Transaction> weakTransaction = transaction;
+    transaction->timer = loop_.after(transaction->delay + transaction->duration,
+                                     bindWeak(this, [weakTransaction](Animator& self) {
+                                         if (auto finishing = weakTransaction.lock()) {
+                                             self.finish(finishing, true);
+                                         }
+                                     }));
     flushInterrupted();
 }
 

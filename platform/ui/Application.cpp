@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "platform/foundation/AppEnvironment.h"
+#include "platform/foundation/BindWeak.h"
 #include "platform/foundation/Files.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
@@ -49,8 +50,7 @@ std::optional<std::string> schemeOf(const std::string& url) {
 
 }  // namespace
 
-Application::Application()
-    : openableSchemes_(defaultOpenableSchemes()), alive_(std::make_shared<bool>(true)) {}
+Application::Application() : openableSchemes_(defaultOpenableSchemes()) {}
 
 Application::~Application() = default;
 
@@ -191,15 +191,11 @@ void Application::registerUserNotificationSettings(const UserNotificationSetting
     if (!AppEnvironment::exists()) {
         return;
     }
-    std::weak_ptr<bool> alive = alive_;
-    AppEnvironment::current().mainLoop().post([this, alive, settings] {
-        if (alive.expired()) {
-            return;
+    AppEnvironment::current().mainLoop().post(bindWeak(this, [settings](Application& self) {
+        if (auto delegate = self.delegate()) {
+            delegate->didRegisterUserNotificationSettings(self, settings);
         }
-        if (auto delegate = this->delegate()) {
-            delegate->didRegisterUserNotificationSettings(*this, settings);
-        }
-    });
+    }));
 }
 
 void Application::registerForRemoteNotifications() {

@@ -25,7 +25,7 @@ class Window;
 //
 // openURL never runs anything: it records a URL whose scheme is on the allow-list and answers
 // whether it did. exitProcess goes through a terminate hook that tests replace.
-class Application {
+class Application : public std::enable_shared_from_this<Application> {
 public:
     enum class State { Active, Inactive, Background };
 
@@ -125,7 +125,6 @@ private:
     std::vector<RemoteRegistration> remoteRegistrations_;
     std::function<void(int)> terminateHook_;
     std::vector<int> exitStatuses_;
-    std::shared_ptr<bool> alive_;
 };
 
 }  // namespace platform

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/ui/Painter.h"
+#include "platform/ui/ScreenDescription.h"
+
 namespace platform {
 
 namespace {
@@ -225,6 +228,53 @@ std::string Button::descriptionDetails() const {
         add("highlighted");
     }
     return out;
+}
+
+void Button::draw(Painter& painter) const {
+    // The title and the image are subviews; the button itself shows its background picture.
+    if (auto background = currentBackgroundImage()) {
+        painter.drawPicture(*background, Rect(Point{}, bounds().size));
+    }
+}
+
+// "[title #tag (disabled) *]": the title, else the image's name, for a disabled or selected button
+// with the state.
+std::string Button::consoleText() const {
+    std::string text;
+    if (auto title = currentTitle(); title && !title->empty()) {
+        text = *title;
+    } else if (auto image = currentImage(); image && !image->name().empty()) {
+        text = "image " + image->name();
+    } else if (auto background = currentBackgroundImage(); background && !background->name().empty()) {
+        text = "image " + background->name();
+    } else if (tag() == 0) {
+        text = "button";
+    }
+    text = ScreenDescription::withTag(std::move(text), *this);
+    if (!isEnabled()) {
+        text += " (disabled)";
+    }
+    if (isSelected()) {
+        text += " *";
+    }
+    return "[" + text + "]";
+}
+
+void Button::describeOnScreen(ScreenDescription& screen) const {
+    if (screen.shows(*this)) {
+        screen.buttonInRow(*this, consoleText());
+    }
+}
+
+void Button::describeInRow(std::vector<std::string>& texts) const {
+    texts.push_back(consoleText());
+}
+
+std::vector<std::string> Button::shownTexts() const {
+    if (auto title = currentTitle()) {
+        return {*title};
+    }
+    return {};
 }
 
 }  // namespace platform

@@ -60,11 +60,19 @@ public:
     Size sizeThatFits(Size size) const override;
     void layoutSubviews() override;
 
+    void draw(Painter& painter) const override;
+
+    void describeOnScreen(ScreenDescription& screen) const override;
+    void describeInRow(std::vector<std::string>& texts) const override;
+    std::vector<std::string> shownTexts() const override;
+
 protected:
     void stateDidChange() override;
     std::string descriptionDetails() const override;
 
 private:
+    std::string consoleText() const;
+
     template <typename T>
     static std::optional<T> lookup(const std::map<std::uint32_t, T>& values, std::uint32_t state);
     template <typename T>

@@ -81,6 +81,7 @@ public:
         const int shows = shows_;
         Animation::animate(
             kFadeDuration, [this] { setAlpha(0); },
+            // Holds the panel until the fade ends, so the delegate hears of the dismissal.
             [self, buttonIndex, shows](bool) {
                 // Shown again during the fade: it stays.
                 if (self->shows_ == shows) {
@@ -124,9 +125,20 @@ public:
     }
 
 protected:
-    explicit ButtonPanel(std::weak_ptr<Delegate> delegate) : delegate_(std::move(delegate)) {
-        setOverlay(true);
+    // "!! title: message  [button]  [button]", the panel as the console shows it.
+    static std::string panelText(const std::string& title, const std::string& message,
+                                 const std::vector<std::string>& buttons) {
+        std::string text = "!! " + title;
+        if (!message.empty()) {
+            text += (title.empty() ? "" : ": ") + message;
+        }
+        for (const auto& button : buttons) {
+            text += "  [" + button + "]";
+        }
+        return text;
     }
+
+    explicit ButtonPanel(std::weak_ptr<Delegate> delegate) : delegate_(std::move(delegate)) {}
 
     // Puts the panel on the pending list and over the host (covering its bounds); false when it
     // cannot be shown. A pending panel shown again stays where it is.

@@ -124,4 +124,11 @@ bool Control::tap() {
     return true;
 }
 
+std::optional<TapResult> Control::acceptTap() {
+    if (tap()) {
+        return TapResult{true, {}};
+    }
+    return TapResult{false, className() + (isEnabled() ? " does not take touches" : " is disabled")};
+}
+
 }  // namespace platform

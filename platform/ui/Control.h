@@ -72,6 +72,10 @@ public:
     // takes touches and it and its superviews are shown. Returns whether the actions were sent.
     virtual bool tap();
 
+    // The screen driver's tap: tap(), and why it was not taken.
+    bool takesTaps() const override { return true; }
+    std::optional<TapResult> acceptTap() override;
+
 protected:
     // Called after enabled, selected or highlighted changed.
     virtual void stateDidChange() {}

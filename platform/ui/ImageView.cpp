@@ -4,8 +4,10 @@
 #include <utility>
 
 #include "platform/foundation/AppEnvironment.h"
+#include "platform/foundation/BindWeak.h"
 #include "platform/foundation/Log.h"
 #include "platform/net/ImageLoader.h"
+#include "platform/ui/Painter.h"
 
 namespace platform {
 
@@ -75,13 +77,12 @@ void ImageView::setImageWithUrl(const std::string& url, std::optional<Picture> p
         show(Picture::fetched(std::move(cached), url));
         return;
     }
-    std::weak_ptr<View> weakSelf = weak_from_this();
-    loader.load(url, [weakSelf, generation, url](const std::shared_ptr<const Image>& image) {
-        const auto self = std::static_pointer_cast<ImageView>(weakSelf.lock());
-        if (self && self->generation_ == generation) {
-            self->show(Picture::fetched(image, url));
-        }
-    });
+    loader.load(url,
+                bindWeak(this, [generation, url](ImageView& self, const std::shared_ptr<const Image>& image) {
+                    if (self.generation_ == generation) {
+                        self.show(Picture::fetched(image, url));
+                    }
+                }));
 }
 
 void ImageView::setAlpha(double alpha) {
@@ -112,6 +113,15 @@ std::string ImageView::descriptionDetails() const {
         out += (out.empty() ? "" : " ") + std::string("url=") + requestedUrl_;
     }
     return out;
+}
+
+void ImageView::draw(Painter& painter) const {
+    const Rect box(Point{}, bounds().size);
+    if (const auto& picture = image()) {
+        painter.drawPicture(*picture, box);
+    } else if (!requestedUrl().empty()) {
+        painter.drawPlaceholder(box);
+    }
 }
 
 }  // namespace platform

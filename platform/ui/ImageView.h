@@ -49,6 +49,8 @@ public:
     // The picture's size, or no size without one.
     Size sizeThatFits(Size size) const override;
 
+    void draw(Painter& painter) const override;
+
 protected:
     std::string descriptionDetails() const override;
 

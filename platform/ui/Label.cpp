@@ -2,6 +2,9 @@
 
 #include <utility>
 
+#include "platform/ui/Painter.h"
+#include "platform/ui/ScreenDescription.h"
+
 namespace platform {
 
 Label::Label(Rect frame) : View(frame) {
@@ -58,6 +61,31 @@ std::string Label::descriptionDetails() const {
         out += " lines=" + std::to_string(numberOfLines_);
     }
     return out;
+}
+
+void Label::draw(Painter& painter) const {
+    const Rect box(Point{}, bounds().size);
+    const TextLayout layout = textLayout();
+    const double top = box.y() + (box.height() - layout.size.height) / 2;
+    const std::string& shown = text();
+    painter.drawTextLines(
+        layout, font(), box, top, textAlignment(), [&](std::size_t lineStart, std::size_t indexInLine) {
+            const std::size_t before =
+                Painter::characterCount(std::string_view(shown).substr(0, std::min(lineStart, shown.size())));
+            return colorOfCharacter(before + indexInLine);
+        });
+}
+
+void Label::describeOnScreen(ScreenDescription& screen) const {
+    if (!text().empty() && screen.shows(*this)) {
+        screen.line(text());
+    }
+}
+
+void Label::describeInRow(std::vector<std::string>& texts) const {
+    if (!text().empty()) {
+        texts.push_back(text());
+    }
 }
 
 }  // namespace platform

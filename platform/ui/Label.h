@@ -55,6 +55,12 @@ public:
     // within size.width (no limit when it is 0 or less) and cut to numberOfLines.
     Size sizeThatFits(Size size) const override;
 
+    void draw(Painter& painter) const override;
+
+    void describeOnScreen(ScreenDescription& screen) const override;
+    void describeInRow(std::vector<std::string>& texts) const override;
+    std::vector<std::string> shownTexts() const override { return {text()}; }
+
 protected:
     std::string descriptionDetails() const override;
 

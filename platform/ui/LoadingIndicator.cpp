@@ -3,16 +3,14 @@
 #include <memory>
 
 #include "platform/foundation/AppEnvironment.h"
+#include "platform/foundation/BindWeak.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/ui/ScreenDescription.h"
 
 namespace platform {
 
 LoadingIndicator::LoadingIndicator(Rect frame) : View(frame) {
     setUserInteractionEnabled(false);
-}
-
-LoadingIndicator::~LoadingIndicator() {
-    timer_.cancel();
 }
 
 void LoadingIndicator::startAnimating() {
@@ -23,12 +21,9 @@ void LoadingIndicator::startAnimating() {
     if (!AppEnvironment::exists()) {
         return;
     }
-    std::weak_ptr<View> weak = weak_from_this();
-    timer_ = AppEnvironment::current().mainLoop().every(kStepInterval, [this, weak] {
-        if (weak.lock()) {
-            phase_ = (phase_ + 1) % kDotCount;
-        }
-    });
+    timer_ = AppEnvironment::current().mainLoop().every(
+        kStepInterval,
+        bindWeak(this, [](LoadingIndicator& self) { self.phase_ = (self.phase_ + 1) % kDotCount; }));
 }
 
 void LoadingIndicator::stopAnimating() {
@@ -43,6 +38,14 @@ void LoadingIndicator::hide() {
 
 std::string LoadingIndicator::descriptionDetails() const {
     return "color=" + color_.description() + (animating_ ? " animating" : " stopped");
+}
+
+void LoadingIndicator::describeOnScreen(ScreenDescription& screen) const {
+    if (!isAnimating()) {
+        View::describeOnScreen(screen);
+    } else if (screen.shows(*this)) {
+        screen.line("(loading)");
+    }
 }
 
 }  // namespace platform

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/foundation/Timer.h"
+#include "platform/foundation/ScopedTimer.h"
 #include "platform/ui/View.h"
 
 namespace platform {
@@ -16,7 +16,6 @@ public:
     static constexpr double kStepInterval = 0.2;
 
     explicit LoadingIndicator(Rect frame = {});
-    ~LoadingIndicator() override;
 
     const Color& color() const { return color_; }
     void setColor(Color color) { color_ = color; }
@@ -30,6 +29,9 @@ public:
     // Stops and leaves the superview.
     void hide();
 
+    // "(loading)" while it spins.
+    void describeOnScreen(ScreenDescription& screen) const override;
+
 protected:
     std::string descriptionDetails() const override;
 
@@ -37,7 +39,7 @@ private:
     Color color_ = Color::gray();
     bool animating_ = false;
     int phase_ = 0;
-    Timer timer_;
+    ScopedTimer timer_;
 };
 
 }  // namespace platform

@@ -4,14 +4,19 @@
 #include <utility>
 
 #include "platform/foundation/AppEnvironment.h"
+#include "platform/foundation/BindWeak.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/ScreenDescription.h"
 #include "platform/ui/ViewController.h"
 
 namespace platform {
 
 namespace {
+
+// Before the back item's title on the console.
+constexpr const char* kBackArrow = "\u2039 ";
 
 constexpr double kContentHeight = 44;
 constexpr double kStatusBarHeight = 20;
@@ -37,8 +42,7 @@ NavigationBar::NavigationBar(Rect frame)
     : View(frame),
       appearance_(NavigationBarAppearance::shared()),
       background_(View::make<ImageView>()),
-      titleLabel_(View::make<Label>()),
-      alive_(std::make_shared<bool>(true)) {
+      titleLabel_(View::make<Label>()) {
     setBackgroundColor(appearance_.barTintColor.value_or(kDefaultBarColor));
     if (!appearance_.backgroundImageName.empty()) {
         background_->setImageNamed(appearance_.backgroundImageName);
@@ -71,12 +75,7 @@ void NavigationBar::showItems(const std::shared_ptr<ViewController>& top,
     top_ = top;
     previous_ = previous;
     if (top) {
-        std::weak_ptr<bool> alive = alive_;
-        top->navigationItem().setChangeObserver([this, alive] {
-            if (!alive.expired()) {
-                refresh();
-            }
-        });
+        top->navigationItem().setChangeObserver(bindWeak(this, [](NavigationBar& self) { self.refresh(); }));
     }
     refresh();
 }
@@ -248,6 +247,29 @@ std::string NavigationBar::descriptionDetails() const {
         details += " right=\"" + right->title + "\"";
     }
     return details;
+}
+
+void NavigationBar::describeOnScreen(ScreenDescription& screen) const {
+    if (screen.shows(*this)) {
+        std::vector<std::string> parts;
+        if (showsBackItem()) {
+            parts.push_back("[" + std::string(kBackArrow) + backItemTitle() + "]");
+        }
+        if (auto left = leftBarButtonItem(); left && !left->customView && !left->title.empty()) {
+            parts.push_back("[" + left->title + "]");
+        }
+        parts.push_back(title().empty() ? "(no title)" : title());
+        if (auto right = rightBarButtonItem(); right && !right->customView && !right->title.empty()) {
+            parts.push_back("[" + right->title + "]");
+        }
+        screen.line(ScreenDescription::joined(parts, "  "));
+    }
+    // The bar's line has its title and items; only the screen's custom views follow it.
+    for (const auto& subview : subviews()) {
+        if (!isOwnView(*subview)) {
+            screen.describe(*subview);
+        }
+    }
 }
 
 }  // namespace platform

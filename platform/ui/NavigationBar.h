@@ -68,6 +68,11 @@ public:
     // custom view).
     bool isOwnView(const View& view) const;
 
+    // Described above the screen it belongs to: "[‹ Back]  [Left]  Title  [Right]", then the
+    // screen's own views in it.
+    bool isDescribedBeforeSiblings() const override { return true; }
+    void describeOnScreen(ScreenDescription& screen) const override;
+
 protected:
     void layoutSubviews() override;
     std::string descriptionDetails() const override;
@@ -87,7 +92,6 @@ private:
     std::shared_ptr<Label> titleLabel_;
     std::shared_ptr<Button> leftButton_;
     std::shared_ptr<Button> rightButton_;
-    std::shared_ptr<bool> alive_;
 };
 
 }  // namespace platform

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/foundation/BindWeak.h"
 #include "platform/foundation/Log.h"
 
 namespace platform {
@@ -30,12 +31,7 @@ void NavigationController::loadView() {
     bar_ = View::make<NavigationBar>(Rect(0, 0, container->bounds().width(), NavigationBar::defaultHeight()));
     bar_->setAutoresizingMask(AutoresizingFlexibleWidth);
     bar_->setHidden(navigationBarHidden_);
-    std::weak_ptr<ViewController> weak = weak_from_this();
-    bar_->setBackAction([weak] {
-        if (auto self = std::static_pointer_cast<NavigationController>(weak.lock())) {
-            self->popViewController(true);
-        }
-    });
+    bar_->setBackAction(bindWeak(this, [](NavigationController& self) { self.popViewController(true); }));
     container->addSubview(bar_);
     setView(container);
 }
@@ -207,6 +203,8 @@ void NavigationController::transition(std::vector<std::shared_ptr<ViewController
     }
     updateBar();
 
+    // Not bound weakly as a whole: the screens coming and going finish their transitions even if
+    // this controller is gone by then.
     std::weak_ptr<ViewController> weak = weak_from_this();
     runTransition(animated, [weak, leaving, arriving, removed, onScreen] {
         auto self = std::static_pointer_cast<NavigationController>(weak.lock());

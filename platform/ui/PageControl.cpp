@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/ui/ScreenDescription.h"
+
 namespace platform {
 
 void PageControl::setNumberOfPages(int pages) {
@@ -15,6 +17,13 @@ void PageControl::setCurrentPage(int page) {
 
 std::string PageControl::descriptionDetails() const {
     return "page=" + std::to_string(currentPage_) + "/" + std::to_string(numberOfPages_);
+}
+
+void PageControl::describeOnScreen(ScreenDescription& screen) const {
+    if (numberOfPages() > 0 && screen.shows(*this)) {
+        screen.line("(page " + std::to_string(currentPage() + 1) + "/" + std::to_string(numberOfPages()) +
+                    ")");
+    }
 }
 
 }  // namespace platform

@@ -20,6 +20,8 @@ public:
     bool hidesForSinglePage() const { return hidesForSinglePage_; }
     void setHidesForSinglePage(bool hides) { hidesForSinglePage_ = hides; }
 
+    void describeOnScreen(ScreenDescription& screen) const override;
+
 protected:
     std::string descriptionDetails() const override;
 

@@ -5,6 +5,7 @@
 #include "platform/foundation/AppEnvironment.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/Animation.h"
+#include "platform/ui/ScreenDescription.h"
 
 namespace platform {
 
@@ -13,7 +14,6 @@ namespace {
 constexpr double kMargin = 20;
 constexpr double kPadding = 4;
 constexpr double kMinimumBoxSide = 80;
-const char* const kHideAction = "hide";
 
 std::string quoted(const std::string& text) {
     return "\"" + text + "\"";
@@ -27,7 +27,6 @@ ProgressHUD::ProgressHUD(Rect frame)
       indicator_(View::make<ActivityIndicator>(ActivityIndicatorStyle::WhiteLarge)),
       label_(View::make<Label>()),
       detailsLabel_(View::make<Label>()) {
-    setOverlay(true);
     setAutoresizingMask(AutoresizingFlexibleWidth | AutoresizingFlexibleHeight);
     setAlpha(0);  // until shown
     box_->setBackgroundColor(Color(0, 0, 0, 0.8));
@@ -111,9 +110,7 @@ void ProgressHUD::show(bool animated) {
         return;
     }
     ++generation_;
-    if (AppEnvironment::exists()) {
-        AppEnvironment::current().mainLoop().cancel(this, kHideAction);
-    }
+    hideTimer_.cancel();
     state_ = State::Shown;
     if (animated) {
         Animation::animate(kFadeDuration, [this] { setAlpha(1); });
@@ -138,17 +135,21 @@ void ProgressHUD::hide(bool animated, double afterDelay) {
         hide(animated);
         return;
     }
+    // The earliest hide asked for wins: a later one would find the HUD already hiding.
+    RunLoop& loop = AppEnvironment::current().mainLoop();
+    const double hideAt = loop.clock().now() + afterDelay;
+    if (hideTimer_.isValid() && hideAt_ <= hideAt) {
+        return;
+    }
+    hideAt_ = hideAt;
     // Holds the HUD until then, so the delegate hears of the hide even if the view lets go of it.
-    AppEnvironment::current().mainLoop().after(
-        afterDelay, [self, animated] { self->hide(animated); }, this, kHideAction);
+    hideTimer_ = loop.after(afterDelay, [self, animated] { self->hide(animated); });
 }
 
 void ProgressHUD::startHiding(bool animated) {
     state_ = State::Hiding;
     const int generation = ++generation_;
-    if (AppEnvironment::exists()) {
-        AppEnvironment::current().mainLoop().cancel(this, kHideAction);
-    }
+    hideTimer_.cancel();
     auto self = std::static_pointer_cast<ProgressHUD>(weak_from_this().lock());
     if (!animated || self == nullptr) {
         setAlpha(0);
@@ -157,6 +158,7 @@ void ProgressHUD::startHiding(bool animated) {
     }
     Animation::animate(
         kFadeDuration, [this] { setAlpha(0); },
+        // Holds the HUD until the fade ends, so the delegate hears of the hide.
         [self, generation](bool) {
             // A show since then took the HUD back.
             if (self->generation_ == generation) {
@@ -236,6 +238,20 @@ std::string ProgressHUD::descriptionDetails() const {
             break;
     }
     return out;
+}
+
+void ProgressHUD::describeOnScreen(ScreenDescription& screen) const {
+    if (!isShowing()) {
+        return;
+    }
+    std::vector<std::string> parts;
+    for (const auto* text : {&labelText(), &detailsLabelText()}) {
+        if (!text->empty()) {
+            parts.push_back(*text);
+        }
+    }
+    screen.line("(( " + (parts.empty() ? std::string("...") : ScreenDescription::joined(parts, " - ")) +
+                " ))");
 }
 
 }  // namespace platform

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/ScopedTimer.h"
 #include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ProgressHUDDelegate.h"
@@ -73,6 +74,10 @@ public:
 
     void layoutSubviews() override;
 
+    bool isOverlay() const override { return true; }
+    // "(( label - details ))" while it shows.
+    void describeOnScreen(ScreenDescription& screen) const override;
+
 protected:
     std::string descriptionDetails() const override;
 
@@ -92,6 +97,9 @@ private:
     State state_ = State::New;
     // Bumped by show and by each hide, so that a stale fade completion does nothing.
     int generation_ = 0;
+    // A hide asked for after a delay, due at hideAt_ on the main loop's clock.
+    ScopedTimer hideTimer_;
+    double hideAt_ = 0;
     std::shared_ptr<View> box_;
     std::shared_ptr<ActivityIndicator> indicator_;
     std::shared_ptr<Label> label_;

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/ui/Painter.h"
+
 namespace platform {
 
 class View;
@@ -22,21 +24,15 @@ struct RenderResult {
     explicit operator bool() const { return ok; }
 };
 
-// Draws a view and its subviews into a PNG picture of the view's bounds, scale pixels a point.
+// Draws a view and its subviews into a PNG picture of the view's bounds, scale pixels a point,
+// through a Painter.
 //
-// Each shown view draws, in order: its background colour (rounded by the layer's corner
-// radius), its own content, its subviews (offset by their frames and by the view's bounds origin,
-// so a scrolled view shows its content moved), then its border on top. Hidden views and views of
-// alpha 0 are skipped with their subtree; a view of partial alpha is drawn as a group at that
-// alpha. clipsToBounds or the layer's masksToBounds clip the content and the subviews to the
-// (rounded) bounds.
-//
-// Content: image views stretch their picture over their bounds (resource PNGs read from their
-// file, fetched PNGs from their bytes); a picture that cannot be drawn, or a URL still loading,
-// shows a neutral placeholder box. Buttons draw their background image; their title and image are
-// their subviews. Labels, text fields (placeholder in grey when empty, secure text as dots) and
-// text views draw the lines TextMetrics lays out, one by one where the measured layout puts them,
-// in the pinned CJK family at 72 dpi so that one point of font size is one pixel before scaling.
+// Each shown view draws, in order: its background (View::drawBackground), its own content
+// (View::draw: a label its text, an image view its picture ...), its subviews (offset by their
+// frames and by the view's bounds origin, so a scrolled view shows its content moved), then its
+// border on top (View::drawBorder). Hidden views and views of alpha 0 are skipped with their
+// subtree; a view of partial alpha is drawn as a group at that alpha. clipsToBounds or the
+// layer's masksToBounds clip the content and the subviews to the (rounded) bounds.
 //
 // The views are drawn as they are: lay them out first when a layout is pending.
 class Renderer {
@@ -44,7 +40,7 @@ public:
     static constexpr double kDefaultScale = 2;
     // The one family every text is drawn in, so that pictures are the same on every machine
     // that has it.
-    static constexpr const char* kFontFamily = "WenQuanYi Micro Hei";
+    static constexpr const char* kFontFamily = Painter::kFontFamily;
     // Pictures larger than this many pixels a side are refused.
     static constexpr int kMaximumSide = 16384;
 

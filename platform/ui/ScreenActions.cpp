@@ -4,14 +4,11 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/AlertView.h"
-#include "platform/ui/Control.h"
 #include "platform/ui/GestureDriver.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/SwipeBackNavigationController.h"
-#include "platform/ui/TableView.h"
-#include "platform/ui/TableViewCell.h"
 #include "platform/ui/TextInput.h"
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
@@ -44,36 +41,17 @@ bool ScreenActions::tap(View& view) {
     bool handled = recognized;
     std::string why;
     if (outcome.deliveredToView) {
-        std::shared_ptr<View> target;
-        for (View* v = outcome.hitView; v != nullptr; v = v->superview()) {
-            if (dynamic_cast<Control*>(v) != nullptr || dynamic_cast<TableViewCell*>(v) != nullptr) {
-                target = v->shared_from_this();
-                break;
-            }
+        // The view hit, then its superviews, until one answers to the tap.
+        std::optional<TapResult> answer;
+        for (View* v = outcome.hitView; v != nullptr && !answer; v = v->superview()) {
+            // Held while it acts: its action may take it off screen.
+            const std::shared_ptr<View> keep = v->weak_from_this().lock();
+            answer = v->acceptTap();
         }
-        if (auto control = std::dynamic_pointer_cast<Control>(target)) {
-            if (control->tap()) {
-                handled = true;
-                if (auto input = std::dynamic_pointer_cast<TextInput>(control)) {
-                    input->becomeFirstResponder();
-                }
-            } else {
-                why =
-                    control->className() + (control->isEnabled() ? " does not take touches" : " is disabled");
-            }
-        } else if (auto cell = std::dynamic_pointer_cast<TableViewCell>(target)) {
-            TableView* table = nullptr;
-            for (View* v = cell->superview(); v != nullptr && table == nullptr; v = v->superview()) {
-                table = dynamic_cast<TableView*>(v);
-            }
-            auto row = table ? table->indexPathForCell(*cell) : std::nullopt;
-            if (!row) {
-                why = "the cell hit shows no row of a table";
-            } else if (!table->allowsSelection()) {
-                why = "the table does not allow selection";
-            } else {
-                table->tapRow(*row);
-                handled = true;
+        if (answer) {
+            handled = handled || answer->taken;
+            if (!answer->taken) {
+                why = answer->whyNot;
             }
         } else if (!recognized) {
             why = "nothing at " + describePoint(centre) + " responds to a tap (hit " +
@@ -97,6 +75,13 @@ bool ScreenActions::tapText(std::string_view text, Match match) {
 }
 
 bool ScreenActions::type(TextInput& input, std::string_view text) {
+    return type(static_cast<View&>(input), text);
+}
+
+bool ScreenActions::type(View& input, std::string_view text) {
+    if (!input.acceptsTyping()) {
+        return fail(input.className() + " takes no typing");
+    }
     if (!isOnScreen(input)) {
         return false;
     }
@@ -115,7 +100,7 @@ bool ScreenActions::type(TextInput& input, std::string_view text) {
 }
 
 bool ScreenActions::pressReturn() {
-    TextInput* input = window_ ? firstResponder(*window_) : nullptr;
+    View* input = window_ ? firstResponder(*window_) : nullptr;
     if (input == nullptr) {
         return fail("no text input is first responder");
     }
@@ -183,15 +168,22 @@ bool ScreenActions::pressAlertButton(const std::string& title) {
 }
 
 bool ScreenActions::drag(ScrollView& scrollView, Point translation, Point velocity, int steps) {
-    if (!isOnScreen(scrollView)) {
+    return drag(static_cast<View&>(scrollView), translation, velocity, steps);
+}
+
+bool ScreenActions::drag(View& view, Point translation, Point velocity, int steps) {
+    if (!isOnScreen(view)) {
         return false;
     }
-    View* hit = window_->hitTest(centreInWindow(scrollView));
-    if (hit == nullptr || (hit != &scrollView && !hit->isDescendantOf(scrollView))) {
-        return fail(scrollView.className() + " takes no touches at its centre");
+    View* hit = window_->hitTest(centreInWindow(view));
+    if (hit == nullptr || (hit != &view && !hit->isDescendantOf(view))) {
+        return fail(view.className() + " takes no touches at its centre");
     }
-    scrollView.drag(translation, velocity, steps);
+    const bool dragged = view.acceptDrag(translation, velocity, steps);
     runUntilIdle();
+    if (!dragged) {
+        return fail(view.className() + " does not scroll");
+    }
     clearError();
     return true;
 }

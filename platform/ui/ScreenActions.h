@@ -26,15 +26,17 @@ public:
     explicit ScreenActions(std::shared_ptr<Window> window);
 
     // Taps the view at its centre: tap gesture recognisers from the view hit upwards are offered
-    // the tap first; then, unless one of them cancels touches in the view, the nearest control at
-    // or above the view hit gets it (a text input also becomes first responder), or, when a table
-    // cell comes first, the table selects the cell's row. False when the view is not on screen,
-    // or nothing took the tap (a disabled control, nothing that responds to taps).
+    // the tap first; then, unless one of them cancels touches in the view, the view hit and its
+    // superviews are offered it (View::acceptTap) until one answers: a control takes it (a text
+    // input also becomes first responder), a table cell has its table select its row. False when the view is
+    // not on screen, or nothing took the tap (a disabled control, nothing that responds to taps).
     bool tap(View& view);
     bool tapText(std::string_view text, Match match = Match::Exact);
 
-    // Makes the input first responder and types the text one keystroke at a time.
+    // Makes the input first responder and types the text one keystroke at a time. False for a
+    // view that takes no typing.
     bool type(TextInput& input, std::string_view text);
+    bool type(View& input, std::string_view text);
     // The return key of the window's first responder.
     bool pressReturn();
     // Taps the back item of the top navigation controller's bar.
@@ -44,7 +46,9 @@ public:
     // Presses the button of that title on the newest pending alert, or else action sheet.
     bool pressAlertButton(const std::string& title);
     // A drag that starts at the scroll view's centre; it decelerates on the clock afterwards.
+    // False for a view that does not scroll.
     bool drag(ScrollView& scrollView, Point translation, Point velocity = {}, int steps = 5);
+    bool drag(View& view, Point translation, Point velocity = {}, int steps = 5);
 
     // Runs the main loop until nothing is ready.
     static void runUntilIdle();

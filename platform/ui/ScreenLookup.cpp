@@ -2,13 +2,7 @@
 
 #include <sstream>
 
-#include "platform/ui/ActionSheet.h"
-#include "platform/ui/AlertView.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
-#include "platform/ui/ProgressHUD.h"
-#include "platform/ui/TextInput.h"
 #include "platform/ui/View.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
@@ -62,29 +56,17 @@ bool ScreenLookup::fail(std::string reason) {
 }
 
 bool ScreenLookup::showsText(View& view, std::string_view text, Match match) {
-    if (auto* label = dynamic_cast<Label*>(&view)) {
-        return textMatches(label->text(), text, match);
-    }
-    if (auto* button = dynamic_cast<Button*>(&view)) {
-        auto title = button->currentTitle();
-        return title && textMatches(*title, text, match);
-    }
-    if (auto* input = dynamic_cast<TextInput*>(&view)) {
-        return textMatches(input->text(), text, match) ||
-               (!input->placeholder().empty() && textMatches(input->placeholder(), text, match));
+    for (const auto& shown : view.shownTexts()) {
+        if (textMatches(shown, text, match)) {
+            return true;
+        }
     }
     return false;
 }
 
-bool ScreenLookup::isOverlay(const View& view) {
-    return dynamic_cast<const AlertView*>(&view) != nullptr ||
-           dynamic_cast<const ActionSheet*>(&view) != nullptr ||
-           dynamic_cast<const ProgressHUD*>(&view) != nullptr;
-}
-
-TextInput* ScreenLookup::firstResponder(View& view) {
-    if (auto* input = dynamic_cast<TextInput*>(&view); input && input->isFirstResponder()) {
-        return input;
+View* ScreenLookup::firstResponder(View& view) {
+    if (view.isFirstResponder()) {
+        return &view;
     }
     for (const auto& subview : view.subviews()) {
         if (auto* found = firstResponder(*subview)) {
@@ -134,8 +116,9 @@ bool ScreenLookup::checkOnScreen(const View& view, bool throughOverlays) {
     if (&view != window_.get() && !window_->pointInside(centre)) {
         return fail(view.className() + " has its centre " + describePoint(centre) + " outside the window");
     }
-    View* hit = throughOverlays ? window_->hitTestSkipping(centre, [](const View& v) { return isOverlay(v); })
-                                : window_->hitTest(centre);
+    View* hit = throughOverlays
+                    ? window_->hitTestSkipping(centre, [](const View& v) { return v.isOverlay(); })
+                    : window_->hitTest(centre);
     if (hit != nullptr && hit != &view && !hit->isDescendantOf(view) && !view.isDescendantOf(*hit)) {
         return fail(view.className() + " is covered at its centre " + describePoint(centre) + " by " +
                     hit->className() + " " + hit->frameInWindow().description());

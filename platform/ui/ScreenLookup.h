@@ -11,7 +11,6 @@
 namespace platform {
 
 class NavigationController;
-class TextInput;
 class View;
 class ViewController;
 class Window;
@@ -46,16 +45,15 @@ public:
     std::vector<View*> visibleViews();
 
     View* findFirst(const std::function<bool(View&)>& matches);
-    // A label's text, a button's current title, a text field's or text view's text or placeholder.
+    // Matches the texts the views show (View::shownTexts): a label's text, a button's current
+    // title, a text field's or text view's text or placeholder.
     View* findByText(std::string_view text, Match match = Match::Exact);
     View* findByTag(int tag);
 
     // Whether the view shows the text, as findByText matches it.
     static bool showsText(View& view, std::string_view text, Match match);
-    // Alerts, action sheets and progress HUDs.
-    static bool isOverlay(const View& view);
-    // The text input in the view's subtree that is first responder, or nullptr.
-    static TextInput* firstResponder(View& view);
+    // The view in the subtree (a text input) that is first responder, or nullptr.
+    static View* firstResponder(View& view);
     // The view's centre in window coordinates.
     static Point centreInWindow(const View& view);
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/foundation/AppEnvironment.h"
+#include "platform/foundation/BindWeak.h"
 #include "platform/foundation/NumberText.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/ImageView.h"
@@ -60,11 +61,6 @@ double pageIndex(double offset, double pageSize, double velocity) {
 
 ScrollView::ScrollView(Rect frame) : View(frame) {
     setClipsToBounds(true);
-}
-
-ScrollView::~ScrollView() {
-    motionTimer_.cancel();
-    indicatorFadeTimer_.cancel();
 }
 
 void ScrollView::setContentSize(Size size) {
@@ -283,16 +279,12 @@ void ScrollView::fadeIndicatorsWhenAtRest() {
         return;
     }
     indicatorFadeTimer_.cancel();
-    std::weak_ptr<View> weak = weak_from_this();
-    if (weak.expired() || !AppEnvironment::exists()) {
+    if (weak_from_this().expired() || !AppEnvironment::exists()) {
         fadeIndicators();
         return;
     }
-    indicatorFadeTimer_ = AppEnvironment::current().mainLoop().after(kIndicatorFadeDelay, [weak] {
-        if (auto view = weak.lock()) {
-            static_cast<ScrollView&>(*view).fadeIndicators();
-        }
-    });
+    indicatorFadeTimer_ = AppEnvironment::current().mainLoop().after(
+        kIndicatorFadeDelay, bindWeak(this, [](ScrollView& self) { self.fadeIndicators(); }));
 }
 
 void ScrollView::fadeIndicators() {
@@ -337,23 +329,18 @@ void ScrollView::startMotion(Motion motion, Point target) {
     motionFrom_ = contentOffset();
     motionTo_ = target;
     motionStepIndex_ = 0;
-    std::weak_ptr<View> weak = weak_from_this();
-    if (weak.expired() || !AppEnvironment::exists()) {
+    if (weak_from_this().expired() || !AppEnvironment::exists()) {
         // No clock to step on (a view not shared, or no app): arrive at once.
         motionStepIndex_ = kAnimationSteps - 1;
         motionStep();
         return;
     }
-    motionTimer_ = AppEnvironment::current().mainLoop().every(kAnimationStep, [weak] {
-        if (auto view = weak.lock()) {
-            static_cast<ScrollView&>(*view).motionStep();
-        }
-    });
+    motionTimer_ = AppEnvironment::current().mainLoop().every(
+        kAnimationStep, bindWeak(this, [](ScrollView& self) { self.motionStep(); }));
 }
 
 void ScrollView::stopMotion() {
     motionTimer_.cancel();
-    motionTimer_ = Timer();
     motion_ = Motion::None;
     animating_ = false;
     decelerating_ = false;
@@ -419,6 +406,19 @@ std::string ScrollView::descriptionDetails() const {
         out += " paging";
     }
     return out;
+}
+
+bool ScrollView::scrollsSideways() const {
+    return isScrollEnabled() && contentSize().width > bounds().width();
+}
+
+bool ScrollView::scrollsUpAndDown() const {
+    return isScrollEnabled() && contentSize().height > bounds().height();
+}
+
+bool ScrollView::acceptDrag(Point translation, Point velocity, int steps) {
+    drag(translation, velocity, steps);
+    return true;
 }
 
 }  // namespace platform

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/foundation/Timer.h"
+#include "platform/foundation/ScopedTimer.h"
 #include "platform/ui/View.h"
 
 namespace platform {
@@ -77,7 +77,6 @@ public:
     static constexpr double kIndicatorFadeDelay = 0.5;
 
     explicit ScrollView(Rect frame = {});
-    ~ScrollView() override;
 
     std::weak_ptr<ScrollViewDelegate> delegate() const { return delegate_; }
     void setDelegate(std::weak_ptr<ScrollViewDelegate> delegate) { delegate_ = std::move(delegate); }
@@ -153,6 +152,12 @@ public:
     // Held weakly; adding the same observer again does nothing.
     void addObserver(const std::weak_ptr<ScrollViewObserver>& observer);
 
+    // The screen driver's view: whether the content is wider (taller) than the view with scrolling
+    // on, and drag().
+    bool scrollsSideways() const override;
+    bool scrollsUpAndDown() const override;
+    bool acceptDrag(Point translation, Point velocity, int steps) override;
+
 protected:
     // Called after each change of the offset, before the observers and the delegate; a table lays
     // its rows out here.
@@ -203,11 +208,11 @@ private:
     int motionStepIndex_ = 0;
     // Bumped whenever a motion starts or stops, so a step can see it was overtaken.
     unsigned motionGeneration_ = 0;
-    Timer motionTimer_;
+    ScopedTimer motionTimer_;
 
     std::shared_ptr<ImageView> verticalIndicator_;
     std::shared_ptr<ImageView> horizontalIndicator_;
-    Timer indicatorFadeTimer_;
+    ScopedTimer indicatorFadeTimer_;
 };
 
 }  // namespace platform

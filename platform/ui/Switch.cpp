@@ -1,5 +1,7 @@
 #include "platform/ui/Switch.h"
 
+#include "platform/ui/ScreenDescription.h"
+
 namespace platform {
 
 // The platform draws a switch at its own size, whatever frame it is given.
@@ -20,6 +22,13 @@ Size Switch::sizeThatFits(Size) const {
 
 std::string Switch::descriptionDetails() const {
     return on_ ? "on" : "off";
+}
+
+void Switch::describeOnScreen(ScreenDescription& screen) const {
+    if (screen.shows(*this)) {
+        screen.line(
+            "(" + ScreenDescription::withTag(std::string("switch ") + (isOn() ? "on" : "off"), *this) + ")");
+    }
 }
 
 }  // namespace platform

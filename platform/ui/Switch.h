@@ -19,6 +19,8 @@ public:
     bool tap() override;
     Size sizeThatFits(Size size) const override;
 
+    void describeOnScreen(ScreenDescription& screen) const override;
+
 protected:
     std::string descriptionDetails() const override;
 

@@ -4,10 +4,17 @@
 #include <cmath>
 
 #include "platform/foundation/Log.h"
+#include "platform/ui/ScreenDescription.h"
+#include "platform/ui/TableViewHeaderFooterView.h"
 
 namespace platform {
 
 namespace {
+
+// A section with a title is kDefaultTitleHeight high when no height is set.
+double titledHeight(const std::optional<std::string>& title, double setHeight) {
+    return title && setHeight <= 0 ? TableView::kDefaultTitleHeight : setHeight;
+}
 
 // How often a reload may ask for another one from inside its own answers before it is refused.
 constexpr int kMaxNestedReloads = 4;
@@ -360,9 +367,10 @@ void TableView::computeGeometry() {
     for (int s = 0; s < sectionCount; ++s) {
         SectionGeometry g;
         g.headerTop = y;
-        g.headerHeight =
-            answeredHeight(delegate ? delegate->heightForHeaderInSection(*this, s) : std::nullopt,
-                           sectionHeaderHeight_, "the header of " + sectionText(s));
+        const auto headerTitle = dataSource->titleForHeaderInSection(*this, s);
+        g.headerHeight = answeredHeight(
+            delegate ? delegate->heightForHeaderInSection(*this, s) : std::nullopt,
+            titledHeight(headerTitle, sectionHeaderHeight_), "the header of " + sectionText(s));
         y += g.headerHeight;
         int rows = dataSource->numberOfRowsInSection(*this, s);
         if (rows < 0) {
@@ -380,15 +388,22 @@ void TableView::computeGeometry() {
             y += height;
         }
         g.footerTop = y;
-        g.footerHeight =
-            answeredHeight(delegate ? delegate->heightForFooterInSection(*this, s) : std::nullopt,
-                           sectionFooterHeight_, "the footer of " + sectionText(s));
+        const auto footerTitle = dataSource->titleForFooterInSection(*this, s);
+        g.footerHeight = answeredHeight(
+            delegate ? delegate->heightForFooterInSection(*this, s) : std::nullopt,
+            titledHeight(footerTitle, sectionFooterHeight_), "the footer of " + sectionText(s));
         y += g.footerHeight;
         if (delegate && g.headerHeight > 0) {
             g.headerView = delegate->viewForHeaderInSection(*this, s);
         }
         if (delegate && g.footerHeight > 0) {
             g.footerView = delegate->viewForFooterInSection(*this, s);
+        }
+        if (!g.headerView && headerTitle && g.headerHeight > 0) {
+            g.headerView = View::make<TableViewHeaderFooterView>(*headerTitle);
+        }
+        if (!g.footerView && footerTitle && g.footerHeight > 0) {
+            g.footerView = View::make<TableViewHeaderFooterView>(*footerTitle);
         }
         sections_.push_back(std::move(g));
     }
@@ -539,6 +554,75 @@ void TableView::enqueue(const std::shared_ptr<TableViewCell>& cell) {
     if (!cell->reuseIdentifier().empty()) {
         reusePool_[cell->reuseIdentifier()].push_back(cell);
     }
+}
+
+void TableView::describeOnScreen(ScreenDescription& screen) const {
+    // The header, footer and section views first, then the rows in order.
+    std::set<const View*> cells;
+    for (const auto& [path, cell] : visible_) {
+        cells.insert(cell.get());
+    }
+    for (const auto& subview : subviews()) {
+        if (cells.count(subview.get()) == 0) {
+            screen.describe(*subview);
+        }
+    }
+    const bool sections = numberOfSections() > 1;
+    int before = 0;
+    int after = 0;
+    bool seenShown = false;
+    std::vector<std::string> rows;
+    for (int section = 0; section < numberOfSections(); ++section) {
+        for (int row = 0; row < numberOfRowsInSection(section); ++row) {
+            auto cell = cellForRowAtIndexPath(IndexPath{section, row});
+            if (!cell || !ScreenDescription::isShown(*cell) || !screen.shows(*cell)) {
+                (seenShown ? after : before) += 1;
+                continue;
+            }
+            seenShown = true;
+            after = 0;
+            std::vector<std::string> texts;
+            cell->describeInRow(texts);
+            const std::string index =
+                sections ? std::to_string(section) + "." + std::to_string(row) : std::to_string(row);
+            rows.push_back("  " + index + "  " + ScreenDescription::joined(texts, "  "));
+        }
+    }
+    auto count = [](int rows) { return std::to_string(rows) + (rows == 1 ? " more row" : " more rows"); };
+    if (before > 0) {
+        screen.line("  (" + count(before) + " above)");
+    }
+    for (auto& row : rows) {
+        screen.line(std::move(row));
+    }
+    if (after > 0 && seenShown) {
+        screen.line("  (" + count(after) + " below)");
+    }
+}
+
+std::optional<TapResult> TableView::selectRowOfCell(const TableViewCell& cell) {
+    const auto row = indexPathForCell(cell);
+    if (!row) {
+        return std::nullopt;
+    }
+    if (!allowsSelection()) {
+        return TapResult{false, "the table does not allow selection"};
+    }
+    tapRow(*row);
+    return TapResult{true, {}};
+}
+
+bool TableView::hasRow(IndexPath indexPath) const {
+    return indexPath.section >= 0 && indexPath.row >= 0 && indexPath.section < numberOfSections() &&
+           indexPath.row < numberOfRowsInSection(indexPath.section);
+}
+
+std::shared_ptr<View> TableView::viewForRow(IndexPath indexPath) const {
+    return cellForRowAtIndexPath(indexPath);
+}
+
+void TableView::scrollToRow(IndexPath indexPath) {
+    scrollToRowAtIndexPath(indexPath, TableViewScrollPosition::Middle, false);
 }
 
 }  // namespace platform

@@ -30,6 +30,11 @@ public:
     virtual int numberOfRowsInSection(TableView&, int section) = 0;
     // Usually a cell from dequeueReusableCellWithIdentifier, else a new one.
     virtual std::shared_ptr<TableViewCell> cellForRowAtIndexPath(TableView&, IndexPath indexPath) = 0;
+    // A section's header and footer titles. A section with a title and no view of the delegate's
+    // shows the title in a TableViewHeaderFooterView, kDefaultTitleHeight high unless a height
+    // is answered or set.
+    virtual std::optional<std::string> titleForHeaderInSection(TableView&, int) { return std::nullopt; }
+    virtual std::optional<std::string> titleForFooterInSection(TableView&, int) { return std::nullopt; }
     // Editing (swipe to delete): rows are not editable unless answered so.
     virtual bool canEditRowAtIndexPath(TableView&, IndexPath) { return false; }
     virtual void commitEditingStyle(TableView&, TableViewCellEditingStyle, IndexPath) {}
@@ -70,6 +75,7 @@ class TableView : public ScrollView {
 public:
     static constexpr double kDefaultRowHeight = 44;
     static constexpr double kGroupedSectionSpacing = 10;
+    static constexpr double kDefaultTitleHeight = 22;
 
     explicit TableView(Rect frame = {}, TableViewStyle style = TableViewStyle::Plain);
     ~TableView() override;
@@ -142,6 +148,16 @@ public:
     // whether it did.
     void tapRow(IndexPath indexPath);
     bool swipeDelete(IndexPath indexPath);
+
+    // The console's and the screen driver's view of the table: the rows by index, selecting the
+    // row of a tapped cell, finding and showing a row.
+    void describeOnScreen(ScreenDescription& screen) const override;
+    std::optional<TapResult> selectRowOfCell(const TableViewCell& cell) override;
+    bool hasRow(IndexPath indexPath) const override;
+    std::shared_ptr<View> viewForRow(IndexPath indexPath) const override;
+    void scrollToRow(IndexPath indexPath) override;
+    // A table scrolls up and down whenever scrolling is on.
+    bool scrollsUpAndDown() const override { return isScrollEnabled(); }
 
 protected:
     void contentOffsetDidChange() override;

@@ -1,6 +1,30 @@
 #include "platform/ui/TableViewCell.h"
 
+#include <algorithm>
+
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Painter.h"
+#include "platform/ui/Picture.h"
+
 namespace platform {
+
+namespace {
+
+// The room an accessory takes at the right end of the cell.
+constexpr double kAccessoryWidth = 33;
+// Between the content's edges and the image and texts, and between the image and the texts.
+constexpr double kMargin = 15;
+constexpr double kTextSize = 17;
+constexpr double kSubtitleDetailSize = 12;
+const Color kDetailGrey = Color::fromBytes(142, 142, 147);
+// The disclosure indicator: a chevron this wide and high, its right end kMargin from the cell's.
+constexpr double kChevronWidth = 8;
+constexpr double kChevronHeight = 13;
+constexpr double kChevronLine = 2;
+const Color kChevronGrey = Color::fromBytes(199, 199, 204);
+
+}  // namespace
 
 TableViewCell::TableViewCell(TableViewCellStyle style, std::string reuseIdentifier)
     : View(kDefaultFrame),
@@ -34,6 +58,121 @@ std::string TableViewCell::descriptionDetails() const {
         out += out.empty() ? "selected" : " selected";
     }
     return out;
+}
+
+std::optional<TapResult> TableViewCell::acceptTap() {
+    for (View* view = superview(); view != nullptr; view = view->superview()) {
+        if (auto result = view->selectRowOfCell(*this)) {
+            return result;
+        }
+    }
+    return TapResult{false, "the cell hit shows no row of a table"};
+}
+
+void TableViewCell::setAccessoryType(TableViewCellAccessoryType type) {
+    accessoryType_ = type;
+    setNeedsLayout();
+}
+
+const std::shared_ptr<Label>& TableViewCell::textLabel() {
+    if (!textLabel_) {
+        textLabel_ = View::make<Label>();
+        textLabel_->setFont(Font::systemFont(kTextSize));
+        contentView_->addSubview(textLabel_);
+        setNeedsLayout();
+    }
+    return textLabel_;
+}
+
+const std::shared_ptr<Label>& TableViewCell::detailTextLabel() {
+    if (!detailTextLabel_) {
+        detailTextLabel_ = View::make<Label>();
+        if (style_ == TableViewCellStyle::Subtitle) {
+            detailTextLabel_->setFont(Font::systemFont(kSubtitleDetailSize));
+        } else {
+            detailTextLabel_->setFont(Font::systemFont(kTextSize));
+            detailTextLabel_->setTextColor(kDetailGrey);
+        }
+        contentView_->addSubview(detailTextLabel_);
+        setNeedsLayout();
+    }
+    return detailTextLabel_;
+}
+
+const std::shared_ptr<ImageView>& TableViewCell::imageView() {
+    if (!imageView_) {
+        imageView_ = View::make<ImageView>();
+        contentView_->insertSubview(imageView_, 0);
+        setNeedsLayout();
+    }
+    return imageView_;
+}
+
+void TableViewCell::layoutSubviews() {
+    const Size size = bounds().size;
+    if (accessoryType_ != TableViewCellAccessoryType::None) {
+        contentView_->setFrame(Rect(0, 0, std::max(0.0, size.width - kAccessoryWidth), size.height));
+    }
+    const double width = contentView_->bounds().width();
+    const double height = contentView_->bounds().height();
+    double textX = kMargin;
+    if (imageView_) {
+        const auto& picture = imageView_->image();
+        imageView_->setHidden(!picture);
+        if (picture) {
+            Size image = picture->size();
+            if (image.height > height && image.height > 0) {
+                image = Size{image.width * height / image.height, height};
+            }
+            imageView_->setFrame(Rect(kMargin, (height - image.height) / 2, image.width, image.height));
+            textX = imageView_->frame().maxX() + kMargin;
+        }
+    }
+    const double textWidth = std::max(0.0, width - kMargin - textX);
+    const Size text = textLabel_ ? textLabel_->sizeThatFits(Size{}) : Size{};
+    const Size detail = detailTextLabel_ ? detailTextLabel_->sizeThatFits(Size{}) : Size{};
+    Rect textFrame;
+    Rect detailFrame;
+    switch (style_) {
+        case TableViewCellStyle::Default:
+            textFrame = Rect(textX, 0, textWidth, height);
+            break;
+        case TableViewCellStyle::Value1:
+        case TableViewCellStyle::Value2: {
+            const double detailWidth = std::min(detail.width, textWidth);
+            detailFrame =
+                Rect(width - kMargin - detailWidth, (height - detail.height) / 2, detailWidth, detail.height);
+            textFrame = Rect(textX, (height - text.height) / 2,
+                             std::min(text.width, std::max(0.0, detailFrame.minX() - textX)), text.height);
+            break;
+        }
+        case TableViewCellStyle::Subtitle: {
+            const double top = (height - text.height - detail.height) / 2;
+            textFrame = Rect(textX, top, textWidth, text.height);
+            detailFrame = Rect(textX, top + text.height, textWidth, detail.height);
+            break;
+        }
+    }
+    if (textLabel_) {
+        textLabel_->setFrame(textFrame);
+    }
+    if (detailTextLabel_) {
+        detailTextLabel_->setHidden(style_ == TableViewCellStyle::Default);
+        detailTextLabel_->setFrame(detailFrame);
+    }
+}
+
+void TableViewCell::draw(Painter& painter) const {
+    if (accessoryType_ != TableViewCellAccessoryType::DisclosureIndicator) {
+        return;
+    }
+    const Rect box = bounds();
+    const double right = box.width() - kMargin;
+    const double left = right - kChevronWidth;
+    const double top = (box.height() - kChevronHeight) / 2;
+    painter.strokePolyline(
+        {Point{left, top}, Point{right, top + kChevronHeight / 2}, Point{left, top + kChevronHeight}},
+        kChevronLine, kChevronGrey);
 }
 
 }  // namespace platform

@@ -2,9 +2,17 @@
 
 #include <utility>
 
+#include "platform/ui/Painter.h"
 #include "platform/ui/TextMetrics.h"
 
 namespace platform {
+
+namespace {
+
+const Color kFieldBorder = Color::fromBytes(199, 199, 204);
+constexpr double kRoundedBorderRadius = 5;
+
+}  // namespace
 
 void TextField::setLeftView(std::shared_ptr<View> view) {
     replaceSideView(leftView_, std::move(view));
@@ -117,6 +125,41 @@ void TextField::tellDidEndEditing() {
 
 void TextField::tellDidChange() {
     sendActions(ControlEventEditingChanged);
+}
+
+void TextField::draw(Painter& painter) const {
+    const Rect box(Point{}, bounds().size);
+    switch (borderStyle()) {
+        case TextBorderStyle::None:
+            break;
+        case TextBorderStyle::Line:
+            painter.strokeRoundedRect(box.insetBy(0.5, 0.5), 0, 1, Color::black());
+            break;
+        case TextBorderStyle::Bezel:
+            painter.strokeRoundedRect(box.insetBy(0.5, 0.5), 0, 1, kFieldBorder);
+            break;
+        case TextBorderStyle::RoundedRect:
+            painter.fillRoundedRect(box, kRoundedBorderRadius, Color::white());
+            painter.strokeRoundedRect(box.insetBy(0.5, 0.5), kRoundedBorderRadius, 1, kFieldBorder);
+            break;
+    }
+    if (const auto& picture = background()) {
+        painter.drawPicture(*picture, box);
+    }
+    // The text sits between the side views that are shown.
+    Rect textBox = box;
+    if (const auto& left = leftView(); left && !left->isHidden()) {
+        textBox = textBox.inset(EdgeInsets{0, std::max(0.0, left->frame().maxX()), 0, 0});
+    }
+    if (const auto& right = rightView(); right && !right->isHidden()) {
+        textBox = textBox.inset(EdgeInsets{0, 0, 0, std::max(0.0, box.maxX() - right->frame().minX())});
+    }
+    const bool placeholderShown = text().empty();
+    const std::string shown = placeholderShown ? placeholder() : displayedText();
+    const TextLayout layout = TextMetrics::layoutLines(shown, font(), Size{}, LineBreak::WordWrap, 1);
+    const double top = textBox.y() + (textBox.height() - layout.size.height) / 2;
+    painter.drawTextLines(layout, font(), textBox, top, textAlignment(),
+                          placeholderShown ? kPlaceholderTextColor : textColor());
 }
 
 }  // namespace platform

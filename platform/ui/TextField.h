@@ -64,6 +64,8 @@ public:
     Size sizeThatFits(Size size) const override;
     void layoutSubviews() override;
 
+    void draw(Painter& painter) const override;
+
 protected:
     std::optional<bool> askShouldBeginEditing() override;
     std::optional<bool> askShouldEndEditing() override;

@@ -6,12 +6,15 @@
 
 #include "platform/foundation/Log.h"
 #include "platform/ui/Keyboard.h"
+#include "platform/ui/ScreenDescription.h"
 
 namespace platform {
 
 namespace {
 
 constexpr std::string_view kSecureDot = "\u2022";
+// Marks the input being typed into on the console.
+constexpr const char* kCursor = "|";
 
 bool startsCharacter(char byte) {
     return (static_cast<unsigned char>(byte) & 0xC0) != 0x80;
@@ -63,8 +66,21 @@ void TextInput::setText(std::string text) {
     setNeedsLayout();
 }
 
+const Color TextInput::kPlaceholderTextColor = Color::fromBytes(199, 199, 205);
+
 std::size_t TextInput::textLength() const {
     return characterCount(text_);
+}
+
+std::string TextInput::displayedText() const {
+    if (!secure_) {
+        return text_;
+    }
+    std::string dots;
+    for (std::size_t i = textLength(); i > 0; --i) {
+        dots += kSecureDot;
+    }
+    return dots;
 }
 
 bool TextInput::canBecomeFirstResponder() const {
@@ -214,6 +230,49 @@ std::string TextInput::descriptionDetails() const {
         out += " disabled";
     }
     return out;
+}
+
+// "<placeholder: text|>": the text (dots when secure) after the placeholder, the cursor while
+// editing; the placeholder alone in parentheses when there is no text.
+std::string TextInput::consoleText() const {
+    std::string value = displayedText();
+    if (firstResponder_) {
+        value += kCursor;
+    }
+    std::string text;
+    if (placeholder_.empty()) {
+        text = value;
+    } else if (value.empty()) {
+        text = "(" + placeholder_ + ")";
+    } else {
+        text = placeholder_ + ": " + value;
+    }
+    return "<" + ScreenDescription::withTag(std::move(text), *this) + ">";
+}
+
+void TextInput::describeOnScreen(ScreenDescription& screen) const {
+    if (screen.shows(*this)) {
+        screen.line(consoleText());
+    }
+}
+
+void TextInput::describeInRow(std::vector<std::string>& texts) const {
+    texts.push_back(consoleText());
+}
+
+std::vector<std::string> TextInput::shownTexts() const {
+    if (placeholder_.empty()) {
+        return {text_};
+    }
+    return {text_, placeholder_};
+}
+
+std::optional<TapResult> TextInput::acceptTap() {
+    auto result = Control::acceptTap();
+    if (result && result->taken) {
+        becomeFirstResponder();
+    }
+    return result;
 }
 
 }  // namespace platform

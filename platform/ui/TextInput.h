@@ -49,6 +49,8 @@ public:
     void setText(std::string text);
     // The number of characters (code points) in the text.
     std::size_t textLength() const;
+    // The text as the user sees it: a dot a character when the entry is secure.
+    std::string displayedText() const;
     const std::string& placeholder() const { return placeholder_; }
     void setPlaceholder(std::string placeholder) { placeholder_ = std::move(placeholder); }
     const Font& font() const { return font_; }
@@ -57,7 +59,7 @@ public:
     void setTextColor(Color color) { textColor_ = color; }
     TextAlignment textAlignment() const { return alignment_; }
     void setTextAlignment(TextAlignment alignment) { alignment_ = alignment; }
-    bool isSecureTextEntry() const { return secure_; }
+    bool isSecureTextEntry() const override { return secure_; }
     void setSecureTextEntry(bool secure) { secure_ = secure; }
     KeyboardType keyboardType() const { return keyboardType_; }
     void setKeyboardType(KeyboardType type) { keyboardType_ = type; }
@@ -67,10 +69,10 @@ public:
     void setAutocorrection(bool on) { autocorrection_ = on; }
 
     // Focus.
-    bool isFirstResponder() const { return firstResponder_; }
+    bool isFirstResponder() const override { return firstResponder_; }
     bool isEditing() const { return firstResponder_; }
     virtual bool canBecomeFirstResponder() const;
-    bool becomeFirstResponder();
+    bool becomeFirstResponder() override;
     bool resignFirstResponder();
 
     // Drivers. Each returns whether its change was made. Typing starts editing first when needed
@@ -78,15 +80,25 @@ public:
     // Replaces the range (characters; it must lie within the text) with the replacement.
     bool replaceText(TextRange range, std::string_view replacement);
     // One keystroke per character; stops at the first refused one.
-    bool typeText(std::string_view text);
+    bool typeText(std::string_view text) override;
     // The whole text as one change.
     bool paste(std::string_view text);
     // Deletes the last character; false on an empty text.
     bool deleteBackward();
     // The return key.
-    virtual bool pressReturn() = 0;
+    bool pressReturn() override = 0;
+
+    // The screen driver's view of the input.
+    bool acceptsTyping() const override { return true; }
+    void describeOnScreen(ScreenDescription& screen) const override;
+    void describeInRow(std::vector<std::string>& texts) const override;
+    std::vector<std::string> shownTexts() const override;
+    std::optional<TapResult> acceptTap() override;
 
 protected:
+    // The colour of the placeholder drawn while the text is empty.
+    static const Color kPlaceholderTextColor;
+
     // The delegate's answers; std::nullopt when it does not answer (or there is no delegate).
     virtual std::optional<bool> askShouldBeginEditing() { return std::nullopt; }
     virtual std::optional<bool> askShouldEndEditing() { return std::nullopt; }
@@ -102,6 +114,8 @@ protected:
     void didMoveToWindow() override;
 
 private:
+    std::string consoleText() const;
+
     friend class Keyboard;
 
     // Resigns; asking the delegate when ask is set. A hand-over leaves the keyboard up.

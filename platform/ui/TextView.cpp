@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/ui/Painter.h"
 #include "platform/ui/TextMetrics.h"
 
 namespace platform {
@@ -64,6 +65,16 @@ void TextView::tellDidChange() {
     if (auto delegate = delegate_.lock()) {
         delegate->didChange(*this);
     }
+}
+
+void TextView::draw(Painter& painter) const {
+    const Rect box(Point{}, bounds().size);
+    const bool placeholderShown = text().empty();
+    const std::string shown = placeholderShown ? placeholder() : displayedText();
+    const TextLayout layout =
+        TextMetrics::layoutLines(shown, font(), Size{box.width(), 0}, LineBreak::WordWrap);
+    painter.drawTextLines(layout, font(), box, box.y(), textAlignment(),
+                          placeholderShown ? kPlaceholderTextColor : textColor());
 }
 
 }  // namespace platform

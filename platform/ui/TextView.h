@@ -46,6 +46,8 @@ public:
     // The text wrapped within size.width (no limit when it is 0 or less).
     Size sizeThatFits(Size size) const override;
 
+    void draw(Painter& painter) const override;
+
 protected:
     std::optional<bool> askShouldBeginEditing() override;
     std::optional<bool> askShouldEndEditing() override;

@@ -12,6 +12,8 @@
 #include "platform/ui/Animator.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/LayoutScheduler.h"
+#include "platform/ui/Painter.h"
+#include "platform/ui/ScreenDescription.h"
 #include "platform/ui/Window.h"
 
 namespace platform {
@@ -453,6 +455,34 @@ void View::describeInto(std::string& out, int depth) const {
     out += '\n';
     for (const auto& subview : subviews_) {
         subview->describeInto(out, depth + 1);
+    }
+}
+
+void View::drawBackground(Painter& painter) const {
+    if (backgroundColor_) {
+        painter.fillRoundedRect(Rect(Point{}, bounds_.size), layer_.cornerRadius, *backgroundColor_);
+    }
+}
+
+void View::draw(Painter&) const {}
+
+void View::drawBorder(Painter& painter) const {
+    if (layer_.borderWidth > 0) {
+        const double half = layer_.borderWidth / 2;
+        painter.strokeRoundedRect(Rect(Point{}, bounds_.size).insetBy(half, half), layer_.cornerRadius - half,
+                                  layer_.borderWidth, layer_.borderColor);
+    }
+}
+
+void View::describeOnScreen(ScreenDescription& screen) const {
+    screen.describeSubviews(*this);
+}
+
+void View::describeInRow(std::vector<std::string>& texts) const {
+    for (const auto& subview : subviews_) {
+        if (ScreenDescription::isShown(*subview)) {
+            subview->describeInRow(texts);
+        }
     }
 }
 

@@ -5,15 +5,27 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/ui/Color.h"
 #include "platform/ui/Geometry.h"
+#include "platform/ui/IndexPath.h"
 
 namespace platform {
 
 class GestureRecognizer;
+class Painter;
+class ScreenDescription;
+class TableViewCell;
 class Window;
+
+// What a tap the screen driver delivered did to the view that answered it.
+struct TapResult {
+    bool taken = false;
+    // Why it was not taken, for the driver's message.
+    std::string whyNot;
+};
 
 // How a view follows its superview's size changes.
 enum AutoresizingMask : std::uint32_t {
@@ -80,11 +92,6 @@ public:
     // The window the view is in, or nullptr when it is not in one.
     Window* window() const;
 
-    // An overlay (an alert, an action sheet, a HUD) stays above its siblings, as on the phone,
-    // where these show in a layer of their own: a view that is not an overlay, added, inserted or
-    // brought to the front later, goes below the lowest overlay of its superview.
-    bool isOverlay() const { return overlay_; }
-
     int tag() const { return tag_; }
     void setTag(int tag) { tag_ = tag; }
     // Depth-first, this view first.
@@ -143,9 +150,62 @@ public:
     // A text picture of the subtree, one view a line: class, frame and what the view shows.
     std::string describe() const;
 
-protected:
-    void setOverlay(bool overlay) { overlay_ = overlay; }
+    // Drawing, in the view's own coordinates (the origin at its bounds' top-left corner). A shown
+    // view is drawn as drawBackground, then its content with draw (clipped when the view clips),
+    // its subviews, and drawBorder on top.
+    // The background colour, rounded by the layer's corner radius.
+    void drawBackground(Painter& painter) const;
+    // What the view itself shows; nothing by default.
+    virtual void draw(Painter& painter) const;
+    // The layer's border, when it has a width.
+    void drawBorder(Painter& painter) const;
 
+    // The view as the console shows it. describeOnScreen adds the view's lines to the screen's
+    // text; by default it describes the subviews. describeInRow adds what the view shows inside
+    // a list row; by default what its shown subviews show.
+    virtual void describeOnScreen(ScreenDescription& screen) const;
+    virtual void describeInRow(std::vector<std::string>& texts) const;
+    // A view described before its siblings, though it may be drawn after them (a navigation bar).
+    virtual bool isDescribedBeforeSiblings() const { return false; }
+    // Alerts, action sheets and progress HUDs: views that stand over the screen for a while and
+    // are described after it. The screen counts as seen under them. They stay above their
+    // siblings, as on the phone, where they show in a layer of their own: a view that is not an
+    // overlay, added, inserted or brought to the front later, goes below the lowest overlay.
+    virtual bool isOverlay() const { return false; }
+
+    // What the screen driver (and the console) may do with the view. Each answers "not taken" by
+    // default.
+    // The texts a user would find the view by (a label's text, a button's title, a field's text
+    // and placeholder).
+    virtual std::vector<std::string> shownTexts() const { return {}; }
+    // Whether the view takes taps itself (a control).
+    virtual bool takesTaps() const { return false; }
+    // A tap the driver delivers to the view hit, then up its superviews to the first that
+    // answers; std::nullopt passes it on.
+    virtual std::optional<TapResult> acceptTap() { return std::nullopt; }
+    // Asked of the superviews of a list row's cell that was tapped: select the row it shows.
+    virtual std::optional<TapResult> selectRowOfCell(const TableViewCell&) { return std::nullopt; }
+    // Lists: whether the view has the row, the view that shows it now (nullptr when it is not
+    // shown) and scrolling it into the middle of the view without animation.
+    virtual bool hasRow(IndexPath) const { return false; }
+    virtual std::shared_ptr<View> viewForRow(IndexPath) const { return nullptr; }
+    virtual void scrollToRow(IndexPath) {}
+    // Text entry: whether the view takes typed text, whether it is the one being typed into and
+    // keeps what is typed secret; becoming the one typed into; typing one keystroke a character;
+    // the return key. Each returns whether it was done.
+    virtual bool acceptsTyping() const { return false; }
+    virtual bool isFirstResponder() const { return false; }
+    virtual bool isSecureTextEntry() const { return false; }
+    virtual bool becomeFirstResponder() { return false; }
+    virtual bool typeText(std::string_view) { return false; }
+    virtual bool pressReturn() { return false; }
+    // Scrolling: whether a finger could move the content sideways, or up and down, and a drag of
+    // the finger released at the velocity (points a second).
+    virtual bool scrollsSideways() const { return false; }
+    virtual bool scrollsUpAndDown() const { return false; }
+    virtual bool acceptDrag(Point /*translation*/, Point /*velocity*/, int /*steps*/) { return false; }
+
+protected:
     // Hooks for subclasses, called after the change.
     virtual void didMoveToSuperview() {}
     virtual void didMoveToWindow() {}
@@ -176,7 +236,6 @@ private:
     bool userInteractionEnabled_ = true;
     bool clipsToBounds_ = false;
     bool autoresizesSubviews_ = true;
-    bool overlay_ = false;
     bool needsLayout_ = true;
     std::uint32_t autoresizingMask_ = AutoresizingNone;
     std::vector<std::shared_ptr<GestureRecognizer>> gestureRecognizers_;

@@ -3,6 +3,7 @@
 #include <typeinfo>
 
 #include "platform/foundation/AppEnvironment.h"
+#include "platform/foundation/BindWeak.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/ClassName.h"
@@ -217,12 +218,8 @@ void ViewController::dismissViewController(bool animated, std::function<void()> 
     auto leaving = chain.back();
     leaving->beginAppearanceTransition(false, animated);
     host->beginAppearanceTransition(true, animated);
-    std::weak_ptr<ViewController> weakHost = host;
-    host->runTransition(animated, [weakHost, chain, completion = std::move(completion)] {
-        auto host = weakHost.lock();
-        if (!host) {
-            return;
-        }
+    // The waiting transition is kept by the host, so it holds the host weakly.
+    auto finish = bindWeak(host, [chain, completion = std::move(completion)](ViewController& host) {
         for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
             const auto& controller = *it;
             if (controller->isViewLoaded()) {
@@ -231,15 +228,16 @@ void ViewController::dismissViewController(bool animated, std::function<void()> 
             controller->presented_.reset();
             controller->presenting_.reset();
         }
-        if (host->presented_ == chain.front()) {
-            host->presented_.reset();
+        if (host.presented_ == chain.front()) {
+            host.presented_.reset();
         }
         chain.back()->endAppearanceTransition();
-        host->endAppearanceTransition();
+        host.endAppearanceTransition();
         if (completion) {
             completion();
         }
     });
+    host->runTransition(animated, std::move(finish));
 }
 
 void ViewController::beginAppearanceTransition(bool appearing, bool animated) {
@@ -289,13 +287,11 @@ void ViewController::runTransition(bool animated, std::function<void()> finish) 
     }
     pendingTransition_ = std::move(finish);
     const std::uint64_t id = ++pendingTransitionId_;
-    std::weak_ptr<ViewController> weak = weak_from_this();
-    AppEnvironment::current().mainLoop().post([weak, id] {
-        auto self = weak.lock();
-        if (self && self->pendingTransitionId_ == id) {
-            self->finishPendingTransition();
+    AppEnvironment::current().mainLoop().post(bindWeak(this, [id](ViewController& self) {
+        if (self.pendingTransitionId_ == id) {
+            self.finishPendingTransition();
         }
-    });
+    }));
 }
 
 void ViewController::finishPendingTransition() {

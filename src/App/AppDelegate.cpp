@@ -1,6 +1,7 @@
 #include "src/App/AppDelegate.h"
 
 #include "platform/foundation/AppEnvironment.h"
+#include "platform/foundation/BindWeak.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/services/Analytics.h"
@@ -126,14 +127,10 @@ bool AppDelegate::didFinishLaunchingWithOptions(Application& application, const 
 }
 
 void AppDelegate::observe(const char* name, void (AppDelegate::*handler)()) {
-    std::weak_ptr<AppDelegate> weakSelf = weak_from_this();
     notificationCenter().addObserver(
         name, nullptr,
-        [weakSelf, handler](const platform::Notification&) {
-            if (auto self = weakSelf.lock()) {
-                ((*self).*handler)();
-            }
-        },
+        platform::bindWeak(
+            this, [handler](AppDelegate& self, const platform::Notification&) { (self.*handler)(); }),
         this);
 }
 
@@ -264,25 +261,21 @@ void AppDelegate::trLoginQuit() {
         changeRootViewCtrlWithIndex(0);
         return;
     }
-    std::weak_ptr<AppDelegate> weakSelf = weak_from_this();
-    filterView_->hide(false, false, [weakSelf] {
-        if (auto self = weakSelf.lock()) {
-            self->filterView_->setSelectedIndex(0);
-            self->changeRootViewCtrlWithIndex(0);
-        }
-    });
+    filterView_->hide(false, false, platform::bindWeak(this, [](AppDelegate& self) {
+                          self.filterView_->setSelectedIndex(0);
+                          self.changeRootViewCtrlWithIndex(0);
+                      }));
 }
 
 // The update prompt ----------------------------------------------------------------------------
 
 void AppDelegate::checkUpdate(const std::string& mode) {
-    std::weak_ptr<AppDelegate> weakSelf = weak_from_this();
     ManagerHttpBase::sharedManager().rigisterTestingUpdate(
-        [weakSelf, mode](const ManagerHttpBase::Operation&, const std::optional<Value>& reply) {
-            if (auto self = weakSelf.lock()) {
-                self->updatePrompt_.takeReply(mode, reply, self);
-            }
-        },
+        platform::bindWeak(
+            this,
+            [mode](AppDelegate& self, const ManagerHttpBase::Operation&, const std::optional<Value>& reply) {
+                self.updatePrompt_.takeReply(mode, reply, self.weak_from_this());
+            }),
         [](const ManagerHttpBase::Operation&, const platform::HttpError&) {});
 }
 
@@ -292,19 +285,17 @@ void AppDelegate::optionPushClient() {
     const platform::ServiceSettings& settings = platform::ServiceSettings::shared();
     platform::PushClient& push = platform::PushClient::shared();
     push.start(settings.pushAccessId, settings.pushAppKey);
-    std::weak_ptr<AppDelegate> weakSelf = weak_from_this();
-    push.setReregisterCallback([weakSelf] {
-        auto self = weakSelf.lock();
-        if (!self || platform::PushClient::shared().isUnregistered()) {
+    push.setReregisterCallback(platform::bindWeak(this, [](AppDelegate& self) {
+        if (platform::PushClient::shared().isUnregistered()) {
             return;
         }
         if (platform::AppEnvironment::current().device().systemVersionFloat() <
             kCategoryRegistrationVersion) {
-            self->registerPush();
+            self.registerPush();
         } else {
-            self->registerPushForIOS8();
+            self.registerPushForIOS8();
         }
-    });
+    }));
 }
 
 void AppDelegate::registerPushForIOS8() {

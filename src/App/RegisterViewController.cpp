@@ -73,6 +73,7 @@ void RegisterViewController::registerApp() {
     phase_ = Phase::Registering;
     view();
     activity_->startAnimating();
+    // Held until the reply: start-up goes on from it even if the splash lets go of the screen.
     auto self = std::static_pointer_cast<RegisterViewController>(shared_from_this());
     ManagerHttpBase::sharedManager().rigisterAppSuccess(
         [self](const ManagerHttpBase::Operation&, const std::optional<Value>& reply) {
@@ -100,9 +101,10 @@ void RegisterViewController::registerReply(const std::optional<Value>& reply) {
     SaveDataInKeychain::save(kKeychainSignature, Value::dictionary({{kKeychainSignature, *signature}}));
     ManagerGlobeUntil::sharedManager().setSignature(*signature);
     phase_ = Phase::Registered;
+    // The call holds the screen until it runs, for the same reason as the reply.
     auto self = std::static_pointer_cast<RegisterViewController>(shared_from_this());
-    platform::AppEnvironment::current().mainLoop().after(kRegisterIsOkDelay,
-                                                         [self] { self->registerIsOk(); });
+    registerIsOkTimer_ = platform::AppEnvironment::current().mainLoop().after(
+        kRegisterIsOkDelay, [self] { self->registerIsOk(); });
 }
 
 void RegisterViewController::registerFailed() {
@@ -157,6 +159,7 @@ std::vector<Value> RegisterViewController::getOldDataArrayfromKeychain() {
 void RegisterViewController::loadLoginRequestAccount(const std::string& account,
                                                      const std::string& password) {
     phase_ = Phase::LoggingIn;
+    // Held until the reply, which ends start-up.
     auto self = std::static_pointer_cast<RegisterViewController>(shared_from_this());
     const platform::FormFields values{{kFieldPhone, account}, {kFieldPassword, password}};
     const ManagerHttpBase::Operation sent = ManagerHttpBase::sharedManager().request(

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/ScopedTimer.h"
 #include "platform/foundation/Value.h"
 #include "platform/ui/AlertViewDelegate.h"
 #include "src/App/Base/BaseViewController.h"
@@ -74,6 +75,7 @@ private:
     std::shared_ptr<platform::ActivityIndicator> activity_;
     std::shared_ptr<platform::ImageView> launchImageView_;
     Phase phase_ = Phase::Idle;
+    platform::ScopedTimer registerIsOkTimer_;
 };
 
 }  // namespace marlevo

@@ -193,7 +193,7 @@ TEST_F(PushMessageTest, AMessageOpenedDuringTheSplashWaitsForTheShell) {
     scriptUpToDate();
     server_.holdReplies();
     launch();
-    ASSERT_TRUE(server_.waitForRequests(1));
+    ASSERT_TRUE(server_.waitForRequests(loop(), 1));
     Application::shared().enterBackground();
     deliver(payload("early", "启动中的消息"));
 

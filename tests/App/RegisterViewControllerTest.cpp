@@ -130,7 +130,7 @@ TEST_F(RegisterTest, TheSplashRegistersOnceEvenWhenItComesOnScreenAgain) {
     scriptUpToDate();
     server_.holdReplies();
     launch();
-    ASSERT_TRUE(server_.waitForRequests(1));
+    ASSERT_TRUE(server_.waitForRequests(loop(), 1));
     // A screen presented over the splash and dismissed: the splash appears again.
     auto splash = splashOf(*delegate_);
     splash->presentViewController(platform::ViewController::make<platform::ViewController>(), false);

@@ -3,7 +3,7 @@
 #include "platform/foundation/AppEnvironment.h"
 #include "platform/foundation/Json.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/net/OperationQueue.h"
+#include "platform/net/RequestQueue.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
 #include "src/App/AppDelegate.h"
@@ -113,15 +113,8 @@ TEST_F(UpdatePromptTest, ARefusedOrFailedCheckShowsNothingAndKeepsTheFlagAndAddr
             server_.queueReply(testing::kDevicePath, "MT1002", c.reply);
             delegate_->checkUpdate(mode);
             ASSERT_TRUE(runUntil([&] { return server_.requestCount(testing::kDevicePath) == sent + 1; }));
-            platform::OperationQueue& queue = ManagerHttpBase::sharedManager().client().operationQueue();
-            // The queue's counts change on its own threads without waking the main loop: look
-            // again every 50 ms.
-            bool idle = false;
-            for (int tries = 0; tries < 600 && !idle; ++tries) {
-                idle = loop().runUntil([&] { return queue.queuedCount() == 0 && queue.runningCount() == 0; },
-                                       0.05);
-            }
-            ASSERT_TRUE(idle);
+            platform::RequestQueue& queue = ManagerHttpBase::sharedManager().client().operationQueue();
+            ASSERT_TRUE(runUntil([&] { return queue.queuedCount() == 0 && queue.runningCount() == 0; }));
             loop().runUntilIdle();
             EXPECT_EQ(AlertView::top(), nullptr);
             EXPECT_EQ(delegate_->updataFlag(), "B");

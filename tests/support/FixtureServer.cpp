@@ -2,6 +2,8 @@
 
 #include <httplib.h>
 
+#include "platform/foundation/RunLoop.h"
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -213,6 +215,8 @@ struct FixtureServer::Impl : std::enable_shared_from_this<Impl> {
         } else if (bytes) {
             serve(request, response, *bytes, flight);
         } else {
+            // A scripted reply goes out as scripted: httplib would cut its body to a requested range.
+            const_cast<httplib::Request&>(request).ranges.clear();
             answer(response, *reply, flight);
         }
     }
@@ -464,6 +468,14 @@ bool FixtureServer::waitForInFlight(std::size_t count, double limitSeconds) cons
 std::size_t FixtureServer::peakInFlight() const {
     std::lock_guard lock(impl_->mutex);
     return impl_->peak;
+}
+
+bool FixtureServer::waitForRequests(platform::RunLoop& loop, std::size_t count, double limitSeconds) const {
+    return loop.runUntil([&] { return requestCount() >= count; }, limitSeconds);
+}
+
+bool FixtureServer::waitForInFlight(platform::RunLoop& loop, std::size_t count, double limitSeconds) const {
+    return loop.runUntil([&] { return inFlight() >= count; }, limitSeconds);
 }
 
 }  // namespace testsupport

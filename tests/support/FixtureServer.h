@@ -10,6 +10,10 @@
 #include <utility>
 #include <vector>
 
+namespace platform {
+class RunLoop;
+}
+
 namespace testsupport {
 
 // What the server answers to one request.
@@ -124,9 +128,14 @@ public:
     // Waits up to the limit for at least that many requests; true when they came.
     bool waitForRequests(std::size_t count, double limitSeconds = 10) const;
 
+    // The same while running the loop whose transfers send the requests (the client's requests
+    // travel only while their loop runs).
+    bool waitForRequests(platform::RunLoop& loop, std::size_t count, double limitSeconds = 10) const;
+
     // Requests being handled now: from their arrival until their reply is about to be finished.
     std::size_t inFlight() const;
     bool waitForInFlight(std::size_t count, double limitSeconds = 10) const;
+    bool waitForInFlight(platform::RunLoop& loop, std::size_t count, double limitSeconds = 10) const;
     // The most requests ever handled at once.
     std::size_t peakInFlight() const;
 

@@ -2,45 +2,27 @@
 
 #include <functional>
 #include <iosfwd>
-#include <memory>
 #include <string>
 #include <string_view>
 
+#include "tools/marlevo/AlertAnnouncer.h"
 #include "tools/marlevo/Command.h"
-#include "tools/marlevo/ScreenCatalogue.h"
-
-namespace platform {
-class View;
-class Window;
-}  // namespace platform
+#include "tools/marlevo/CommandOutcome.h"
+#include "tools/marlevo/ConsoleSettings.h"
+#include "tools/marlevo/ScreenCommands.h"
 
 namespace marlevo::console {
 
-struct ConsoleSettings {
-    // How long (real time) "expect" waits for its text to show.
-    double expectTimeout = 5;
-    // On the system clock, after each command: the screen counts as settled once it has stayed the
-    // same this long, and the command waits no longer than settleLimit for that.
-    double settleQuiet = 0.15;
-    double settleLimit = 1.0;
-    // The screens "open" makes.
-    ScreenCatalogue screens;
-    // The tab bar "tab" chooses in; none when unset or when it gives nullptr.
-    std::function<std::shared_ptr<platform::View>()> tabBar;
-};
-
 // Runs console commands against the running application's key window on the main loop, and
-// prints the screen as text (ScreenText) after each command that acts.
+// prints the screen as text (ScreenText) after each command that acts. An alert or action sheet
+// is printed once when it appears; the screen shows the front-most one.
 class Console {
 public:
-    struct Outcome {
-        bool ok = true;
-        bool quit = false;
-        // Why the command failed.
-        std::string error;
-    };
+    using Outcome = CommandOutcome;
 
     Console(ConsoleSettings settings, std::ostream& out);
+    Console(const Console&) = delete;
+    Console& operator=(const Console&) = delete;
 
     // Parses and runs one line.
     Outcome executeLine(std::string_view line);
@@ -48,9 +30,10 @@ public:
 
     // The key window's screen as text.
     std::string screenText() const;
-    // Prints it and remembers it as the last printed.
+    // Prints the alerts that appeared since the last print, then the screen, and remembers the
+    // screen as the last printed.
     void printScreen();
-    // The text last printed.
+    // The screen text last printed.
     const std::string& lastPrintedScreen() const { return lastPrinted_; }
 
     // Runs the commands of a script, line by line, echoing each. Stops at the first line that
@@ -66,14 +49,6 @@ public:
     std::string echo(const Command& command, std::string_view line) const;
 
 private:
-    Outcome tap(const Command& command);
-    Outcome tapRow(const Command& command);
-    Outcome type(const Command& command);
-    Outcome back();
-    Outcome swipe(const Command& command);
-    Outcome scroll(const Command& command);
-    Outcome tab(const Command& command);
-    Outcome open(const Command& command);
     Outcome snap(const Command& command);
     Outcome expect(const Command& command);
     Outcome wait(const Command& command);
@@ -82,6 +57,8 @@ private:
 
     ConsoleSettings settings_;
     std::ostream& out_;
+    ScreenCommands screenCommands_;
+    AlertAnnouncer alerts_;
     std::string lastPrinted_;
 };
 

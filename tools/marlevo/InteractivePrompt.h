@@ -6,7 +6,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/foundation/Timer.h"
+#include "platform/foundation/ScopedTimer.h"
 
 namespace marlevo::console {
 
@@ -51,7 +51,8 @@ private:
     // Set by the line handler for readKey.
     bool lineDone_ = false;
     std::unique_ptr<std::string> line_;
-    platform::Timer refreshTimer_;
+    // Bound to `this`: the timer is this object's own member and goes with it.
+    platform::ScopedTimer refreshTimer_;
 };
 
 }  // namespace marlevo::console

@@ -4,30 +4,25 @@
 #include <string>
 
 namespace platform {
+class View;
 class Window;
-}
+}  // namespace platform
 
 namespace marlevo::console {
 
-// The screen of a window as compact text, one thing a line, in the order they stand in the view
-// tree (back to front):
+// The screen of a window as compact text: a first line naming the screens that show
 //
-//   == NavigationController > LoginViewController ==      the screens that show
-//   [‹ Back]  Log in  [Help]                              the navigation bar: back item, title, items
-//   Welcome                                               a label
-//   [Send]  [Cancel #3]                                   buttons (side by side on one line), tag
-//   <Phone: 138|>  <Password: ••••>  <(Code)>             fields: placeholder, text, cursor, secure
-//   (switch on #4)  (page 2/5)  (loading)                 switches, page controls, spinners
-//     0  First row  detail                                table rows by index ("1.2" with sections)
-//     (3 more rows below)
-//   (( 加载中... ))                                        a progress HUD
-//   !! 通知: message  [取消]  [查看]                       an alert or action sheet
+//   == NavigationController > LoginViewController ==
 //
-// Only what is on screen shows; alerts and HUDs do not hide the screen below them. Secure text
-// never shows, only a dot a character.
+// then what each view on screen says about itself (platform::ScreenDescription): the navigation
+// bar, texts, [buttons], <fields>, list rows by index, (( HUDs )) and the front-most !! alert.
+// Secure text never shows, only a dot a character; control characters show escaped.
 class ScreenText {
 public:
     static std::string render(const std::shared_ptr<platform::Window>& window);
+    // The same, telling which alert or action sheet the text shows (nullptr when none).
+    static std::string render(const std::shared_ptr<platform::Window>& window,
+                              const platform::View*& shownPanel);
 };
 
 }  // namespace marlevo::console

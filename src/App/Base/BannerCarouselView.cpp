@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/foundation/AppEnvironment.h"
+#include "platform/foundation/BindWeak.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/PageControl.h"
@@ -57,10 +58,6 @@ BannerCarouselView::BannerCarouselView(Token, platform::Rect frame, Items imageI
       isAutoPlay_(isAuto),
       pageControl_(platform::View::make<platform::PageControl>()) {}
 
-BannerCarouselView::~BannerCarouselView() {
-    cancelAdvance();
-}
-
 void BannerCarouselView::setUp() {
     auto self = std::static_pointer_cast<BannerCarouselView>(shared_from_this());
     const int count = itemCount();
@@ -77,12 +74,10 @@ void BannerCarouselView::setUp() {
     scrollView_->setDelegate(self);
     auto tap = std::make_shared<platform::TapGestureRecognizer>();
     tap->setNumberOfTapsRequired(1);
-    std::weak_ptr<BannerCarouselView> weak = self;
-    tap->addTarget([weak](platform::GestureRecognizer& recognizer) {
-        if (auto strip = weak.lock()) {
-            strip->singleTapGestureRecognizer(recognizer);
-        }
-    });
+    tap->addTarget(
+        platform::bindWeak(self, [](BannerCarouselView& strip, platform::GestureRecognizer& recognizer) {
+            strip.singleTapGestureRecognizer(recognizer);
+        }));
     tap->setDelegate(self);
     scrollView_->addGestureRecognizer(tap);
 
@@ -201,22 +196,13 @@ void BannerCarouselView::scheduleAdvance() {
     if (!platform::AppEnvironment::exists()) {
         return;
     }
-    std::weak_ptr<platform::View> weak = weak_from_this();
     advance_ = platform::AppEnvironment::current().mainLoop().after(
         kAdvanceSeconds,
-        [weak] {
-            if (auto strip = weak.lock()) {
-                static_cast<BannerCarouselView&>(*strip).switchFocusImageItems();
-            }
-        },
-        this, kAdvanceAction);
+        platform::bindWeak(this, [](BannerCarouselView& strip) { strip.switchFocusImageItems(); }));
 }
 
 void BannerCarouselView::cancelAdvance() {
-    if (platform::AppEnvironment::exists()) {
-        platform::AppEnvironment::current().mainLoop().cancel(this, kAdvanceAction);
-    }
-    advance_ = platform::Timer();
+    advance_.cancel();
 }
 
 }  // namespace marlevo

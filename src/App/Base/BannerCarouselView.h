@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/foundation/Timer.h"
+#include "platform/foundation/ScopedTimer.h"
 #include "platform/ui/GestureRecognizerDelegate.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/View.h"
@@ -45,7 +45,6 @@ public:
     static constexpr double kPageWidth = 320;
     static constexpr double kAdvanceSeconds = 4.0;
     static constexpr char kPlaceholderImageName[] = "scrollDefault";
-    static constexpr char kAdvanceAction[] = "switchFocusImageItems";
 
     // A strip over the items in list order; null items are left out. Nothing is sent to the
     // delegate while the strip sets itself up.
@@ -59,7 +58,6 @@ public:
 
     // Use create().
     BannerCarouselView(Token, platform::Rect frame, Items imageItems, bool isAuto);
-    ~BannerCarouselView() override;
 
     std::weak_ptr<BannerCarouselViewDelegate> delegate() const { return delegate_; }
     void setDelegate(std::weak_ptr<BannerCarouselViewDelegate> delegate) { delegate_ = std::move(delegate); }
@@ -99,7 +97,7 @@ private:
     bool isAutoPlay_;
     std::shared_ptr<platform::ScrollView> scrollView_;
     std::shared_ptr<platform::PageControl> pageControl_;
-    platform::Timer advance_;
+    platform::ScopedTimer advance_;
 };
 
 }  // namespace marlevo

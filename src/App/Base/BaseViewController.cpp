@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "platform/foundation/BindWeak.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
@@ -35,23 +36,17 @@ void BaseViewController::addBackNavItem() {
     arrow->setCenter(platform::Point(bounds.midX() - kBackArrowShift, bounds.midY()));
     button->addSubview(arrow);
 
-    std::weak_ptr<ViewController> weakSelf = weak_from_this();
-    button->addTarget(
-        this,
-        [weakSelf](platform::Control& sender) {
-            if (auto self = std::static_pointer_cast<BaseViewController>(weakSelf.lock())) {
-                self->backBtnAction(static_cast<platform::Button&>(sender));
-            }
-        },
-        platform::ControlEventTouchUpInside);
+    button->addTarget(this,
+                      platform::bindWeak(this,
+                                         [](BaseViewController& self, platform::Control& sender) {
+                                             self.backBtnAction(static_cast<platform::Button&>(sender));
+                                         }),
+                      platform::ControlEventTouchUpInside);
 
     platform::BarButtonItem item;
     item.customView = button;
-    item.action = [weak = std::weak_ptr<platform::Button>(button)] {
-        if (auto tapped = weak.lock()) {
-            tapped->sendActions(platform::ControlEventTouchUpInside);
-        }
-    };
+    item.action = platform::bindWeak(
+        button, [](platform::Button& tapped) { tapped.sendActions(platform::ControlEventTouchUpInside); });
     navigationItem().setLeftBarButtonItem(item);
 }
 

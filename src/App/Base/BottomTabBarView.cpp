@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <utility>
 
+#include "platform/foundation/BindWeak.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Control.h"
@@ -58,6 +59,11 @@ BottomTabBarView::BottomTabBarView(Form form, std::vector<std::string> strings,
 }
 
 BottomTabBarView::~BottomTabBarView() {
+    // The buttons' actions are bound while the bar is being built, before it can hand out weak
+    // pointers to itself: they hold it by a plain pointer, taken back here.
+    for (const auto& button : buttons_) {
+        button->removeTarget(this);
+    }
     if (panGesture_ && selectedBackgroundView_) {
         selectedBackgroundView_->removeGestureRecognizer(*panGesture_);
     }
@@ -85,7 +91,6 @@ void BottomTabBarView::build(Form form) {
     const double buttonY = form == Form::SelectedIcons ? kSelectedIconsButtonOffset : 0;
     const double iconCentreY = form == Form::SelectedIcons ? kSelectedIconsIconCentreY : kIconCentreY;
     const bool withIcons = form != Form::Plain && itemImgs_.size() == strings_.size();
-    const std::weak_ptr<int> alive = alive_;
     for (std::size_t i = 0; i < strings_.size(); ++i) {
         auto button = View::make<platform::Button>(
             platform::Rect(static_cast<double>(i) * width, buttonY, width, kBarHeight));
@@ -93,10 +98,7 @@ void BottomTabBarView::build(Form form) {
         button->setTitle(strings_[i], platform::ControlStateNormal);
         button->addTarget(
             this,
-            [this, alive](platform::Control& sender) {
-                if (alive.expired()) {
-                    return;
-                }
+            [this](platform::Control& sender) {
                 const auto keep = weak_from_this().lock();
                 onButton(static_cast<platform::Button&>(sender));
             },
@@ -213,19 +215,17 @@ void BottomTabBarView::onButton(platform::Button& button) {
     }
     platform::Rect target = selectedBackgroundView_->frame();
     target.origin.x = button.frame().x();
-    const std::weak_ptr<int> alive = alive_;
     platform::Animation::animate(
         duration, 0, platform::AnimationCurve::EaseOut,
         [this, target] { selectedBackgroundView_->setFrame(target); },
-        [this, alive](bool finished) {
-            if (!finished || alive.expired()) {
+        platform::bindWeak(this, [](BottomTabBarView& self, bool finished) {
+            if (!finished) {
                 return;
             }
-            const auto keep = weak_from_this().lock();
-            if (auto listener = delegate()) {
-                listener->filterViewSelectionAnimationDidEnd(*this);
+            if (auto listener = self.delegate()) {
+                listener->filterViewSelectionAnimationDidEnd(self);
             }
-        });
+        }));
 
     selectedIndex_ = button.tag();
     if (auto listener = delegate()) {
@@ -350,13 +350,15 @@ void BottomTabBarView::setDraggable(bool draggable) {
             selectedBackgroundView_->removeGestureRecognizer(*panGesture_);
         }
         panGesture_ = std::make_shared<platform::PanGestureRecognizer>();
-        const std::weak_ptr<int> alive = alive_;
-        panGesture_->addTarget(alive, [this, alive](platform::GestureRecognizer& recognizer) {
-            if (alive.expired()) {
-                return;
+        // Finds the bar through the dragged view rather than holding it: a recognizer taken off
+        // (a new one replaced it, or the bar is gone) has no view and moves nothing.
+        panGesture_->addTarget([](platform::GestureRecognizer& recognizer) {
+            platform::View* piece = recognizer.view();
+            auto* bar = piece ? dynamic_cast<BottomTabBarView*>(piece->superview()) : nullptr;
+            if (bar != nullptr) {
+                const auto keep = bar->weak_from_this().lock();
+                bar->pan(recognizer);
             }
-            const auto keep = weak_from_this().lock();
-            pan(recognizer);
         });
         selectedBackgroundView_->addGestureRecognizer(panGesture_);
         selectedBackgroundView_->setUserInteractionEnabled(true);

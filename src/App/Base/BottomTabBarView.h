@@ -192,11 +192,6 @@ private:
     std::vector<std::shared_ptr<platform::Button>> buttons_;
     std::vector<platform::Picture> itemSelectedImgs_;
     std::vector<platform::Picture> itemImgs_;
-
-    // Lives as long as the bar: actions, gesture targets and animation completions hold it weakly
-    // and do nothing once it is gone (the bar cannot hand out weak pointers to itself while it is
-    // being built).
-    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
 }  // namespace marlevo

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 
+#include "platform/foundation/BindWeak.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/ImageView.h"
@@ -22,7 +23,6 @@ void DropListButtonView::buttonWithName(const std::vector<std::string>& names) {
         return;
     }
     const double rowHeight = (height - kTopImageHeight) / static_cast<double>(names.size());
-    const std::weak_ptr<View> weakSelf = weak_from_this();
     for (std::size_t i = 0; i < names.size(); ++i) {
         auto row = View::make<platform::Button>(
             platform::Rect(0, kTopImageHeight + static_cast<double>(i) * rowHeight, width, rowHeight));
@@ -30,14 +30,12 @@ void DropListButtonView::buttonWithName(const std::vector<std::string>& names) {
         row->setBackgroundImage(kRowSelectedImageName, platform::ControlStateSelected);
         row->setTitle(names[i], platform::ControlStateNormal);
         row->setTag(kRowTagBase + static_cast<int>(i));
-        row->addTarget(
-            this,
-            [weakSelf](platform::Control& sender) {
-                if (auto self = std::static_pointer_cast<DropListButtonView>(weakSelf.lock())) {
-                    self->buttontouched(static_cast<platform::Button&>(sender));
-                }
-            },
-            platform::ControlEventTouchUpInside);
+        row->addTarget(this,
+                       platform::bindWeak(this,
+                                          [](DropListButtonView& self, platform::Control& sender) {
+                                              self.buttontouched(static_cast<platform::Button&>(sender));
+                                          }),
+                       platform::ControlEventTouchUpInside);
         addSubview(row);
     }
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/foundation/AppEnvironment.h"
+#include "platform/foundation/BindWeak.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/ImageView.h"
@@ -109,15 +110,12 @@ std::shared_ptr<platform::Button> RW_Segment_View::makeButton(const std::string&
     button->setBackgroundColor(platform::Color::white());
     button->setTag(static_cast<int>(index));
 
-    std::weak_ptr<View> weakSelf = weak_from_this();
     button->addTarget(
         this,
-        [weakSelf](platform::Control& sender) {
-            if (auto self = weakSelf.lock()) {
-                static_cast<RW_Segment_View&>(*self).sectionHeaderBtnAction(
-                    static_cast<platform::Button&>(sender));
-            }
-        },
+        platform::bindWeak(this,
+                           [](RW_Segment_View& self, platform::Control& sender) {
+                               self.sectionHeaderBtnAction(static_cast<platform::Button&>(sender));
+                           }),
         platform::ControlEventTouchUpInside);
     return button;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/foundation/BindWeak.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
@@ -61,15 +62,10 @@ void MessageDetailViewController::viewDidLoad() {
             platform::Rect(kMargin, y, kContentWidth, kLinkButtonHeight));
         linkButton_->setBackgroundImage(std::string_view(kLinkButtonImage));
         linkButton_->setTitle(std::string(kOpenLinkTitle));
-        std::weak_ptr<ViewController> weakSelf = weak_from_this();
-        linkButton_->addTarget(
-            this,
-            [weakSelf](platform::Control&) {
-                if (auto self = std::static_pointer_cast<MessageDetailViewController>(weakSelf.lock())) {
-                    self->openLink();
-                }
-            },
-            platform::ControlEventTouchUpInside);
+        linkButton_->addTarget(this,
+                               platform::bindWeak(this, [](MessageDetailViewController& self,
+                                                           platform::Control&) { self.openLink(); }),
+                               platform::ControlEventTouchUpInside);
         view()->addSubview(linkButton_);
     }
 }

@@ -12,8 +12,8 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/net/OperationQueue.h"
 #include "platform/net/Reachability.h"
+#include "platform/net/RequestQueue.h"
 #include "platform/security/Keychain.h"
 #include "src/Core/Net/ProtocolConstants.h"
 #include "src/Core/State/ManagerGlobeUntil.h"
@@ -248,7 +248,7 @@ TEST_F(ManagerHttpBaseTest, WithoutASignatureNothingIsSent) {
     loop().runUntilIdle();
     EXPECT_EQ(wrapper.calls(), 0);
     EXPECT_EQ(update.failures, 1);
-    EXPECT_FALSE(server_.waitForRequests(1, kQuiet));
+    EXPECT_FALSE(server_.waitForRequests(loop(), 1, kQuiet));
     EXPECT_TRUE(log.contains("not registered"));
 }
 
@@ -269,7 +269,7 @@ TEST_F(ManagerHttpBaseTest, ARequestBeforeTheFirstReachabilityReportSendsNothing
 
     loop().runUntilIdle();
     EXPECT_FALSE(manager().isStop());
-    EXPECT_FALSE(server_.waitForRequests(1, kQuiet));
+    EXPECT_FALSE(server_.waitForRequests(loop(), 1, kQuiet));
     loop().runUntilIdle();
     EXPECT_EQ(before.calls(), 0);
 }
@@ -291,7 +291,7 @@ TEST_F(ManagerHttpBaseTest, ALostNetworkHoldsARegistrationUntilItReturns) {
     FormFields fields{{"ADAPTER", "KVR4110"}};
     Outcome wrapper;
     EXPECT_EQ(manager().parameters(fields, wrapper.success(), wrapper.flag()), nullptr);
-    EXPECT_FALSE(server_.waitForRequests(1, kQuiet));
+    EXPECT_FALSE(server_.waitForRequests(loop(), 1, kQuiet));
     loop().runUntilIdle();
     EXPECT_EQ(registration.calls(), 0);
 
@@ -424,7 +424,7 @@ TEST_F(ManagerHttpBaseTest, AMissingServicePathSendsNothingAndReportsWhereItCan)
     EXPECT_EQ(manager().kvrAppAdapter(), std::nullopt);
     EXPECT_EQ(manager().commonAdapter(), std::nullopt);
     EXPECT_EQ(manager().kvrMtAdapter(), std::optional<std::string>("mobile/adapter"));
-    EXPECT_FALSE(server_.waitForRequests(1, kQuiet));
+    EXPECT_FALSE(server_.waitForRequests(loop(), 1, kQuiet));
     int lines = 0;
     for (const std::string& line : log.lines()) {
         lines += line.find("has no KVR_APP_ADAPTER") != std::string::npos ? 1 : 0;

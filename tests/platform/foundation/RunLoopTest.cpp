@@ -1,7 +1,10 @@
 #include "platform/foundation/RunLoop.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <future>
 #include <limits>
@@ -9,6 +12,7 @@
 #include <ostream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -613,3 +617,143 @@ TEST(RunLoopMisuse, RepeatingTimersNeedAPositiveInterval) {
 }
 
 }  // namespace
+
+// ---- watched file descriptors
+
+// Both ends of a pipe, closed at the end of the test.
+struct Pipe {
+    Pipe() {
+        if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) {
+            ADD_FAILURE() << "pipe2 failed";
+        }
+    }
+    ~Pipe() {
+        ::close(fds[0]);
+        ::close(fds[1]);
+    }
+    int readEnd() const { return fds[0]; }
+    int writeEnd() const { return fds[1]; }
+    void write(std::string_view bytes) const {
+        ASSERT_EQ(::write(fds[1], bytes.data(), bytes.size()), ssize_t(bytes.size()));
+    }
+    std::string drain() const {
+        std::string out;
+        char buffer[256];
+        ssize_t count = 0;
+        while ((count = ::read(fds[0], buffer, sizeof buffer)) > 0) {
+            out.append(buffer, static_cast<std::size_t>(count));
+        }
+        return out;
+    }
+    int fds[2] = {-1, -1};
+};
+
+TEST_F(RunLoopTest, AWatchedDescriptorTakesItsPlaceAmongTimersOnTheManualClock) {
+    Pipe pipe;
+    platform::FdWatch watch =
+        loop.watch(pipe.readEnd(), platform::FdEvents::Readable, [&](platform::FdEvents ready) {
+            EXPECT_TRUE(platform::has(ready, platform::FdEvents::Readable));
+            runs.push_back({"read " + pipe.drain(), clock.now()});
+        });
+    ASSERT_TRUE(watch.isActive());
+    loop.after(1, [&] { pipe.write("a"); });
+    loop.after(1.5, record("timer"));
+    loop.after(2, [&] { pipe.write("bc"); });
+    loop.after(2, record("same instant"));
+
+    loop.advance(0.5);
+    EXPECT_TRUE(runs.empty());
+    loop.advance(2.5);
+    // The bytes written by a call are read in the next turn, at the same instant, before any
+    // later timer; a call due at the same instant as the write comes first.
+    EXPECT_EQ(runs, (std::vector<Ran>{{"read a", 1}, {"timer", 1.5}, {"same instant", 2}, {"read bc", 2}}));
+
+    pipe.write("posted");  // ready work for runUntilIdle even without timers
+    EXPECT_EQ(loop.runUntilIdle(), 1u);
+    EXPECT_EQ(runs.back(), (Ran{"read posted", 3}));
+}
+
+TEST_F(RunLoopTest, AWatchCancelledInsideItsOwnCallbackFinishesAndIsNeverCalledAgain) {
+    Pipe pipe;
+    struct Captured {};
+    auto captured = std::make_shared<Captured>();
+    std::weak_ptr<Captured> capturedWatch = captured;
+    int calls = 0;
+    bool aliveAfterCancel = false;
+    platform::FdWatch watch;
+    watch = loop.watch(pipe.readEnd(), platform::FdEvents::Readable, [&, captured](platform::FdEvents) {
+        ++calls;
+        watch.cancel();
+        aliveAfterCancel = !capturedWatch.expired();  // still alive while the callback runs
+    });
+    captured.reset();
+    pipe.write("x");  // never read: the descriptor stays ready
+    loop.runUntilIdle();
+    loop.advance(1);
+
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(aliveAfterCancel);
+    EXPECT_TRUE(capturedWatch.expired());
+    EXPECT_FALSE(watch.isActive());
+}
+
+TEST_F(RunLoopTest, AWatchEndsWithItsHandleAndFollowsTheEventsItIsGiven) {
+    Pipe pipe;
+    int readable = 0;
+    int writable = 0;
+    {
+        platform::FdWatch reader =
+            loop.watch(pipe.readEnd(), platform::FdEvents::Readable, [&](platform::FdEvents) {
+                ++readable;
+                pipe.drain();
+            });
+        pipe.write("x");
+        loop.runUntilIdle();
+        EXPECT_EQ(readable, 1);
+        platform::FdWatch moved = std::move(reader);
+        EXPECT_FALSE(reader.isActive());
+        EXPECT_TRUE(moved.isActive());
+    }
+    pipe.write("y");
+    loop.advance(1);
+    EXPECT_EQ(readable, 1);  // the handle is gone: so is the watch, though the pipe is ready
+
+    platform::FdWatch writer =
+        loop.watch(pipe.writeEnd(), platform::FdEvents::None, [&](platform::FdEvents ready) {
+            EXPECT_EQ(ready, platform::FdEvents::Writable);
+            ++writable;
+            writer.setEvents(platform::FdEvents::None);
+        });
+    loop.advance(1);
+    EXPECT_EQ(writable, 0);
+    EXPECT_TRUE(writer.setEvents(platform::FdEvents::Writable));
+    loop.advance(1);
+    EXPECT_EQ(writable, 1);
+
+    platform::FdWatch second =
+        loop.watch(pipe.writeEnd(), platform::FdEvents::Writable, [](platform::FdEvents) {});
+    EXPECT_FALSE(second.isActive());  // one watch per descriptor
+}
+
+TEST(RunLoopWatch, ADescriptorWakesARunningLoopAndTheLoopsEndStopsItsWatches) {
+    SystemClock clock;
+    auto loop = std::make_unique<RunLoop>(clock);
+    Pipe pipe;
+    std::string read;
+    platform::FdWatch watch =
+        loop->watch(pipe.readEnd(), platform::FdEvents::Readable, [&](platform::FdEvents) {
+            read += pipe.drain();
+            loop->quit();
+        });
+    std::thread writer([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        pipe.write("wake");
+    });
+    loop->run();  // returns only once the watch saw the bytes
+    writer.join();
+    EXPECT_EQ(read, "wake");
+
+    loop.reset();
+    EXPECT_FALSE(watch.isActive());
+    watch.cancel();  // after its loop: does nothing
+}

@@ -198,6 +198,13 @@ TEST(FixtureServer, BytesAreServedWithRanges) {
     EXPECT_EQ(past.status, 416);
     EXPECT_EQ(past.body, "");
     EXPECT_NE(past.headers.find("Content-Range: bytes */100000"), std::string::npos) << past.headers;
+
+    // A scripted reply goes out as scripted, whatever range is asked for.
+    server.reply("files/gone.bin", FixtureReply(404, "text/html", "<p>no such file</p>"));
+    const Fetched scripted = fetch(server.url("files/gone.bin"), std::nullopt, {}, "5-");
+    EXPECT_EQ(scripted.status, 404);
+    EXPECT_EQ(scripted.body, "<p>no such file</p>");
+    EXPECT_EQ(scripted.headers.find("Content-Range"), std::string::npos) << scripted.headers;
 }
 
 TEST(FixtureServer, BytesCanIgnoreRangesBeCutShortOrThrottled) {

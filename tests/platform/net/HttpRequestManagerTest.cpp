@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <set>
@@ -15,7 +16,7 @@
 #include "platform/foundation/Json.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/net/OperationQueue.h"
+#include "platform/net/RequestQueue.h"
 #include "tests/support/FixtureServer.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -450,7 +451,7 @@ TEST_F(HttpRequestManagerTest, TheOperationComesBackAtOnceAndItsCallbackLaterOnT
     EXPECT_EQ(operation->method(), "POST");
     EXPECT_EQ(operation->url(), server_.url("app/svc"));
     EXPECT_NE(operation->state(), HttpOperation::State::Finished);
-    ASSERT_TRUE(server_.waitForRequests(1));
+    ASSERT_TRUE(server_.waitForRequests(environment_.loop(), 1));
     EXPECT_EQ(operation->state(), HttpOperation::State::Running);
 
     server_.releaseReplies();
@@ -510,11 +511,12 @@ TEST_F(HttpRequestManagerTest, NoReplyReachesALoopThatIsGone) {
         "svc", {}, [held, &ran](const auto&, const auto&) { ran = true; },
         [held, &ran](const auto&, const auto&) { ran = true; });
     held.reset();
-    ASSERT_TRUE(server_.waitForRequests(1));
+    ASSERT_TRUE(server_.waitForRequests(*loop, 1));
 
-    loop.reset();
+    loop.reset();  // drops the transfer in flight at once, and its callbacks with it
+    EXPECT_TRUE(heldWatch.expired());
     server_.releaseReplies();
-    manager.reset();  // waits for the request, whose reply then has no loop to go to
+    manager.reset();
 
     EXPECT_FALSE(ran);
     EXPECT_TRUE(heldWatch.expired());
@@ -523,7 +525,7 @@ TEST_F(HttpRequestManagerTest, NoReplyReachesALoopThatIsGone) {
 // ---- the queue
 
 TEST_F(HttpRequestManagerTest, AtMostFourRequestsRunAtOnceAndTheyStartInTheOrderQueued) {
-    platform::OperationQueue& queue = manager_->operationQueue();
+    platform::RequestQueue& queue = manager_->operationQueue();
     EXPECT_EQ(queue.width(), 4u);
     queue.setSuspended(true);
     server_.holdReplies();
@@ -537,7 +539,7 @@ TEST_F(HttpRequestManagerTest, AtMostFourRequestsRunAtOnceAndTheyStartInTheOrder
     }
 
     queue.setSuspended(false);
-    ASSERT_TRUE(server_.waitForInFlight(4));
+    ASSERT_TRUE(server_.waitForInFlight(environment_.loop(), 4));
     std::set<std::string> first;
     for (const RecordedRequest& request : server_.requests()) {
         first.insert(request.field("N"));
@@ -549,7 +551,7 @@ TEST_F(HttpRequestManagerTest, AtMostFourRequestsRunAtOnceAndTheyStartInTheOrder
     // Each reply frees one slot, and the next request in the queue takes it.
     for (std::size_t next = 4; next < 10; ++next) {
         server_.releaseReplies(1);
-        ASSERT_TRUE(server_.waitForRequests(next + 1));
+        ASSERT_TRUE(server_.waitForRequests(environment_.loop(), next + 1));
         EXPECT_EQ(server_.requests()[next].field("N"), std::to_string(next));
     }
 
@@ -560,13 +562,13 @@ TEST_F(HttpRequestManagerTest, AtMostFourRequestsRunAtOnceAndTheyStartInTheOrder
 }
 
 TEST_F(HttpRequestManagerTest, ASuspendedQueueHoldsNewRequestsWhileRunningOnesFinish) {
-    platform::OperationQueue& queue = manager_->operationQueue();
+    platform::RequestQueue& queue = manager_->operationQueue();
     server_.holdReplies();
     std::vector<std::shared_ptr<Delivery>> running;
     for (int i = 0; i < 3; ++i) {
         running.push_back(post("svc"));
     }
-    ASSERT_TRUE(server_.waitForInFlight(3));
+    ASSERT_TRUE(server_.waitForInFlight(environment_.loop(), 3));
 
     queue.setSuspended(true);
     EXPECT_TRUE(queue.isSuspended());
@@ -606,6 +608,143 @@ TEST_F(HttpRequestManagerTest, TheLogShowsMethodPathAndOutcomeButNeverABody) {
     for (const std::string& line : capture.lines()) {
         EXPECT_EQ(line.find("secret"), std::string::npos) << line;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// ---- limits
+
+TEST_F(HttpRequestManagerTest, AReplyBodyIsCappedAt32MiBAndALargerOneFailsTheRequest) {
+    struct Case {
+        const char* path;
+        std::size_t size;
+        bool succeeds;
+    };
+    const std::vector<Case> cases = {
+        {"app/at-cap.bin", 33554432, true},
+        {"app/over-cap.bin", 33554433, false},
+    };
+    std::vector<std::shared_ptr<Delivery>> deliveries;
+    for (const Case& c : cases) {
+        server_.serveBytes(c.path, std::string(c.size, 'b'));
+        deliveries.push_back(get(std::string(c.path).substr(4)));
+    }
+    ASSERT_TRUE(waitFor(deliveries));
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].path);
+        EXPECT_EQ(deliveries[i]->succeeded, cases[i].succeeds);
+        if (cases[i].succeeds) {
+            EXPECT_EQ(deliveries[i]->bytes.size(), cases[i].size);
+        } else {
+            EXPECT_EQ(deliveries[i]->error.kind, HttpError::Kind::Transport);
+            EXPECT_NE(deliveries[i]->error.message.find("larger"), std::string::npos);
+        }
+    }
+}
+
+TEST_F(HttpRequestManagerTest, AReplyThatTricklesFailsAtTheTotalTimeLimit) {
+    EXPECT_EQ(manager_->totalTimeLimit(), 60);
+    manager_->setTotalTimeLimit(0);   // refused
+    manager_->setTotalTimeLimit(-5);  // refused
+    EXPECT_EQ(manager_->totalTimeLimit(), 60);
+    manager_->setTotalTimeLimit(1);
+    EXPECT_EQ(manager_->totalTimeLimit(), 1);
+    // 2 bytes every half second: always progress, so the idle time-out never trips.
+    FixtureFileOptions trickle;
+    trickle.chunkSize = 2;
+    trickle.pauseBetweenChunks = 0.5;
+    trickle.mediaType = "text/html";
+    server_.serveBytes("app/trickle", std::string(200, ' '), trickle);
+
+    auto slow = post("trickle");
+    ASSERT_TRUE(waitFor(slow));
+    EXPECT_FALSE(slow->succeeded);
+    EXPECT_EQ(slow->error.kind, HttpError::Kind::TimedOut);
+}
+
+TEST_F(HttpRequestManagerTest, AFormIsRedirectedOnlyToTheSameSchemeHostAndPort) {
+    FixtureServer other;
+    server_.reply("app/here", FixtureReply(200, "text/html", R"({"here":true})"));
+    other.setDefaultReply(FixtureReply(200, "text/html", R"({"stolen":true})"));
+    struct Case {
+        const char* path;
+        int status;
+        std::string location;
+        bool followed;
+    };
+    const std::vector<Case> cases = {
+        {"same-307", 307, server_.url("app/here"), true},
+        {"same-308-relative", 308, "here", true},
+        {"same-302", 302, server_.url("app/here"), true},
+        {"other-port-307", 307, other.url("app/here"), false},
+        {"other-port-308", 308, other.url("app/here"), false},
+        {"other-port-302", 302, other.url("app/here"), false},
+        {"other-host-307", 307, "http://localhost:" + std::to_string(server_.port()) + "/app/here", false},
+        {"other-scheme-307", 307, "https://127.0.0.1:" + std::to_string(server_.port()) + "/app/here", false},
+    };
+    const FormFields secret = {{"PASSWORD", "p4ss"}, {"PHONENUMBER", "13800000000"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        server_.reply(std::string("app/") + c.path,
+                      FixtureReply(c.status, "text/html").withHeader("Location", c.location));
+        const std::size_t hereBefore = server_.requestCount("app/here");
+        auto delivery = post(c.path, secret);
+        ASSERT_TRUE(waitFor(delivery));
+        EXPECT_EQ(delivery->succeeded, c.followed);
+        EXPECT_EQ(server_.requestCount("app/here") - hereBefore, c.followed ? 1u : 0u);
+        if (!c.followed) {
+            EXPECT_EQ(delivery->error.kind, HttpError::Kind::Transport);
+        }
+    }
+    EXPECT_EQ(other.requestCount(), 0u);
+    // A 307 and a 308 send the form again to the same place; a 302 asks there without it.
+    const auto here = server_.requests("app/here");
+    ASSERT_EQ(here.size(), 3u);
+    EXPECT_EQ(here[0].field("PASSWORD"), "p4ss");
+    EXPECT_EQ(here[1].field("PASSWORD"), "p4ss");
+    EXPECT_EQ(here[2].method, "GET");
+}
+
+// ---- threads
+
+std::size_t threadCount() {
+    std::size_t count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
+        ++count;
+    }
+    return count;
+}
+
+TEST_F(HttpRequestManagerTest, ALargeReplyIsJudgedAwayFromTheLoopAndNoThreadIsLeftAfterTheManager) {
+    std::string large = R"({"DATAS":[)";
+    for (int i = 0; i < 40000; ++i) {
+        large += (i ? "," : "");
+        large += R"({"ID":")" + std::to_string(i) + R"(","TITLE":"an item"})";
+    }
+    large += "]}";
+    ASSERT_GT(large.size(), 1000000u);
+    server_.reply("app/large", FixtureReply(200, "text/html", large));
+    server_.reply("app/small", FixtureReply(200, "text/html", R"({"small":1})"));
+    // A first request, so that the fixture server has made its own threads by now.
+    auto first = post("small");
+    ASSERT_TRUE(waitFor(first));
+    const std::size_t threadsBefore = threadCount();
+
+    auto big = post("large");
+    auto small = post("small");
+    ASSERT_TRUE(waitFor({big, small}));
+    ASSERT_TRUE(big->succeeded);
+    EXPECT_EQ(big->thread, std::this_thread::get_id());
+    ASSERT_TRUE(big->value && big->value->isDictionary());
+    EXPECT_EQ(big->value, Json::parse(large));
+    EXPECT_TRUE(small->succeeded);
+
+    manager_.reset();
+    big.reset();
+    small.reset();
+    EXPECT_EQ(threadCount(), threadsBefore);
 }
 
 }  // namespace

@@ -195,7 +195,7 @@ TEST_F(ImageLoaderTest, RequestsForAUrlBeingFetchedShareTheFetch) {
     for (const Arrivals& arrived : all) {
         load(server_.url("img/a.png"), arrived);
     }
-    ASSERT_TRUE(server_.waitForRequests(1));
+    ASSERT_TRUE(server_.waitForRequests(environment_.loop(), 1));
     server_.releaseReplies();
 
     ASSERT_TRUE(runUntil([&] {
@@ -208,7 +208,7 @@ TEST_F(ImageLoaderTest, RequestsForAUrlBeingFetchedShareTheFetch) {
 
 TEST_F(ImageLoaderTest, AFailureCallsNothingLogsOneLineAndIsNotCached) {
     Bytes damaged = makePng(4, 4);
-    damaged.resize(damaged.size() - 6);
+    damaged.erase(damaged.end() - 6, damaged.end());
     server_.serveBytes("img/damaged.png", text(damaged));
     server_.reply("img/page.png", FixtureReply(200, "text/html", "<html>login</html>"));
     const std::vector<std::string> urls = {server_.url("img/damaged.png"), server_.url("img/page.png"),
@@ -233,7 +233,7 @@ TEST_F(ImageLoaderTest, AFailureCallsNothingLogsOneLineAndIsNotCached) {
 
     Arrivals again = arrivals();
     load(server_.url("img/damaged.png"), again);
-    ASSERT_TRUE(server_.waitForRequests(4));  // a failure is tried again next time
+    ASSERT_TRUE(server_.waitForRequests(environment_.loop(), 4));  // a failure is tried again next time
 }
 
 TEST_F(ImageLoaderTest, TheCacheKeepsTheMostRecentlyUsedImagesWithinItsLimit) {
@@ -263,7 +263,7 @@ TEST_F(ImageLoaderTest, ADroppedLoaderCallsNothing) {
     server_.holdReplies();
     Arrivals arrived = arrivals();
     load(server_.url("img/a.png"), arrived);
-    ASSERT_TRUE(server_.waitForRequests(1));
+    ASSERT_TRUE(server_.waitForRequests(environment_.loop(), 1));
     server_.releaseReplies();
     std::weak_ptr<ImageLoader> watch = loader_;
     loader_.reset();  // waits for its fetch, whose reply is then on its way to the main loop

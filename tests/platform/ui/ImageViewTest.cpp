@@ -149,9 +149,9 @@ TEST_F(ImageViewTest, ANewerUrlWinsOverAnOlderRequestThatArrivesLater) {
     server.holdReplies();
     auto view = View::make<ImageView>();
     view->setImageWithUrl(server.url("old.png"));
-    ASSERT_TRUE(server.waitForRequests(1));
+    ASSERT_TRUE(server.waitForRequests(environment_.loop(), 1));
     view->setImageWithUrl(server.url("new.png"), Picture::named("plain"));
-    ASSERT_TRUE(server.waitForRequests(2));
+    ASSERT_TRUE(server.waitForRequests(environment_.loop(), 2));
     server.releaseReplies();
 
     // Both images reach the loader's cache; only the newer one reaches the view.
@@ -183,7 +183,7 @@ TEST_F(ImageViewTest, AViewGoneBeforeItsImageArrivesIsLeftAlone) {
         auto view = View::make<ImageView>();
         weak = view;
         view->setImageWithUrl(server.url("a.png"));
-        ASSERT_TRUE(server.waitForRequests(1));
+        ASSERT_TRUE(server.waitForRequests(environment_.loop(), 1));
     }
     EXPECT_TRUE(weak.expired());
     server.releaseReplies();

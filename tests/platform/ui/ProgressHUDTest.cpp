@@ -227,3 +227,39 @@ TEST_F(ProgressHUDTest, NoDelegateCallOnceTheDelegateIsGone) {
     EXPECT_TRUE(hud->wasHidden());
     EXPECT_EQ(hud->superview(), nullptr);
 }
+
+TEST_F(ProgressHUDTest, OfSeveralDelayedHidesTheEarliestWinsWithItsOwnFade) {
+    struct Request {
+        bool animated;
+        double delay;
+    };
+    struct Case {
+        const char* name;
+        Request first;
+        Request second;
+        double fadeStartsAt;  // the HUD stops showing
+        double goneAt;        // it has left the view and the delegate was told
+    };
+    const std::vector<Case> cases = {
+        {"the later one asked for second", {false, 1.5}, {false, 3}, 1.5, 1.5},
+        {"a sooner one asked for second", {false, 3}, {false, 1}, 1, 1},
+        {"the same instant twice: the first", {true, 2}, {false, 2}, 2, 2.3},
+        {"the sooner one fades", {false, 4}, {true, 0.5}, 0.5, 0.8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        delegate->hidden.clear();
+        auto hud = textHUD("x", 5);
+        hud->hide(c.first.animated, c.first.delay);
+        hud->hide(c.second.animated, c.second.delay);
+        environment_.advance(c.fadeStartsAt - 0.01);
+        EXPECT_TRUE(hud->isShowing());
+        environment_.advance(0.01);
+        EXPECT_FALSE(hud->isShowing());
+        environment_.advance(c.goneAt - c.fadeStartsAt);
+        EXPECT_EQ(hud->superview(), nullptr);
+        EXPECT_EQ(delegate->hidden, (std::vector<int>{5}));
+        environment_.advance(5);
+        EXPECT_EQ(delegate->hidden, (std::vector<int>{5}));
+    }
+}

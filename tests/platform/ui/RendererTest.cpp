@@ -19,83 +19,18 @@
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
 #include "platform/ui/Window.h"
+#include "tests/support/PngPixels.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/TestImages.h"
 
 using namespace platform;
+using testsupport::near;
+using testsupport::PngPixels;
+using testsupport::Rgba;
 
 namespace {
 
 constexpr const char* kTabTitles = "首页 资讯 应用 我的";
-
-struct Rgba {
-    int r = 0;
-    int g = 0;
-    int b = 0;
-    int a = 0;
-};
-
-std::ostream& operator<<(std::ostream& out, const Rgba& p) {
-    return out << "(" << p.r << ", " << p.g << ", " << p.b << ", " << p.a << ")";
-}
-
-// A PNG read back with cairo, pixels un-premultiplied to 0..255.
-class PngPixels {
-public:
-    explicit PngPixels(const std::filesystem::path& path)
-        : surface_(cairo_image_surface_create_from_png(path.c_str())) {}
-    ~PngPixels() { cairo_surface_destroy(surface_); }
-    PngPixels(const PngPixels&) = delete;
-    PngPixels& operator=(const PngPixels&) = delete;
-
-    bool ok() const { return cairo_surface_status(surface_) == CAIRO_STATUS_SUCCESS; }
-    int width() const { return cairo_image_surface_get_width(surface_); }
-    int height() const { return cairo_image_surface_get_height(surface_); }
-
-    Rgba at(int x, int y) const {
-        const unsigned char* data = cairo_image_surface_get_data(surface_);
-        const int stride = cairo_image_surface_get_stride(surface_);
-        const auto pixel = *reinterpret_cast<const std::uint32_t*>(data + y * stride + x * 4);
-        Rgba out;
-        out.a = static_cast<int>(pixel >> 24);
-        auto channel = [&](int shift) {
-            const int premultiplied = static_cast<int>((pixel >> shift) & 0xFF);
-            return out.a == 0 ? 0 : (premultiplied * 255 + out.a / 2) / out.a;
-        };
-        out.r = channel(16);
-        out.g = channel(8);
-        out.b = channel(0);
-        return out;
-    }
-    // At a point, for a picture of scale 2: the pixel whose top-left corner is at the point.
-    Rgba atPoint(double x, double y) const { return at(static_cast<int>(x * 2), static_cast<int>(y * 2)); }
-
-    // Pixels in the point rectangle whose colour is far from the given one.
-    int countUnlike(Rect rect, Rgba colour, int tolerance = 60) const {
-        int count = 0;
-        for (int y = static_cast<int>(rect.minY() * 2); y < static_cast<int>(rect.maxY() * 2); ++y) {
-            for (int x = static_cast<int>(rect.minX() * 2); x < static_cast<int>(rect.maxX() * 2); ++x) {
-                const Rgba p = at(x, y);
-                if (std::abs(p.r - colour.r) + std::abs(p.g - colour.g) + std::abs(p.b - colour.b) >
-                    tolerance) {
-                    ++count;
-                }
-            }
-        }
-        return count;
-    }
-
-private:
-    cairo_surface_t* surface_;
-};
-
-::testing::AssertionResult near(const Rgba& actual, const Rgba& expected, int tolerance = 6) {
-    if (std::abs(actual.r - expected.r) <= tolerance && std::abs(actual.g - expected.g) <= tolerance &&
-        std::abs(actual.b - expected.b) <= tolerance && std::abs(actual.a - expected.a) <= tolerance) {
-        return ::testing::AssertionSuccess();
-    }
-    return ::testing::AssertionFailure() << actual << " is not near " << expected;
-}
 
 const Rgba kOrange{255, 128, 0, 255};
 const Rgba kWhite{255, 255, 255, 255};

@@ -1,0 +1,282 @@
+// The download transfer beside the curl command-line tool, in one run: files of 64 MiB and 1 GiB
+// read from disk and sent over 127.0.0.1 by a small sendfile server in this process, fetched into a
+// file by each client in a process of its own (this program with --fetch, and curl -o), alternately,
+// three times each. Prints throughput and CPU time (user + system, from wait4) with their ratios
+// (targets: throughput at least 0.9x curl's, CPU time at most 1.1x) and each client's peak
+// resident memory, which must not grow with the file. Times are never asserted; it exits non-zero
+// only when a download fails or comes out the wrong size.
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/sendfile.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/net/DownloadTransfer.h"
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int kRounds = 3;
+constexpr std::uint64_t kMiB = 1024 * 1024;
+
+// --fetch URL FILE: one download through the transfer on a run loop of its own.
+int fetch(const std::string& url, const std::string& file) {
+    platform::SystemClock clock;
+    platform::RunLoop loop(clock);
+    platform::DownloadTransfer transfer(loop, url, file);
+    std::uint64_t chunks = 0;
+    bool done = false;
+    bool ok = false;
+    transfer.setProgressHandler([&chunks](const platform::DownloadProgress&) { ++chunks; });
+    transfer.setFinishedHandler([&](const std::optional<platform::DownloadError>& error) {
+        done = true;
+        ok = !error;
+        if (error) {
+            std::fprintf(stderr, "download_bench: %s\n", error->message.c_str());
+        }
+    });
+    transfer.start();
+    loop.runUntil([&] { return done; }, 600);
+    return ok ? 0 : 1;
+}
+
+// Serves the files of a folder: GET /NAME answered 200 with the whole file by sendfile.
+class FileServer {
+public:
+    explicit FileServer(std::filesystem::path folder) : folder_(std::move(folder)) {
+        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            ::listen(listener_, 16) != 0 ||
+            ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+            std::fprintf(stderr, "download_bench: cannot listen on 127.0.0.1\n");
+            return;
+        }
+        port_ = ntohs(address.sin_port);
+        acceptor_ = std::thread([this] { acceptConnections(); });
+    }
+    ~FileServer() {
+        stopping_ = true;
+        ::shutdown(listener_, SHUT_RDWR);
+        if (acceptor_.joinable()) {
+            acceptor_.join();
+        }
+        ::close(listener_);
+    }
+    int port() const { return port_; }
+
+private:
+    void acceptConnections() {
+        while (!stopping_) {
+            const int connection = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+            if (connection < 0) {
+                if (stopping_) {
+                    return;
+                }
+                continue;
+            }
+            std::thread([this, connection] { serve(connection); }).detach();
+        }
+    }
+
+    void serve(int connection) {
+        std::string request;
+        char buffer[4096];
+        while (request.find("\r\n\r\n") == std::string::npos) {
+            const ssize_t got = ::recv(connection, buffer, sizeof buffer, 0);
+            if (got <= 0) {
+                ::close(connection);
+                return;
+            }
+            request.append(buffer, static_cast<std::size_t>(got));
+        }
+        const std::size_t start = request.find(" /");
+        const std::size_t end = request.find(' ', start + 2);
+        const std::string name = request.substr(start + 2, end - start - 2);
+        const int file = ::open((folder_ / name).c_str(), O_RDONLY | O_CLOEXEC);
+        struct stat facts {};
+        if (name.find('/') != std::string::npos || file < 0 || ::fstat(file, &facts) != 0) {
+            const std::string missing =
+                "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+            [[maybe_unused]] const ssize_t sent =
+                ::send(connection, missing.data(), missing.size(), MSG_NOSIGNAL);
+        } else {
+            const std::string head =
+                "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: " +
+                std::to_string(facts.st_size) + "\r\nConnection: close\r\n\r\n";
+            if (::send(connection, head.data(), head.size(), MSG_NOSIGNAL) ==
+                static_cast<ssize_t>(head.size())) {
+                off_t offset = 0;
+                while (offset<facts.st_size&& ::sendfile(
+                           connection, file, &offset, static_cast<std::size_t>(facts.st_size - offset))> 0) {
+                }
+            }
+        }
+        if (file >= 0) {
+            ::close(file);
+        }
+        ::shutdown(connection, SHUT_WR);
+        ::close(connection);
+    }
+
+    std::filesystem::path folder_;
+    int listener_ = -1;
+    int port_ = 0;
+    std::atomic<bool> stopping_{false};
+    std::thread acceptor_;
+};
+
+struct Measure {
+    double seconds = 0;
+    double cpuSeconds = 0;
+    long peakKiB = 0;
+    bool ok = false;
+};
+
+Measure runChild(const std::vector<std::string>& arguments, const std::filesystem::path& output,
+                 std::uint64_t expectedSize) {
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments) {
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    }
+    argv.push_back(nullptr);
+    Measure measure;
+    const Clock::time_point start = Clock::now();
+    pid_t child = 0;
+    if (::posix_spawnp(&child, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
+        std::fprintf(stderr, "download_bench: cannot start %s\n", argv[0]);
+        return measure;
+    }
+    int status = 0;
+    rusage usage{};
+    ::wait4(child, &status, 0, &usage);
+    measure.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    measure.cpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    measure.peakKiB = usage.ru_maxrss;
+    std::error_code error;
+    measure.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0 &&
+                 std::filesystem::file_size(output, error) == expectedSize && !error;
+    std::filesystem::remove(output, error);
+    return measure;
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+bool makeFile(const std::filesystem::path& path, std::uint64_t size) {
+    const int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (file < 0) {
+        return false;
+    }
+    std::vector<char> block(kMiB);
+    for (std::size_t i = 0; i < block.size(); ++i) {
+        block[i] = static_cast<char>((i * 2654435761u) >> 13);
+    }
+    bool ok = true;
+    for (std::uint64_t written = 0; written < size && ok; written += block.size()) {
+        ok = ::write(file, block.data(), block.size()) == static_cast<ssize_t>(block.size());
+    }
+    return ::close(file) == 0 && ok;
+}
+
+int compare(const std::string& self) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "marlevo-download-bench-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) {
+        std::fprintf(stderr, "download_bench: cannot make a temporary folder\n");
+        return 1;
+    }
+    const std::filesystem::path folder = pattern;
+    const std::filesystem::path served = folder / "served";
+    std::filesystem::create_directory(served);
+    int status = 0;
+    {
+        FileServer server(served);
+        std::printf("downloads from disk over 127.0.0.1 into a file, median of %d alternate runs each:\n",
+                    kRounds);
+        for (const std::uint64_t size : {64 * kMiB, 1024 * kMiB}) {
+            const std::string name = std::to_string(size / kMiB) + "MiB.bin";
+            if (!makeFile(served / name, size)) {
+                std::fprintf(stderr, "download_bench: cannot write the served file\n");
+                status = 1;
+                break;
+            }
+            const std::string url = "http://127.0.0.1:" + std::to_string(server.port()) + "/" + name;
+            const std::filesystem::path output = folder / "out.bin";
+            std::vector<double> ours, oursCpu, curl, curlCpu;
+            long oursPeak = 0;
+            long curlPeak = 0;
+            for (int round = 0; round < kRounds && status == 0; ++round) {
+                const Measure a = runChild({self, "--fetch", url, output.string()}, output, size);
+                const Measure b = runChild({"curl", "-s", "-o", output.string(), url}, output, size);
+                if (!a.ok || !b.ok) {
+                    std::fprintf(stderr, "download_bench: a download of %s failed (%s)\n", name.c_str(),
+                                 a.ok ? "curl" : "the transfer");
+                    status = 1;
+                    break;
+                }
+                ours.push_back(a.seconds);
+                oursCpu.push_back(a.cpuSeconds);
+                curl.push_back(b.seconds);
+                curlCpu.push_back(b.cpuSeconds);
+                oursPeak = std::max(oursPeak, a.peakKiB);
+                curlPeak = std::max(curlPeak, b.peakKiB);
+            }
+            std::filesystem::remove(served / name);
+            if (status != 0) {
+                break;
+            }
+            const double megabytes = static_cast<double>(size) / 1e6;
+            std::printf("%s:\n", name.c_str());
+            std::printf("  DownloadTransfer: %8.1f MB/s  CPU %6.3f s  peak RSS %6ld KiB\n",
+                        megabytes / median(ours), median(oursCpu), oursPeak);
+            std::printf("  curl -o:          %8.1f MB/s  CPU %6.3f s  peak RSS %6ld KiB\n",
+                        megabytes / median(curl), median(curlCpu), curlPeak);
+            std::printf(
+                "  throughput ratio: %.2fx curl's (target >= 0.90x); CPU time ratio: %.2fx (target <= "
+                "1.10x)\n",
+                median(curl) / median(ours), median(oursCpu) / median(curlCpu));
+        }
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+    return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 4 && std::string(argv[1]) == "--fetch") {
+        return fetch(argv[2], argv[3]);
+    }
+    return compare(std::filesystem::canonical("/proc/self/exe").string());
+}

@@ -1,0 +1,446 @@
+#include "platform/net/DownloadTransfer.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <string_view>
+
+#include "platform/foundation/Log.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/net/TransferDriver.h"
+#include "platform/net/Url.h"
+
+namespace platform {
+
+namespace detail {
+
+namespace {
+
+constexpr long kMaxRedirects = 10;
+
+bool equalsIgnoringCase(std::string_view a, std::string_view b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+    });
+}
+
+std::string_view trimmed(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() &&
+           (text.back() == '\r' || text.back() == '\n' || text.back() == ' ' || text.back() == '\t')) {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+
+std::optional<std::uint64_t> number(std::string_view text) {
+    text = trimmed(text);
+    std::uint64_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || text.empty()) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+// "bytes 100-199/1000" or "bytes */1000". first is nullopt for "*", total for "/*".
+struct ContentRange {
+    std::optional<std::uint64_t> first;
+    std::optional<std::uint64_t> last;
+    std::optional<std::uint64_t> total;
+};
+
+std::optional<ContentRange> parseContentRange(std::string_view text) {
+    text = trimmed(text);
+    if (text.size() < 6 || !equalsIgnoringCase(text.substr(0, 6), "bytes ")) {
+        return std::nullopt;
+    }
+    text.remove_prefix(6);
+    const std::size_t slash = text.find('/');
+    if (slash == std::string_view::npos) {
+        return std::nullopt;
+    }
+    ContentRange range;
+    const std::string_view span = trimmed(text.substr(0, slash));
+    const std::string_view total = trimmed(text.substr(slash + 1));
+    if (total != "*") {
+        range.total = number(total);
+        if (!range.total) {
+            return std::nullopt;
+        }
+    }
+    if (span != "*") {
+        const std::size_t dash = span.find('-');
+        if (dash == std::string_view::npos) {
+            return std::nullopt;
+        }
+        range.first = number(span.substr(0, dash));
+        range.last = number(span.substr(dash + 1));
+        if (!range.first || !range.last || *range.last < *range.first) {
+            return std::nullopt;
+        }
+    }
+    return range;
+}
+
+std::string errorText(int error) {
+    return std::strerror(error);
+}
+
+}  // namespace
+
+// One run of a download: its easy handle, its file descriptor and what the reply decided.
+class DownloadRun : public std::enable_shared_from_this<DownloadRun> {
+public:
+    DownloadRun(DownloadTransfer& owner, std::weak_ptr<TransferDriver> driver, int fd, std::uint64_t offset)
+        : owner_(&owner), driver_(std::move(driver)), fd_(fd), offset_(offset), fileBytes_(offset) {}
+
+    ~DownloadRun() {
+        if (easy_) {
+            if (auto driver = driver_.lock(); driver && added_) {
+                driver->remove(easy_);
+            }
+            curl_easy_cleanup(easy_);
+        }
+        curl_slist_free_all(headerList_);
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
+    DownloadRun(const DownloadRun&) = delete;
+    DownloadRun& operator=(const DownloadRun&) = delete;
+
+    // Reports the error in a later turn, unless the run is stopped first.
+    void failLater(RunLoop& loop, DownloadError error) {
+        loop.post([run = shared_from_this(), error = std::move(error)]() mutable {
+            run->report(std::move(error));
+        });
+    }
+
+    // False when curl could not take the transfer (then nothing was sent).
+    bool begin(TransferDriver& driver, const std::string& url, const DownloadTransfer::Headers& headers,
+               double idleTimeout) {
+        easy_ = curl_easy_init();
+        if (easy_ == nullptr) {
+            return false;
+        }
+        for (const auto& [name, value] : headers) {
+            curl_slist* head = curl_slist_append(headerList_, (name + ": " + value).c_str());
+            if (head == nullptr) {
+                return false;
+            }
+            headerList_ = head;
+        }
+        const double timeout =
+            std::min(idleTimeout > 0 ? idleTimeout : DownloadTransfer::kDefaultIdleTimeout, 1e6);
+        curl_easy_setopt(easy_, CURLOPT_ERRORBUFFER, errorText_);
+        curl_easy_setopt(easy_, CURLOPT_URL, url.c_str());
+        curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(easy_, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(easy_, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(easy_, CURLOPT_FOLLOWLOCATION, 1L);
+        curl_easy_setopt(easy_, CURLOPT_MAXREDIRS, kMaxRedirects);
+        curl_easy_setopt(easy_, CURLOPT_CONNECTTIMEOUT_MS, std::max(1L, std::lround(timeout * 1000)));
+        curl_easy_setopt(easy_, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        curl_easy_setopt(easy_, CURLOPT_LOW_SPEED_TIME, std::max(1L, std::lround(std::ceil(timeout))));
+        curl_easy_setopt(easy_, CURLOPT_HTTPHEADER, headerList_);
+        curl_easy_setopt(easy_, CURLOPT_HTTPGET, 1L);
+        curl_easy_setopt(easy_, CURLOPT_BUFFERSIZE, 256L * 1024L);
+        if (offset_ > 0) {
+            range_ = std::to_string(offset_) + "-";
+            curl_easy_setopt(easy_, CURLOPT_RANGE, range_.c_str());
+        }
+        curl_easy_setopt(easy_, CURLOPT_HEADERFUNCTION, &DownloadRun::onHeader);
+        curl_easy_setopt(easy_, CURLOPT_HEADERDATA, this);
+        curl_easy_setopt(easy_, CURLOPT_WRITEFUNCTION, &DownloadRun::onBody);
+        curl_easy_setopt(easy_, CURLOPT_WRITEDATA, this);
+        added_ = driver.add(easy_, [run = shared_from_this()](CURLcode code) {
+            run->added_ = false;
+            run->ended(code);
+        });
+        return added_;
+    }
+
+    // The owner lets go: no callback reaches it any more, and the transfer stops.
+    void stop() {
+        owner_ = nullptr;
+        if (inOwnerCallback_) {
+            stopRequested_ = true;  // curl's callback that is running returns 0, which ends the transfer
+            return;
+        }
+        if (auto driver = driver_.lock(); driver && added_ && easy_) {
+            added_ = false;
+            driver->remove(easy_);
+        }
+    }
+
+private:
+    static std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* self) {
+        auto& run = *static_cast<DownloadRun*>(self);
+        const std::size_t bytes = size * count;
+        const std::string_view line(data, bytes);
+        if (line.size() >= 5 && equalsIgnoringCase(line.substr(0, 5), "HTTP/")) {
+            const std::size_t space = line.find(' ');
+            run.lineStatus_ = 0;
+            if (space != std::string_view::npos) {
+                const std::string_view code = line.substr(space + 1, 3);
+                std::from_chars(code.data(), code.data() + code.size(), run.lineStatus_);
+            }
+            run.replyHeaders_.clear();
+            run.sawLocation_ = false;
+            return bytes;
+        }
+        if (trimmed(line).empty()) {
+            return run.headersEnded() ? bytes : 0;
+        }
+        const std::size_t colon = line.find(':');
+        if (colon != std::string_view::npos) {
+            const std::string_view name = trimmed(line.substr(0, colon));
+            run.replyHeaders_.emplace_back(std::string(name), std::string(trimmed(line.substr(colon + 1))));
+            if (equalsIgnoringCase(name, "location")) {
+                run.sawLocation_ = true;
+            }
+        }
+        return bytes;
+    }
+
+    std::optional<std::string> replyHeader(std::string_view name) const {
+        for (const auto& [key, value] : replyHeaders_) {
+            if (equalsIgnoringCase(key, name)) {
+                return value;
+            }
+        }
+        return std::nullopt;
+    }
+
+    void refuse(std::string message) {
+        verdict_ = DownloadError{DownloadError::Kind::Status, lineStatus_, replyHeaders_, std::move(message)};
+    }
+
+    // At the end of a reply's headers: decides what its body does. False stops the transfer.
+    bool headersEnded() {
+        if (lineStatus_ >= 100 && lineStatus_ < 200) {
+            return true;  // an interim reply; the real one follows
+        }
+        if (lineStatus_ >= 300 && lineStatus_ < 400 && sawLocation_) {
+            return true;  // curl follows it
+        }
+        const std::optional<std::string> lengthText = replyHeader("Content-Length");
+        const std::optional<std::string> rangeText = replyHeader("Content-Range");
+        const std::optional<std::uint64_t> length = lengthText ? number(*lengthText) : std::nullopt;
+        const std::optional<ContentRange> range = rangeText ? parseContentRange(*rangeText) : std::nullopt;
+        if (lineStatus_ == 206) {
+            if (!range || !range->first || *range->first != offset_) {
+                refuse("the reply's range does not start at byte " + std::to_string(offset_));
+                return false;
+            }
+            expectedThisRun_ =
+                length ? length : std::optional<std::uint64_t>(*range->last - *range->first + 1);
+            expectedFile_ = range->total;
+            writing_ = true;
+            return true;
+        }
+        if (lineStatus_ == 200) {
+            if (fileBytes_ > 0 && ::ftruncate(fd_, 0) != 0) {
+                verdict_ = DownloadError{DownloadError::Kind::File, lineStatus_, replyHeaders_,
+                                         "the file could not be started again: " + errorText(errno)};
+                return false;
+            }
+            fileBytes_ = 0;  // the server sent the whole body: start again
+            expectedThisRun_ = length;
+            expectedFile_ = length;
+            writing_ = true;
+            return true;
+        }
+        if (lineStatus_ == 416 && range && !range->first && range->total && *range->total == offset_) {
+            complete_ = true;  // the file already holds every byte
+            return false;
+        }
+        refuse("HTTP " + std::to_string(lineStatus_));
+        return false;
+    }
+
+    static std::size_t onBody(char* data, std::size_t size, std::size_t count, void* self) {
+        auto& run = *static_cast<DownloadRun*>(self);
+        const std::size_t bytes = size * count;
+        if (!run.writing_) {
+            return 0;
+        }
+        for (std::size_t written = 0; written < bytes;) {
+            const ssize_t wrote = ::write(run.fd_, data + written, bytes - written);
+            if (wrote < 0 && errno == EINTR) {
+                continue;
+            }
+            if (wrote <= 0) {
+                const int error = wrote < 0 ? errno : ENOSPC;
+                run.fileBytes_ += written;
+                run.verdict_ = DownloadError{DownloadError::Kind::File, run.lineStatus_, run.replyHeaders_,
+                                             "the file could not be written: " + errorText(error)};
+                return 0;
+            }
+            written += static_cast<std::size_t>(wrote);
+        }
+        run.received_ += bytes;
+        run.fileBytes_ += bytes;
+        if (run.owner_ != nullptr) {
+            const DownloadProgress progress{run.received_, run.expectedThisRun_, run.fileBytes_,
+                                            run.expectedFile_};
+            run.inOwnerCallback_ = true;
+            run.owner_->runProgressed(progress);
+            run.inOwnerCallback_ = false;
+        }
+        return run.stopRequested_ ? 0 : bytes;
+    }
+
+    void ended(CURLcode code) {
+        if (owner_ == nullptr) {
+            return;  // stopped while curl finished
+        }
+        std::optional<DownloadError> error;
+        if (complete_) {
+            error = std::nullopt;
+        } else if (verdict_) {
+            error = std::move(verdict_);
+        } else if (code == CURLE_OK && writing_) {
+            error = std::nullopt;
+        } else {
+            long status = 0;
+            curl_easy_getinfo(easy_, CURLINFO_RESPONSE_CODE, &status);
+            const bool timedOut = code == CURLE_OPERATION_TIMEDOUT;
+            error = DownloadError{timedOut ? DownloadError::Kind::TimedOut : DownloadError::Kind::Transport,
+                                  status, replyHeaders_,
+                                  code == CURLE_OK        ? std::string("no body came")
+                                  : errorText_[0] != '\0' ? std::string(errorText_)
+                                                          : std::string(curl_easy_strerror(code))};
+        }
+        report(std::move(error));
+    }
+
+    void report(std::optional<DownloadError> error) {
+        if (owner_ == nullptr) {
+            return;
+        }
+        DownloadTransfer* owner = std::exchange(owner_, nullptr);
+        owner->fileBytes_ = fileBytes_;
+        owner->runEnded(std::move(error));  // may destroy the owner, and this run with it
+    }
+
+    DownloadTransfer* owner_;
+    std::weak_ptr<TransferDriver> driver_;
+    int fd_;
+    std::uint64_t offset_;
+    std::uint64_t fileBytes_;
+    std::uint64_t received_ = 0;
+    std::optional<std::uint64_t> expectedThisRun_;
+    std::optional<std::uint64_t> expectedFile_;
+    CURL* easy_ = nullptr;
+    curl_slist* headerList_ = nullptr;
+    std::string range_;
+    char errorText_[CURL_ERROR_SIZE] = {};
+    long lineStatus_ = 0;
+    bool sawLocation_ = false;
+    DownloadTransfer::Headers replyHeaders_;
+    std::optional<DownloadError> verdict_;
+    bool writing_ = false;
+    bool complete_ = false;
+    bool added_ = false;
+    bool inOwnerCallback_ = false;
+    bool stopRequested_ = false;
+};
+
+}  // namespace detail
+
+DownloadTransfer::DownloadTransfer(RunLoop& loop, std::string url, std::filesystem::path file,
+                                   Headers headers)
+    : loop_(loop),
+      driver_(detail::TransferDriver::forLoop(loop)),
+      url_(std::move(url)),
+      file_(std::move(file)),
+      headers_(std::move(headers)) {}
+
+DownloadTransfer::~DownloadTransfer() {
+    stopRun();
+}
+
+void DownloadTransfer::setIdleTimeout(double seconds) {
+    if (!(seconds > 0)) {
+        Log::error("DownloadTransfer: refused an idle time-out of " + std::to_string(seconds) + " s");
+        return;
+    }
+    idleTimeout_ = seconds;
+}
+
+void DownloadTransfer::start() {
+    if (state_ == State::Running || state_ == State::Cancelled) {
+        return;
+    }
+    state_ = State::Running;
+    const int fd = ::open(file_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    const int openError = errno;
+    struct stat facts {};
+    const std::uint64_t offset = fd >= 0 && ::fstat(fd, &facts) == 0 && S_ISREG(facts.st_mode)
+                                     ? static_cast<std::uint64_t>(facts.st_size)
+                                     : 0;
+    fileBytes_ = offset;
+    run_ = std::make_shared<detail::DownloadRun>(*this, driver_, fd, offset);
+    auto driver = driver_.lock();
+    if (!Url::isHttp(url_)) {
+        run_->failLater(loop_,
+                        {DownloadError::Kind::RefusedUrl, 0, {}, "only http and https URLs are fetched"});
+    } else if (fd < 0) {
+        run_->failLater(loop_, {DownloadError::Kind::File,
+                                0,
+                                {},
+                                "the file could not be opened: " + std::string(std::strerror(openError))});
+    } else if (!driver || !run_->begin(*driver, url_, headers_, idleTimeout_)) {
+        run_->failLater(loop_,
+                        {DownloadError::Kind::Transport, 0, {}, "libcurl could not take the transfer"});
+    }
+}
+
+void DownloadTransfer::pause() {
+    if (state_ != State::Running) {
+        return;
+    }
+    stopRun();
+    state_ = State::Paused;
+}
+
+void DownloadTransfer::cancel() {
+    stopRun();
+    state_ = State::Cancelled;
+}
+
+void DownloadTransfer::stopRun() {
+    if (auto run = std::move(run_)) {
+        run->stop();
+    }
+}
+
+void DownloadTransfer::runProgressed(const DownloadProgress& progress) {
+    fileBytes_ = progress.fileBytes;
+    if (progress_) {
+        progress_(progress);
+    }
+}
+
+void DownloadTransfer::runEnded(std::optional<DownloadError> error) {
+    run_.reset();
+    state_ = error ? State::Failed : State::Completed;
+    if (error) {
+        Log::warning("DownloadTransfer: " + Url::path(url_) + " failed: " + error->message);
+    }
+    if (Finished finished = finished_) {
+        finished(error);
+    }
+}
+
+}  // namespace platform

@@ -1,0 +1,117 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace platform {
+
+class RunLoop;
+
+namespace detail {
+class DownloadRun;
+class TransferDriver;
+}  // namespace detail
+
+// How far a download has come, given after every chunk written to its file.
+struct DownloadProgress {
+    std::uint64_t receivedThisRun = 0;               // body bytes written since start()
+    std::optional<std::uint64_t> expectedThisRun;    // this reply's body length, when the server said
+    std::uint64_t fileBytes = 0;                     // bytes in the file now
+    std::optional<std::uint64_t> expectedFileBytes;  // the whole file's length, when known
+};
+
+// Why a download run failed. The file keeps every byte written before.
+struct DownloadError {
+    enum class Kind {
+        RefusedUrl,  // not an http or https URL; nothing was sent
+        Transport,   // no usable reply: refused, dropped, TLS, a refused redirect...
+        TimedOut,    // no progress for the idle time-out
+        Status,      // a reply that cannot be written: its status and headers are kept
+        File,        // the file could not be opened or written (a full disk, a read-only folder)
+    };
+    Kind kind = Kind::Transport;
+    long status = 0;                                           // the reply's HTTP status, 0 when none came
+    std::vector<std::pair<std::string, std::string>> headers;  // of that reply, as sent
+    std::string message;
+};
+
+// A GET streamed into a file as it arrives (never held in memory), on the run loop's transfers
+// (no thread of its own), resumable by byte range.
+//
+// start() continues from the file's size: with bytes already there it asks for the rest with a
+// Range request. The reply decides what is written:
+//   206 whose Content-Range starts at that size: appended;
+//   200 (the server ignored the range): the file is started again from its first byte;
+//   416 whose Content-Range is "bytes */N" with N the file's size: the file is already complete;
+//   any other status, a 206 starting elsewhere or another 416: an error carrying the status and
+//   headers, and nothing is written.
+// Only http and https, redirects included; certificate and host checks on; the run fails after
+// 300 seconds without progress (no total limit). A file that cannot be opened or written fails
+// the run once, and what was written stays.
+//
+// Callbacks run on the loop's thread, never inside start(): progress after every chunk written,
+// then finished exactly once per run (no error: the file is complete) unless the run was paused
+// or cancelled first. pause() stops the run and keeps the file; start() resumes it. cancel() stops
+// for good. Destroying the transfer cancels it. Every member is called on the loop's thread.
+class DownloadTransfer {
+public:
+    using Progress = std::function<void(const DownloadProgress&)>;
+    using Finished = std::function<void(const std::optional<DownloadError>& error)>;
+    using Headers = std::vector<std::pair<std::string, std::string>>;
+
+    enum class State { Idle, Running, Paused, Completed, Failed, Cancelled };
+
+    static constexpr double kDefaultIdleTimeout = 300;
+
+    DownloadTransfer(RunLoop& loop, std::string url, std::filesystem::path file, Headers headers = {});
+    ~DownloadTransfer();
+    DownloadTransfer(const DownloadTransfer&) = delete;
+    DownloadTransfer& operator=(const DownloadTransfer&) = delete;
+
+    void setProgressHandler(Progress progress) { progress_ = std::move(progress); }
+    void setFinishedHandler(Finished finished) { finished_ = std::move(finished); }
+
+    // Seconds without progress before a run fails; 300 by default. For runs started afterwards.
+    double idleTimeout() const { return idleTimeout_; }
+    void setIdleTimeout(double seconds);
+
+    // Starts a run (or resumes after a pause, a failure or a completion). Does nothing while
+    // running or once cancelled.
+    void start();
+    // Stops the running transfer; the file and its bytes stay. No callback follows.
+    void pause();
+    // Stops for good; no callback follows. The file stays where it is.
+    void cancel();
+
+    State state() const { return state_; }
+    const std::string& url() const { return url_; }
+    const std::filesystem::path& file() const { return file_; }
+    // Bytes in the file as far as this transfer knows (read at start, then counted).
+    std::uint64_t fileBytes() const { return fileBytes_; }
+
+private:
+    friend class detail::DownloadRun;
+    void stopRun();
+    void runProgressed(const DownloadProgress& progress);
+    void runEnded(std::optional<DownloadError> error);
+
+    RunLoop& loop_;
+    std::weak_ptr<detail::TransferDriver> driver_;
+    std::string url_;
+    std::filesystem::path file_;
+    Headers headers_;
+    double idleTimeout_ = kDefaultIdleTimeout;
+    Progress progress_;
+    Finished finished_;
+    State state_ = State::Idle;
+    std::uint64_t fileBytes_ = 0;
+    std::shared_ptr<detail::DownloadRun> run_;
+};
+
+}  // namespace platform

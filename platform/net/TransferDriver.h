@@ -1,0 +1,74 @@
+#pragma once
+
+#include <curl/curl.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "platform/foundation/FdWatch.h"
+#include "platform/foundation/RunLoop.h"
+
+// Included only by the network classes of this folder, never by a public header: it brings in
+// libcurl.
+
+namespace platform::detail {
+
+// libcurl's multi interface driven by a run loop: every socket of every transfer is an FdWatch of
+// the loop, and curl's timer is a timerfd watched the same way, so transfers run on the loop's
+// thread with no thread of their own. Connections, DNS answers and TLS sessions are kept in the
+// multi handle and reused by later transfers of the same loop.
+//
+// One driver per loop (forLoop), made on first use and destroyed with the loop: transfers still
+// running then are dropped without their done callback. Loop thread only.
+class TransferDriver {
+public:
+    // Called once, on the loop's thread, when the transfer ends, with curl's result.
+    using Done = std::function<void(CURLcode)>;
+
+    static std::shared_ptr<TransferDriver> forLoop(RunLoop& loop);
+
+    explicit TransferDriver(RunLoop& loop);
+    ~TransferDriver();
+    TransferDriver(const TransferDriver&) = delete;
+    TransferDriver& operator=(const TransferDriver&) = delete;
+
+    // An easy handle to configure, reset, from the handles finished transfers gave back (their
+    // buffers are kept: a fresh handle costs more than the rest of a small request); nullptr when
+    // curl cannot make one.
+    CURL* takeHandle();
+    // Gives a handle back once its transfer is over (removed, or its done callback ran).
+    void giveBack(CURL* easy);
+
+    // Starts a configured easy handle; the caller keeps owning it and must not free it before done
+    // runs or remove() returns. False (and done is never called) when curl refused it.
+    bool add(CURL* easy, Done done);
+    // Stops a transfer without calling its done; the handle can be freed afterwards.
+    void remove(CURL* easy);
+    // Runs the task in a later turn of the loop (dropped once the loop is gone).
+    void post(RunLoop::Task task) const { poster_.post(std::move(task)); }
+    // Transfers running now.
+    std::size_t count() const { return transfers_.size(); }
+
+private:
+    static int onSocket(CURL* easy, curl_socket_t socket, int what, void* driver, void* socketData);
+    static int onTimer(CURLM* multi, long timeoutMs, void* driver);
+    void socketReady(curl_socket_t socket, FdEvents ready);
+    void timerFired();
+    void collectFinished();
+
+    RunLoop& loop_;
+    RunLoop::Poster poster_;
+    CURLM* multi_ = nullptr;
+    int timerFd_ = -1;
+    FdWatch timerWatch_;
+    std::map<curl_socket_t, FdWatch> sockets_;
+    std::map<CURL*, Done> transfers_;
+    std::vector<CURL*> spareHandles_;
+};
+
+// curl_global_init, once per process.
+void initializeCurl();
+
+}  // namespace platform::detail

@@ -1,0 +1,343 @@
+#include "platform/net/DownloadTransfer.h"
+
+#include <gtest/gtest.h>
+#include <openssl/evp.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/foundation/RunLoop.h"
+#include "tests/support/FixtureServer.h"
+#include "tests/support/TestEnvironment.h"
+
+using platform::DownloadError;
+using platform::DownloadProgress;
+using platform::DownloadTransfer;
+using testsupport::FixtureFileOptions;
+using testsupport::FixtureReply;
+using testsupport::FixtureServer;
+
+namespace {
+
+constexpr double kLimit = 30;  // seconds of real time a run may take before a test gives up
+
+std::string readFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void writeFile(const std::filesystem::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string sha256Hex(const std::string& bytes) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_sha256(), nullptr);
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string out;
+    for (unsigned int i = 0; i < length; ++i) {
+        out += kHex[digest[i] >> 4];
+        out += kHex[digest[i] & 0x0F];
+    }
+    return out;
+}
+
+// Bytes that differ at every offset, so that a misplaced byte shows.
+std::string patternBytes(std::size_t size, std::uint32_t seed) {
+    std::string out(size, '\0');
+    std::uint32_t state = seed;
+    for (char& c : out) {
+        state = state * 1664525u + 1013904223u;
+        c = static_cast<char>(state >> 24);
+    }
+    return out;
+}
+
+// What the transfer reported in one run.
+struct Report {
+    std::vector<DownloadProgress> progress;
+    int finishedCalls = 0;
+    std::optional<DownloadError> error;
+};
+
+class DownloadTransferTest : public testsupport::EnvironmentTest {
+protected:
+    std::unique_ptr<DownloadTransfer> make(const std::string& url, const std::filesystem::path& file,
+                                           const std::shared_ptr<Report>& report) {
+        auto transfer = std::make_unique<DownloadTransfer>(environment_.loop(), url, file);
+        transfer->setProgressHandler(
+            [report](const DownloadProgress& progress) { report->progress.push_back(progress); });
+        transfer->setFinishedHandler([report](const std::optional<DownloadError>& error) {
+            ++report->finishedCalls;
+            report->error = error;
+        });
+        return transfer;
+    }
+
+    bool runUntilFinished(const Report& report, int calls = 1) {
+        return environment_.loop().runUntil([&] { return report.finishedCalls >= calls; }, kLimit);
+    }
+
+    std::filesystem::path path(const std::string& name) const { return environment_.home() / name; }
+
+    FixtureServer server_;
+};
+
+TEST_F(DownloadTransferTest, TheReplyToARangeRequestDecidesWhatIsWritten) {
+    const std::string content = patternBytes(50000, 7);
+    struct Case {
+        const char* name;
+        std::string partial;  // the file before the run
+        bool serverIgnoresRanges;
+        std::optional<FixtureReply> scripted;  // in place of the served bytes
+        std::string expectedRange;             // the request's Range header
+        std::optional<DownloadError::Kind> expectedError;
+        long expectedStatus;
+        std::string expectedFile;
+        std::string expectedContentRange;  // of the error's headers
+    };
+    const std::vector<Case> cases = {
+        {"206 appends", content.substr(0, 12345), false, std::nullopt, "bytes=12345-", std::nullopt, 0,
+         content, ""},
+        {"nothing yet: a plain GET", "", false, std::nullopt, "", std::nullopt, 0, content, ""},
+        {"200 starts the file again", std::string(20000, 'x'), true, std::nullopt, "bytes=20000-",
+         std::nullopt, 0, content, ""},
+        {"416 for the whole file: complete", content, false, std::nullopt, "bytes=50000-", std::nullopt, 0,
+         content, ""},
+        {"416 for another size: an error", content + "extra", false, std::nullopt, "bytes=50005-",
+         DownloadError::Kind::Status, 416, content + "extra", "bytes */50000"},
+        {"206 starting elsewhere: an error", "abcde", false,
+         FixtureReply(206, "application/octet-stream", "0123456789")
+             .withHeader("Content-Range", "bytes 0-9/10"),
+         "bytes=5-", DownloadError::Kind::Status, 206, "abcde", "bytes 0-9/10"},
+        {"404: an error", "abcde", false, FixtureReply(404, "text/html", "<p>gone</p>"), "bytes=5-",
+         DownloadError::Kind::Status, 404, "abcde", ""},
+        {"500 without a range: an error", "", false, FixtureReply(500, "text/html", "oops"), "",
+         DownloadError::Kind::Status, 500, "", ""},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string served = "files/" + std::to_string(index++) + ".bin";
+        if (c.scripted) {
+            server_.reply(served, *c.scripted);
+        } else {
+            FixtureFileOptions options;
+            options.ignoreRange = c.serverIgnoresRanges;
+            server_.serveBytes(served, content, options);
+        }
+        const auto file = path("download-" + std::to_string(index) + ".bin");
+        if (!c.partial.empty()) {
+            writeFile(file, c.partial);
+        }
+        auto report = std::make_shared<Report>();
+        auto transfer = make(server_.url(served), file, report);
+        transfer->start();
+        EXPECT_EQ(report->finishedCalls, 0);  // never inside start()
+        ASSERT_TRUE(runUntilFinished(*report));
+        environment_.loop().runUntilIdle();
+
+        EXPECT_EQ(report->finishedCalls, 1);
+        EXPECT_EQ(server_.requests(served).back().header("Range"), c.expectedRange);
+        EXPECT_EQ(readFile(file), c.expectedFile);
+        EXPECT_EQ(transfer->fileBytes(), c.expectedFile.size());
+        if (c.expectedError) {
+            ASSERT_TRUE(report->error);
+            EXPECT_EQ(report->error->kind, *c.expectedError);
+            EXPECT_EQ(report->error->status, c.expectedStatus);
+            std::string contentRange;
+            for (const auto& [name, value] : report->error->headers) {
+                if (name == "Content-Range") {
+                    contentRange = value;
+                }
+            }
+            EXPECT_EQ(contentRange, c.expectedContentRange);
+            EXPECT_EQ(transfer->state(), DownloadTransfer::State::Failed);
+        } else {
+            EXPECT_FALSE(report->error) << report->error->message;
+            EXPECT_EQ(transfer->state(), DownloadTransfer::State::Completed);
+        }
+    }
+}
+
+TEST_F(DownloadTransferTest, ProgressCountsThisRunAndTheWholeFile) {
+    const std::string content = patternBytes(40000, 3);
+    FixtureFileOptions options;
+    options.chunkSize = 10000;
+    server_.serveBytes("f.bin", content, options);
+    const auto file = path("f.bin");
+    writeFile(file, content.substr(0, 15000));
+    auto report = std::make_shared<Report>();
+    auto transfer = make(server_.url("f.bin"), file, report);
+    transfer->start();
+    ASSERT_TRUE(runUntilFinished(*report));
+
+    ASSERT_FALSE(report->progress.empty());
+    std::uint64_t previous = 0;
+    for (const DownloadProgress& progress : report->progress) {
+        EXPECT_GT(progress.receivedThisRun, previous);
+        previous = progress.receivedThisRun;
+        EXPECT_EQ(progress.fileBytes, 15000 + progress.receivedThisRun);
+        EXPECT_EQ(progress.expectedThisRun, std::optional<std::uint64_t>(25000));
+        EXPECT_EQ(progress.expectedFileBytes, std::optional<std::uint64_t>(40000));
+    }
+    EXPECT_EQ(report->progress.back().receivedThisRun, 25000u);
+}
+
+TEST_F(DownloadTransferTest, AConnectionDroppedMidwayIsResumedToAByteExactFile) {
+    const std::string content = patternBytes(300 * 1024, 11);
+    FixtureFileOptions options;
+    options.cutAfter = 100 * 1024;  // every reply ends after 100 KiB of its body
+    server_.serveBytes("big.bin", content, options);
+    const auto file = path("big.bin");
+    auto report = std::make_shared<Report>();
+    auto transfer = make(server_.url("big.bin"), file, report);
+
+    std::vector<std::uint64_t> sizesAfterEachRun;
+    for (int run = 1; run <= 5 && transfer->state() != DownloadTransfer::State::Completed; ++run) {
+        transfer->start();
+        ASSERT_TRUE(runUntilFinished(*report, run));
+        sizesAfterEachRun.push_back(std::filesystem::file_size(file));
+        if (report->error) {
+            EXPECT_EQ(report->error->kind, DownloadError::Kind::Transport);
+        }
+    }
+
+    EXPECT_EQ(transfer->state(), DownloadTransfer::State::Completed);
+    EXPECT_EQ(sizesAfterEachRun, (std::vector<std::uint64_t>{102400, 204800, 307200}));
+    const auto requests = server_.requests("big.bin");
+    ASSERT_EQ(requests.size(), 3u);
+    EXPECT_EQ(requests[0].header("Range"), "");
+    EXPECT_EQ(requests[1].header("Range"), "bytes=102400-");
+    EXPECT_EQ(requests[2].header("Range"), "bytes=204800-");
+    EXPECT_EQ(sha256Hex(readFile(file)), sha256Hex(content));
+}
+
+TEST_F(DownloadTransferTest, PauseKeepsTheFileAndItsCountAndStartResumesFromThere) {
+    const std::string content = patternBytes(256 * 1024, 5);
+    FixtureFileOptions options;
+    options.chunkSize = 16 * 1024;
+    options.pauseBetweenChunks = 0.05;
+    server_.serveBytes("slow.bin", content, options);
+    const auto file = path("slow.bin");
+    auto report = std::make_shared<Report>();
+    auto transfer = make(server_.url("slow.bin"), file, report);
+    // Pauses from inside its own progress callback, once some bytes are there.
+    transfer->setProgressHandler([&](const DownloadProgress& progress) {
+        report->progress.push_back(progress);
+        if (progress.fileBytes >= 32 * 1024) {
+            transfer->pause();
+        }
+    });
+    transfer->start();
+    ASSERT_TRUE(environment_.loop().runUntil(
+        [&] { return transfer->state() == DownloadTransfer::State::Paused; }, kLimit));
+    const std::uint64_t kept = transfer->fileBytes();
+    const std::size_t progressAtPause = report->progress.size();
+    EXPECT_FALSE(environment_.loop().runUntil([&] { return report->finishedCalls > 0; }, 0.3));
+    EXPECT_EQ(report->progress.size(), progressAtPause);  // nothing after the pause
+    EXPECT_GE(kept, 32u * 1024u);
+    EXPECT_LT(kept, content.size());
+    EXPECT_EQ(std::filesystem::file_size(file), kept);
+    EXPECT_EQ(readFile(file), content.substr(0, kept));
+
+    transfer->setProgressHandler(nullptr);
+    transfer->start();
+    ASSERT_TRUE(runUntilFinished(*report));
+    EXPECT_FALSE(report->error);
+    EXPECT_EQ(server_.requests("slow.bin").back().header("Range"), "bytes=" + std::to_string(kept) + "-");
+    EXPECT_EQ(sha256Hex(readFile(file)), sha256Hex(content));
+}
+
+TEST_F(DownloadTransferTest, CancelAndDestructionStopEverythingWithoutACallback) {
+    FixtureFileOptions options;
+    options.chunkSize = 1024;
+    options.pauseBetweenChunks = 0.05;
+    server_.serveBytes("slow.bin", patternBytes(64 * 1024, 9), options);
+    auto cancelled = std::make_shared<Report>();
+    auto destroyed = std::make_shared<Report>();
+    auto first = make(server_.url("slow.bin"), path("a.bin"), cancelled);
+    auto second = make(server_.url("slow.bin"), path("b.bin"), destroyed);
+    first->start();
+    second->start();
+    ASSERT_TRUE(environment_.loop().runUntil(
+        [&] { return !cancelled->progress.empty() && !destroyed->progress.empty(); }, kLimit));
+    first->cancel();
+    second.reset();
+    first->start();  // a cancelled transfer stays cancelled
+    const std::size_t progressSeen = cancelled->progress.size();
+
+    EXPECT_FALSE(environment_.loop().runUntil(
+        [&] { return cancelled->finishedCalls + destroyed->finishedCalls > 0; }, 0.3));
+    EXPECT_EQ(cancelled->progress.size(), progressSeen);
+    EXPECT_EQ(first->state(), DownloadTransfer::State::Cancelled);
+    EXPECT_TRUE(std::filesystem::exists(path("a.bin")));
+}
+
+TEST_F(DownloadTransferTest, AFileThatCannotBeWrittenIsOneErrorAndWhatIsThereStays) {
+    server_.serveBytes("f.bin", patternBytes(10000, 1));
+    writeFile(path("plain"), "a file, not a folder");
+    struct Case {
+        const char* name;
+        std::filesystem::path file;
+        std::size_t expectedRequests;
+    };
+    const std::vector<Case> cases = {
+        {"a folder nobody may create files in", "/proc/marlevo-download.bin", 0},
+        {"a folder that is a file", path("plain") / "download.bin", 0},
+        {"a full disk", "/dev/full", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t before = server_.requestCount();
+        auto report = std::make_shared<Report>();
+        auto transfer = make(server_.url("f.bin"), c.file, report);
+        transfer->start();
+        ASSERT_TRUE(runUntilFinished(*report));
+        EXPECT_FALSE(environment_.loop().runUntil([&] { return report->finishedCalls > 1; }, 0.2));
+        ASSERT_TRUE(report->error);
+        EXPECT_EQ(report->error->kind, DownloadError::Kind::File);
+        EXPECT_EQ(server_.requestCount() - before, c.expectedRequests);
+    }
+    EXPECT_EQ(readFile(path("plain")), "a file, not a folder");
+}
+
+TEST_F(DownloadTransferTest, OnlyHttpAndHttpsAreFetched) {
+    for (const std::string url : {"file:///etc/hosts", "ftp://127.0.0.1/x", "gopher://127.0.0.1/"}) {
+        SCOPED_TRACE(url);
+        auto report = std::make_shared<Report>();
+        auto transfer = make(url, path("x.bin"), report);
+        transfer->start();
+        EXPECT_EQ(report->finishedCalls, 0);
+        environment_.loop().runUntilIdle();
+        ASSERT_EQ(report->finishedCalls, 1);
+        ASSERT_TRUE(report->error);
+        EXPECT_EQ(report->error->kind, DownloadError::Kind::RefusedUrl);
+    }
+    server_.reply("to-file", FixtureReply(302, "text/html").withHeader("Location", "file:///etc/passwd"));
+    auto report = std::make_shared<Report>();
+    auto transfer = make(server_.url("to-file"), path("y.bin"), report);
+    transfer->start();
+    ASSERT_TRUE(runUntilFinished(*report));
+    ASSERT_TRUE(report->error);
+    EXPECT_EQ(report->error->kind, DownloadError::Kind::Transport);
+    EXPECT_EQ(readFile(path("y.bin")), "");
+}
+
+TEST(DownloadTransferDefaults, AnIdleTimeOutOfThreeHundredSeconds) {
+    platform::ManualClock clock;
+    platform::RunLoop loop(clock);
+    DownloadTransfer transfer(loop, "http://127.0.0.1/", "/tmp/unused");
+    EXPECT_EQ(transfer.idleTimeout(), 300);
+    transfer.setIdleTimeout(0);  // refused
+    EXPECT_EQ(transfer.idleTimeout(), 300);
+}
+
+}  // namespace

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "tools/marlevo/ScreenCatalogue.h"
+
+namespace platform {
+class View;
+}  // namespace platform
+
+namespace marlevo::console {
+
+struct ConsoleSettings {
+    // How long (real time) "expect" waits for its text to show.
+    double expectTimeout = 5;
+    // On the system clock, after each command: the screen counts as settled once it has stayed the
+    // same this long, and the command waits no longer than settleLimit for that.
+    double settleQuiet = 0.15;
+    double settleLimit = 1.0;
+    // The screens "open" makes.
+    ScreenCatalogue screens;
+    // The tab bar "tab" chooses in; none when unset or when it gives nullptr.
+    std::function<std::shared_ptr<platform::View>()> tabBar;
+};
+
+}  // namespace marlevo::console

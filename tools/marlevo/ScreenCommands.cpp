@@ -1,0 +1,296 @@
+#include "tools/marlevo/ScreenCommands.h"
+
+#include <algorithm>
+#include <functional>
+#include <vector>
+
+#include "platform/ui/Application.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/ScreenActions.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
+
+namespace marlevo::console {
+
+namespace {
+
+using platform::ScreenActions;
+using platform::View;
+using Match = platform::ScreenLookup::Match;
+
+// A drag moves the finger this part of the scroll view's size.
+constexpr double kDragFraction = 0.6;
+// A sideways swipe is released at this speed (points a second), so a paged view turns the page.
+constexpr double kSwipeSpeed = 600;
+constexpr const char* kNoWindow = "the application shows no window";
+
+CommandOutcome ok() {
+    return CommandOutcome::done();
+}
+
+CommandOutcome failed(std::string why) {
+    return CommandOutcome::failed(std::move(why));
+}
+
+CommandOutcome outcomeOf(bool done, const ScreenActions& actions) {
+    return done ? ok() : failed(actions.lastError());
+}
+
+std::string quoted(const std::string& text) {
+    return "\"" + text + "\"";
+}
+
+std::shared_ptr<platform::Window> keyWindow() {
+    return platform::Application::shared().keyWindow();
+}
+
+// The view, shared; nullptr for none (or when nothing shares it).
+std::shared_ptr<View> shared(View* view) {
+    return view == nullptr ? nullptr : view->weak_from_this().lock();
+}
+
+// The front-most view on screen that passes the check.
+std::shared_ptr<View> frontMost(ScreenActions& actions, const std::function<bool(View&)>& accepts) {
+    const auto views = actions.visibleViews();
+    for (auto it = views.rbegin(); it != views.rend(); ++it) {
+        if (accepts(**it)) {
+            return shared(*it);
+        }
+    }
+    return nullptr;
+}
+
+// The views in the subtree that take taps themselves (the tab bar's buttons), not looking inside
+// them.
+void collectTappable(View& view, std::vector<std::shared_ptr<View>>& out) {
+    if (view.isHidden()) {
+        return;
+    }
+    if (view.takesTaps()) {
+        if (auto shown = shared(&view)) {
+            out.push_back(std::move(shown));
+        }
+        return;
+    }
+    for (const auto& subview : view.subviews()) {
+        collectTappable(*subview, out);
+    }
+}
+
+}  // namespace
+
+std::shared_ptr<View> ScreenCommands::findField(const Target& target) {
+    ScreenActions actions(keyWindow());
+    if (target.tag) {
+        auto view = shared(actions.findByTag(*target.tag));
+        return view && view->acceptsTyping() ? view : nullptr;
+    }
+    for (Match match : {Match::Exact, Match::Contains}) {
+        View* found = actions.findFirst([&](View& view) {
+            return view.acceptsTyping() && ScreenActions::showsText(view, target.text, match);
+        });
+        if (found != nullptr) {
+            return shared(found);
+        }
+    }
+    return nullptr;
+}
+
+CommandOutcome ScreenCommands::tap(const Command& command) {
+    auto window = keyWindow();
+    if (!window) {
+        return failed(kNoWindow);
+    }
+    ScreenActions actions(window);
+    if (command.target.tag) {
+        auto view = shared(actions.findByTag(*command.target.tag));
+        if (!view) {
+            return failed("no view on screen has tag " + std::to_string(*command.target.tag));
+        }
+        return outcomeOf(actions.tap(*view), actions);
+    }
+    const std::string& text = command.target.text;
+    // Everything that shows the text, exact matches first; the first that takes the tap wins.
+    std::vector<std::shared_ptr<View>> candidates;
+    for (Match match : {Match::Exact, Match::Contains}) {
+        for (View* view : actions.visibleViews()) {
+            const bool seen = std::any_of(candidates.begin(), candidates.end(),
+                                          [view](const auto& candidate) { return candidate.get() == view; });
+            if (!seen && ScreenActions::showsText(*view, text, match)) {
+                if (auto candidate = shared(view)) {
+                    candidates.push_back(std::move(candidate));
+                }
+            }
+        }
+    }
+    std::string firstFailure;
+    for (const auto& candidate : candidates) {
+        if (actions.tap(*candidate)) {
+            return ok();
+        }
+        if (firstFailure.empty()) {
+            firstFailure = actions.lastError();
+        }
+    }
+    // The back item has no view of its own; a title item whose button did not take the tap
+    // (covered, say) still answers to its title.
+    if (auto navigation = actions.topNavigationController();
+        navigation && !navigation->isNavigationBarHidden()) {
+        const auto& bar = navigation->navigationBar();
+        if (bar->showsBackItem() && bar->backItemTitle() == text) {
+            return outcomeOf(actions.back(), actions);
+        }
+        for (const auto& item : {bar->leftBarButtonItem(), bar->rightBarButtonItem()}) {
+            if (item && !item->customView && item->title == text) {
+                item->tap();
+                ScreenActions::runUntilIdle();
+                return ok();
+            }
+        }
+    }
+    return failed(candidates.empty() ? "nothing on screen shows " + quoted(text) : firstFailure);
+}
+
+CommandOutcome ScreenCommands::tapRow(const Command& command) {
+    auto window = keyWindow();
+    if (!window) {
+        return failed(kNoWindow);
+    }
+    ScreenActions actions(window);
+    const platform::IndexPath path{command.section, command.row};
+    auto table = frontMost(actions, [&](View& candidate) { return candidate.hasRow(path); });
+    if (!table) {
+        return failed("no list on screen has row " + std::to_string(path.row) +
+                      (path.section > 0 ? " in section " + std::to_string(path.section) : ""));
+    }
+    auto cell = table->viewForRow(path);
+    if (!cell || !actions.isOnScreen(*cell)) {
+        table->scrollToRow(path);
+        window->layoutIfNeeded();
+        cell = table->viewForRow(path);
+    }
+    if (!cell) {
+        return failed("the list shows no cell for row " + std::to_string(path.row));
+    }
+    return outcomeOf(actions.tap(*cell), actions);
+}
+
+CommandOutcome ScreenCommands::type(const Command& command) {
+    ScreenActions actions(keyWindow());
+    auto field = findField(command.target);
+    if (!field) {
+        return failed(command.target.tag
+                          ? "no text field on screen has tag " + std::to_string(*command.target.tag)
+                          : "no text field on screen shows " + quoted(command.target.text));
+    }
+    return outcomeOf(actions.type(*field, command.text), actions);
+}
+
+CommandOutcome ScreenCommands::back() {
+    ScreenActions actions(keyWindow());
+    if (actions.back()) {
+        return ok();
+    }
+    // A screen with a back button of its own has it as the bar's left item.
+    auto navigation = actions.topNavigationController();
+    if (navigation && !navigation->isNavigationBarHidden()) {
+        if (auto left = navigation->navigationBar()->leftBarButtonItem()) {
+            if (left->customView) {
+                return outcomeOf(actions.tap(*left->customView), actions);
+            }
+            left->tap();
+            ScreenActions::runUntilIdle();
+            return ok();
+        }
+    }
+    return failed(actions.lastError());
+}
+
+CommandOutcome ScreenCommands::swipe(const Command& command) {
+    ScreenActions actions(keyWindow());
+    if (command.direction == Command::Direction::Back) {
+        return outcomeOf(actions.swipeBack(), actions);
+    }
+    auto pages = frontMost(actions, [](View& view) { return view.scrollsSideways(); });
+    const double sign = command.direction == Command::Direction::Left ? -1 : 1;
+    if (!pages) {
+        // Swiping right on a screen with nothing to page goes back, as from the edge.
+        if (sign > 0) {
+            return outcomeOf(actions.swipeBack(), actions);
+        }
+        return failed("nothing on screen moves sideways");
+    }
+    const platform::Point translation{sign * pages->bounds().width() * kDragFraction, 0};
+    return outcomeOf(actions.drag(*pages, translation, {sign * kSwipeSpeed, 0}), actions);
+}
+
+CommandOutcome ScreenCommands::scroll(const Command& command) {
+    ScreenActions actions(keyWindow());
+    auto list = frontMost(actions, [](View& view) { return view.scrollsUpAndDown(); });
+    if (!list) {
+        return failed("nothing on screen scrolls");
+    }
+    // Scrolling down shows what is below: the finger moves up.
+    const double sign = command.direction == Command::Direction::Down ? -1 : 1;
+    return outcomeOf(actions.drag(*list, {0, sign * list->bounds().height() * kDragFraction}), actions);
+}
+
+CommandOutcome ScreenCommands::tab(const Command& command) {
+    auto bar = settings_.tabBar ? settings_.tabBar() : nullptr;
+    ScreenActions actions(keyWindow());
+    if (!bar) {
+        return failed("there is no tab bar");
+    }
+    std::vector<std::shared_ptr<View>> buttons;
+    collectTappable(*bar, buttons);
+    std::stable_sort(buttons.begin(), buttons.end(), [](const auto& a, const auto& b) {
+        return a->frameInWindow().x() < b->frameInWindow().x();
+    });
+    std::shared_ptr<View> chosen;
+    if (command.index) {
+        if (*command.index >= static_cast<int>(buttons.size())) {
+            return failed("the tab bar has " + std::to_string(buttons.size()) + " tabs, numbered from 0");
+        }
+        chosen = buttons[static_cast<std::size_t>(*command.index)];
+    } else {
+        for (const auto& button : buttons) {
+            if (ScreenActions::showsText(*button, command.text, Match::Exact)) {
+                chosen = button;
+                break;
+            }
+        }
+        if (!chosen) {
+            return failed("the tab bar has no tab " + quoted(command.text));
+        }
+    }
+    return outcomeOf(actions.tap(*chosen), actions);
+}
+
+CommandOutcome ScreenCommands::open(const Command& command) {
+    auto screen = settings_.screens.make(command.text);
+    if (!screen) {
+        std::string known;
+        for (const auto& name : settings_.screens.names()) {
+            known += (known.empty() ? "" : ", ") + name;
+        }
+        return failed("no screen is called " + command.text +
+                      (known.empty() ? "" : " (open knows " + known + ")"));
+    }
+    auto window = keyWindow();
+    if (!window) {
+        return failed(kNoWindow);
+    }
+    ScreenActions actions(window);
+    if (auto navigation = actions.topNavigationController()) {
+        navigation->pushViewController(screen, false);
+    } else if (auto top = window->topMostViewController()) {
+        top->presentViewController(screen, false);
+    } else {
+        window->setRootViewController(screen);
+    }
+    ScreenActions::runUntilIdle();
+    return ok();
+}
+
+}  // namespace marlevo::console

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "tools/marlevo/Command.h"
+#include "tools/marlevo/CommandOutcome.h"
+#include "tools/marlevo/ConsoleSettings.h"
+
+namespace platform {
+class View;
+}  // namespace platform
+
+namespace marlevo::console {
+
+// The console commands that act on the screen of the application's key window as a finger
+// would: tap, row, type, back, swipe, scroll, tab and open. Each asks the views on screen what
+// they take (a tap, typed text, a row, a drag) and runs the main loop until idle afterwards.
+class ScreenCommands {
+public:
+    explicit ScreenCommands(const ConsoleSettings& settings) : settings_(settings) {}
+
+    CommandOutcome tap(const Command& command);
+    CommandOutcome tapRow(const Command& command);
+    CommandOutcome type(const Command& command);
+    CommandOutcome back();
+    CommandOutcome swipe(const Command& command);
+    CommandOutcome scroll(const Command& command);
+    CommandOutcome tab(const Command& command);
+    CommandOutcome open(const Command& command);
+
+    // The text field a command names (by tag, else by its placeholder or text, exactly or in
+    // part) on the key window's screen, or nullptr.
+    static std::shared_ptr<platform::View> findField(const Target& target);
+
+private:
+    const ConsoleSettings& settings_;
+};
+
+}  // namespace marlevo::console
