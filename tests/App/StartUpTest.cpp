@@ -49,7 +49,7 @@ TEST_F(StartUpTest, AnAlertRaisedDuringTheSplashStaysOnTopOfTheShellAndTakesTaps
     scriptUpToDate();
     server_.holdReplies();
     launch();
-    ASSERT_TRUE(server_.waitForRequests(1));
+    ASSERT_TRUE(server_.waitForRequests(loop(), 1));
     Application::shared().deliverRemoteNotification(
         Value::dictionary({{"aps", Value::dictionary({{"alert", "启动时的通知"}})},
                            {"xg", Value::dictionary({{"bid", "9"}})}}));
