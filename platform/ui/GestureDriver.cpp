@@ -2,6 +2,10 @@
 
 #include <memory>
 
+#include "platform/foundation/AppEnvironment.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/ui/LongPressGestureRecognizer.h"
 #include "platform/ui/PanGestureRecognizer.h"
 #include "platform/ui/TapGestureRecognizer.h"
 #include "platform/ui/View.h"
@@ -83,6 +87,48 @@ bool GestureDriver::pan(PanGestureRecognizer& recognizer, const std::vector<Poin
     }
     recognizer.touchesEnded(at(steps.back()), velocity);
     return true;
+}
+
+bool GestureDriver::longPress(LongPressGestureRecognizer& recognizer, double holdSeconds,
+                              std::optional<Point> start) {
+    return press(recognizer, {}, holdSeconds, PressEnd::Lift, start);
+}
+
+bool GestureDriver::press(LongPressGestureRecognizer& recognizer, const std::vector<PressMove>& moves,
+                          double endAfter, PressEnd end, std::optional<Point> start) {
+    View* view = recognizer.view();
+    if (view == nullptr) {
+        return false;
+    }
+    if (!AppEnvironment::exists() || AppEnvironment::current().manualClock() == nullptr) {
+        Log::error("GestureDriver: a press needs an app environment on the manual clock");
+        return false;
+    }
+    RunLoop& loop = AppEnvironment::current().mainLoop();
+    std::shared_ptr<GestureRecognizer> keep = recognizer.weak_from_this().lock();
+    const Point down = start ? view->convertPointToView(*start, nullptr) : middleInWindow(*view);
+    bool began = false;
+    auto watch = [&] {
+        began =
+            began || recognizer.state() == GestureState::Began || recognizer.state() == GestureState::Changed;
+    };
+    recognizer.touchesBegan(down);
+    Point finger = down;
+    for (const PressMove& move : moves) {
+        loop.advance(move.after);
+        watch();
+        finger = Point{down.x + move.translation.x, down.y + move.translation.y};
+        recognizer.touchesMoved(finger);
+        watch();
+    }
+    loop.advance(endAfter);
+    watch();
+    if (end == PressEnd::Lift) {
+        recognizer.touchesEnded(finger);
+    } else {
+        recognizer.touchesCancelled();
+    }
+    return began;
 }
 
 }  // namespace platform

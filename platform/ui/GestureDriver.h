@@ -11,6 +11,7 @@ class View;
 class GestureRecognizer;
 class TapGestureRecognizer;
 class PanGestureRecognizer;
+class LongPressGestureRecognizer;
 
 // Touches for tests and the console, as a finger would make them.
 class GestureDriver {
@@ -40,6 +41,27 @@ public:
     // translations count as one of zero. Returns whether the gesture began.
     static bool pan(PanGestureRecognizer& recognizer, const std::vector<Point>& translations, Point velocity,
                     std::optional<Point> start = std::nullopt);
+
+    // A finger held on the recogniser's view: down at start (the view's middle by default, in the
+    // view's coordinates), held while the app environment's manual clock advances by holdSeconds,
+    // then lifted where it went down. Returns whether the gesture began.
+    static bool longPress(LongPressGestureRecognizer& recognizer, double holdSeconds,
+                          std::optional<Point> start = std::nullopt);
+
+    // One step of a press: the clock advances by `after` seconds, then the finger moves to the
+    // start plus the translation.
+    struct PressMove {
+        double after = 0;
+        Point translation;
+    };
+    enum class PressEnd { Lift, Cancel };
+    // A press in full: down at start (as for longPress), the moves in order, then once the clock
+    // has advanced by `endAfter` more seconds the finger lifts where the last move left it, or
+    // its touches are cancelled. Returns whether the gesture began. Needs an app environment on
+    // the manual clock; returns false without one.
+    static bool press(LongPressGestureRecognizer& recognizer, const std::vector<PressMove>& moves,
+                      double endAfter, PressEnd end = PressEnd::Lift,
+                      std::optional<Point> start = std::nullopt);
 };
 
 }  // namespace platform

@@ -293,6 +293,7 @@ bool TableView::swipeDelete(IndexPath indexPath) {
 
 void TableView::contentOffsetDidChange() {
     if (loaded_) {
+        placeSectionHeaders();
         layoutVisibleRows();
     }
 }
@@ -408,7 +409,7 @@ void TableView::placeExtraViews() {
     }
     for (const SectionGeometry& g : sections_) {
         if (g.headerView) {
-            g.headerView->setFrame(Rect(0, g.headerTop, width, g.headerHeight));
+            g.headerView->setFrame(shownHeaderFrame(g));
             if (g.headerView->superview() != this) {
                 addSubview(g.headerView);
             }
@@ -418,6 +419,27 @@ void TableView::placeExtraViews() {
             if (g.footerView->superview() != this) {
                 addSubview(g.footerView);
             }
+        }
+    }
+}
+
+Rect TableView::shownHeaderFrame(const SectionGeometry& g) const {
+    double top = g.headerTop;
+    if (style_ == TableViewStyle::Plain) {
+        const double visibleTop = contentOffset().y + contentInset().top;
+        const double sectionEnd = g.footerTop + g.footerHeight;
+        top = std::max(g.headerTop, std::min(visibleTop, sectionEnd - g.headerHeight));
+    }
+    return Rect(0, top, bounds().width(), g.headerHeight);
+}
+
+void TableView::placeSectionHeaders() {
+    if (style_ != TableViewStyle::Plain) {
+        return;
+    }
+    for (const SectionGeometry& g : sections_) {
+        if (g.headerView && g.headerView->superview() == this) {
+            g.headerView->setFrame(shownHeaderFrame(g));
         }
     }
 }

@@ -59,6 +59,11 @@ public:
 // identifier. Rows are laid out again at every offset change and layout pass, and the row
 // geometry is asked for again by reloadData.
 //
+// In a plain table a section's header view stays pinned at the top of the visible area (below the
+// top content inset) while its rows scroll under it, and is pushed up by the end of its section,
+// where the next section's header follows; rectForHeaderInSection still answers the header's place
+// in the content. Grouped tables scroll their headers with the rows.
+//
 // Rows named outside the data source's counts (by a caller or a test driver) are logged and
 // ignored; so are data source answers that make no sense (negative counts and heights, no cell).
 class TableView : public ScrollView {
@@ -160,6 +165,9 @@ private:
     bool checkRow(IndexPath indexPath, const char* what) const;
     void computeGeometry();
     void placeExtraViews();
+    // Where a section's header view shows now: its place in the content, pinned in a plain table.
+    Rect shownHeaderFrame(const SectionGeometry& g) const;
+    void placeSectionHeaders();
     void layoutVisibleRows();
     void enqueue(const std::shared_ptr<TableViewCell>& cell);
     void forgetSectionViews();
