@@ -1,6 +1,8 @@
 #pragma once
 
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -16,6 +18,13 @@ public:
     // From 0..255 components (the form designers give colours in); values outside are clamped.
     // A named factory rather than a constructor, so that Color(1, 0, 0) cannot mean two things.
     static Color fromBytes(int red, int green, int blue, int alpha = 255);
+
+    // From six hexadecimal digits ("f3f3f3", "#316CBC"): the text is trimmed of white space and line
+    // breaks and read without regard to case; a leading "#" is dropped when the text is longer than
+    // five characters. Anything else (short forms, other lengths, non-hex digits) is no colour.
+    // Components are read in single precision (byte / 255 as a float), as colours written this way
+    // always were.
+    static std::optional<Color> fromHexString(std::string_view text);
 
     static Color black() { return Color(0, 0, 0); }
     static Color white() { return Color(1, 1, 1); }

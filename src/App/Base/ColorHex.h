@@ -8,9 +8,8 @@ namespace marlevo {
 
 // Every colour of the app is written as six hexadecimal digits ("f3f3f3", "#316cbc").
 //
-// The text is trimmed of white space and line breaks and read without regard to case; a leading
-// "#" is dropped when the text is longer than five characters. Exactly six hexadecimal digits
-// name the colour (alpha 1); anything else (short forms, other lengths, non-hex digits) is white.
+// The text is read as platform::Color::fromHexString reads it (trimmed, any case, an optional
+// leading "#"): exactly six hexadecimal digits name the colour (alpha 1); anything else is white.
 platform::Color colorWithHexString(std::string_view text);
 
 // Price colours: grey "c1c1c1" when the price is "--" or "0" or equals the reference, red

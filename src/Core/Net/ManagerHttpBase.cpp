@@ -167,7 +167,7 @@ ManagerHttpBase::Operation ManagerHttpBase::appParameters(FormFields& fields, Su
 
 ManagerHttpBase::Operation ManagerHttpBase::send(const char* pathKey, FormFields& fields, Success success,
                                                  FailureFlag failure, bool reportsFailure) {
-    // 1. Nothing goes out, and nothing is called back, until the network is known to be there.
+    // Nothing goes out, and nothing is called back, until the network is known to be there.
     if (isStop()) {
         return nullptr;
     }
@@ -176,9 +176,9 @@ ManagerHttpBase::Operation ManagerHttpBase::send(const char* pathKey, FormFields
         Log::warning("request not sent: the device is not registered yet");
         return nullptr;
     }
-    // 2. The signature, replacing any the sender put there.
+    // The signature, replacing any the sender put there.
     fields[kFieldSignature] = *signature;
-    // 3. The service path, read now.
+    // The service path, read now.
     const std::optional<std::string> path = UrlConfig::value(pathKey);
     if (!path) {
         logMissingPath(pathKey);
@@ -187,14 +187,14 @@ ManagerHttpBase::Operation ManagerHttpBase::send(const char* pathKey, FormFields
         }
         return nullptr;
     }
-    // 4. The sender's success callback as it is; the failure reduced to the flag, or to nothing.
+    // The sender's success callback as it is; the failure reduced to the flag, or to nothing.
     platform::HttpRequestManager::Failure adapted;
     if (reportsFailure && failure) {
         adapted = [failure](const Operation&, const HttpError&) { failure(true); };
     } else {
         adapted = [](const Operation&, const HttpError&) {};
     }
-    // 5. The queued operation.
+    // The queued operation.
     return client_->POST(*path, fields, std::move(success), std::move(adapted));
 }
 
@@ -218,7 +218,7 @@ ManagerHttpBase::Operation ManagerHttpBase::rigisterAppSuccess(Success success, 
     platform::AppEnvironment& environment = platform::AppEnvironment::current();
     const platform::DeviceInfo& device = environment.device();
 
-    // 1-2. The stored device identifier, or the vendor identifier stored now.
+    // The stored device identifier, or the vendor identifier stored now.
     std::string identifier;
     const SaveDataInKeychain::ShowResult stored = SaveDataInKeychain::lookup(kKeychainUuid);
     if (stored.object) {
@@ -236,11 +236,11 @@ ManagerHttpBase::Operation ManagerHttpBase::rigisterAppSuccess(Success success, 
         }
     }
 
-    // 3. The screen in whole points, width first.
+    // The screen in whole points, width first.
     char screen[64];
     std::snprintf(screen, sizeof screen, kScreenFormat, device.screenWidth, device.screenHeight);
 
-    // 4-5. The fields, to the device service.
+    // The fields, to the device service.
     const FormFields values{
         {kFieldModel, device.localizedModel},
         {kFieldOs, device.systemName},

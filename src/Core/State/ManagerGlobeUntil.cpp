@@ -10,7 +10,6 @@
 #include "platform/ui/ProgressHUD.h"
 #include "platform/ui/ProgressHUDDelegate.h"
 #include "platform/ui/Window.h"
-#include "src/App/Base/ColorHex.h"
 #include "src/Core/Net/ProtocolConstants.h"
 #include "src/Core/State/UrlConfig.h"
 
@@ -210,7 +209,7 @@ void ManagerGlobeUntil::showAMHudInView(platform::View& view) {
     indicator_ = platform::View::make<platform::LoadingIndicator>(
         platform::Rect((frame.width() - kIndicatorWidth) / 2, (frame.height() - kIndicatorHeight) / 2,
                        kIndicatorWidth, kIndicatorHeight));
-    indicator_->setColor(colorWithHexString(kIndicatorColor));
+    indicator_->setColor(platform::Color::fromHexString(kIndicatorColor).value_or(platform::Color::white()));
     view.addSubview(indicator_);
     indicator_->startAnimating();
 }

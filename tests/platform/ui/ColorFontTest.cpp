@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <string>
 
 #include "platform/ui/Color.h"
@@ -75,6 +76,31 @@ TEST(Color, Description) {
     for (const auto& c : cases) {
         EXPECT_EQ(c.color.description(), c.text);
     }
+}
+
+TEST(Color, FromHexStringReadsExactlySixHexDigits) {
+    const struct {
+        std::string text;
+        std::optional<std::string> description;
+    } cases[] = {
+        {"f3f3f3", "#f3f3f3"},        {"316CBC", "#316cbc"},     {"#316cbc", "#316cbc"},
+        {" \t454444\r\n", "#454444"}, {"000000", "#000000"},     {"", std::nullopt},
+        {"#fff", std::nullopt},       {"12345", std::nullopt},   {"#12345", std::nullopt},
+        {"abcdefa", std::nullopt},    {"##abcde", std::nullopt}, {"gg0000", std::nullopt},
+        {"31 6cb", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const std::optional<Color> colour = Color::fromHexString(c.text);
+        ASSERT_EQ(colour.has_value(), c.description.has_value()) << '"' << c.text << '"';
+        if (colour) {
+            EXPECT_EQ(colour->description(), *c.description) << '"' << c.text << '"';
+            EXPECT_EQ(colour->a(), 1.0);
+        }
+    }
+    // Components are single-precision fractions of 255.
+    EXPECT_EQ(Color::fromHexString("316cbc"),
+              Color(static_cast<float>(0x31) / 255.0f, static_cast<float>(0x6c) / 255.0f,
+                    static_cast<float>(0xbc) / 255.0f));
 }
 
 TEST(Font, KindsNamesAndDescriptions) {

@@ -1,0 +1,183 @@
+#include "tools/include-check/IncludeChecker.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "tests/support/TestEnvironment.h"
+#include "tools/include-check/ClientLayers.h"
+
+namespace marlevo::includecheck {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string describe(const std::vector<Violation>& violations) {
+    std::string out;
+    for (const Violation& violation : violations) {
+        out += violation.description() + "\n";
+    }
+    return out;
+}
+
+TEST(IncludeCheckerTest, TheSourceTreeKeepsItsLayers) {
+    const IncludeChecker checker(ClientLayers::all());
+    const std::vector<Violation> violations = checker.check(MARLEVO_SOURCE_DIR);
+    EXPECT_TRUE(violations.empty()) << describe(violations);
+}
+
+TEST(IncludeCheckerTest, EachLayerReachesOnlyWhatItMayUse) {
+    const IncludeChecker checker(ClientLayers::all());
+    const struct {
+        const char* file;
+        const char* line;
+        bool allowed;
+    } cases[] = {
+        // The platform knows nothing of the app, its tools or its tests.
+        {"platform/foundation/RunLoop.cpp", "#include \"platform/foundation/Clock.h\"", true},
+        {"platform/foundation/RunLoop.cpp", "#include \"platform/ui/View.h\"", false},
+        {"platform/net/HttpClient.cpp", "#include \"platform/ui/View.h\"", false},
+        {"platform/ui/View.cpp", "#include \"platform/net/Url.h\"", true},
+        {"platform/ui/View.cpp", "#include \"src/Core/State/ManagerGlobeUntil.h\"", false},
+        {"platform/ui/View.cpp", "#include \"tools/marlevo/Console.h\"", false},
+        {"platform/services/Share.cpp", "#include \"tests/support/FixtureServer.h\"", false},
+        {"platform/Other/New.cpp", "#include \"src/App/AppDelegate.h\"", false},
+        // Core knows nothing of the start-up or the screens.
+        {"src/Core/Model/Record.h", "#include \"platform/foundation/Value.h\"", true},
+        {"src/Core/Model/Record.h", "#include \"platform/ui/Color.h\"", false},
+        {"src/Core/Model/Record.h", "#include \"src/Core/State/UrlConfig.h\"", false},
+        {"src/Core/State/UrlConfig.cpp", "#include \"src/Core/Net/ProtocolConstants.h\"", true},
+        {"src/Core/State/UrlConfig.cpp", "#include \"src/Core/Net/ManagerHttpBase.h\"", false},
+        {"src/Core/State/UrlConfig.cpp", "#include \"src/App/Base/ColorHex.h\"", false},
+        {"src/Core/Net/ServerOperation.cpp", "#include \"src/Core/State/UrlConfig.h\"", true},
+        {"src/Core/Net/ServerOperation.cpp", "#include <src/UI/Home/HomeViewController.h>", false},
+        // The shared screen parts know no feature and not the start-up.
+        {"src/App/Base/PageView.cpp", "#include \"src/Core/Net/ManagerHttpBase.h\"", true},
+        {"src/App/Base/PageView.cpp", "#include \"src/App/AppDelegate.h\"", false},
+        {"src/App/Base/PageView.cpp", "#include \"src/UI/News/NewsViewController.h\"", false},
+        // A feature reaches another only for the screens it opens.
+        {"src/UI/News/NewsViewController.cpp", "#include \"src/App/Base/PageView.h\"", true},
+        {"src/UI/News/NewsViewController.cpp", "#include \"src/UI/App/AppViewController.h\"", false},
+        {"src/UI/News/NewsViewController.cpp", "#include \"src/App/AppDelegate.h\"", false},
+        {"src/UI/Home/HomeViewController.cpp", "#include \"src/UI/User/MessageDetailViewController.h\"",
+         true},
+        {"src/UI/Home/HomeViewController.cpp", "#include \"src/UI/User/AdministrateViewController.h\"",
+         false},
+        {"src/UI/DownLoad/Model/FileRecord.cpp", "#include \"src/UI/DownLoad/DownloadQueue.h\"", true},
+        {"src/UI/DownLoad/Model/FileRecord.cpp", "#include \"src/UI/Home/HomeViewController.h\"", false},
+        // The start-up builds the shell from everything below it, but not from the tools.
+        {"src/App/AppDelegate.cpp", "#include \"src/UI/Home/HomeViewController.h\"", true},
+        {"src/App/AppDelegate.cpp", "#include \"tools/marlevo/Console.h\"", false},
+        // Other libraries, plain names and files outside the layers are not checked.
+        {"src/Core/Model/Record.h", "#include <memory>", true},
+        {"src/Core/Model/Record.h", "#include <gtest/gtest.h>", true},
+        {"src/Core/Model/Record.cpp", "#include \"Record.h\"", true},
+        {"tests/Core/Model/RecordTest.cpp", "#include \"src/App/AppDelegate.h\"", true},
+        // A relative climb out hides where it goes.
+        {"src/Core/Model/Record.cpp", "#include \"../../App/AppDelegate.h\"", false},
+        {"src/UI/Home/HomeViewController.cpp", "#include \"../News/NewsViewController.h\"", false},
+        // Spacing of the directive does not hide it.
+        {"src/Core/State/UrlConfig.cpp", "  #  include   \"src/App/AppDelegate.h\"", false},
+    };
+    for (const auto& c : cases) {
+        const std::string text = std::string("#pragma once\n\n") + c.line + "\n";
+        const std::vector<Violation> violations = checker.checkText(c.file, text);
+        if (c.allowed) {
+            EXPECT_TRUE(violations.empty()) << c.file << ": " << c.line << "\n" << describe(violations);
+        } else {
+            ASSERT_EQ(violations.size(), 1u) << c.file << ": " << c.line;
+            EXPECT_EQ(violations[0].file, c.file);
+            EXPECT_EQ(violations[0].line, 3);
+        }
+    }
+}
+
+TEST(IncludeCheckerTest, AViolationNamesTheFileTheLineAndWhatTheLayerMayInclude) {
+    const IncludeChecker checker(ClientLayers::all());
+    const std::vector<Violation> violations =
+        checker.checkText("src/Core/State/UrlConfig.cpp", "#include \"src/App/Base/ColorHex.h\"\n");
+    ASSERT_EQ(violations.size(), 1u);
+    EXPECT_EQ(violations[0].description(),
+              "src/Core/State/UrlConfig.cpp:1: includes \"src/App/Base/ColorHex.h\": src/Core/State/ may "
+              "include only its own folder and platform/, src/Core/Model/, src/Core/Net/ProtocolConstants.h");
+}
+
+// The check program over a scratch copy of the tree, with wrong includes planted in real files.
+class IncludeCheckProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root_ = testsupport::makeTemporaryFolder();
+        for (const char* folder : {"platform", "src", "tools"}) {
+            fs::copy(fs::path(MARLEVO_SOURCE_DIR) / folder, root_ / folder, fs::copy_options::recursive);
+        }
+    }
+    void TearDown() override { fs::remove_all(root_); }
+
+    // The program's exit status and output over the scratch tree.
+    std::pair<int, std::string> run() const {
+        const std::string command =
+            std::string("'") + MARLEVO_INCLUDE_CHECK_PROGRAM + "' '" + root_.string() + "'";
+        FILE* pipe = popen(command.c_str(), "r");
+        std::string output;
+        std::array<char, 512> buffer{};
+        while (pipe && std::fgets(buffer.data(), buffer.size(), pipe)) {
+            output += buffer.data();
+        }
+        const int status = pipe ? pclose(pipe) : -1;
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+    }
+
+    void append(const std::string& file, const std::string& text) const {
+        std::ofstream out(root_ / file, std::ios::app);
+        out << text;
+    }
+
+    fs::path root_;
+};
+
+TEST_F(IncludeCheckProgramTest, PassesOnTheTreeAndFailsOnEachPlantedWrongInclude) {
+    const auto [cleanStatus, cleanOutput] = run();
+    ASSERT_EQ(cleanStatus, 0) << cleanOutput;
+
+    const struct {
+        const char* file;
+        const char* include;
+    } planted[] = {
+        {"platform/foundation/RunLoop.cpp", "src/Core/State/ManagerGlobeUntil.h"},
+        {"platform/ui/View.cpp", "tools/marlevo/Client.h"},
+        {"src/Core/State/ManagerGlobeUntil.cpp", "src/App/Base/ColorHex.h"},
+        {"src/Core/Net/ManagerHttpBase.cpp", "src/UI/Home/HomeViewController.h"},
+        {"src/App/Base/CommSegListController.cpp", "src/App/AppDelegate.h"},
+        {"src/App/Base/PageView.h", "src/UI/User/MessageDetailViewController.h"},
+        {"src/UI/News/NewsViewController.cpp", "src/UI/App/AppViewController.h"},
+    };
+    for (const auto& p : planted) {
+        const fs::path path = root_ / p.file;
+        ASSERT_TRUE(fs::exists(path)) << p.file;
+        const fs::path saved = root_ / "saved";
+        fs::copy_file(path, saved, fs::copy_options::overwrite_existing);
+        append(p.file, std::string("#include \"") + p.include + "\"\n");
+
+        const auto [status, output] = run();
+        EXPECT_EQ(status, 1) << p.file;
+        EXPECT_NE(output.find(std::string(p.file) + ":"), std::string::npos) << output;
+        EXPECT_NE(output.find(std::string("includes \"") + p.include + "\""), std::string::npos) << output;
+        EXPECT_NE(output.find("1 include(s) against the layers"), std::string::npos) << output;
+
+        fs::copy_file(saved, path, fs::copy_options::overwrite_existing);
+    }
+    EXPECT_EQ(run().first, 0);
+}
+
+TEST_F(IncludeCheckProgramTest, ARootThatIsNoSourceTreeIsRefused) {
+    fs::remove_all(root_ / "src");
+    EXPECT_EQ(run().first, 2);
+}
+
+}  // namespace
+}  // namespace marlevo::includecheck

@@ -1,0 +1,28 @@
+#include "tools/include-check/ClientLayers.h"
+
+namespace marlevo::includecheck {
+
+std::vector<Layer> ClientLayers::all() {
+    return {
+        // The platform stand-in, folder by folder; a new platform folder sees only the platform.
+        {"platform/", {"platform/"}},
+        {"platform/foundation/", {}},
+        {"platform/net/", {"platform/foundation/"}},
+        {"platform/security/", {"platform/foundation/"}},
+        {"platform/ui/", {"platform/foundation/", "platform/net/"}},
+        {"platform/services/", {"platform/foundation/", "platform/net/", "platform/ui/"}},
+        // The client.
+        {"src/", {"platform/", "src/"}},
+        {"src/Core/Model/", {"platform/foundation/"}},
+        {"src/Core/State/", {"platform/", "src/Core/Model/", "src/Core/Net/ProtocolConstants.h"}},
+        {"src/Core/Net/", {"platform/", "src/Core/"}},
+        {"src/App/", {"platform/", "src/Core/", "src/App/", "src/UI/"}},
+        {"src/App/Base/", {"platform/", "src/Core/"}},
+        {"src/UI/*/", {"platform/", "src/Core/", "src/App/Base/"}},
+        // The Home tab opens the message screen.
+        {"src/UI/Home/",
+         {"platform/", "src/Core/", "src/App/Base/", "src/UI/User/MessageDetailViewController.h"}},
+    };
+}
+
+}  // namespace marlevo::includecheck
