@@ -27,21 +27,13 @@ std::string environmentVariable(const char* name) {
     return value ? std::string(value) : std::string();
 }
 
-fs::path defaultHome() {
-    if (auto home = environmentVariable("MARLEVO_HOME"); !home.empty()) {
-        return home;
-    }
+// The user's data folder for the app, named after its executable ($XDG_DATA_HOME/NAME, else
+// $HOME/.local/share/NAME).
+fs::path defaultHome(const std::string& executableName) {
     if (auto data = environmentVariable("XDG_DATA_HOME"); !data.empty()) {
-        return fs::path(data) / "marlevo";
+        return fs::path(data) / executableName;
     }
-    return fs::path(environmentVariable("HOME")) / ".local" / "share" / "marlevo";
-}
-
-fs::path defaultResources() {
-    if (auto resources = environmentVariable("MARLEVO_RESOURCES"); !resources.empty()) {
-        return resources;
-    }
-    return MARLEVO_DEFAULT_RESOURCES;
+    return fs::path(environmentVariable("HOME")) / ".local" / "share" / executableName;
 }
 
 // "zh_CN.UTF-8" -> "zh-CN"; "C" and "POSIX" name no language.
@@ -136,16 +128,16 @@ double DeviceInfo::systemVersionFloat() const {
 }
 
 AppEnvironment::AppEnvironment(Options options)
-    : home_(options.home.empty() ? defaultHome() : options.home),
-      resources_(options.resources.empty() ? defaultResources() : options.resources) {
+    : resources_(options.resources.empty() ? fs::path(PLATFORM_DEFAULT_RESOURCES) : options.resources) {
     if (gCurrent != nullptr) {
-        std::fprintf(stderr, "marlevo: a second app environment was made while one exists\n");
+        std::fprintf(stderr, "app environment: a second one was made while one exists\n");
         std::abort();
     }
+    readBundleInfo(resources_, bundle_);
+    home_ = options.home.empty() ? defaultHome(bundle_.executableName) : options.home;
     for (const fs::path& folder : {home_, documents(), library(), library() / "Preferences"}) {
         Files::createDirectory(folder);
     }
-    readBundleInfo(resources_, bundle_);
     device_.vendorIdentifier = vendorIdentifier(library());
     device_.preferredLanguages = preferredLanguagesFromLocale();
     if (options.manualClock) {
@@ -174,7 +166,7 @@ AppEnvironment::~AppEnvironment() {
 
 AppEnvironment& AppEnvironment::current() {
     if (gCurrent == nullptr) {
-        std::fprintf(stderr, "marlevo: no app environment exists\n");
+        std::fprintf(stderr, "app environment: none exists\n");
         std::abort();
     }
     return *gCurrent;

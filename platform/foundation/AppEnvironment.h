@@ -17,13 +17,14 @@ class RunLoop;
 class NotificationCenter;
 class UserDefaults;
 
-// What the app knows about its own package.
+// What the app knows about its own package, read from Info.plist among its resources; these
+// neutral values stand only where that file is missing.
 struct BundleInfo {
-    std::string identifier = "com.marlevo.client";
+    std::string identifier = "app";
     std::string version = "1.0.0";  // CFBundleVersion
     std::string shortVersion = "1.0.0";
-    std::string executableName = "marlevo";
-    std::string displayName = "Marlevo";
+    std::string executableName = "app";
+    std::string displayName = "App";
 };
 
 // What the app knows about the device it runs on.
@@ -51,9 +52,10 @@ struct DeviceInfo {
 class AppEnvironment {
 public:
     struct Options {
-        // Empty: MARLEVO_HOME, else $XDG_DATA_HOME/marlevo, else $HOME/.local/share/marlevo.
+        // Empty: $XDG_DATA_HOME/EXECUTABLE, else $HOME/.local/share/EXECUTABLE, named after the
+        // bundle's executable.
         std::filesystem::path home;
-        // Empty: MARLEVO_RESOURCES, else the Resources folder the build was made from.
+        // Empty: the Resources folder the build was made from.
         std::filesystem::path resources;
         // Tests run on a manual clock; the app on the system clock.
         bool manualClock = false;

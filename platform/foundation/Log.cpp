@@ -38,7 +38,7 @@ namespace {
 // adding a logger or a capture while other threads log is safe.
 struct AppLogger {
     std::shared_ptr<spdlog::sinks::dist_sink_mt> fanOut = std::make_shared<spdlog::sinks::dist_sink_mt>();
-    std::shared_ptr<spdlog::logger> logger = std::make_shared<spdlog::logger>("marlevo", fanOut);
+    std::shared_ptr<spdlog::logger> logger = std::make_shared<spdlog::logger>("app", fanOut);
     std::mutex mutex;
     bool console = false;
     bool system = false;
@@ -84,12 +84,12 @@ void Log::addConsoleLogger() {
     }
 }
 
-void Log::addSystemLogger() {
+void Log::addSystemLogger(const std::string& identity) {
     AppLogger& app = AppLogger::instance();
     std::lock_guard lock(app.mutex);
     if (!app.system) {
         app.system = true;
-        auto sink = std::make_shared<spdlog::sinks::syslog_sink_mt>("marlevo", LOG_PID, LOG_USER, false);
+        auto sink = std::make_shared<spdlog::sinks::syslog_sink_mt>(identity, LOG_PID, LOG_USER, false);
         sink->set_level(spdlog::level::info);
         app.fanOut->add_sink(sink);
     }

@@ -20,9 +20,10 @@ public:
     static void warning(std::string_view line) { write(Level::Warning, line); }
     static void error(std::string_view line) { write(Level::Error, line); }
 
-    // Each adds its logger once; a second call does nothing.
+    // Each adds its logger once; a second call does nothing. The system log names the app by the
+    // identity given (its executable's name).
     static void addConsoleLogger();
-    static void addSystemLogger();
+    static void addSystemLogger(const std::string& identity);
 };
 
 // Collects the log lines written while it lives (from any thread), for tests.

@@ -139,13 +139,13 @@ int TransferDriver::onSocket(CURL*, curl_socket_t socket, int what, void* data, 
 
 int TransferDriver::onTimer(CURLM*, long timeoutMs, void* data) {
     auto& driver = *static_cast<TransferDriver*>(data);
-    itimerspec spec{};
+    itimerspec due{};
     if (timeoutMs >= 0) {
         // Zero would disarm the timer: "now" is one nanosecond.
-        spec.it_value.tv_sec = timeoutMs / 1000;
-        spec.it_value.tv_nsec = timeoutMs == 0 ? 1 : (timeoutMs % 1000) * 1000000;
+        due.it_value.tv_sec = timeoutMs / 1000;
+        due.it_value.tv_nsec = timeoutMs == 0 ? 1 : (timeoutMs % 1000) * 1000000;
     }
-    return ::timerfd_settime(driver.timerFd_, 0, &spec, nullptr) == 0 ? 0 : -1;
+    return ::timerfd_settime(driver.timerFd_, 0, &due, nullptr) == 0 ? 0 : -1;
 }
 
 void TransferDriver::socketReady(curl_socket_t socket, FdEvents ready) {

@@ -94,7 +94,7 @@ AppDelegate::AppDelegate() : pushInbox_([this] { return messagePresenter(); }) {
 bool AppDelegate::didFinishLaunchingWithOptions(Application& application, const Value& options) {
     application.setApplicationIconBadgeNumber(0);
     ManagerHttpBase::sharedManager().managerReachability();
-    Log::addSystemLogger();
+    Log::addSystemLogger(platform::AppEnvironment::current().bundle().executableName);
     Log::addConsoleLogger();
     if (!UrlConfig::baseUrl()) {
         Log::error(std::string("start-up stopped: ") + protocol::kUrlConfigName + "." +

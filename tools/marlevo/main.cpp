@@ -22,6 +22,7 @@ namespace {
 
 constexpr const char* kServerVariable = "MARLEVO_SERVER";
 constexpr const char* kResourcesVariable = "MARLEVO_RESOURCES";
+constexpr const char* kHomeVariable = "MARLEVO_HOME";
 constexpr const char* kConfigFile = "URL_Config.plist";
 
 std::string environmentVariable(const char* name) {
@@ -67,9 +68,11 @@ int main(int argc, char** argv) {
     }
 
     platform::AppEnvironment::Options options;
-    options.home = line.home;
-    options.resources = line.resources;
-    if (options.resources.empty() && environmentVariable(kResourcesVariable).empty()) {
+    // Unset, the home is the user's data folder for the app (see AppEnvironment).
+    options.home = line.home.empty() ? fs::path(environmentVariable(kHomeVariable)) : line.home;
+    options.resources =
+        line.resources.empty() ? fs::path(environmentVariable(kResourcesVariable)) : line.resources;
+    if (options.resources.empty()) {
         options.resources = shippedResources();
     }
     std::error_code error;

@@ -107,7 +107,9 @@ TEST(AppEnvironment, KeepsTheVendorIdentifierPerHome) {
 }
 
 TEST(AppEnvironment, TakesTheHomeAndLanguagesFromTheProcessEnvironment) {
-    const std::string home = testsupport::makeTemporaryFolder().string();
+    const std::filesystem::path data = testsupport::makeTemporaryFolder();
+    // The home is named after the executable in the resources' Info.plist.
+    const std::filesystem::path home = data / "marlevo";
     struct Case {
         const char* language;
         const char* lang;
@@ -122,7 +124,7 @@ TEST(AppEnvironment, TakesTheHomeAndLanguagesFromTheProcessEnvironment) {
         {"en:en", nullptr, {"en"}},
     };
     for (const Case& c : cases) {
-        ScopedVariable marlevoHome("MARLEVO_HOME", home.c_str());
+        ScopedVariable dataHome("XDG_DATA_HOME", data.c_str());
         ScopedVariable language("LANGUAGE", c.language);
         ScopedVariable lang("LANG", c.lang);
         AppEnvironment env;
@@ -131,7 +133,7 @@ TEST(AppEnvironment, TakesTheHomeAndLanguagesFromTheProcessEnvironment) {
             << (c.language ? c.language : "-") << " " << (c.lang ? c.lang : "-");
         EXPECT_EQ(env.manualClock(), nullptr);
     }
-    std::filesystem::remove_all(home);
+    std::filesystem::remove_all(data);
 }
 
 TEST(AppEnvironment, DropsSingletonsNewestFirstWithTheEnvironment) {

@@ -29,8 +29,8 @@ TEST(Log, CapturesLinesFromEveryThreadWhileAlive) {
 TEST(Log, AddingLoggersTwiceAddsThemOnce) {
     Log::addConsoleLogger();
     Log::addConsoleLogger();
-    Log::addSystemLogger();  // no system log daemon here: lines are dropped, never an error
-    Log::addSystemLogger();
+    Log::addSystemLogger("log-test");  // no system log daemon here: lines are dropped, never an error
+    Log::addSystemLogger("log-test");
     LogCapture capture;
     Log::warning("once");
     EXPECT_EQ(capture.lines(), std::vector<std::string>{"once"});
