@@ -11,6 +11,7 @@
 #include "platform/ui/TapGestureRecognizer.h"
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
+#include "tests/support/GestureStateName.h"
 
 using namespace platform;
 
@@ -31,23 +32,7 @@ public:
     }
 };
 
-const char* name(GestureState state) {
-    switch (state) {
-        case GestureState::Possible:
-            return "possible";
-        case GestureState::Began:
-            return "began";
-        case GestureState::Changed:
-            return "changed";
-        case GestureState::Ended:
-            return "ended";
-        case GestureState::Cancelled:
-            return "cancelled";
-        case GestureState::Failed:
-            return "failed";
-    }
-    return "?";
-}
+using testsupport::name;
 
 }  // namespace
 

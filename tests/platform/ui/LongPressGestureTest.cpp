@@ -10,6 +10,7 @@
 #include "platform/ui/GestureDriver.h"
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
+#include "tests/support/GestureStateName.h"
 #include "tests/support/TestEnvironment.h"
 
 using namespace platform;
@@ -25,23 +26,7 @@ public:
     }
 };
 
-const char* name(GestureState state) {
-    switch (state) {
-        case GestureState::Possible:
-            return "possible";
-        case GestureState::Began:
-            return "began";
-        case GestureState::Changed:
-            return "changed";
-        case GestureState::Ended:
-            return "ended";
-        case GestureState::Cancelled:
-            return "cancelled";
-        case GestureState::Failed:
-            return "failed";
-    }
-    return "?";
-}
+using testsupport::name;
 
 // A 100 x 60 view at (20, 40) in a window, its middle at (50, 30) in its own coordinates; every
 // target call is written down as "state x,y" in the view's coordinates.
