@@ -138,17 +138,23 @@ int run(platform::AppEnvironment& environment) {
     bool ok = barePost(curl, url, body, headers) && clientPost(*manager, loop);
     std::vector<double> bare;
     std::vector<double> client;
+    std::vector<double> bareCpu;  // of this thread, the one that waits for the replies
+    std::vector<double> clientCpu;
     for (int round = 0; round < kRounds && ok; ++round) {
         Clock::time_point start = Clock::now();
+        double cpu = threadCpuSeconds();
         for (int i = 0; i < kRequestsPerRound && ok; ++i) {
             ok = barePost(curl, url, body, headers);
         }
         bare.push_back(seconds(Clock::now() - start) / kRequestsPerRound);
+        bareCpu.push_back((threadCpuSeconds() - cpu) / kRequestsPerRound);
         start = Clock::now();
+        cpu = threadCpuSeconds();
         for (int i = 0; i < kRequestsPerRound && ok; ++i) {
             ok = clientPost(*manager, loop);
         }
         client.push_back(seconds(Clock::now() - start) / kRequestsPerRound);
+        clientCpu.push_back((threadCpuSeconds() - cpu) / kRequestsPerRound);
     }
     curl_easy_cleanup(curl);
     curl_slist_free_all(headers);
@@ -163,6 +169,8 @@ int run(platform::AppEnvironment& environment) {
     std::printf("  bare libcurl easy calls:               %8.1f us/request\n", bareEach);
     std::printf("  HttpRequestManager, run-loop delivery: %8.1f us/request\n", clientEach);
     std::printf("  ratio client / bare libcurl:           %8.2fx (target <= 1.15x)\n", clientEach / bareEach);
+    std::printf("  CPU time of the calling thread:        %8.1f us bare, %.1f us client\n",
+                median(bareCpu) * 1e6, median(clientCpu) * 1e6);
 
     const std::string large = largeBody();
     server.reply("app/large", FixtureReply(200, "text/html", large));

@@ -30,7 +30,8 @@ struct TimerEntry {
     std::uint64_t sequence = 0;
     const void* owner = nullptr;
     std::string action;
-    bool scheduled = false;  // in RunLoopCore::timers
+    bool realTime = false;   // due on the system's monotonic clock, in RunLoopCore::realTimers
+    bool scheduled = false;  // in RunLoopCore::timers or RunLoopCore::realTimers
     bool running = false;
     bool finished = false;  // cancelled, run (a delayed call) or dropped with the loop
 };
@@ -88,23 +89,36 @@ struct RunLoopCore {
     std::thread::id loopThread = std::this_thread::get_id();
     std::deque<RunLoop::Task> posted;
     std::map<Key, std::shared_ptr<TimerEntry>> timers;
+    // Calls due in real time while the loop runs on the manual clock (see RunLoop::afterRealTime).
+    std::map<Key, std::shared_ptr<TimerEntry>> realTimers;
     // Tasks of calls cancelled from other threads, released by the loop at its next turn.
     std::vector<RunLoop::Task> released;
     std::uint64_t nextSequence = 0;
     // Watches by epoll key. Changed on the loop's thread only, under the mutex.
     std::map<std::uint64_t, std::shared_ptr<FdWatchEntry>> watches;
     std::uint64_t nextWatchId = 1;
+    // What the last wait saw, for the turn that follows it (loop thread only): that turn takes
+    // these instead of asking the system again. seenCount is -1 when nothing is kept.
+    static constexpr int kMaxReadyEvents = 64;
+    epoll_event seenEvents[kMaxReadyEvents] = {};
+    int seenCount = -1;
 
+    std::map<Key, std::shared_ptr<TimerEntry>>& timersOf(const TimerEntry& entry) {
+        return entry.realTime ? realTimers : timers;
+    }
     void schedule(const std::shared_ptr<TimerEntry>& entry) {
         entry->scheduled = true;
-        timers.emplace(Key{entry->due, entry->sequence}, entry);
+        timersOf(*entry).emplace(Key{entry->due, entry->sequence}, entry);
     }
     void unschedule(TimerEntry& entry) {
         if (entry.scheduled) {
             entry.scheduled = false;
-            timers.erase(Key{entry.due, entry.sequence});
+            timersOf(entry).erase(Key{entry.due, entry.sequence});
         }
     }
+    // Whether a task made on this thread needs the loop woken: not on the loop's own thread,
+    // which is not waiting while it runs the task. Called with the mutex held.
+    bool needsWake() const { return std::this_thread::get_id() != loopThread; }
 };
 
 }  // namespace detail
@@ -123,6 +137,13 @@ std::int64_t toNanoseconds(double seconds) {
         return 0;
     }
     return std::llround(std::min(seconds, kMaxSeconds) * kNanosecondsPerSecond);
+}
+
+// The system's monotonic clock, which real-time calls are due on.
+std::int64_t realNanoseconds() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 double toSeconds(std::int64_t nanoseconds) {
@@ -221,6 +242,12 @@ RunLoop::~RunLoop() {
             dropped.push_back(std::exchange(entry->task, nullptr));
         }
         core_->timers.clear();
+        for (auto& [key, entry] : core_->realTimers) {
+            entry->scheduled = false;
+            entry->finished = true;
+            dropped.push_back(std::exchange(entry->task, nullptr));
+        }
+        core_->realTimers.clear();
         for (auto& [id, entry] : core_->watches) {
             entry->active = false;
             droppedWatches.push_back(std::exchange(entry->callback, nullptr));
@@ -256,19 +283,28 @@ bool RunLoop::postTo(RunLoopCore& core, Task task) {
         Log::error("RunLoop: refused to post an empty task");
         return false;
     }
+    bool wake = false;
     {
         std::lock_guard lock(core.mutex);
         if (!core.alive) {
             return false;  // the loop is gone or being destroyed; task is released on this thread
         }
         core.posted.push_back(std::move(task));
+        wake = core.needsWake();
     }
-    core.wake();
+    if (wake) {
+        core.wake();
+    }
     return true;
 }
 
 Timer RunLoop::after(double seconds, Task task, const void* owner, std::string action) {
     return schedule(toNanoseconds(seconds), 0, std::move(task), owner, std::move(action));
+}
+
+Timer RunLoop::afterRealTime(double seconds, Task task) {
+    // On the system clock the loop's own time is the real time already.
+    return schedule(toNanoseconds(seconds), 0, std::move(task), nullptr, {}, clock_.isManual());
 }
 
 Timer RunLoop::every(double interval, Task task, const void* owner, std::string action) {
@@ -281,7 +317,7 @@ Timer RunLoop::every(double interval, Task task, const void* owner, std::string 
 }
 
 Timer RunLoop::schedule(std::int64_t delay, std::int64_t interval, Task task, const void* owner,
-                        std::string action) {
+                        std::string action, bool realTime) {
     if (!task) {
         Log::error("RunLoop: refused to schedule an empty task");
         return {};
@@ -291,17 +327,22 @@ Timer RunLoop::schedule(std::int64_t delay, std::int64_t interval, Task task, co
     entry->interval = interval;
     entry->owner = owner;
     entry->action = std::move(action);
+    entry->realTime = realTime;
+    bool wake = false;
     {
         std::lock_guard lock(core_->mutex);
         if (!core_->alive) {
             return {};
         }
-        entry->start = nowNanoseconds();
+        entry->start = realTime ? realNanoseconds() : nowNanoseconds();
         entry->due = entry->start + delay;
         entry->sequence = core_->nextSequence++;
         core_->schedule(entry);
+        wake = core_->needsWake();
     }
-    core_->wake();
+    if (wake) {
+        core_->wake();
+    }
     return Timer(core_, entry);
 }
 
@@ -341,6 +382,7 @@ void RunLoop::run() {
             std::lock_guard lock(core_->mutex);
             if (core_->quitRequested) {
                 core_->quitRequested = false;
+                core_->seenCount = -1;  // stale by the time the loop runs again
                 return;
             }
         }
@@ -428,7 +470,9 @@ std::size_t RunLoop::runTurn() {
     std::deque<Task> posted;
     std::vector<Task> released;
     std::vector<std::shared_ptr<TimerEntry>> due;
+    std::vector<std::shared_ptr<TimerEntry>> realDue;
     std::int64_t turnTime = 0;
+    std::int64_t realTurnTime = 0;
     {
         std::lock_guard lock(core_->mutex);
         core_->loopThread = std::this_thread::get_id();
@@ -440,6 +484,15 @@ std::size_t RunLoop::runTurn() {
                 break;
             }
             due.push_back(entry);
+        }
+        if (!core_->realTimers.empty()) {
+            realTurnTime = realNanoseconds();
+            for (const auto& [key, entry] : core_->realTimers) {
+                if (key.first > realTurnTime) {
+                    break;
+                }
+                realDue.push_back(entry);
+            }
         }
     }
     released.clear();
@@ -453,6 +506,11 @@ std::size_t RunLoop::runTurn() {
     ran += runReadyWatches();
     for (const std::shared_ptr<TimerEntry>& entry : due) {
         if (runDueCall(entry, turnTime)) {
+            ++ran;
+        }
+    }
+    for (const std::shared_ptr<TimerEntry>& entry : realDue) {
+        if (runDueCall(entry, realTurnTime)) {
             ++ran;
         }
     }
@@ -516,7 +574,8 @@ bool RunLoop::hasReadyWork() {
     {
         std::lock_guard lock(core_->mutex);
         if (!core_->posted.empty() ||
-            (!core_->timers.empty() && core_->timers.begin()->first.first <= nowNanoseconds())) {
+            (!core_->timers.empty() && core_->timers.begin()->first.first <= nowNanoseconds()) ||
+            (!core_->realTimers.empty() && core_->realTimers.begin()->first.first <= realNanoseconds())) {
             return true;
         }
         if (core_->watches.empty()) {
@@ -541,6 +600,7 @@ void RunLoop::waitForWork(std::optional<TimePoint> deadline, bool wakeOnQuit) {
     std::optional<std::int64_t> wait;  // nanoseconds; none: until woken
     {
         std::lock_guard lock(core_->mutex);
+        core_->loopThread = std::this_thread::get_id();
         if ((wakeOnQuit && core_->quitRequested) || !core_->posted.empty()) {
             return;
         }
@@ -552,6 +612,13 @@ void RunLoop::waitForWork(std::optional<TimePoint> deadline, bool wakeOnQuit) {
             if (!clock_.isManual()) {
                 wait = due;
             }
+        }
+        if (!core_->realTimers.empty()) {
+            const std::int64_t due = core_->realTimers.begin()->first.first - realNanoseconds();
+            if (due <= 0) {
+                return;
+            }
+            wait = std::min(wait.value_or(due), due);
         }
     }
     if (deadline) {
@@ -565,19 +632,30 @@ void RunLoop::waitForWork(std::optional<TimePoint> deadline, bool wakeOnQuit) {
     if (wait) {
         timeout = static_cast<int>(std::min<std::int64_t>((*wait + 999999) / 1000000, 24 * 3600 * 1000));
     }
-    epoll_event events[16];
-    const int count = ::epoll_wait(core_->epoll, events, 16, timeout);
+    epoll_event* events = core_->seenEvents;
+    const int count = ::epoll_wait(core_->epoll, events, RunLoopCore::kMaxReadyEvents, timeout);
+    int watched = 0;
     for (int i = 0; i < count; ++i) {
         if (events[i].data.u64 == 0) {
             core_->drainWake();
+        } else {
+            events[watched++] = events[i];
         }
     }
-    // Watched descriptors stay ready (level triggered); the next turn polls them again.
+    // The turn that follows takes what this wait saw. When the list was full, more may be ready:
+    // that turn asks again.
+    core_->seenCount = count >= 0 && count < RunLoopCore::kMaxReadyEvents ? watched : -1;
 }
 
 std::size_t RunLoop::runReadyWatches() {
-    epoll_event events[64];
-    const int count = ::epoll_wait(core_->epoll, events, 64, 0);
+    epoll_event polled[RunLoopCore::kMaxReadyEvents];
+    const epoll_event* events = polled;
+    int count = std::exchange(core_->seenCount, -1);
+    if (count >= 0) {
+        events = core_->seenEvents;  // what the wait just before this turn saw
+    } else {
+        count = ::epoll_wait(core_->epoll, polled, RunLoopCore::kMaxReadyEvents, 0);
+    }
     std::size_t ran = 0;
     for (int i = 0; i < count; ++i) {
         const std::uint64_t id = events[i].data.u64;
@@ -587,17 +665,23 @@ std::size_t RunLoop::runReadyWatches() {
         }
         std::shared_ptr<FdWatchEntry> entry;
         FdWatch::Callback callback;
+        FdEvents ready = FdEvents::None;
         {
             std::lock_guard lock(core_->mutex);
             auto it = core_->watches.find(id);
             if (it == core_->watches.end() || !it->second->active || it->second->running) {
                 continue;  // cancelled since the wait
             }
+            // Work that ran since the wait may have changed what is watched.
+            ready = readyEvents(events[i].events) & (it->second->events | FdEvents::Error);
+            if (ready == FdEvents::None) {
+                continue;
+            }
             entry = it->second;
             entry->running = true;
             callback = std::exchange(entry->callback, nullptr);
         }
-        runGuarded([&] { callback(readyEvents(events[i].events)); });
+        runGuarded([&] { callback(ready); });
         ++ran;
         std::unique_lock lock(core_->mutex);
         entry->running = false;
