@@ -1,7 +1,8 @@
 #include "platform/foundation/RunLoop.h"
 
-#include <sys/epoll.h>
+#include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -38,7 +39,7 @@ struct TimerEntry {
 
 // One watched descriptor. Loop thread only.
 struct FdWatchEntry {
-    std::uint64_t id = 0;  // the epoll key; 0 is the loop's own wake-up descriptor
+    std::uint64_t id = 0;  // in the order watches were made
     int fd = -1;
     FdEvents events = FdEvents::None;
     FdWatch::Callback callback;  // empty while it runs and once cancelled
@@ -50,20 +51,8 @@ struct FdWatchEntry {
 struct RunLoopCore {
     using Key = std::pair<std::int64_t, std::uint64_t>;  // due time, then order of making
 
-    RunLoopCore() {
-        epoll = ::epoll_create1(EPOLL_CLOEXEC);
-        wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-        if (epoll >= 0 && wakeFd >= 0) {
-            epoll_event event{};
-            event.events = EPOLLIN;
-            event.data.u64 = 0;
-            ::epoll_ctl(epoll, EPOLL_CTL_ADD, wakeFd, &event);
-        }
-    }
+    RunLoopCore() { wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK); }
     ~RunLoopCore() {
-        if (epoll >= 0) {
-            ::close(epoll);
-        }
         if (wakeFd >= 0) {
             ::close(wakeFd);
         }
@@ -82,7 +71,6 @@ struct RunLoopCore {
     }
 
     std::mutex mutex;
-    int epoll = -1;
     int wakeFd = -1;
     bool alive = true;
     bool quitRequested = false;
@@ -94,14 +82,18 @@ struct RunLoopCore {
     // Tasks of calls cancelled from other threads, released by the loop at its next turn.
     std::vector<RunLoop::Task> released;
     std::uint64_t nextSequence = 0;
-    // Watches by epoll key. Changed on the loop's thread only, under the mutex.
+    // Watches by id. Changed on the loop's thread only, under the mutex.
     std::map<std::uint64_t, std::shared_ptr<FdWatchEntry>> watches;
     std::uint64_t nextWatchId = 1;
+    // The descriptors of a poll and the watch of each (loop thread only), kept to spare an
+    // allocation per wait. The descriptor list is built for every poll from the watches, so
+    // starting, changing and ending a watch costs no system call.
+    std::vector<pollfd> pollFds;
+    std::vector<std::uint64_t> pollIds;
     // What the last wait saw, for the turn that follows it (loop thread only): that turn takes
-    // these instead of asking the system again. seenCount is -1 when nothing is kept.
-    static constexpr int kMaxReadyEvents = 64;
-    epoll_event seenEvents[kMaxReadyEvents] = {};
-    int seenCount = -1;
+    // these instead of polling again. seenValid is false when nothing is kept.
+    std::vector<std::pair<std::uint64_t, short>> seen;
+    bool seenValid = false;
 
     std::map<Key, std::shared_ptr<TimerEntry>>& timersOf(const TimerEntry& entry) {
         return entry.realTime ? realTimers : timers;
@@ -200,26 +192,27 @@ RunLoop::RunLoop(Clock& clock) : clock_(clock), core_(std::make_shared<RunLoopCo
 
 namespace {
 
-std::uint32_t epollEvents(FdEvents events) {
-    std::uint32_t out = 0;
+short pollEvents(FdEvents events) {
+    short out = 0;
     if (has(events, FdEvents::Readable)) {
-        out |= EPOLLIN;
+        out |= POLLIN;
     }
     if (has(events, FdEvents::Writable)) {
-        out |= EPOLLOUT;
+        out |= POLLOUT;
     }
     return out;
 }
 
-FdEvents readyEvents(std::uint32_t events) {
+// Errors and hang-ups are reported whatever is watched, as poll does.
+FdEvents readyEvents(short events) {
     FdEvents out = FdEvents::None;
-    if (events & (EPOLLIN | EPOLLRDHUP | EPOLLPRI)) {
+    if (events & (POLLIN | POLLRDHUP | POLLPRI)) {
         out = out | FdEvents::Readable;
     }
-    if (events & EPOLLOUT) {
+    if (events & POLLOUT) {
         out = out | FdEvents::Writable;
     }
-    if (events & (EPOLLERR | EPOLLHUP)) {
+    if (events & (POLLERR | POLLHUP | POLLNVAL)) {
         out = out | FdEvents::Error;
     }
     return out;
@@ -251,7 +244,6 @@ RunLoop::~RunLoop() {
         for (auto& [id, entry] : core_->watches) {
             entry->active = false;
             droppedWatches.push_back(std::exchange(entry->callback, nullptr));
-            ::epoll_ctl(core_->epoll, EPOLL_CTL_DEL, entry->fd, nullptr);
         }
         core_->watches.clear();
     }
@@ -382,7 +374,7 @@ void RunLoop::run() {
             std::lock_guard lock(core_->mutex);
             if (core_->quitRequested) {
                 core_->quitRequested = false;
-                core_->seenCount = -1;  // stale by the time the loop runs again
+                core_->seenValid = false;  // stale by the time the loop runs again
                 return;
             }
         }
@@ -582,10 +574,44 @@ bool RunLoop::hasReadyWork() {
             return false;
         }
     }
-    epoll_event events[16];
-    const int count = ::epoll_wait(core_->epoll, events, 16, 0);
-    return std::any_of(events, events + std::max(count, 0),
-                       [](const epoll_event& e) { return e.data.u64 != 0; });
+    return pollWatches(0, false) > 0;
+}
+
+int RunLoop::pollWatches(int timeout, bool withWake) {
+    std::vector<pollfd>& fds = core_->pollFds;
+    std::vector<std::uint64_t>& ids = core_->pollIds;
+    fds.clear();
+    ids.clear();
+    if (withWake) {
+        fds.push_back({core_->wakeFd, POLLIN, 0});
+        ids.push_back(0);
+    }
+    {
+        std::lock_guard lock(core_->mutex);
+        for (const auto& [id, entry] : core_->watches) {
+            fds.push_back({entry->fd, pollEvents(entry->events), 0});
+            ids.push_back(id);
+        }
+    }
+    if (fds.empty() && timeout == 0) {
+        return 0;
+    }
+    const int count = ::poll(fds.data(), fds.size(), timeout);
+    if (count <= 0) {
+        return 0;
+    }
+    int watched = 0;
+    for (std::size_t i = 0; i < fds.size(); ++i) {
+        if (fds[i].revents == 0) {
+            continue;
+        }
+        if (ids[i] == 0) {
+            core_->drainWake();
+        } else {
+            ++watched;
+        }
+    }
+    return watched;
 }
 
 std::optional<std::int64_t> RunLoop::nextDue() {
@@ -632,37 +658,35 @@ void RunLoop::waitForWork(std::optional<TimePoint> deadline, bool wakeOnQuit) {
     if (wait) {
         timeout = static_cast<int>(std::min<std::int64_t>((*wait + 999999) / 1000000, 24 * 3600 * 1000));
     }
-    epoll_event* events = core_->seenEvents;
-    const int count = ::epoll_wait(core_->epoll, events, RunLoopCore::kMaxReadyEvents, timeout);
-    int watched = 0;
-    for (int i = 0; i < count; ++i) {
-        if (events[i].data.u64 == 0) {
-            core_->drainWake();
-        } else {
-            events[watched++] = events[i];
+    pollWatches(timeout, true);
+    keepSeen();
+}
+
+// Keeps what the poll just made saw for the turn that follows.
+void RunLoop::keepSeen() {
+    core_->seen.clear();
+    for (std::size_t i = 0; i < core_->pollFds.size(); ++i) {
+        if (core_->pollIds[i] != 0 && core_->pollFds[i].revents != 0) {
+            core_->seen.emplace_back(core_->pollIds[i], core_->pollFds[i].revents);
         }
     }
-    // The turn that follows takes what this wait saw. When the list was full, more may be ready:
-    // that turn asks again.
-    core_->seenCount = count >= 0 && count < RunLoopCore::kMaxReadyEvents ? watched : -1;
+    core_->seenValid = true;
 }
 
 std::size_t RunLoop::runReadyWatches() {
-    epoll_event polled[RunLoopCore::kMaxReadyEvents];
-    const epoll_event* events = polled;
-    int count = std::exchange(core_->seenCount, -1);
-    if (count >= 0) {
-        events = core_->seenEvents;  // what the wait just before this turn saw
-    } else {
-        count = ::epoll_wait(core_->epoll, polled, RunLoopCore::kMaxReadyEvents, 0);
-    }
-    std::size_t ran = 0;
-    for (int i = 0; i < count; ++i) {
-        const std::uint64_t id = events[i].data.u64;
-        if (id == 0) {
-            core_->drainWake();
-            continue;
+    if (!std::exchange(core_->seenValid, false)) {
+        // No wait just before this turn: ask now.
+        if (pollWatches(0, false) == 0) {
+            return 0;
         }
+        keepSeen();
+        core_->seenValid = false;
+    }
+    // Taken out: a callback may run the loop's waits again.
+    std::vector<std::pair<std::uint64_t, short>> seen;
+    seen.swap(core_->seen);
+    std::size_t ran = 0;
+    for (const auto& [id, revents] : seen) {
         std::shared_ptr<FdWatchEntry> entry;
         FdWatch::Callback callback;
         FdEvents ready = FdEvents::None;
@@ -673,7 +697,7 @@ std::size_t RunLoop::runReadyWatches() {
                 continue;  // cancelled since the wait
             }
             // Work that ran since the wait may have changed what is watched.
-            ready = readyEvents(events[i].events) & (it->second->events | FdEvents::Error);
+            ready = readyEvents(revents) & (it->second->events | FdEvents::Error);
             if (ready == FdEvents::None) {
                 continue;
             }
@@ -692,12 +716,23 @@ std::size_t RunLoop::runReadyWatches() {
             callback = nullptr;  // cancelled inside its own callback: released now it has returned
         }
     }
+    if (core_->seen.empty()) {
+        seen.clear();
+        seen.swap(core_->seen);  // its room serves the next wait
+    }
     return ran;
 }
 
 FdWatch RunLoop::watch(int fd, FdEvents events, FdWatch::Callback callback) {
     if (!callback || fd < 0) {
         Log::error("RunLoop: refused a watch without a callback or a descriptor");
+        return {};
+    }
+    // Files and folders are always "ready": waiting on them would spin.
+    struct stat facts {};
+    if (::fstat(fd, &facts) != 0 || S_ISREG(facts.st_mode) || S_ISDIR(facts.st_mode)) {
+        Log::error("RunLoop: cannot watch descriptor " + std::to_string(fd) + ": " +
+                   (errno == EBADF ? std::strerror(EBADF) : "not a pipe, socket or device"));
         return {};
     }
     auto entry = std::make_shared<FdWatchEntry>();
@@ -709,15 +744,13 @@ FdWatch RunLoop::watch(int fd, FdEvents events, FdWatch::Callback callback) {
         if (!core_->alive) {
             return {};
         }
-        entry->id = core_->nextWatchId++;
-        epoll_event event{};
-        event.events = epollEvents(entry->events);
-        event.data.u64 = entry->id;
-        if (::epoll_ctl(core_->epoll, EPOLL_CTL_ADD, fd, &event) != 0) {
-            Log::error("RunLoop: cannot watch descriptor " + std::to_string(fd) + ": " +
-                       std::strerror(errno));
-            return {};
+        for (const auto& [id, other] : core_->watches) {
+            if (other->fd == fd) {
+                Log::error("RunLoop: descriptor " + std::to_string(fd) + " is watched already");
+                return {};
+            }
         }
+        entry->id = core_->nextWatchId++;
         core_->watches.emplace(entry->id, entry);
     }
     return FdWatch(core_, entry);
@@ -741,7 +774,6 @@ void RunLoop::cancelWatch(RunLoopCore& core, FdWatchEntry& entry) {
         }
         entry.active = false;
         if (core.alive) {
-            ::epoll_ctl(core.epoll, EPOLL_CTL_DEL, entry.fd, nullptr);
             core.watches.erase(entry.id);
         }
         if (!entry.running) {
@@ -761,17 +793,7 @@ bool RunLoop::setWatchEvents(RunLoopCore& core, FdWatchEntry& entry, FdEvents ev
     if (!core.alive || !entry.active) {
         return false;
     }
-    events = events & (FdEvents::Readable | FdEvents::Writable);
-    if (events == entry.events) {
-        return true;
-    }
-    epoll_event event{};
-    event.events = epollEvents(events);
-    event.data.u64 = entry.id;
-    if (::epoll_ctl(core.epoll, EPOLL_CTL_MOD, entry.fd, &event) != 0) {
-        return false;
-    }
-    entry.events = events;
+    entry.events = events & (FdEvents::Readable | FdEvents::Writable);
     return true;
 }
 

@@ -34,7 +34,7 @@ namespace platform {
 // waits for the next turn. A call or watch cancelled during a turn does not run, even if it was
 // due or ready.
 //
-// Waiting is one epoll wait for posted work, the next due call (on the system clock), the next
+// Waiting is one poll for posted work, the next due call (on the system clock), the next
 // real-time call and the watched descriptors together, so an idle loop sleeps. On the manual clock
 // time never passes while waiting; descriptors, real-time calls and posted work still wake the
 // loop, and advance() looks at the descriptors once in every turn it runs, so their events take
@@ -162,6 +162,10 @@ private:
     bool runDueCall(const std::shared_ptr<detail::TimerEntry>& entry, std::int64_t turnTime);
     void runTurnEndObservers();
     bool hasReadyWork();
+    // Polls the watched descriptors (and the wake-up descriptor when asked), waiting up to the
+    // timeout in milliseconds (-1: until one is ready); returns how many watched ones are ready.
+    int pollWatches(int timeout, bool withWake);
+    void keepSeen();
     std::optional<std::int64_t> nextDue();
     void waitForWork(std::optional<TimePoint> deadline, bool wakeOnQuit);
     std::size_t runReadyWatches();
