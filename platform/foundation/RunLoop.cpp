@@ -709,7 +709,16 @@ std::size_t RunLoop::runReadyWatches() {
         ++ran;
         std::unique_lock lock(core_->mutex);
         entry->running = false;
-        if (entry->active) {
+        if (entry->active && (revents & POLLNVAL) != 0) {
+            // Closed while watched: nothing can come from it any more, and polling it again would
+            // report the same at once, forever. The watch ends after reporting it once.
+            entry->active = false;
+            core_->watches.erase(entry->id);
+            lock.unlock();
+            Log::error("RunLoop: descriptor " + std::to_string(entry->fd) +
+                       " was closed while watched; the watch ends");
+            callback = nullptr;
+        } else if (entry->active) {
             entry->callback = std::move(callback);
         } else {
             lock.unlock();

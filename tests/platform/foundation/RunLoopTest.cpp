@@ -816,3 +816,21 @@ TEST_F(RunLoopTest, DescriptorsThatCannotBeWaitedForAreRefused) {
     ::close(folderFd);
     std::filesystem::remove(file);
 }
+
+TEST_F(RunLoopTest, ADescriptorClosedWhileWatchedIsReportedOnceAndItsWatchEnds) {
+    int fds[2] = {-1, -1};
+    ASSERT_EQ(::pipe2(fds, O_CLOEXEC | O_NONBLOCK), 0);
+    std::vector<platform::FdEvents> reports;
+    platform::FdWatch watch = loop.watch(fds[0], platform::FdEvents::Readable,
+                                         [&](platform::FdEvents ready) { reports.push_back(ready); });
+    ASSERT_TRUE(watch.isActive());
+    LogCapture capture;
+    ::close(fds[0]);  // a misuse: the descriptor goes before its watch
+
+    loop.runUntilIdle();
+    loop.advance(1);
+    EXPECT_EQ(reports, std::vector<platform::FdEvents>{platform::FdEvents::Error});
+    EXPECT_FALSE(watch.isActive());
+    EXPECT_TRUE(capture.contains("was closed while watched"));
+    ::close(fds[1]);
+}
