@@ -44,7 +44,7 @@ private:
     bool parseHead(const std::string& head);
     bool parseTarget();
 
-    const HttpLimits& limits_;
+    HttpLimits limits_;
     Stage stage_ = Stage::Head;
     HttpRequest request_;
     std::size_t remaining_ = 0;  // of the body or of the current chunk

@@ -44,6 +44,9 @@ constexpr char kContinue[] = "HTTP/1.1 100 Continue\r\n\r\n";
 // reply (a 413 sent while the refused body still arrives).
 constexpr auto kLinger = std::chrono::seconds(2);
 constexpr std::size_t kMaxLingerBytes = 1024 * 1024;
+// Connections over the limits still get their 503 while there are at most this many of them;
+// past that they are closed at once.
+constexpr std::size_t kRefusingRoom = 64;
 
 // The listen backlog: the system's own limit, so a burst of clients waits in the kernel's queue
 // instead of being refused.
@@ -168,6 +171,7 @@ struct HttpServer::Impl {
         std::size_t written = 0;
         bool closeAfterWrite = false;
         std::size_t dropped = 0;  // bytes read and dropped while closing
+        bool counted = true;      // in perAddress
         Clock::time_point deadline{};
         bool hasDeadline = false;
     };
@@ -332,14 +336,14 @@ struct HttpServer::Impl {
                 return;  // EAGAIN, or out of descriptors: the rest wait in the backlog
             }
             std::string client = addressText(address);
-            if (connections.size() >= limits.maxConnections ||
-                perAddress[client] >= limits.maxConnectionsPerAddress) {
-                const std::string busy = plainReply(503);
-                [[maybe_unused]] const auto sent =
-                    send(fd, busy.data(), busy.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (connections.size() >= limits.maxConnections + kRefusingRoom) {
                 close(fd);
                 continue;
             }
+            const auto held = perAddress.find(client);
+            const bool refused =
+                connections.size() >= limits.maxConnections ||
+                (held != perAddress.end() && held->second >= limits.maxConnectionsPerAddress);
             const int on = 1;
             setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
             const std::uint64_t id = nextId++;
@@ -351,9 +355,18 @@ struct HttpServer::Impl {
                 close(fd);
                 continue;
             }
-            ++perAddress[client];
+            // A refused connection is not one the address holds: it only waits to be closed.
+            connection->counted = !refused;
+            if (connection->counted) {
+                ++perAddress[client];
+            }
             setDeadline(*connection, Clock::now() + limits.idleTimeout);
+            Connection& added = *connection;
             connections.emplace(id, std::move(connection));
+            if (refused) {
+                // Told why, then closed the way every last reply is (see kLinger).
+                startWriting(added, plainReply(503), false);
+            }
         }
     }
 
@@ -387,7 +400,7 @@ struct HttpServer::Impl {
         clearDeadline(connection);
         epoll_ctl(epollFd, EPOLL_CTL_DEL, connection.fd, nullptr);
         close(connection.fd);
-        const auto count = perAddress.find(connection.address);
+        const auto count = connection.counted ? perAddress.find(connection.address) : perAddress.end();
         if (count != perAddress.end() && --count->second == 0) {
             perAddress.erase(count);
         }
