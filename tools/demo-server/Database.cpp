@@ -24,7 +24,9 @@ constexpr int kBusyTimeoutMs = 5000;
 
 // Each thread has its own connection to the one database, opened on its first statement: a file
 // in WAL mode, so reads go on while another thread writes, or a named in-memory database that the
-// connections of this process share. No lock of ours is held while a statement runs.
+// connections of this process share (without WAL: there a read waits while a write transaction is
+// open, which is short, as no slow work runs inside one). No lock of ours is held while a
+// statement runs.
 struct Database::Impl {
     std::string name;
     bool memory = false;
