@@ -7,6 +7,7 @@
 #include <netinet/tcp.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -47,6 +48,8 @@ constexpr std::size_t kMaxLingerBytes = 1024 * 1024;
 // Connections over the limits still get their 503 while there are at most this many of them;
 // past that they are closed at once.
 constexpr std::size_t kRefusingRoom = 64;
+// Descriptors kept for everything but connections: the database, the data files, the threads'.
+constexpr std::size_t kReservedFiles = 64;
 
 // The listen backlog: the system's own limit, so a burst of clients waits in the kernel's queue
 // instead of being refused.
@@ -642,6 +645,16 @@ void HttpServer::start() {
     event.data.u64 = kWakeTag;
     epoll_ctl(impl.epollFd, EPOLL_CTL_ADD, impl.wakeFd, &event);
 
+    // Never more connections than descriptors: an accept that fails for want of one would leave
+    // the listening socket ready and the event thread spinning on it.
+    rlimit files{};
+    if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur != RLIM_INFINITY) {
+        const std::size_t room =
+            files.rlim_cur > kReservedFiles + kRefusingRoom
+                ? static_cast<std::size_t>(files.rlim_cur) - kReservedFiles - kRefusingRoom
+                : 1;
+        impl.limits.maxConnections = std::min(impl.limits.maxConnections, room);
+    }
     const unsigned workers =
         impl.limits.workers != 0 ? impl.limits.workers : std::max(8u, std::thread::hardware_concurrency());
     for (unsigned i = 0; i < workers; ++i) {
