@@ -116,7 +116,7 @@ struct DemoServer::Impl {
                        response.setContent(PageRenderer::download(catalogue.update(), baseFor(request)),
                                            text::kPageContentType);
                    });
-        server.get(std::string("/") + text::kImagesFolder + "([^/]+)",
+        server.get(std::string("/") + text::kImagesFolder + "*",
                    [this](const HttpRequest& request, HttpResponse& response) {
                        const auto png = images.png(request.matches[0]);
                        if (!png) {
@@ -125,7 +125,7 @@ struct DemoServer::Impl {
                        }
                        response.setContent(*png, text::kPngContentType);
                    });
-        server.get(std::string("/") + text::kPackagesFolder + "([^/]+)",
+        server.get(std::string("/") + text::kPackagesFolder + "*",
                    [this](const HttpRequest& request, HttpResponse& response) {
                        const std::string name = request.matches[0];
                        const auto& apps = catalogue.apps();

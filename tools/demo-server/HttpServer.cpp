@@ -21,7 +21,6 @@
 #include <fstream>
 #include <iostream>
 #include <mutex>
-#include <regex>
 #include <set>
 #include <stdexcept>
 #include <thread>
@@ -155,8 +154,22 @@ void applyRange(const HttpRequest& request, HttpResponse& response) {
 struct HttpServer::Impl {
     struct Route {
         std::string method;
-        std::regex pattern;
+        std::string pattern;
         Handler handler;
+
+        // The whole path, or with a trailing "*" one non-empty segment after the prefix.
+        bool matches(const std::string& path, std::vector<std::string>& segments) const {
+            if (pattern.empty() || pattern.back() != '*') {
+                return path == pattern;
+            }
+            const std::size_t prefix = pattern.size() - 1;
+            if (path.size() <= prefix || path.compare(0, prefix, pattern, 0, prefix) != 0 ||
+                path.find('/', prefix) != std::string::npos) {
+                return false;
+            }
+            segments = {path.substr(prefix)};
+            return true;
+        }
     };
 
     enum class Phase { Idle, Reading, Handling, Writing, Closing };
@@ -256,12 +269,7 @@ struct HttpServer::Impl {
         const std::string method = request.method == "HEAD" ? "GET" : request.method;
         const Route* route = nullptr;
         for (const Route& candidate : routes) {
-            std::smatch match;
-            if (candidate.method == method && std::regex_match(request.path, match, candidate.pattern)) {
-                request.matches.clear();
-                for (std::size_t i = 1; i < match.size(); ++i) {
-                    request.matches.push_back(match[i].str());
-                }
+            if (candidate.method == method && candidate.matches(request.path, request.matches)) {
                 route = &candidate;
                 break;
             }
@@ -585,11 +593,11 @@ HttpServer::~HttpServer() {
 }
 
 void HttpServer::get(const std::string& pattern, Handler handler) {
-    impl_->routes.push_back({"GET", std::regex(pattern), std::move(handler)});
+    impl_->routes.push_back({"GET", pattern, std::move(handler)});
 }
 
 void HttpServer::post(const std::string& pattern, Handler handler) {
-    impl_->routes.push_back({"POST", std::regex(pattern), std::move(handler)});
+    impl_->routes.push_back({"POST", pattern, std::move(handler)});
 }
 
 void HttpServer::setErrorHandler(Handler handler) {

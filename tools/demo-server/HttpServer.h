@@ -23,8 +23,9 @@ public:
     HttpServer(const HttpServer&) = delete;
     HttpServer& operator=(const HttpServer&) = delete;
 
-    // Routes: a pattern (ECMAScript regex) matched against the whole decoded path; its groups go to
-    // HttpRequest::matches. get() also answers HEAD. Set them before start().
+    // Routes on the decoded path: "/download" takes that path only, "/images/*" any one non-empty
+    // segment under "/images/" (put in HttpRequest::matches). get() also answers HEAD. Set them
+    // before start().
     void get(const std::string& pattern, Handler handler);
     void post(const std::string& pattern, Handler handler);
     // Called for a handler's reply with a status of 400 or more and no body, and for paths no route
