@@ -408,6 +408,7 @@ struct HttpServer::Impl {
     }
 
     void closeConnection(Connection& connection) {
+        const std::uint64_t id = connection.id;  // the connection goes with the erase below
         clearDeadline(connection);
         epoll_ctl(epollFd, EPOLL_CTL_DEL, connection.fd, nullptr);
         close(connection.fd);
@@ -415,7 +416,7 @@ struct HttpServer::Impl {
         if (count != perAddress.end() && --count->second == 0) {
             perAddress.erase(count);
         }
-        connections.erase(connection.id);
+        connections.erase(id);
     }
 
     void expireDeadlines() {
