@@ -148,6 +148,16 @@ TEST_F(DemoAbuseTest, KeptAliveConnectionsAnswerRequestsSentBackToBack) {
     EXPECT_EQ(client.readReply().status, 200);
     ASSERT_TRUE(client.send(updateCheckRequest(signature)));
     EXPECT_EQ(client.readReply().status, 200) << "the same connection takes the next request";
+
+    // A client that asks before it sends its body is told to go on.
+    const std::string request = updateCheckRequest(signature);
+    const std::size_t headEnd = request.find("\r\n\r\n");
+    ASSERT_TRUE(client.send(request.substr(0, headEnd) + "\r\nExpect: 100-continue\r\n\r\n"));
+    EXPECT_EQ(client.readReply().status, 100);
+    ASSERT_TRUE(client.send(request.substr(headEnd + 4)));
+    const WireReply reply = client.readReply();
+    EXPECT_EQ(reply.status, 200);
+    EXPECT_NE(reply.body.find("\"STATE\":0"), std::string::npos);
 }
 
 TEST_F(DemoAbuseTest, ConnectionsPerClientAddressAreCapped) {
