@@ -79,7 +79,13 @@ struct DemoServer::Impl {
           activity(database),
           state{catalogue, accounts, activity, codes, std::move(sms)},
           protocol(state),
-          images(catalogue.imageNames()) {}
+          images(catalogue.imageNames()) {
+        for (const SampleAccount& sample : catalogue.sampleAccounts()) {
+            if (!accounts.userByPhone(sample.phone)) {
+                accounts.createUser(sample.phone, sample.password);
+            }
+        }
+    }
 
     std::string configuredBase() const {
         const std::string host =
