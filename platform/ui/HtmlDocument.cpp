@@ -123,10 +123,10 @@ public:
             }
             if (nameIs(*node, "a")) {
                 if (auto href = attribute(*node, "href")) {
-                    if (auto url = Url::resolve(pageUrl_, trimmed(*href))) {
-                        std::string text = trimmed(textOf(node->children));
-                        document_.links.push_back(HtmlLink{text.empty() ? *url : text, *url});
-                    }
+                    // An address that does not resolve (mailto:, say) is kept as written.
+                    const std::string url = Url::resolve(pageUrl_, trimmed(*href)).value_or(trimmed(*href));
+                    std::string text = trimmed(textOf(node->children));
+                    document_.links.push_back(HtmlLink{text.empty() ? url : text, url});
                 }
             }
             const bool block = nameAmong(*node, kBlocks);

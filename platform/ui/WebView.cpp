@@ -45,7 +45,7 @@ bool WebView::followLink(std::size_t number) {
     return startPage(document_.links[number - 1].url, WebNavigationType::LinkClicked);
 }
 
-bool WebView::startPage(const std::string& url, WebNavigationType type) {
+bool WebView::startPage(std::string url, WebNavigationType type) {
     if (!Url::isHttp(url)) {
         Log::warning("WebView: refused a page that is not http or https");
         return false;

@@ -68,7 +68,8 @@ private:
         bool isPage;
     };
 
-    bool startPage(const std::string& url, WebNavigationType type);
+    // Takes the address by value: it may be one of the links of the page it replaces.
+    bool startPage(std::string url, WebNavigationType type);
     void fetch(const Load& load, const std::string& url);
     void pageArrived(std::size_t id, const std::string& bytes);
     void frameArrived(std::size_t id, const std::string& bytes);
