@@ -6,6 +6,7 @@
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/Reachability.h"
+#include "platform/net/RequestQueue.h"
 #include "platform/ui/ProgressHUD.h"
 #include "platform/ui/SwipeBackNavigationController.h"
 #include "platform/ui/Window.h"
@@ -75,6 +76,13 @@ bool ClientFixture::waitForSent(const std::string& adapter, std::size_t count) {
 
 bool ClientFixture::runUntil(const std::function<bool()>& predicate) {
     return driver_->runUntil(predicate, 5);
+}
+
+bool ClientFixture::waitForReplies() {
+    platform::RequestQueue& queue = marlevo::ManagerHttpBase::sharedManager().client().operationQueue();
+    const bool done = runUntil([&] { return queue.runningCount() == 0 && queue.queuedCount() == 0; });
+    environment_.loop().runUntilIdle();
+    return done;
 }
 
 std::string ClientFixture::hudText() {

@@ -36,6 +36,8 @@ protected:
     std::vector<RecordedRequest> sentTo(const std::string& path, const std::string& adapter) const;
     // Runs the loop until that many requests of the operation have come (false after 5 s).
     bool waitForSent(const std::string& adapter, std::size_t count = 1);
+    // Runs the loop until the client's requests have all been answered (false after 5 s).
+    bool waitForReplies();
     // Runs the loop until the predicate holds (false after 5 s of real time).
     bool runUntil(const std::function<bool()>& predicate);
     // The text the current HUD of the shared state shows ("" when none).

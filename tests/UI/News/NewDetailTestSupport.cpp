@@ -24,19 +24,21 @@ std::shared_ptr<HomeListDATAS> NewDetailTest::record(const platform::Value& fiel
 }
 
 std::shared_ptr<NewDetailViewController> NewDetailTest::open(const std::shared_ptr<HomeListDATAS>& article,
-                                                             bool waitForReplies) {
+                                                             bool answered) {
     auto screen = platform::ViewController::make<NewDetailViewController>();
     screen->setHomeListData(article);
+    const std::size_t comments = sent("KVR4107").size();
+    const std::size_t counters = sent("KVR4113").size();
+    const std::size_t states = sent("KVR4117").size();
     navigation_->pushViewController(screen, false);
     environment_.loop().runUntilIdle();
     if (article && article->iDProperty()) {
-        EXPECT_TRUE(waitForSent("KVR4107"));
-        EXPECT_TRUE(waitForSent("KVR4113"));
-        EXPECT_TRUE(waitForSent("KVR4117"));
-        if (waitForReplies) {
+        EXPECT_TRUE(waitForSent("KVR4107", comments + 1));
+        EXPECT_TRUE(waitForSent("KVR4113", counters + 1));
+        EXPECT_TRUE(waitForSent("KVR4117", states + 1));
+        if (answered) {
             // The replies come back on the loop.
-            runUntil([this] { return server_.inFlight() == 0; });
-            environment_.loop().runUntilIdle();
+            EXPECT_TRUE(waitForReplies());
         }
     }
     return screen;

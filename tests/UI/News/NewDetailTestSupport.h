@@ -22,7 +22,7 @@ protected:
     // Pushes the screen with the record and waits for its state, counters and comments requests
     // and, unless told not to, for every reply.
     std::shared_ptr<NewDetailViewController> open(const std::shared_ptr<HomeListDATAS>& article,
-                                                  bool waitForReplies = true);
+                                                  bool answered = true);
     // Runs the loop until the web page has finished loading.
     bool waitForPage(const NewDetailViewController& screen);
     // Presents a plain screen over the article and dismisses it again: the article disappears and
