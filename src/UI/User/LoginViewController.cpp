@@ -50,6 +50,7 @@ std::shared_ptr<platform::Button> makeBox(double x, double y, const char* title)
     box->setContentHorizontalAlignment(platform::ContentHorizontalAlignment::Left);
     box->setImage(std::string_view(kBoxImage));
     box->setImage(std::string_view(kBoxTickedImage), platform::ControlStateSelected);
+    box->setTitleEdgeInsets(platform::EdgeInsets{0, 6, 0, 0});
     return box;
 }
 
