@@ -50,7 +50,7 @@ TEST(ArticleSessionTest, ReadLikePageLogInCommentAndShareAnArticle) {
         "expect (10 more rows below)\n"
         "tap 我要说两句\n"
         "expect LoginViewController\n"
-        "type 手机号码 13800138000\n"
+        "type 手机号码 13700137000\n"
         "type 密码 demo1234\n"
         "tap 登录\n"
         "wait 1\n"
