@@ -3,8 +3,8 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -410,20 +410,25 @@ TEST_F(ImageButtonsAndPagedTablesTest, AButtonShowingOnlyAPictureIsPrintedAndFou
     };
     const std::vector<Case> cases = {
         {"its image", [](Button& b) { b.setImage(std::string_view("qqicon")); }, "[image qqicon]"},
-        {"its background", [](Button& b) { b.setBackgroundImage(std::string_view("sinaicon")); }, "[image sinaicon]"},
+        {"its background", [](Button& b) { b.setBackgroundImage(std::string_view("sinaicon")); },
+         "[image sinaicon]"},
         {"a picture laid on it",
-         [](Button& b) { b.addSubview(View::make<ImageView>(Picture::named("geng_duo"))); }, "[image geng_duo]"},
-        {"a title wins", [](Button& b) {
+         [](Button& b) { b.addSubview(View::make<ImageView>(Picture::named("geng_duo"))); },
+         "[image geng_duo]"},
+        {"a title wins",
+         [](Button& b) {
              b.setImage(std::string_view("qqicon"));
              b.setTitle(std::string("分享"));
-         }, "[分享]"},
+         },
+         "[分享]"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         int taps = 0;
         auto button = View::make<Button>(Rect(100, 200, 44, 44));
         c.dress(*button);
-        button->addTarget(nullptr, [&taps](Control&) { ++taps; }, ControlEventTouchUpInside);
+        button->addTarget(
+            nullptr, [&taps](Control&) { ++taps; }, ControlEventTouchUpInside);
         screen->view()->addSubview(button);
         EXPECT_NE(screenText().find(std::string(c.printed) + "\n"), std::string::npos) << screenText();
         testsupport::ScreenDriver driver(window);
