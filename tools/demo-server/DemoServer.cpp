@@ -1,4 +1,5 @@
 #include "tools/demo-server/DemoServer.h"
+#include "tools/demo-server/NewsPublisher.h"
 
 #include <httplib.h>
 
@@ -57,6 +58,7 @@ std::string packageBytes(const App& app) {
 struct DemoServer::Impl {
     ServerOptions options;
     DemoCatalogue catalogue;
+    NewsPublisher news;
     Database database;
     AccountStore accounts;
     ActivityStore activity;
@@ -74,10 +76,11 @@ struct DemoServer::Impl {
     Impl(ServerOptions givenOptions, SmsSink sms)
         : options(std::move(givenOptions)),
           catalogue(DemoCatalogue::load(options.dataDir / kCatalogueFile)),
+          news(catalogue, options.publishEvery),
           database(databaseFile(options)),
           accounts(database),
           activity(database),
-          state{catalogue, accounts, activity, codes, std::move(sms)},
+          state{catalogue, accounts, activity, codes, std::move(sms), news},
           protocol(state),
           images(catalogue.imageNames()) {}
 
@@ -156,7 +159,7 @@ struct DemoServer::Impl {
 
     void articlePage(const httplib::Request& request, httplib::Response& response) {
         const std::string id = request.get_param_value(kIdParameter);
-        const Article* article = RequestFields::isPlainId(id) ? catalogue.article(id) : nullptr;
+        const Article* article = RequestFields::isPlainId(id) ? news.article(id) : nullptr;
         if (article == nullptr) {
             response.status = 404;
             return;

@@ -12,6 +12,7 @@ namespace marlevo::demo {
 class AccountStore;
 class ActivityStore;
 class DemoCatalogue;
+class NewsPublisher;
 class SmsCodes;
 
 // Called with each SMS code the server "sends".
@@ -24,6 +25,8 @@ struct ServerState {
     ActivityStore& activity;
     SmsCodes& codes;
     SmsSink sms;
+    // The articles with those published while the server runs.
+    NewsPublisher& news;
 };
 
 // One checked request: its fields, the address its links start with, the device that signed it

@@ -2,6 +2,12 @@
 
 namespace marlevo::demo {
 
+namespace {
+
+constexpr char kPublishEvery[] = "--publish-every";
+
+}  // namespace
+
 std::optional<ServerOptions> ServerOptions::parse(const std::vector<std::string>& arguments,
                                                   std::string& error) {
     ServerOptions options;
@@ -12,7 +18,8 @@ std::optional<ServerOptions> ServerOptions::parse(const std::vector<std::string>
             options.memory = true;
             continue;
         }
-        if (argument != "--host" && argument != "--port" && argument != "--data") {
+        if (argument != "--host" && argument != "--port" && argument != "--data" &&
+            argument != kPublishEvery) {
             error = "unknown argument: " + argument;
             return std::nullopt;
         }
@@ -25,6 +32,14 @@ std::optional<ServerOptions> ServerOptions::parse(const std::vector<std::string>
             options.host = value;
         } else if (argument == "--data") {
             options.dataDir = value;
+        } else if (argument == kPublishEvery) {
+            // Whole seconds, from one second to a day.
+            if (value.size() > 5 || value.find_first_not_of("0123456789") != std::string::npos ||
+                std::stoi(value) < 1 || std::stoi(value) > 86400) {
+                error = std::string(kPublishEvery) + " needs a number of seconds from 1 to 86400";
+                return std::nullopt;
+            }
+            options.publishEvery = std::stoi(value);
         } else {
             if (value.size() > 5 || value.find_first_not_of("0123456789") != std::string::npos ||
                 std::stoi(value) > 65535) {
