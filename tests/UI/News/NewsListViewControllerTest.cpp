@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/services/Analytics.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ProgressHUD.h"
 #include "platform/ui/RefreshFooter.h"
@@ -118,7 +119,10 @@ TEST_F(NewsListViewControllerTest, FirstOpeningAppendsThenReopeningPutsNewerOnTo
     EXPECT_EQ(list_->dataLastTime(), "T9");
     EXPECT_EQ(list_->dataNextTime(), "T8");
     EXPECT_EQ(list_->tableArray()[1]->numberOfRowsInSection(0), 2);
+    EXPECT_EQ(platform::Analytics::shared().openPageViews(),
+              std::vector<std::string>{"资讯分类-[NewsListViewController]"});
     close();
+    EXPECT_TRUE(platform::Analytics::shared().openPageViews().empty());
 
     // Opened again: the rows show at once, no indicator, newer rows go on top in reply order.
     queueReply("KVR4105", articles({"11", "10"}));

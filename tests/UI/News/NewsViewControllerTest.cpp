@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "platform/services/Analytics.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -85,6 +86,8 @@ TEST_F(NewsViewControllerTest, NewerArticlesGoOnTopAndTheRowsOutliveTheScreen) {
     queueReply("KVR4112", articles({"6"}));
     open();
     EXPECT_EQ(news_->title(), "资讯");
+    EXPECT_EQ(platform::Analytics::shared().openPageViews(),
+              std::vector<std::string>{"资讯首页-[NewsViewController]"});
     // First load: nothing held, the reply is appended in its order.
     EXPECT_EQ(rowIds(), (std::vector<std::string>{"3", "2"}));
     EXPECT_EQ(news_->newsTableView()->numberOfRowsInSection(0), 2);
