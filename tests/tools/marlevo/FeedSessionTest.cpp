@@ -38,6 +38,7 @@ TEST(FeedSessionTest, HomeNewsACategoryAndItsOlderPages) {
         "expect 北方线路注意低温与限行  物流中心  12-11 08:45  (read)\n"
         "tab 1\n"
         "expect banner page 1/2  农产品专区上线\n"
+        "expect [物流资讯 #2]\n"
         "tap 物流资讯\n"
         "expect NewsListViewController\n"
         "expect 冬季干线运输提示\n"
