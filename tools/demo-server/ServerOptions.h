@@ -13,7 +13,7 @@
 namespace marlevo::demo {
 
 // How the server runs: marlevo-demo-server [--host 127.0.0.1] [--port N] [--data DIR] [--memory]
-// [--public-url URL]
+// [--public-url URL] [--publish-every SECONDS]
 struct ServerOptions {
     std::string host = "127.0.0.1";
     int port = 8080;  // 0: any free port
@@ -26,6 +26,8 @@ struct ServerOptions {
     // The address links in replies and pages start with ("http://host:port/"); empty: where the
     // server listens. Never taken from a request.
     std::string publicUrl;
+    // Publish a new article every so many seconds while running (none: only the sample ones).
+    std::optional<double> publishEvery;
 
     HttpLimits http;
     AccountLimitRules accountLimits;
@@ -33,7 +35,8 @@ struct ServerOptions {
     WallClock clock = systemWallClock();
 
     static constexpr char kUsage[] =
-        "usage: marlevo-demo-server [--host 127.0.0.1] [--port N] [--data DIR] [--memory] [--public-url URL]";
+        "usage: marlevo-demo-server [--host 127.0.0.1] [--port N] [--data DIR] [--memory] [--public-url URL] "
+        "[--publish-every SECONDS]";
 
     // The options of a command line (without the program name); std::nullopt and a message for
     // anything it does not understand.
