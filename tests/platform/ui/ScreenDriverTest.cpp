@@ -29,7 +29,7 @@ namespace screendrivertest {
 class ListScreen : public ViewController {};
 class DetailScreen : public ViewController {};
 
-class Rows : public TableViewDataSource, public TableViewDelegate {
+class DriverRows : public TableViewDataSource, public TableViewDelegate {
 public:
     int numberOfRowsInSection(TableView&, int) override { return 3; }
     std::shared_ptr<TableViewCell> cellForRowAtIndexPath(TableView&, IndexPath indexPath) override {
@@ -193,7 +193,7 @@ TEST_F(ScreenDriverTest, TapRecognisersGetTheTapFirst) {
 }
 
 TEST_F(ScreenDriverTest, TappingATableCellSelectsItsRow) {
-    auto rows = std::make_shared<Rows>();
+    auto rows = std::make_shared<DriverRows>();
     auto table = View::make<TableView>(Rect(0, 0, 320, 568));
     table->setDataSource(rows);
     table->setDelegate(rows);
@@ -212,7 +212,7 @@ TEST_F(ScreenDriverTest, TappingATableCellSelectsItsRow) {
 }
 
 TEST_F(ScreenDriverTest, AButtonInACellFiresInsteadOfSelectingTheRow) {
-    auto rows = std::make_shared<Rows>();
+    auto rows = std::make_shared<DriverRows>();
     auto table = View::make<TableView>(Rect(0, 0, 320, 568));
     table->setDataSource(rows);
     table->setDelegate(rows);
