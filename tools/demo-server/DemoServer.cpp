@@ -76,7 +76,13 @@ struct DemoServer::Impl {
           state{catalogue, accounts, activity, codes, std::move(sms), limits},
           protocol(state),
           images(catalogue.imageNames()),
-          server(options.http) {}
+          server(options.http) {
+        for (const SampleAccount& sample : catalogue.sampleAccounts()) {
+            if (!accounts.userByPhone(sample.phone)) {
+                accounts.createUser(sample.phone, sample.password);
+            }
+        }
+    }
 
     std::string listeningBase() const {
         const std::string host =
