@@ -15,6 +15,7 @@
 #include "src/Core/State/ManagerGlobeUntil.h"
 #include "src/Core/State/SaveDataInKeychain.h"
 #include "tests/support/ScreenDriver.h"
+#include "tests/support/WaitLimit.h"
 
 namespace marlevo::testing {
 
@@ -23,7 +24,7 @@ using platform::Value;
 
 namespace {
 
-constexpr double kLimit = 30;
+using testsupport::kWaitLimit;
 
 }  // namespace
 
@@ -109,7 +110,7 @@ void LaunchFixture::launchToShell(const Value& options) {
 }
 
 bool LaunchFixture::runUntil(const std::function<bool()>& predicate) {
-    return loop().runUntil(predicate, kLimit);
+    return loop().runUntil(predicate, kWaitLimit);
 }
 
 bool LaunchFixture::runUntilShell() {

@@ -112,6 +112,7 @@ struct FixtureServer::Impl : std::enable_shared_from_this<Impl> {
 
     httplib::Server server;
     std::thread thread;
+    std::atomic<bool> ended{false};  // the server thread's listening has returned
     int port = 0;
 
     mutable std::mutex mutex;
@@ -321,16 +322,16 @@ FixtureServer::FixtureServer() : impl_(std::make_shared<Impl>()) {
     if (impl_->port <= 0) {
         throw std::runtime_error("the fixture server cannot bind a port on 127.0.0.1");
     }
-    std::atomic<bool> ended{false};
-    impl_->thread = std::thread([&server, &ended] {
-        server.listen_after_bind();
-        ended = true;
+    // The flag lives as long as the server: the thread sets it after this constructor has returned.
+    impl_->thread = std::thread([impl = impl_.get()] {
+        impl->server.listen_after_bind();
+        impl->ended = true;
     });
     // stop() does nothing before the server runs, so wait for it.
-    while (!server.is_running() && !ended) {
+    while (!server.is_running() && !impl_->ended) {
         std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
-    if (ended) {
+    if (impl_->ended) {
         impl_->thread.join();
         throw std::runtime_error("the fixture server stopped at once");
     }

@@ -21,6 +21,8 @@ struct Rgba {
     int a = 0;
 };
 
+inline constexpr Rgba kWhite{255, 255, 255, 255};
+
 inline std::ostream& operator<<(std::ostream& out, const Rgba& p) {
     return out << "(" << p.r << ", " << p.g << ", " << p.b << ", " << p.a << ")";
 }

@@ -30,7 +30,7 @@ constexpr Rect kStripFrame(0, 0, 320, 170);
 // Long enough for a page animation to finish.
 constexpr double kSettle = 0.5;
 
-class RecordingDelegate : public BannerCarouselViewDelegate {
+class RecordingBannerDelegate : public BannerCarouselViewDelegate {
 public:
     bool didSelectItem(BannerCarouselView&, const std::shared_ptr<BannerCarouselItem>& item) override {
         selected.push_back(item);
@@ -115,7 +115,7 @@ protected:
 
     std::shared_ptr<platform::Window> window = platform::View::make<platform::Window>(Rect(0, 0, 320, 568));
     std::shared_ptr<platform::ViewController> screen = platform::ViewController::make();
-    std::shared_ptr<RecordingDelegate> delegate = std::make_shared<RecordingDelegate>();
+    std::shared_ptr<RecordingBannerDelegate> delegate = std::make_shared<RecordingBannerDelegate>();
     testsupport::ScreenDriver driver{window};
 };
 

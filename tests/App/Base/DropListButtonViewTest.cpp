@@ -17,7 +17,7 @@ namespace {
 
 using platform::Rect;
 
-class RecordingDelegate : public DropListButtonViewDelegate {
+class RecordingDropListDelegate : public DropListButtonViewDelegate {
 public:
     void dropListSelectCurrentCell(platform::Button& button) override { tags.push_back(button.tag()); }
     std::vector<int> tags;
@@ -103,7 +103,7 @@ TEST_F(DropListButtonViewTest, SelectingARowLeavesTheOthersAsTheyAre) {
 
 TEST_F(DropListButtonViewTest, ATapTellsTheDelegateAndSelectsNothing) {
     list->buttonWithName({"a", "b", "c"});
-    auto delegate = std::make_shared<RecordingDelegate>();
+    auto delegate = std::make_shared<RecordingDropListDelegate>();
     list->setDelegate(delegate);
     testsupport::ScreenDriver driver(window);
     ASSERT_TRUE(driver.tapText("b")) << driver.lastError();

@@ -21,9 +21,9 @@ namespace {
 using platform::Rect;
 using testsupport::RectNear;
 
-constexpr double W = 320;
+constexpr double kBarWidth = 320;
 
-std::vector<std::string> titles(int count) {
+std::vector<std::string> segmentTitles(int count) {
     std::vector<std::string> out;
     for (int i = 0; i < count; ++i) {
         out.push_back("分类" + std::to_string(i));
@@ -32,7 +32,7 @@ std::vector<std::string> titles(int count) {
 }
 
 // Remembers what the bar tells it.
-class RecordingDelegate : public RW_Segment_ViewDelegate {
+class RecordingSegmentDelegate : public RW_Segment_ViewDelegate {
 public:
     bool segmentButChangWithIndex(long long index) override {
         changed.push_back(index);
@@ -50,13 +50,13 @@ class RW_Segment_ViewTest : public testsupport::EnvironmentTest {
 protected:
     // A bar built as an owner builds it: start index, titles, one build call.
     std::shared_ptr<RW_Segment_View> makeBar(int count, long long start, bool scrolling = true) {
-        auto bar = platform::View::make<RW_Segment_View>(Rect(0, 0, W, 40));
+        auto bar = platform::View::make<RW_Segment_View>(Rect(0, 0, kBarWidth, 40));
         bar->setCurrentIndex(start);
-        bar->setButtonTitleArray(titles(count));
+        bar->setButtonTitleArray(segmentTitles(count));
         if (scrolling) {
-            bar->greatButton(titles(count));
+            bar->greatButton(segmentTitles(count));
         } else {
-            bar->greatButtonNoScroll(titles(count));
+            bar->greatButtonNoScroll(segmentTitles(count));
         }
         return bar;
     }
@@ -81,18 +81,18 @@ TEST_F(RW_Segment_ViewTest, LaysOutButtonsSliderAndStripForEachForm) {
         long long selected;
     };
     const Case cases[] = {
-        {2, true, 0, W / 2, 0, 0},
-        {3, true, 1, W / 3, 0, 1},
-        {4, false, 3, W / 4, 0, 3},
+        {2, true, 0, kBarWidth / 2, 0, 0},
+        {3, true, 1, kBarWidth / 3, 0, 1},
+        {4, false, 3, kBarWidth / 4, 0, 3},
         // From four titles on three are visible and the strip scrolls.
-        {5, true, 2, W / 3, 0, 2},
-        {5, true, 3, W / 3, 2, 3},
-        {5, true, 4, W / 3, 2, 4},
-        {6, true, 3, W / 3, 2, 3},
-        {6, true, 4, W / 3, 3, 4},
+        {5, true, 2, kBarWidth / 3, 0, 2},
+        {5, true, 3, kBarWidth / 3, 2, 3},
+        {5, true, 4, kBarWidth / 3, 2, 4},
+        {6, true, 3, kBarWidth / 3, 2, 3},
+        {6, true, 4, kBarWidth / 3, 3, 4},
         // A start beyond the titles selects the last one.
-        {5, true, 9, W / 3, 2, 4},
-        {3, true, -2, W / 3, 0, 0},
+        {5, true, 9, kBarWidth / 3, 2, 4},
+        {3, true, -2, kBarWidth / 3, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message()
@@ -105,13 +105,13 @@ TEST_F(RW_Segment_ViewTest, LaysOutButtonsSliderAndStripForEachForm) {
             const auto& button = bar->buttonArray()[static_cast<std::size_t>(i)];
             EXPECT_TRUE(RectNear(button->frame(), Rect(c.buttonWidth * i, 0, c.buttonWidth, 40)));
             EXPECT_EQ(button->tag(), i);
-            EXPECT_EQ(button->currentTitle(), titles(c.count)[static_cast<std::size_t>(i)]);
+            EXPECT_EQ(button->currentTitle(), segmentTitles(c.count)[static_cast<std::size_t>(i)]);
             EXPECT_EQ(button->isSelected(), i == c.selected);
             EXPECT_EQ(button->superview(), bar->buttonScrollview().get());
         }
 
         const auto& strip = bar->buttonScrollview();
-        EXPECT_EQ(strip->frame(), Rect(0, 0, W, 40));
+        EXPECT_EQ(strip->frame(), Rect(0, 0, kBarWidth, 40));
         EXPECT_EQ(strip->contentSize(), platform::Size(c.buttonWidth * c.count, 40));
         EXPECT_DOUBLE_EQ(strip->contentOffset().x, c.buttonWidth * c.stripButtons);
         EXPECT_TRUE(
@@ -139,7 +139,7 @@ TEST_F(RW_Segment_ViewTest, ButtonsHairlineAndSliderLookAsTheBarWants) {
     ASSERT_EQ(strip->subviews().size(), 5u);
     auto* hairline = dynamic_cast<platform::ImageView*>(strip->subviews()[3].get());
     ASSERT_NE(hairline, nullptr);
-    EXPECT_EQ(hairline->frame(), Rect(0, 39, W, 0.5));
+    EXPECT_EQ(hairline->frame(), Rect(0, 39, kBarWidth, 0.5));
     EXPECT_EQ(hairline->imageName(), "news_line_center.png");
     ASSERT_TRUE(hairline->image().has_value());
     EXPECT_EQ(bar->sliderLine()->imageName(), "choose_line.png");
@@ -147,7 +147,7 @@ TEST_F(RW_Segment_ViewTest, ButtonsHairlineAndSliderLookAsTheBarWants) {
 }
 
 TEST_F(RW_Segment_ViewTest, LayoutPassesPutTheStripIntoTheBarOnce) {
-    auto window = platform::View::make<platform::Window>(Rect(0, 0, W, 568));
+    auto window = platform::View::make<platform::Window>(Rect(0, 0, kBarWidth, 568));
     auto bar = makeBar(3, 0);
     EXPECT_TRUE(bar->subviews().empty());
     window->addSubview(bar);
@@ -160,7 +160,7 @@ TEST_F(RW_Segment_ViewTest, LayoutPassesPutTheStripIntoTheBarOnce) {
 
 TEST_F(RW_Segment_ViewTest, TappingAnotherTitleSelectsItAndTellsTheDelegateWithoutMovingAnything) {
     auto bar = makeBar(5, 3);
-    auto delegate = std::make_shared<RecordingDelegate>();
+    auto delegate = std::make_shared<RecordingSegmentDelegate>();
     bar->setDelegate(delegate);
     const Rect slider = bar->sliderLine()->frame();
     const platform::Point offset = bar->buttonScrollview()->contentOffset();
@@ -201,15 +201,15 @@ TEST_F(RW_Segment_ViewTest, WithoutAnAnsweringDelegateTapsStillSelect) {
 }
 
 TEST_F(RW_Segment_ViewTest, SelectingByCodeNeedsButtonsAndAnIndexOneHas) {
-    auto bar = platform::View::make<RW_Segment_View>(Rect(0, 0, W, 40));
-    auto delegate = std::make_shared<RecordingDelegate>();
+    auto bar = platform::View::make<RW_Segment_View>(Rect(0, 0, kBarWidth, 40));
+    auto delegate = std::make_shared<RecordingSegmentDelegate>();
     bar->setDelegate(delegate);
     bar->setCurrentIndex(1);
     bar->changeButtonSelected(2);
     EXPECT_EQ(bar->currentIndex(), 1);
 
-    bar->setButtonTitleArray(titles(3));
-    bar->greatButton(titles(3));
+    bar->setButtonTitleArray(segmentTitles(3));
+    bar->greatButton(segmentTitles(3));
     bar->changeButtonSelected(7);
     bar->changeButtonSelected(-1);
     EXPECT_EQ(bar->currentIndex(), 1);

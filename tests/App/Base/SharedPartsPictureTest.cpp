@@ -52,7 +52,7 @@ protected:
     }
 };
 
-std::vector<platform::Picture> pictures(const std::vector<std::string>& names) {
+std::vector<platform::Picture> tabPictures(const std::vector<std::string>& names) {
     std::vector<platform::Picture> out;
     for (const auto& name : names) {
         out.push_back(platform::Picture::named(name).value());
@@ -68,8 +68,8 @@ TEST_F(SharedPartsPictureTest, SegmentedScreenWithBannerAndTabBarRendersAtTheScr
     platform::Application::shared().setDelegate(appDelegate);
     auto tabBar = platform::View::make<BottomTabBarView>(
         std::vector<std::string>{"首页", "资讯", "应用", "我的"},
-        pictures({"home", "news", "yingyong", "user"}),
-        pictures({"home_select", "news_select", "yingyong_choose", "user_select"}), window);
+        tabPictures({"home", "news", "yingyong", "user"}),
+        tabPictures({"home_select", "news_select", "yingyong_choose", "user_select"}), window);
     tabBar->setSelectedItemBackgroundImage(std::nullopt);
     tabBar->setBackgroundImage(platform::Picture::named("bottom_bg"));
     tabBar->setDraggable(false);

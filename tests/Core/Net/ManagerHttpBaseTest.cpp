@@ -20,6 +20,7 @@
 #include "src/Core/State/SaveDataInKeychain.h"
 #include "tests/support/FixtureServer.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/WaitLimit.h"
 
 using marlevo::ManagerGlobeUntil;
 using marlevo::ManagerHttpBase;
@@ -40,7 +41,7 @@ namespace protocol = marlevo::protocol;
 
 namespace {
 
-constexpr double kLimit = 30;   // seconds of real time a reply may take before a test gives up
+using testsupport::kWaitLimit;
 constexpr double kQuiet = 0.5;  // seconds of real time in which nothing may arrive
 
 const std::map<std::string, std::string> kPaths = {
@@ -113,12 +114,12 @@ protected:
     }
 
     bool waitForCall(const Outcome& outcome) {
-        return loop().runUntil([&] { return outcome.calls() > 0; }, kLimit);
+        return loop().runUntil([&] { return outcome.calls() > 0; }, kWaitLimit);
     }
     // Waits until the operation has finished and whatever it was to call has run.
     bool waitForEnd(const std::shared_ptr<HttpOperation>& operation) {
         const bool ended =
-            loop().runUntil([&] { return operation->state() == HttpOperation::State::Finished; }, kLimit);
+            loop().runUntil([&] { return operation->state() == HttpOperation::State::Finished; }, kWaitLimit);
         loop().runUntilIdle();
         return ended;
     }
@@ -626,7 +627,7 @@ TEST(ManagerHttpBaseBaseUrlTest, TheBaseUrlGetsATrailingSlashOnceForRequestsAndA
         FormFields fields{{"ADAPTER", "KVR4110"}};
         Outcome outcome;
         ASSERT_NE(manager.parameters(fields, outcome.success()), nullptr);
-        ASSERT_TRUE(environment.loop().runUntil([&] { return outcome.calls() > 0; }, kLimit));
+        ASSERT_TRUE(environment.loop().runUntil([&] { return outcome.calls() > 0; }, kWaitLimit));
         EXPECT_EQ(server.requests().at(sent++).path, test.requested);
     }
 }

@@ -20,6 +20,7 @@
 #include "src/Core/State/SaveDataInKeychain.h"
 #include "tests/support/FixtureServer.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/WaitLimit.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ using testsupport::FixtureReply;
 using testsupport::FixtureServer;
 using Fields = std::map<std::string, std::string>;
 
-constexpr double kLimit = 30;  // seconds of real time a reply may take
+using testsupport::kWaitLimit;
 
 enum class Form {
     Device,          // its own method; failures reach its failure callback
@@ -323,7 +324,7 @@ protected:
             return sent;
         }
         environment_.loop().runUntil(
-            [&] { return operation->state() == platform::HttpOperation::State::Finished; }, kLimit);
+            [&] { return operation->state() == platform::HttpOperation::State::Finished; }, kWaitLimit);
         environment_.loop().runUntilIdle();
         EXPECT_EQ(server_.requestCount(), before + 1);
         if (server_.requestCount() > before) {

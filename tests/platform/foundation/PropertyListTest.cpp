@@ -47,7 +47,7 @@ bool sameBits(double a, double b) {
 }
 
 // Every kind a property list holds, with the values whose kinds are easy to mix up.
-Value everyKind() {
+Value everyPropertyListKind() {
     return Value::dictionary({
         {"integer", 42},
         {"zero", 0},
@@ -85,7 +85,7 @@ Value everyKind() {
 }  // namespace
 
 TEST(PropertyList, EveryKindRoundTripsInBothFormats) {
-    const Value value = everyKind();
+    const Value value = everyPropertyListKind();
     for (Format format : kFormats) {
         SCOPED_TRACE(nameOf(format));
         const Value back = roundTrip(value, format);
@@ -565,7 +565,7 @@ TEST(PropertyList, DamagedXmlIsRefused) {
 
 TEST(PropertyList, DamagedBinaryIsRefused) {
     using namespace testplist;
-    const std::string valid = *PropertyList::serialize(everyKind(), Format::Binary);
+    const std::string valid = *PropertyList::serialize(everyPropertyListKind(), Format::Binary);
     ASSERT_TRUE(PropertyList::parse(valid));
 
     std::vector<std::string> cases = {

@@ -18,6 +18,7 @@
 #include "tests/support/ChildProcess.h"
 #include "tests/support/FixtureServer.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/WaitLimit.h"
 
 using platform::DownloadError;
 using platform::DownloadProgress;
@@ -28,7 +29,7 @@ using testsupport::FixtureServer;
 
 namespace {
 
-constexpr double kLimit = 30;  // seconds of real time a run may take before a test gives up
+using testsupport::kWaitLimit;
 
 std::string readFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -85,7 +86,7 @@ protected:
     }
 
     bool runUntilFinished(const Report& report, int calls = 1) {
-        return environment_.loop().runUntil([&] { return report.finishedCalls >= calls; }, kLimit);
+        return environment_.loop().runUntil([&] { return report.finishedCalls >= calls; }, kWaitLimit);
     }
 
     std::filesystem::path path(const std::string& name) const { return environment_.home() / name; }
@@ -241,7 +242,7 @@ TEST_F(DownloadTransferTest, PauseKeepsTheFileAndItsCountAndStartResumesFromTher
     });
     transfer->start();
     ASSERT_TRUE(environment_.loop().runUntil(
-        [&] { return transfer->state() == DownloadTransfer::State::Paused; }, kLimit));
+        [&] { return transfer->state() == DownloadTransfer::State::Paused; }, kWaitLimit));
     const std::uint64_t kept = transfer->fileBytes();
     const std::size_t progressAtPause = report->progress.size();
     EXPECT_FALSE(environment_.loop().runUntil([&] { return report->finishedCalls > 0; }, 0.3));
@@ -271,7 +272,7 @@ TEST_F(DownloadTransferTest, CancelAndDestructionStopEverythingWithoutACallback)
     first->start();
     second->start();
     ASSERT_TRUE(environment_.loop().runUntil(
-        [&] { return !cancelled->progress.empty() && !destroyed->progress.empty(); }, kLimit));
+        [&] { return !cancelled->progress.empty() && !destroyed->progress.empty(); }, kWaitLimit));
     first->cancel();
     second.reset();
     first->start();  // a cancelled transfer stays cancelled

@@ -19,6 +19,7 @@
 #include "platform/net/RequestQueue.h"
 #include "tests/support/FixtureServer.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/WaitLimit.h"
 
 using platform::FormFields;
 using platform::HttpError;
@@ -34,7 +35,7 @@ using testsupport::RecordedRequest;
 
 namespace {
 
-constexpr double kLimit = 30;  // seconds of real time a reply may take before a test gives up
+using testsupport::kWaitLimit;
 
 // What one request delivered on the main loop.
 struct Delivery {
@@ -100,7 +101,7 @@ protected:
                 return std::all_of(deliveries.begin(), deliveries.end(),
                                    [](const auto& delivery) { return delivery->calls > 0; });
             },
-            kLimit);
+            kWaitLimit);
     }
     bool waitFor(const std::shared_ptr<Delivery>& delivery) { return waitFor(std::vector{delivery}); }
 
@@ -494,7 +495,7 @@ TEST_F(HttpRequestManagerTest, CallbacksStillRunAfterTheManagerAndTheCallersObje
     manager_.reset();
 
     ASSERT_TRUE(environment_.loop().runUntil(
-        [&] { return delivery->calls == 1 && screen->replies == 1 && goneCallbackRan; }, kLimit));
+        [&] { return delivery->calls == 1 && screen->replies == 1 && goneCallbackRan; }, kWaitLimit));
     EXPECT_TRUE(delivery->succeeded);
     EXPECT_EQ(delivery->state, HttpOperation::State::Finished);
 }

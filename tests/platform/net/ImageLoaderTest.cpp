@@ -14,6 +14,7 @@
 #include "tests/support/FixtureServer.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/TestImages.h"
+#include "tests/support/WaitLimit.h"
 
 using platform::Image;
 using platform::ImageLoader;
@@ -24,7 +25,7 @@ using testsupport::FixtureServer;
 
 namespace {
 
-constexpr double kLimit = 30;
+using testsupport::kWaitLimit;
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -143,7 +144,9 @@ protected:
     using Arrivals = std::shared_ptr<std::vector<std::shared_ptr<const Image>>>;
     static Arrivals arrivals() { return std::make_shared<std::vector<std::shared_ptr<const Image>>>(); }
 
-    bool runUntil(const std::function<bool()>& done) { return environment_.loop().runUntil(done, kLimit); }
+    bool runUntil(const std::function<bool()>& done) {
+        return environment_.loop().runUntil(done, kWaitLimit);
+    }
 
     FixtureServer server_;
     std::shared_ptr<ImageLoader> loader_ = ImageLoader::create();

@@ -14,6 +14,7 @@
 #include "tests/support/FixtureServer.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/TestImages.h"
+#include "tests/support/WaitLimit.h"
 
 using namespace platform;
 using testsupport::FixtureFileOptions;
@@ -22,7 +23,7 @@ using testsupport::FixtureServer;
 
 namespace {
 
-constexpr double kLimit = 30;
+using testsupport::kWaitLimit;
 
 class ImageViewTest : public testsupport::EnvironmentTest {
 protected:
@@ -45,7 +46,9 @@ protected:
         out << bytes;
     }
 
-    bool runUntil(const std::function<bool()>& done) { return environment_.loop().runUntil(done, kLimit); }
+    bool runUntil(const std::function<bool()>& done) {
+        return environment_.loop().runUntil(done, kWaitLimit);
+    }
 
     std::filesystem::path resources_;
 };

@@ -24,6 +24,7 @@
 #include "tests/support/TestImages.h"
 
 using namespace platform;
+using testsupport::kWhite;
 using testsupport::near;
 using testsupport::PngPixels;
 using testsupport::Rgba;
@@ -33,7 +34,6 @@ namespace {
 constexpr const char* kTabTitles = "首页 资讯 应用 我的";
 
 const Rgba kOrange{255, 128, 0, 255};
-const Rgba kWhite{255, 255, 255, 255};
 const Rgba kBlue{0, 0, 255, 255};
 const Rgba kRed{255, 0, 0, 255};
 const Rgba kGreen{0, 255, 0, 255};

@@ -24,9 +24,9 @@ protected:
     void settle() { environment_.advance(1 + ScrollView::kIndicatorFadeDelay); }
 };
 
-class Rows : public TableViewDataSource {
+class IndicatorRows : public TableViewDataSource {
 public:
-    explicit Rows(int count) : count(count) {}
+    explicit IndicatorRows(int count) : count(count) {}
     int count;
     int numberOfRowsInSection(TableView&, int) override { return count; }
     std::shared_ptr<TableViewCell> cellForRowAtIndexPath(TableView& table, IndexPath) override {
@@ -139,7 +139,7 @@ TEST_F(ScrollIndicatorTest, PullingPastAnEdgeShortensTheIndicatorButKeepsItAnInd
 }
 
 TEST_F(ScrollIndicatorTest, TableCellsStayTheFirstSubviewsAndTheIndicatorTheLast) {
-    auto rows = std::make_shared<Rows>(30);
+    auto rows = std::make_shared<IndicatorRows>(30);
     auto table = View::make<TableView>(Rect(0, 0, 320, 440));
     table->setDataSource(rows);
     table->reloadData();

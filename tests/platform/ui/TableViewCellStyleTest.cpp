@@ -23,14 +23,13 @@
 #include "tests/support/TestImages.h"
 
 using namespace platform;
+using testsupport::kWhite;
 using testsupport::near;
 using testsupport::PngPixels;
 using testsupport::RectNear;
 using testsupport::Rgba;
 
 namespace {
-
-const Rgba kWhite{255, 255, 255, 255};
 
 Picture pictureOfSize(int width, int height) {
     auto image = Image::decode(testsupport::makePngBytes(width, height));

@@ -17,8 +17,8 @@ namespace {
 
 // At 20 points a narrow character is 11 wide, a wide one 20 and a line 24 high.
 const Font kFont20 = Font::systemFont(20);
-const double kNaN = std::nan("");
-const double kInf = INFINITY;
+const double kNaNLength = std::nan("");
+const double kInfiniteLength = INFINITY;
 const Size kNoLimit{0, 0};
 
 std::vector<std::string> texts(const TextLayout& layout) {
@@ -129,8 +129,18 @@ TEST(TextMetrics, LayoutTable) {
          {40, 48}},
         {"at least one line", "中文字体测试", {50, 10}, LineBreak::WordWrap, {"中文"}, {40, 24}},
         {"zero box is no limit", "hello world", {0, 0}, LineBreak::WordWrap, {"hello world"}, {121, 24}},
-        {"negative and NaN box", "hello world", {-5, kNaN}, LineBreak::CharWrap, {"hello world"}, {121, 24}},
-        {"infinite box", "hello\nworld", {kInf, kInf}, LineBreak::WordWrap, {"hello", "world"}, {55, 48}},
+        {"negative and NaN box",
+         "hello world",
+         {-5, kNaNLength},
+         LineBreak::CharWrap,
+         {"hello world"},
+         {121, 24}},
+        {"infinite box",
+         "hello\nworld",
+         {kInfiniteLength, kInfiniteLength},
+         LineBreak::WordWrap,
+         {"hello", "world"},
+         {55, 48}},
         {"invalid UTF-8",
          "ab\xFF"
          "cd",
@@ -212,7 +222,7 @@ TEST(TextMetrics, ScreenFacts) {
 }
 
 TEST(TextMetrics, FontOfSizeZeroMeasuresNothing) {
-    const Font none = Font::systemFont(kNaN);
+    const Font none = Font::systemFont(kNaNLength);
     EXPECT_EQ(TextMetrics::lineWidth("abc", none), 0);
     EXPECT_EQ(TextMetrics::sizeWithFont("abc\ndef", none, {100, 100}, LineBreak::WordWrap), (Size{0, 0}));
 }

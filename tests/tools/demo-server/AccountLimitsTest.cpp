@@ -23,8 +23,8 @@ using marlevo::OperationId;
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-constexpr char kPhone[] = "13500000001";
-constexpr char kPassword[] = "right-secret";
+constexpr char kLimitedPhone[] = "13500000001";
+constexpr char kLimitedPassword[] = "right-secret";
 constexpr char kTooManyCodes[] = "验证码发送过于频繁，请稍后再试";
 constexpr char kTooManyTries[] = "尝试次数过多，请稍后再试";
 constexpr char kWrongLogin[] = "手机号码或密码错误";
@@ -58,18 +58,18 @@ TEST_F(DemoAccountLimitsTest, FiveCodesPerNumberAnHour) {
     harness.registerDevice();
     for (int i = 1; i <= 5; ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(sendCode(harness, "1", kPhone).first, 0);
+        EXPECT_EQ(sendCode(harness, "1", kLimitedPhone).first, 0);
     }
-    const std::string lastSent = harness.lastCode(kPhone);
-    EXPECT_EQ(sendCode(harness, "1", kPhone), std::make_pair(5L, std::string(kTooManyCodes)));
-    EXPECT_EQ(sendCode(harness, "1", kPhone).first, 5) << "still refused within the hour";
-    EXPECT_EQ(harness.lastCode(kPhone), lastSent) << "no SMS goes out for a refused request";
+    const std::string lastSent = harness.lastCode(kLimitedPhone);
+    EXPECT_EQ(sendCode(harness, "1", kLimitedPhone), std::make_pair(5L, std::string(kTooManyCodes)));
+    EXPECT_EQ(sendCode(harness, "1", kLimitedPhone).first, 5) << "still refused within the hour";
+    EXPECT_EQ(harness.lastCode(kLimitedPhone), lastSent) << "no SMS goes out for a refused request";
     EXPECT_EQ(sendCode(harness, "1", "13500000002").first, 0) << "another number has its own budget";
 
     clock_.advance(59min);
-    EXPECT_EQ(sendCode(harness, "1", kPhone).first, 5);
+    EXPECT_EQ(sendCode(harness, "1", kLimitedPhone).first, 5);
     clock_.advance(1min);
-    EXPECT_EQ(sendCode(harness, "1", kPhone).first, 0) << "a new hour, a new budget";
+    EXPECT_EQ(sendCode(harness, "1", kLimitedPhone).first, 0) << "a new hour, a new budget";
 }
 
 TEST_F(DemoAccountLimitsTest, BudgetsPerClientAddressSpanNumbers) {
@@ -122,7 +122,7 @@ TEST_F(DemoAccountLimitsTest, BudgetsPerClientAddressSpanNumbers) {
 TEST_F(DemoAccountLimitsTest, TenWrongPasswordsPerNumberThenRefusedUntilTheWindowPasses) {
     DemoServerHarness harness(environment_, options());
     harness.registerDevice();
-    harness.createAccount(kPhone, kPassword);
+    harness.createAccount(kLimitedPhone, kLimitedPassword);
     struct Guess {
         OperationId operation;
         platform::FormFields fields;
@@ -130,12 +130,15 @@ TEST_F(DemoAccountLimitsTest, TenWrongPasswordsPerNumberThenRefusedUntilTheWindo
     };
     // Logins, old passwords of a change and the password of a number change guess one secret.
     const std::vector<Guess> guesses = {
-        {OperationId::KVR2102, {{"PHONE", kPhone}, {"PASSWORD", "guess-a"}}, kWrongLogin},
+        {OperationId::KVR2102, {{"PHONE", kLimitedPhone}, {"PASSWORD", "guess-a"}}, kWrongLogin},
         {OperationId::KVR2105,
-         {{"PHONE", kPhone}, {"OLDPWD", "guess-b"}, {"NEWPWD", "new-secret"}, {"CODE", "123456"}},
+         {{"PHONE", kLimitedPhone}, {"OLDPWD", "guess-b"}, {"NEWPWD", "new-secret"}, {"CODE", "123456"}},
          "原密码错误"},
         {OperationId::KVR2109,
-         {{"OLDPHONE", kPhone}, {"NEWPHONE", "13500000009"}, {"NEWPWD", "guess-c"}, {"CODE", "123456"}},
+         {{"OLDPHONE", kLimitedPhone},
+          {"NEWPHONE", "13500000009"},
+          {"NEWPWD", "guess-c"},
+          {"CODE", "123456"}},
          "密码错误"},
     };
     for (int i = 0; i < 10; ++i) {
@@ -144,24 +147,24 @@ TEST_F(DemoAccountLimitsTest, TenWrongPasswordsPerNumberThenRefusedUntilTheWindo
         EXPECT_EQ(outcome(harness.send(guess.operation, guess.fields)),
                   std::make_pair(2L, std::string(guess.message)));
     }
-    EXPECT_EQ(login(harness, kPhone, kPassword), std::make_pair(5L, std::string(kTooManyTries)))
+    EXPECT_EQ(login(harness, kLimitedPhone, kLimitedPassword), std::make_pair(5L, std::string(kTooManyTries)))
         << "the right password too, once the budget is spent";
     EXPECT_EQ(outcome(harness.send(guesses[1].operation, guesses[1].fields)).first, 5);
     EXPECT_EQ(login(harness, "13500000002", "guess-d").second, kWrongLogin) << "another number is not held";
 
     clock_.advance(14min);
-    EXPECT_EQ(login(harness, kPhone, kPassword).first, 5);
+    EXPECT_EQ(login(harness, kLimitedPhone, kLimitedPassword).first, 5);
     clock_.advance(1min);
-    EXPECT_EQ(login(harness, kPhone, kPassword).first, 0) << "the window has passed";
+    EXPECT_EQ(login(harness, kLimitedPhone, kLimitedPassword).first, 0) << "the window has passed";
 }
 
 TEST_F(DemoAccountLimitsTest, RightPasswordsAndUnknownNumbers) {
     DemoServerHarness harness(environment_, options());
     harness.registerDevice();
-    harness.createAccount(kPhone, kPassword);
+    harness.createAccount(kLimitedPhone, kLimitedPassword);
     // Right answers give their try back: a person logging in often is never held.
     for (int i = 0; i < 12; ++i) {
-        EXPECT_EQ(login(harness, kPhone, kPassword).first, 0) << i;
+        EXPECT_EQ(login(harness, kLimitedPhone, kLimitedPassword).first, 0) << i;
     }
     // A number without an account is counted the same, and says nothing about the number.
     for (int i = 0; i < 10; ++i) {
@@ -175,23 +178,24 @@ TEST_F(DemoAccountLimitsTest, TenWrongCodesPerNumberAnHourEvenAcrossNewCodes) {
     harness.registerDevice();
     auto registration = [&](const std::string& code) {
         return outcome(
-            harness.send(OperationId::KVR2101, {{"PHONE", kPhone}, {"CODE", code}, {"PASSWORD", kPassword}}));
+            harness.send(OperationId::KVR2101,
+                         {{"PHONE", kLimitedPhone}, {"CODE", code}, {"PASSWORD", kLimitedPassword}}));
     };
     // Each code takes five wrong tries; a new code does not restore the number's budget.
     for (int round = 0; round < 2; ++round) {
-        ASSERT_EQ(sendCode(harness, "1", kPhone).first, 0);
-        const std::string code = harness.lastCode(kPhone);
+        ASSERT_EQ(sendCode(harness, "1", kLimitedPhone).first, 0);
+        const std::string code = harness.lastCode(kLimitedPhone);
         const std::string wrong = code == "000000" ? "111111" : "000000";
         for (int i = 0; i < 5; ++i) {
             EXPECT_EQ(registration(wrong), std::make_pair(2L, std::string("验证码错误或已过期")));
         }
     }
-    ASSERT_EQ(sendCode(harness, "1", kPhone).first, 0);
-    const std::string code = harness.lastCode(kPhone);
+    ASSERT_EQ(sendCode(harness, "1", kLimitedPhone).first, 0);
+    const std::string code = harness.lastCode(kLimitedPhone);
     EXPECT_EQ(registration(code), std::make_pair(5L, std::string(kTooManyTries)));
     clock_.advance(1h);
-    ASSERT_EQ(sendCode(harness, "1", kPhone).first, 0);
-    EXPECT_EQ(registration(harness.lastCode(kPhone)).first, 0) << "the hour has passed";
+    ASSERT_EQ(sendCode(harness, "1", kLimitedPhone).first, 0);
+    EXPECT_EQ(registration(harness.lastCode(kLimitedPhone)).first, 0) << "the hour has passed";
 }
 
 TEST_F(DemoAccountLimitsTest, LoginsEndAfterThirtyDaysUnusedAndAreSwept) {
@@ -203,12 +207,12 @@ TEST_F(DemoAccountLimitsTest, LoginsEndAfterThirtyDaysUnusedAndAreSwept) {
         stored.memory = false;
         DemoServerHarness harness(environment_, stored);
         harness.registerDevice();
-        const std::string unused = harness.createAccount(kPhone, kPassword);
+        const std::string unused = harness.createAccount(kLimitedPhone, kLimitedPassword);
         auto profile = [&](const std::string& token) {
             return outcome(harness.send(OperationId::KVR2108, {}, token));
         };
         const auto loggedIn =
-            harness.send(OperationId::KVR2102, {{"PHONE", kPhone}, {"PASSWORD", kPassword}});
+            harness.send(OperationId::KVR2102, {{"PHONE", kLimitedPhone}, {"PASSWORD", kLimitedPassword}});
         const std::string used = loggedIn ? textOf(*loggedIn, "TOKEN") : "";
         ASSERT_FALSE(used.empty());
         clock_.advance(std::chrono::hours(24 * 20));
@@ -219,7 +223,7 @@ TEST_F(DemoAccountLimitsTest, LoginsEndAfterThirtyDaysUnusedAndAreSwept) {
         clock_.advance(std::chrono::hours(24 * 31));
         EXPECT_EQ(profile(used).first, 3);
         // A new login sweeps the ended ones.
-        EXPECT_EQ(login(harness, kPhone, kPassword).first, 0);
+        EXPECT_EQ(login(harness, kLimitedPhone, kLimitedPassword).first, 0);
     }
     marlevo::demo::Database database(data / "demo.sqlite");
     EXPECT_EQ(database.queryNumber("SELECT COUNT(*) FROM sessions", {}), 1);

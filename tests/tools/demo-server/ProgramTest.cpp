@@ -34,9 +34,10 @@ public:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
         posix_spawn_file_actions_addclose(&actions, fds[0]);
-        arguments.insert(arguments.begin(), MARLEVO_DEMO_SERVER_PROGRAM);
+        std::vector<std::string> command{MARLEVO_DEMO_SERVER_PROGRAM};
+        command.insert(command.end(), arguments.begin(), arguments.end());
         std::vector<char*> argv;
-        for (std::string& argument : arguments) {
+        for (std::string& argument : command) {
             argv.push_back(argument.data());
         }
         argv.push_back(nullptr);

@@ -31,7 +31,7 @@ constexpr char kPhoneA[] = "13900000001";  // holds the token
 constexpr char kPhoneB[] = "13900000002";  // the password flows
 constexpr char kPhoneC[] = "13900000003";  // the phone change
 constexpr char kPhoneNew[] = "13900000004";
-constexpr char kPassword[] = "secret-1";
+constexpr char kProtocolPassword[] = "secret-1";
 
 struct Row {
     OperationId id;
@@ -65,14 +65,15 @@ std::vector<Row> rows() {
         {OperationId::KVR2104, fixed({{"TYPE", "1"}, {"PHONE", "13900000009"}}), {}, {}},
         {OperationId::KVR2101,
          [](DemoServerHarness& h) {
-             return merged({{"PHONE", "13900000008"}, {"PASSWORD", kPassword}}, code(h, "1", "13900000008"));
+             return merged({{"PHONE", "13900000008"}, {"PASSWORD", kProtocolPassword}},
+                           code(h, "1", "13900000008"));
          },
          {"TOKEN"},
          {}},
-        {OperationId::KVR2102, fixed({{"PHONE", kPhoneA}, {"PASSWORD", kPassword}}), {"TOKEN"}, {}},
+        {OperationId::KVR2102, fixed({{"PHONE", kPhoneA}, {"PASSWORD", kProtocolPassword}}), {"TOKEN"}, {}},
         {OperationId::KVR2105,
          [](DemoServerHarness& h) {
-             return merged({{"PHONE", kPhoneB}, {"OLDPWD", kPassword}, {"NEWPWD", "secret-2"}},
+             return merged({{"PHONE", kPhoneB}, {"OLDPWD", kProtocolPassword}, {"NEWPWD", "secret-2"}},
                            code(h, "2", kPhoneB));
          },
          {},
@@ -85,7 +86,7 @@ std::vector<Row> rows() {
          {}},
         {OperationId::KVR2109,
          [](DemoServerHarness& h) {
-             return merged({{"OLDPHONE", kPhoneC}, {"NEWPHONE", kPhoneNew}, {"NEWPWD", kPassword}},
+             return merged({{"OLDPHONE", kPhoneC}, {"NEWPHONE", kPhoneNew}, {"NEWPWD", kProtocolPassword}},
                            code(h, "1", kPhoneNew));
          },
          {"TOKEN"},
@@ -171,9 +172,9 @@ protected:
 
 TEST_F(DemoProtocolTest, EveryOperationAnswersWithTheKeysItsReaderUses) {
     harness_.registerDevice();
-    const std::string token = harness_.createAccount(kPhoneA, kPassword);
-    harness_.createAccount(kPhoneB, kPassword);
-    harness_.createAccount(kPhoneC, kPassword);
+    const std::string token = harness_.createAccount(kPhoneA, kProtocolPassword);
+    harness_.createAccount(kPhoneB, kProtocolPassword);
+    harness_.createAccount(kPhoneC, kProtocolPassword);
 
     std::set<OperationId> covered = {OperationId::MT1001};  // registerDevice above
     for (const Row& row : rows()) {

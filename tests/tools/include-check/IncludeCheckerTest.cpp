@@ -120,8 +120,9 @@ protected:
 
     // The program's exit status and output over the scratch tree.
     std::pair<int, std::string> run() const {
-        const std::string command =
-            std::string("'") + MARLEVO_INCLUDE_CHECK_PROGRAM + "' '" + root_.string() + "'";
+        std::string command = "'";
+        command += MARLEVO_INCLUDE_CHECK_PROGRAM;
+        command += "' '" + root_.string() + "'";
         FILE* pipe = popen(command.c_str(), "r");
         std::string output;
         std::array<char, 512> buffer{};
