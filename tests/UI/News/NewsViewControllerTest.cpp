@@ -22,7 +22,7 @@ namespace marlevo {
 namespace {
 
 // A list reply of articles with the ids given, each dated by its id ("2026-12-01 <id>").
-std::string articles(std::initializer_list<std::string> ids) {
+std::string newsArticles(std::initializer_list<std::string> ids) {
     std::string out = R"({"STATE": 0, "DATAS": [)";
     bool first = true;
     for (const auto& id : ids) {
@@ -80,10 +80,10 @@ protected:
 };
 
 TEST_F(NewsViewControllerTest, NewerArticlesGoOnTopAndTheRowsOutliveTheScreen) {
-    queueReply("KVR4112", articles({"3", "2"}));
-    queueReply("KVR4112", articles({"5", "4"}));
+    queueReply("KVR4112", newsArticles({"3", "2"}));
+    queueReply("KVR4112", newsArticles({"5", "4"}));
     queueReply("KVR4112", R"({"STATE": 0, "DATAS": []})");
-    queueReply("KVR4112", articles({"6"}));
+    queueReply("KVR4112", newsArticles({"6"}));
     open();
     EXPECT_EQ(news_->title(), "资讯");
     EXPECT_EQ(platform::Analytics::shared().openPageViews(),
@@ -119,12 +119,12 @@ TEST_F(NewsViewControllerTest, NewerArticlesGoOnTopAndTheRowsOutliveTheScreen) {
 }
 
 TEST_F(NewsViewControllerTest, ARowWithoutATimeKeepsTheMarkAndOverlappingLoadsAreNotMerged) {
-    queueReply("KVR4112", articles({"2"}));
+    queueReply("KVR4112", newsArticles({"2"}));
     queueReply("KVR4112", R"({"STATE": 0, "DATAS": [{"ID": "n"}]})");
     open();
     appear();
     // Both loads of the next appearance and a pull-down go out with the same mark.
-    reply("KVR4112", articles({"3"}));
+    reply("KVR4112", newsArticles({"3"}));
     server_.holdReplies();
     reappear(*navigation_);
     news_->headerRereshing();
@@ -153,7 +153,7 @@ TEST_F(NewsViewControllerTest, APullDownAsksForBannersArticlesAndCategoriesInTha
 }
 
 TEST_F(NewsViewControllerTest, ARefusedOrFailedLoadShowsWhyAndKeepsTheRows) {
-    queueReply("KVR4112", articles({"1"}));
+    queueReply("KVR4112", newsArticles({"1"}));
     open();
     struct Case {
         const char* name;
