@@ -31,6 +31,9 @@ constexpr char kPackageSuffix[] = ".ipa";
 constexpr char kPlistSuffix[] = ".plist";
 constexpr char kPlistExtension[] = "plist";
 constexpr std::size_t kNameMax = 255;
+// What an atomic write adds to a name for its temporary file: "." before, ".tmp-" and 16 hex digits
+// after.
+constexpr std::size_t kAtomicWriteExtra = 1 + 5 + 16;
 
 // Keys of the info file and of the finished list's rows.
 constexpr char kFileNameKey[] = "fILENAME";
@@ -116,7 +119,8 @@ DownLoadListOperation::DownLoadListOperation()
 DownLoadListOperation::~DownLoadListOperation() = default;
 
 bool DownLoadListOperation::isSafeFileName(std::string_view name) {
-    return Files::isPlainFileName(name) && name.size() + std::string_view(kPlistSuffix).size() <= kNameMax;
+    return Files::isPlainFileName(name) &&
+           name.size() + std::string_view(kPlistSuffix).size() + kAtomicWriteExtra <= kNameMax;
 }
 
 fs::path DownLoadListOperation::finishPlistPath() const {
@@ -177,8 +181,8 @@ bool DownLoadListOperation::downloadWithUrl(const Record& record, ProgressInfoBl
 
 void DownLoadListOperation::getFileWith(const Record& record, DownLoadOperation::ProgressBlock progress) {
     auto operation = std::make_shared<DownLoadOperation>();
-    const DownLoadOperation* token = operation.get();
-    downLoadingList_.push_back({record, operation});
+    const std::uint64_t token = nextToken_++;
+    downLoadingList_.push_back({record, operation, token});
     const std::string name = textOr(record->fILENAME());
     std::weak_ptr<AppListDATAS> weakRecord = record;
     operation->downloadWithUrl(
@@ -246,9 +250,8 @@ void DownLoadListOperation::continueRequest(const Record& record) {
 
 void DownLoadListOperation::canelOneRequest(const Record& record) {
     if (Entry* entry = entryOf(record)) {
-        const std::shared_ptr<DownLoadOperation> operation = entry->HTTPRequest;
-        operation->cancelRequest();
-        removeEntry(operation.get());
+        entry->HTTPRequest->cancelRequest();
+        removeEntry(entry->token);
         startNext();
     }
 }
@@ -257,9 +260,8 @@ void DownLoadListOperation::removeRemoteOperFromListByModle(const Record& record
     canelOneRequest(record);
 }
 
-void DownLoadListOperation::removeEntry(const DownLoadOperation* operation) {
-    std::erase_if(downLoadingList_,
-                  [operation](const Entry& entry) { return entry.HTTPRequest.get() == operation; });
+void DownLoadListOperation::removeEntry(std::uint64_t token) {
+    std::erase_if(downLoadingList_, [token](const Entry& entry) { return entry.token == token; });
 }
 
 void DownLoadListOperation::postEnd(const char* name, const Record& record) {
@@ -269,24 +271,24 @@ void DownLoadListOperation::postEnd(const char* name, const Record& record) {
 
 // ---- End of a transfer
 
-void DownLoadListOperation::transferSucceeded(const DownLoadOperation* operation, const Record& record) {
+void DownLoadListOperation::transferSucceeded(std::uint64_t token, const Record& record) {
     Log::info("success");
     saveDownloadFile(record);
-    getFileSuccessFromData(operation, record);
+    getFileSuccessFromData(token, record);
     startNext();
 }
 
-void DownLoadListOperation::transferFailed(const DownLoadOperation* operation, const Record& record,
+void DownLoadListOperation::transferFailed(std::uint64_t token, const Record& record,
                                            const std::string& why) {
     Log::info("error = " + why);
-    getFileFailedFromModld(operation, record);
+    getFileFailedFromModld(token, record);
 }
 
-void DownLoadListOperation::getFileFailedFromModld(const DownLoadOperation* operation, const Record& record) {
+void DownLoadListOperation::getFileFailedFromModld(std::uint64_t token, const Record& record) {
     if (!record) {
         return;
     }
-    removeEntry(operation);
+    removeEntry(token);
     // A record cancelled and queued again before its old transfer ended is not failed: its new
     // transfer goes on.
     const bool queuedAgain = std::any_of(downLoadingList_.begin(), downLoadingList_.end(),
@@ -297,7 +299,7 @@ void DownLoadListOperation::getFileFailedFromModld(const DownLoadOperation* oper
     startNext();
 }
 
-void DownLoadListOperation::getFileSuccessFromData(const DownLoadOperation* operation, const Record& record) {
+void DownLoadListOperation::getFileSuccessFromData(std::uint64_t token, const Record& record) {
     if (!record) {
         return;
     }
@@ -338,17 +340,16 @@ void DownLoadListOperation::getFileSuccessFromData(const DownLoadOperation* oper
                 }
             }
         }
-        back.post([self, operation, record, filed] {
+        back.post([self, token, record, filed] {
             if (auto queue = self.lock()) {
-                queue->filingEnded(operation, record, filed);
+                queue->filingEnded(token, record, filed);
             }
         });
     });
 }
 
-void DownLoadListOperation::filingEnded(const DownLoadOperation* operation, const Record& record,
-                                        bool filed) {
-    removeEntry(operation);
+void DownLoadListOperation::filingEnded(std::uint64_t token, const Record& record, bool filed) {
+    removeEntry(token);
     if (filed) {
         finishedlist_->push_back(record);
         postEnd(kSuccNotification, record);

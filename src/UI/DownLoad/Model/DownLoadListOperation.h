@@ -40,6 +40,8 @@ public:
     struct Entry {
         Record flidModel;
         std::shared_ptr<DownLoadOperation> HTTPRequest;
+        // Names the entry for its own transfer's callbacks (never reused in the process).
+        std::uint64_t token = 0;
     };
 
     static constexpr char kSuccNotification[] = "RemoteFileOperListSucc";
@@ -95,19 +97,20 @@ public:
     // later turns of the main loop. For tests and the benchmark.
     void waitForFileWork();
 
-    // A server-given file name the queue accepts: plain, and short enough for its suffixes.
+    // A server-given file name the queue accepts: plain, and short enough for the longest name
+    // made from it (the info file's atomic write: ".NAME.plist.tmp-" and 16 hex digits).
     static bool isSafeFileName(std::string_view name);
 
 private:
     struct StoredRows;
 
-    void transferSucceeded(const DownLoadOperation* operation, const Record& record);
-    void transferFailed(const DownLoadOperation* operation, const Record& record, const std::string& why);
+    void transferSucceeded(std::uint64_t token, const Record& record);
+    void transferFailed(std::uint64_t token, const Record& record, const std::string& why);
     // What happens after a transfer ended well (its file work runs in the background).
-    void getFileSuccessFromData(const DownLoadOperation* operation, const Record& record);
-    void filingEnded(const DownLoadOperation* operation, const Record& record, bool filed);
-    void getFileFailedFromModld(const DownLoadOperation* operation, const Record& record);
-    void removeEntry(const DownLoadOperation* operation);
+    void getFileSuccessFromData(std::uint64_t token, const Record& record);
+    void filingEnded(std::uint64_t token, const Record& record, bool filed);
+    void getFileFailedFromModld(std::uint64_t token, const Record& record);
+    void removeEntry(std::uint64_t token);
     Entry* entryOf(const Record& record);
     void startNext();
     void postEnd(const char* name, const Record& record);
@@ -123,6 +126,7 @@ private:
     std::string targetSubPath_;
     std::shared_ptr<RecordList> finishedlist_;
     std::vector<Entry> downLoadingList_;
+    std::uint64_t nextToken_ = 1;
     // The finished rows as stored; touched only by file work on fileQueue_.
     std::shared_ptr<StoredRows> storedRows_;
     platform::SerialQueue fileQueue_;

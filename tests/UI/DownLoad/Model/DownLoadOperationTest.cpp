@@ -74,6 +74,7 @@ TEST_F(DownLoadOperationTest, TheRangeFollowsThePartialFileAndTheReplyDecidesWha
     FixtureFileOptions plain;
     FixtureFileOptions halfK;
     halfK.chunkSize = 500;
+    halfK.pauseBetweenChunks = 0.02;  // each chunk arrives on its own
     FixtureFileOptions ignoring;
     ignoring.ignoreRange = true;
     FixtureFileOptions cut;
