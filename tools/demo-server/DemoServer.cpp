@@ -13,6 +13,7 @@
 #include "tools/demo-server/ActivityStore.h"
 #include "tools/demo-server/Database.h"
 #include "tools/demo-server/DemoCatalogue.h"
+#include "tools/demo-server/GeneratedPackages.h"
 #include "tools/demo-server/ImageLibrary.h"
 #include "tools/demo-server/PageRenderer.h"
 #include "tools/demo-server/ProtocolHandler.h"
@@ -64,6 +65,7 @@ struct DemoServer::Impl {
     ServerState state;
     ProtocolHandler protocol;
     ImageLibrary images;
+    GeneratedPackages downloads;
     httplib::Server server;
     std::thread thread;
     std::atomic<bool> ended{false};
@@ -79,7 +81,8 @@ struct DemoServer::Impl {
           activity(database),
           state{catalogue, accounts, activity, codes, std::move(sms)},
           protocol(state),
-          images(catalogue.imageNames()) {}
+          images(catalogue.imageNames()),
+          downloads(options.throttle) {}
 
     std::string configuredBase() const {
         const std::string host =
@@ -146,6 +149,10 @@ struct DemoServer::Impl {
                            return;
                        }
                        response.set_content(packageBytes(*app), text::kPackageContentType);
+                   });
+        server.Get(std::string("/") + GeneratedPackages::kFolder + "([^/]+)",
+                   [this](const httplib::Request& request, httplib::Response& response) {
+                       downloads.serve(request, response);
                    });
         server.set_error_handler([](const httplib::Request&, httplib::Response& response) {
             if (response.body.empty()) {
@@ -219,6 +226,7 @@ void DemoServer::start() {
 
 void DemoServer::stop() {
     if (impl_->thread.joinable()) {
+        impl_->downloads.stop();
         impl_->server.stop();
         impl_->thread.join();
     }

@@ -12,7 +12,8 @@ std::optional<ServerOptions> ServerOptions::parse(const std::vector<std::string>
             options.memory = true;
             continue;
         }
-        if (argument != "--host" && argument != "--port" && argument != "--data") {
+        if (argument != "--host" && argument != "--port" && argument != "--data" &&
+            argument != "--throttle") {
             error = "unknown argument: " + argument;
             return std::nullopt;
         }
@@ -25,6 +26,13 @@ std::optional<ServerOptions> ServerOptions::parse(const std::vector<std::string>
             options.host = value;
         } else if (argument == "--data") {
             options.dataDir = value;
+        } else if (argument == "--throttle") {
+            if (value.size() > 12 || value.find_first_not_of("0123456789") != std::string::npos ||
+                std::stoll(value) == 0) {
+                error = "--throttle needs a number of bytes a second from 1";
+                return std::nullopt;
+            }
+            options.throttle = static_cast<double>(std::stoll(value));
         } else {
             if (value.size() > 5 || value.find_first_not_of("0123456789") != std::string::npos ||
                 std::stoi(value) > 65535) {
