@@ -157,6 +157,7 @@ public:
     bool hasRow(IndexPath indexPath) const override;
     std::shared_ptr<View> viewForRow(IndexPath indexPath) const override;
     void scrollToRow(IndexPath indexPath) override;
+    bool deleteRow(IndexPath indexPath) override { return swipeDelete(indexPath); }
     // A table scrolls up and down whenever scrolling is on.
     bool scrollsUpAndDown() const override { return isScrollEnabled(); }
 

@@ -3,6 +3,7 @@
 #include "src/App/Base/BaseViewController.h"
 #include "src/App/RegisterViewController.h"
 #include "src/UI/App/AppViewController.h"
+#include "src/UI/DownLoad/DownLoadViewController.h"
 #include "src/UI/Home/HomeViewController.h"
 #include "src/UI/News/NewsViewController.h"
 #include "src/UI/User/AdministrateViewController.h"
@@ -29,6 +30,7 @@ ScreenCatalogue ScreenCatalogue::appScreens() {
     catalogue.add("AppViewController", screen<AppViewController>());
     catalogue.add("AdministrateViewController", screen<AdministrateViewController>());
     catalogue.add("MessageDetailViewController", screen<MessageDetailViewController>());
+    catalogue.add("DownLoadViewController", screen<DownLoadViewController>());
     return catalogue;
 }
 

@@ -37,6 +37,8 @@ struct Command {
         Screen,
         Help,
         Quit,
+        Delete,
+        Opened,
     };
     enum class Direction { Left, Right, Back, Up, Down };
 
@@ -46,9 +48,11 @@ struct Command {
     // type: the text; alert: the button; tab: the title (when no index); open: the class name;
     // snap: the file; expect: the text.
     std::string text;
-    // row: the section and row; tab: the index.
+    // row, delete and "tap TEXT in row S N": the section and row; tab: the index.
     int section = 0;
     int row = 0;
+    // tap: only inside the cell of that row.
+    bool inRow = false;
     std::optional<int> index;
     // swipe and scroll.
     Direction direction = Direction::Left;
