@@ -183,7 +183,6 @@ void DownLoadListOperation::getFileWith(const Record& record, DownLoadOperation:
     auto operation = std::make_shared<DownLoadOperation>();
     const std::uint64_t token = nextToken_++;
     downLoadingList_.push_back({record, operation, token});
-    const std::string name = textOr(record->fILENAME());
     std::weak_ptr<AppListDATAS> weakRecord = record;
     operation->downloadWithUrl(
         textOr(record->uRL()),
@@ -191,9 +190,9 @@ void DownLoadListOperation::getFileWith(const Record& record, DownLoadOperation:
             auto shown = weakRecord.lock();
             return shown ? textOr(shown->tempPath()) : std::string();
         },
-        [progress = std::move(progress), name](std::uint64_t chunk, std::uint64_t fileBytes,
-                                               std::optional<std::uint64_t> expected) {
-            Log::debug("--------" + name);
+        // No log line per chunk: a large package would flood the log.
+        [progress = std::move(progress)](std::uint64_t chunk, std::uint64_t fileBytes,
+                                         std::optional<std::uint64_t> expected) {
             if (progress) {
                 progress(chunk, fileBytes, expected);
             }
