@@ -166,6 +166,7 @@ TEST_F(DownLoadScreenTest, OfTwoStartedRowsOnlyTheOneThatFinishedShowsInstall) {
     EXPECT_EQ(title(0, 0), "暂停");
     ASSERT_TRUE(runUntilTitle(1, "安装"));
     EXPECT_EQ(title(0, 0), "暂停");  // waiting its turn
+    EXPECT_EQ(title(0, 5), "下载");  // the same URL, another record: not this row's transfer
     ASSERT_TRUE(runUntilTitle(0, "安装"));
     EXPECT_EQ(table().numberOfRowsInSection(1), 2);
 }
