@@ -376,7 +376,8 @@ int compareQueue(const std::string& self) {
         std::error_code ignored;
         std::filesystem::remove_all(home, ignored);
         const Measure a = runChild({self, "--queue", url, home.string()}, package, size);
-        const Measure b = runChild({"curl", "-s", "-o", output.string(), url}, output, size);
+        // -L: the package's address redirects to the server that streams it, as for the queue.
+        const Measure b = runChild({"curl", "-s", "-L", "-o", output.string(), url}, output, size);
         if (!a.ok || !b.ok) {
             std::fprintf(stderr, "download_bench: a download of the 1 GiB package failed (%s)\n",
                          a.ok ? "curl" : "the queue");

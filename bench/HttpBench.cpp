@@ -1,7 +1,9 @@
 // The HTTP client against the fixture server on 127.0.0.1, in one run:
 //  1. the cost of one form POST round trip with a 1 KB reply through HttpRequestManager, including
 //     the JSON judgement and the delivery on the main run loop, beside the same POST made with bare
-//     libcurl easy calls on the calling thread (target: the client within 1.15x);
+//     libcurl easy calls on the calling thread (target: the client within 1.15x), both keeping the
+//     reply body in memory; and beside bare libcurl that also decodes the reply as JSON, which is
+//     what the client does with it (the same work on both sides);
 //  2. 200 requests through the queue together with one 2.3 MB reply: the most the server saw at
 //     once (must be at most 4) and the longest the main loop was blocked meanwhile, read from a
 //     1 ms heartbeat timer (target: under 16 ms, one frame);
@@ -18,11 +20,13 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
 
 #include "platform/foundation/AppEnvironment.h"
+#include "platform/foundation/Json.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/HttpRequestManager.h"
 #include "platform/net/Reachability.h"
@@ -88,21 +92,33 @@ double median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
-std::size_t ignoreBody(char*, std::size_t size, std::size_t count, void*) {
+std::size_t keepBody(char* data, std::size_t size, std::size_t count, void* reply) {
+    static_cast<std::string*>(reply)->append(data, size * count);
     return size * count;
 }
 
-// The same request as the client's, made with bare easy calls on one handle.
-bool barePost(CURL* curl, const std::string& url, const std::string& body, curl_slist* headers) {
+// The same request as the client's, made with bare easy calls on one handle; the reply body is
+// kept in memory as the client keeps it. With decode, the body is also decoded as the client's
+// JSON judgement decodes it.
+bool barePost(CURL* curl, const std::string& url, const std::string& body, curl_slist* headers,
+              bool decode = false) {
+    std::string reply;
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
     curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
     curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.data());
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, ignoreBody);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, keepBody);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &reply);
     long status = 0;
-    return curl_easy_perform(curl) == CURLE_OK &&
-           curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status) == CURLE_OK && status == 200;
+    const bool answered = curl_easy_perform(curl) == CURLE_OK &&
+                          curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status) == CURLE_OK &&
+                          status == 200;
+    if (!answered || !decode) {
+        return answered && !reply.empty();
+    }
+    const std::optional<Value> value = platform::Json::parse(reply);
+    return value && value->isDictionary();
 }
 
 bool clientPost(HttpRequestManager& manager, platform::RunLoop& loop) {
@@ -135,20 +151,35 @@ int run(platform::AppEnvironment& environment) {
 
     // Warm both paths up, then alternate short rounds so that the machine's drift hits both alike,
     // and take the median round of each.
-    bool ok = barePost(curl, url, body, headers) && clientPost(*manager, loop);
+    bool ok = barePost(curl, url, body, headers, true) && clientPost(*manager, loop);
     std::vector<double> bare;
+    std::vector<double> decoded;
     std::vector<double> client;
+    std::vector<double> bareCpu;  // of this thread, the one that waits for the replies
+    std::vector<double> decodedCpu;
+    std::vector<double> clientCpu;
     for (int round = 0; round < kRounds && ok; ++round) {
         Clock::time_point start = Clock::now();
+        double cpu = threadCpuSeconds();
         for (int i = 0; i < kRequestsPerRound && ok; ++i) {
             ok = barePost(curl, url, body, headers);
         }
         bare.push_back(seconds(Clock::now() - start) / kRequestsPerRound);
+        bareCpu.push_back((threadCpuSeconds() - cpu) / kRequestsPerRound);
         start = Clock::now();
+        cpu = threadCpuSeconds();
+        for (int i = 0; i < kRequestsPerRound && ok; ++i) {
+            ok = barePost(curl, url, body, headers, true);
+        }
+        decoded.push_back(seconds(Clock::now() - start) / kRequestsPerRound);
+        decodedCpu.push_back((threadCpuSeconds() - cpu) / kRequestsPerRound);
+        start = Clock::now();
+        cpu = threadCpuSeconds();
         for (int i = 0; i < kRequestsPerRound && ok; ++i) {
             ok = clientPost(*manager, loop);
         }
         client.push_back(seconds(Clock::now() - start) / kRequestsPerRound);
+        clientCpu.push_back((threadCpuSeconds() - cpu) / kRequestsPerRound);
     }
     curl_easy_cleanup(curl);
     curl_slist_free_all(headers);
@@ -157,12 +188,18 @@ int run(platform::AppEnvironment& environment) {
         return 1;
     }
     const double bareEach = median(bare) * 1e6;
+    const double decodedEach = median(decoded) * 1e6;
     const double clientEach = median(client) * 1e6;
     std::printf("form POST round trip, %zu-byte reply, 127.0.0.1, median of %d rounds of %d requests:\n",
                 replyBody().size(), kRounds, kRequestsPerRound);
     std::printf("  bare libcurl easy calls:               %8.1f us/request\n", bareEach);
     std::printf("  HttpRequestManager, run-loop delivery: %8.1f us/request\n", clientEach);
     std::printf("  ratio client / bare libcurl:           %8.2fx (target <= 1.15x)\n", clientEach / bareEach);
+    std::printf("  bare libcurl, reply decoded as JSON:   %8.1f us/request (client / this: %.2fx)\n",
+                decodedEach, clientEach / decodedEach);
+    std::printf(
+        "  CPU time of the calling thread:        %8.1f us bare, %.1f us bare with JSON, %.1f us client\n",
+        median(bareCpu) * 1e6, median(decodedCpu) * 1e6, median(clientCpu) * 1e6);
 
     const std::string large = largeBody();
     server.reply("app/large", FixtureReply(200, "text/html", large));

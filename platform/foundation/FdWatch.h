@@ -33,7 +33,8 @@ constexpr bool has(FdEvents set, FdEvents event) {
 // Every member is called on the loop's thread. Cancelling inside the watch's own callback is
 // safe: the callback finishes and is released afterwards, and it is not called again, even for
 // an event already seen in the same turn. The descriptor itself stays the caller's: the watch
-// never closes it, and it must stay open until the watch is cancelled.
+// never closes it, and it must stay open until the watch is cancelled. A descriptor closed while
+// watched is reported once as an Error, with a log line, and its watch ends.
 class FdWatch {
 public:
     using Callback = std::function<void(FdEvents ready)>;

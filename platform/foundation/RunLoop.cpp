@@ -1,7 +1,8 @@
 #include "platform/foundation/RunLoop.h"
 
-#include <sys/epoll.h>
+#include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -30,14 +31,15 @@ struct TimerEntry {
     std::uint64_t sequence = 0;
     const void* owner = nullptr;
     std::string action;
-    bool scheduled = false;  // in RunLoopCore::timers
+    bool realTime = false;   // due on the system's monotonic clock, in RunLoopCore::realTimers
+    bool scheduled = false;  // in RunLoopCore::timers or RunLoopCore::realTimers
     bool running = false;
     bool finished = false;  // cancelled, run (a delayed call) or dropped with the loop
 };
 
 // One watched descriptor. Loop thread only.
 struct FdWatchEntry {
-    std::uint64_t id = 0;  // the epoll key; 0 is the loop's own wake-up descriptor
+    std::uint64_t id = 0;  // in the order watches were made
     int fd = -1;
     FdEvents events = FdEvents::None;
     FdWatch::Callback callback;  // empty while it runs and once cancelled
@@ -49,20 +51,8 @@ struct FdWatchEntry {
 struct RunLoopCore {
     using Key = std::pair<std::int64_t, std::uint64_t>;  // due time, then order of making
 
-    RunLoopCore() {
-        epoll = ::epoll_create1(EPOLL_CLOEXEC);
-        wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-        if (epoll >= 0 && wakeFd >= 0) {
-            epoll_event event{};
-            event.events = EPOLLIN;
-            event.data.u64 = 0;
-            ::epoll_ctl(epoll, EPOLL_CTL_ADD, wakeFd, &event);
-        }
-    }
+    RunLoopCore() { wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK); }
     ~RunLoopCore() {
-        if (epoll >= 0) {
-            ::close(epoll);
-        }
         if (wakeFd >= 0) {
             ::close(wakeFd);
         }
@@ -81,30 +71,46 @@ struct RunLoopCore {
     }
 
     std::mutex mutex;
-    int epoll = -1;
     int wakeFd = -1;
     bool alive = true;
     bool quitRequested = false;
     std::thread::id loopThread = std::this_thread::get_id();
     std::deque<RunLoop::Task> posted;
     std::map<Key, std::shared_ptr<TimerEntry>> timers;
+    // Calls due in real time while the loop runs on the manual clock (see RunLoop::afterRealTime).
+    std::map<Key, std::shared_ptr<TimerEntry>> realTimers;
     // Tasks of calls cancelled from other threads, released by the loop at its next turn.
     std::vector<RunLoop::Task> released;
     std::uint64_t nextSequence = 0;
-    // Watches by epoll key. Changed on the loop's thread only, under the mutex.
+    // Watches by id. Changed on the loop's thread only, under the mutex.
     std::map<std::uint64_t, std::shared_ptr<FdWatchEntry>> watches;
     std::uint64_t nextWatchId = 1;
+    // The descriptors of a poll and the watch of each (loop thread only), kept to spare an
+    // allocation per wait. The descriptor list is built for every poll from the watches, so
+    // starting, changing and ending a watch costs no system call.
+    std::vector<pollfd> pollFds;
+    std::vector<std::uint64_t> pollIds;
+    // What the last wait saw, for the turn that follows it (loop thread only): that turn takes
+    // these instead of polling again. seenValid is false when nothing is kept.
+    std::vector<std::pair<std::uint64_t, short>> seen;
+    bool seenValid = false;
 
+    std::map<Key, std::shared_ptr<TimerEntry>>& timersOf(const TimerEntry& entry) {
+        return entry.realTime ? realTimers : timers;
+    }
     void schedule(const std::shared_ptr<TimerEntry>& entry) {
         entry->scheduled = true;
-        timers.emplace(Key{entry->due, entry->sequence}, entry);
+        timersOf(*entry).emplace(Key{entry->due, entry->sequence}, entry);
     }
     void unschedule(TimerEntry& entry) {
         if (entry.scheduled) {
             entry.scheduled = false;
-            timers.erase(Key{entry.due, entry.sequence});
+            timersOf(entry).erase(Key{entry.due, entry.sequence});
         }
     }
+    // Whether a task made on this thread needs the loop woken: not on the loop's own thread,
+    // which is not waiting while it runs the task. Called with the mutex held.
+    bool needsWake() const { return std::this_thread::get_id() != loopThread; }
 };
 
 }  // namespace detail
@@ -123,6 +129,13 @@ std::int64_t toNanoseconds(double seconds) {
         return 0;
     }
     return std::llround(std::min(seconds, kMaxSeconds) * kNanosecondsPerSecond);
+}
+
+// The system's monotonic clock, which real-time calls are due on.
+std::int64_t realNanoseconds() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 double toSeconds(std::int64_t nanoseconds) {
@@ -179,26 +192,27 @@ RunLoop::RunLoop(Clock& clock) : clock_(clock), core_(std::make_shared<RunLoopCo
 
 namespace {
 
-std::uint32_t epollEvents(FdEvents events) {
-    std::uint32_t out = 0;
+short pollEvents(FdEvents events) {
+    short out = 0;
     if (has(events, FdEvents::Readable)) {
-        out |= EPOLLIN;
+        out |= POLLIN;
     }
     if (has(events, FdEvents::Writable)) {
-        out |= EPOLLOUT;
+        out |= POLLOUT;
     }
     return out;
 }
 
-FdEvents readyEvents(std::uint32_t events) {
+// Errors and hang-ups are reported whatever is watched, as poll does.
+FdEvents readyEvents(short events) {
     FdEvents out = FdEvents::None;
-    if (events & (EPOLLIN | EPOLLRDHUP | EPOLLPRI)) {
+    if (events & (POLLIN | POLLRDHUP | POLLPRI)) {
         out = out | FdEvents::Readable;
     }
-    if (events & EPOLLOUT) {
+    if (events & POLLOUT) {
         out = out | FdEvents::Writable;
     }
-    if (events & (EPOLLERR | EPOLLHUP)) {
+    if (events & (POLLERR | POLLHUP | POLLNVAL)) {
         out = out | FdEvents::Error;
     }
     return out;
@@ -221,10 +235,15 @@ RunLoop::~RunLoop() {
             dropped.push_back(std::exchange(entry->task, nullptr));
         }
         core_->timers.clear();
+        for (auto& [key, entry] : core_->realTimers) {
+            entry->scheduled = false;
+            entry->finished = true;
+            dropped.push_back(std::exchange(entry->task, nullptr));
+        }
+        core_->realTimers.clear();
         for (auto& [id, entry] : core_->watches) {
             entry->active = false;
             droppedWatches.push_back(std::exchange(entry->callback, nullptr));
-            ::epoll_ctl(core_->epoll, EPOLL_CTL_DEL, entry->fd, nullptr);
         }
         core_->watches.clear();
     }
@@ -256,19 +275,28 @@ bool RunLoop::postTo(RunLoopCore& core, Task task) {
         Log::error("RunLoop: refused to post an empty task");
         return false;
     }
+    bool wake = false;
     {
         std::lock_guard lock(core.mutex);
         if (!core.alive) {
             return false;  // the loop is gone or being destroyed; task is released on this thread
         }
         core.posted.push_back(std::move(task));
+        wake = core.needsWake();
     }
-    core.wake();
+    if (wake) {
+        core.wake();
+    }
     return true;
 }
 
 Timer RunLoop::after(double seconds, Task task, const void* owner, std::string action) {
     return schedule(toNanoseconds(seconds), 0, std::move(task), owner, std::move(action));
+}
+
+Timer RunLoop::afterRealTime(double seconds, Task task) {
+    // On the system clock the loop's own time is the real time already.
+    return schedule(toNanoseconds(seconds), 0, std::move(task), nullptr, {}, clock_.isManual());
 }
 
 Timer RunLoop::every(double interval, Task task, const void* owner, std::string action) {
@@ -281,7 +309,7 @@ Timer RunLoop::every(double interval, Task task, const void* owner, std::string 
 }
 
 Timer RunLoop::schedule(std::int64_t delay, std::int64_t interval, Task task, const void* owner,
-                        std::string action) {
+                        std::string action, bool realTime) {
     if (!task) {
         Log::error("RunLoop: refused to schedule an empty task");
         return {};
@@ -291,17 +319,22 @@ Timer RunLoop::schedule(std::int64_t delay, std::int64_t interval, Task task, co
     entry->interval = interval;
     entry->owner = owner;
     entry->action = std::move(action);
+    entry->realTime = realTime;
+    bool wake = false;
     {
         std::lock_guard lock(core_->mutex);
         if (!core_->alive) {
             return {};
         }
-        entry->start = nowNanoseconds();
+        entry->start = realTime ? realNanoseconds() : nowNanoseconds();
         entry->due = entry->start + delay;
         entry->sequence = core_->nextSequence++;
         core_->schedule(entry);
+        wake = core_->needsWake();
     }
-    core_->wake();
+    if (wake) {
+        core_->wake();
+    }
     return Timer(core_, entry);
 }
 
@@ -341,6 +374,7 @@ void RunLoop::run() {
             std::lock_guard lock(core_->mutex);
             if (core_->quitRequested) {
                 core_->quitRequested = false;
+                core_->seenValid = false;  // stale by the time the loop runs again
                 return;
             }
         }
@@ -428,7 +462,9 @@ std::size_t RunLoop::runTurn() {
     std::deque<Task> posted;
     std::vector<Task> released;
     std::vector<std::shared_ptr<TimerEntry>> due;
+    std::vector<std::shared_ptr<TimerEntry>> realDue;
     std::int64_t turnTime = 0;
+    std::int64_t realTurnTime = 0;
     {
         std::lock_guard lock(core_->mutex);
         core_->loopThread = std::this_thread::get_id();
@@ -440,6 +476,15 @@ std::size_t RunLoop::runTurn() {
                 break;
             }
             due.push_back(entry);
+        }
+        if (!core_->realTimers.empty()) {
+            realTurnTime = realNanoseconds();
+            for (const auto& [key, entry] : core_->realTimers) {
+                if (key.first > realTurnTime) {
+                    break;
+                }
+                realDue.push_back(entry);
+            }
         }
     }
     released.clear();
@@ -453,6 +498,11 @@ std::size_t RunLoop::runTurn() {
     ran += runReadyWatches();
     for (const std::shared_ptr<TimerEntry>& entry : due) {
         if (runDueCall(entry, turnTime)) {
+            ++ran;
+        }
+    }
+    for (const std::shared_ptr<TimerEntry>& entry : realDue) {
+        if (runDueCall(entry, realTurnTime)) {
             ++ran;
         }
     }
@@ -516,17 +566,52 @@ bool RunLoop::hasReadyWork() {
     {
         std::lock_guard lock(core_->mutex);
         if (!core_->posted.empty() ||
-            (!core_->timers.empty() && core_->timers.begin()->first.first <= nowNanoseconds())) {
+            (!core_->timers.empty() && core_->timers.begin()->first.first <= nowNanoseconds()) ||
+            (!core_->realTimers.empty() && core_->realTimers.begin()->first.first <= realNanoseconds())) {
             return true;
         }
         if (core_->watches.empty()) {
             return false;
         }
     }
-    epoll_event events[16];
-    const int count = ::epoll_wait(core_->epoll, events, 16, 0);
-    return std::any_of(events, events + std::max(count, 0),
-                       [](const epoll_event& e) { return e.data.u64 != 0; });
+    return pollWatches(0, false) > 0;
+}
+
+int RunLoop::pollWatches(int timeout, bool withWake) {
+    std::vector<pollfd>& fds = core_->pollFds;
+    std::vector<std::uint64_t>& ids = core_->pollIds;
+    fds.clear();
+    ids.clear();
+    if (withWake) {
+        fds.push_back({core_->wakeFd, POLLIN, 0});
+        ids.push_back(0);
+    }
+    {
+        std::lock_guard lock(core_->mutex);
+        for (const auto& [id, entry] : core_->watches) {
+            fds.push_back({entry->fd, pollEvents(entry->events), 0});
+            ids.push_back(id);
+        }
+    }
+    if (fds.empty() && timeout == 0) {
+        return 0;
+    }
+    const int count = ::poll(fds.data(), fds.size(), timeout);
+    if (count <= 0) {
+        return 0;
+    }
+    int watched = 0;
+    for (std::size_t i = 0; i < fds.size(); ++i) {
+        if (fds[i].revents == 0) {
+            continue;
+        }
+        if (ids[i] == 0) {
+            core_->drainWake();
+        } else {
+            ++watched;
+        }
+    }
+    return watched;
 }
 
 std::optional<std::int64_t> RunLoop::nextDue() {
@@ -541,6 +626,7 @@ void RunLoop::waitForWork(std::optional<TimePoint> deadline, bool wakeOnQuit) {
     std::optional<std::int64_t> wait;  // nanoseconds; none: until woken
     {
         std::lock_guard lock(core_->mutex);
+        core_->loopThread = std::this_thread::get_id();
         if ((wakeOnQuit && core_->quitRequested) || !core_->posted.empty()) {
             return;
         }
@@ -552,6 +638,13 @@ void RunLoop::waitForWork(std::optional<TimePoint> deadline, bool wakeOnQuit) {
             if (!clock_.isManual()) {
                 wait = due;
             }
+        }
+        if (!core_->realTimers.empty()) {
+            const std::int64_t due = core_->realTimers.begin()->first.first - realNanoseconds();
+            if (due <= 0) {
+                return;
+            }
+            wait = std::min(wait.value_or(due), due);
         }
     }
     if (deadline) {
@@ -565,48 +658,76 @@ void RunLoop::waitForWork(std::optional<TimePoint> deadline, bool wakeOnQuit) {
     if (wait) {
         timeout = static_cast<int>(std::min<std::int64_t>((*wait + 999999) / 1000000, 24 * 3600 * 1000));
     }
-    epoll_event events[16];
-    const int count = ::epoll_wait(core_->epoll, events, 16, timeout);
-    for (int i = 0; i < count; ++i) {
-        if (events[i].data.u64 == 0) {
-            core_->drainWake();
+    pollWatches(timeout, true);
+    keepSeen();
+}
+
+// Keeps what the poll just made saw for the turn that follows.
+void RunLoop::keepSeen() {
+    core_->seen.clear();
+    for (std::size_t i = 0; i < core_->pollFds.size(); ++i) {
+        if (core_->pollIds[i] != 0 && core_->pollFds[i].revents != 0) {
+            core_->seen.emplace_back(core_->pollIds[i], core_->pollFds[i].revents);
         }
     }
-    // Watched descriptors stay ready (level triggered); the next turn polls them again.
+    core_->seenValid = true;
 }
 
 std::size_t RunLoop::runReadyWatches() {
-    epoll_event events[64];
-    const int count = ::epoll_wait(core_->epoll, events, 64, 0);
-    std::size_t ran = 0;
-    for (int i = 0; i < count; ++i) {
-        const std::uint64_t id = events[i].data.u64;
-        if (id == 0) {
-            core_->drainWake();
-            continue;
+    if (!std::exchange(core_->seenValid, false)) {
+        // No wait just before this turn: ask now.
+        if (pollWatches(0, false) == 0) {
+            return 0;
         }
+        keepSeen();
+        core_->seenValid = false;
+    }
+    // Taken out: a callback may run the loop's waits again.
+    std::vector<std::pair<std::uint64_t, short>> seen;
+    seen.swap(core_->seen);
+    std::size_t ran = 0;
+    for (const auto& [id, revents] : seen) {
         std::shared_ptr<FdWatchEntry> entry;
         FdWatch::Callback callback;
+        FdEvents ready = FdEvents::None;
         {
             std::lock_guard lock(core_->mutex);
             auto it = core_->watches.find(id);
             if (it == core_->watches.end() || !it->second->active || it->second->running) {
                 continue;  // cancelled since the wait
             }
+            // Work that ran since the wait may have changed what is watched.
+            ready = readyEvents(revents) & (it->second->events | FdEvents::Error);
+            if (ready == FdEvents::None) {
+                continue;
+            }
             entry = it->second;
             entry->running = true;
             callback = std::exchange(entry->callback, nullptr);
         }
-        runGuarded([&] { callback(readyEvents(events[i].events)); });
+        runGuarded([&] { callback(ready); });
         ++ran;
         std::unique_lock lock(core_->mutex);
         entry->running = false;
-        if (entry->active) {
+        if (entry->active && (revents & POLLNVAL) != 0) {
+            // Closed while watched: nothing can come from it any more, and polling it again would
+            // report the same at once, forever. The watch ends after reporting it once.
+            entry->active = false;
+            core_->watches.erase(entry->id);
+            lock.unlock();
+            Log::error("RunLoop: descriptor " + std::to_string(entry->fd) +
+                       " was closed while watched; the watch ends");
+            callback = nullptr;
+        } else if (entry->active) {
             entry->callback = std::move(callback);
         } else {
             lock.unlock();
             callback = nullptr;  // cancelled inside its own callback: released now it has returned
         }
+    }
+    if (core_->seen.empty()) {
+        seen.clear();
+        seen.swap(core_->seen);  // its room serves the next wait
     }
     return ran;
 }
@@ -614,6 +735,13 @@ std::size_t RunLoop::runReadyWatches() {
 FdWatch RunLoop::watch(int fd, FdEvents events, FdWatch::Callback callback) {
     if (!callback || fd < 0) {
         Log::error("RunLoop: refused a watch without a callback or a descriptor");
+        return {};
+    }
+    // Files and folders are always "ready": waiting on them would spin.
+    struct stat facts {};
+    if (::fstat(fd, &facts) != 0 || S_ISREG(facts.st_mode) || S_ISDIR(facts.st_mode)) {
+        Log::error("RunLoop: cannot watch descriptor " + std::to_string(fd) + ": " +
+                   (errno == EBADF ? std::strerror(EBADF) : "not a pipe, socket or device"));
         return {};
     }
     auto entry = std::make_shared<FdWatchEntry>();
@@ -625,15 +753,13 @@ FdWatch RunLoop::watch(int fd, FdEvents events, FdWatch::Callback callback) {
         if (!core_->alive) {
             return {};
         }
-        entry->id = core_->nextWatchId++;
-        epoll_event event{};
-        event.events = epollEvents(entry->events);
-        event.data.u64 = entry->id;
-        if (::epoll_ctl(core_->epoll, EPOLL_CTL_ADD, fd, &event) != 0) {
-            Log::error("RunLoop: cannot watch descriptor " + std::to_string(fd) + ": " +
-                       std::strerror(errno));
-            return {};
+        for (const auto& [id, other] : core_->watches) {
+            if (other->fd == fd) {
+                Log::error("RunLoop: descriptor " + std::to_string(fd) + " is watched already");
+                return {};
+            }
         }
+        entry->id = core_->nextWatchId++;
         core_->watches.emplace(entry->id, entry);
     }
     return FdWatch(core_, entry);
@@ -657,7 +783,6 @@ void RunLoop::cancelWatch(RunLoopCore& core, FdWatchEntry& entry) {
         }
         entry.active = false;
         if (core.alive) {
-            ::epoll_ctl(core.epoll, EPOLL_CTL_DEL, entry.fd, nullptr);
             core.watches.erase(entry.id);
         }
         if (!entry.running) {
@@ -677,17 +802,7 @@ bool RunLoop::setWatchEvents(RunLoopCore& core, FdWatchEntry& entry, FdEvents ev
     if (!core.alive || !entry.active) {
         return false;
     }
-    events = events & (FdEvents::Readable | FdEvents::Writable);
-    if (events == entry.events) {
-        return true;
-    }
-    epoll_event event{};
-    event.events = epollEvents(events);
-    event.data.u64 = entry.id;
-    if (::epoll_ctl(core.epoll, EPOLL_CTL_MOD, entry.fd, &event) != 0) {
-        return false;
-    }
-    entry.events = events;
+    entry.events = events & (FdEvents::Readable | FdEvents::Writable);
     return true;
 }
 

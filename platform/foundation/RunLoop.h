@@ -21,20 +21,24 @@ namespace platform {
 // The main run loop: work posted from any thread, delayed calls and repeating timers on a Clock,
 // file descriptors watched for readiness, and an end-of-turn hook for the layout pass.
 //
-// Threads: post, after, every, cancel and quit may be called from any thread. Everything else,
-// and every task, runs on the loop's thread: the thread that drives it (run, runUntilIdle,
-// advance, runUntil), at first the thread that made it.
+// Threads: post, after, afterRealTime, every, cancel and quit may be called from any thread.
+// Everything else, and every task, runs on the loop's thread: the thread that drives it (run,
+// runUntilIdle, advance, runUntil), at first the thread that made it. Work made on the loop's
+// thread does not need to wake the loop (it is not waiting), so it costs no system call.
 //
 // A turn runs, in this order: the work posted before the turn began (first in, first out), then
-// the callbacks of watched descriptors that were ready when the turn began, then the calls that
-// were due when the turn began, in order of due time and, at the same instant, in the order they
-// were made, then the end-of-turn observers. Work posted or scheduled during a turn waits for the
-// next turn. A call or watch cancelled during a turn does not run, even if it was due or ready.
+// the callbacks of watched descriptors that were ready when the turn began (as the wait just
+// before the turn saw them, when there was one), then the calls that were due when the turn
+// began, in order of due time and, at the same instant, in the order they were made (real-time
+// calls after the others), then the end-of-turn observers. Work posted or scheduled during a turn
+// waits for the next turn. A call or watch cancelled during a turn does not run, even if it was
+// due or ready.
 //
-// Waiting is one epoll wait for posted work, the next due call (on the system clock) and the
-// watched descriptors together, so an idle loop sleeps. On the manual clock time never passes
-// while waiting; descriptors and posted work still wake the loop, and advance() looks at the
-// descriptors once in every turn it runs, so their events take their place among the timers.
+// Waiting is one poll for posted work, the next due call (on the system clock), the next
+// real-time call and the watched descriptors together, so an idle loop sleeps. On the manual clock
+// time never passes while waiting; descriptors, real-time calls and posted work still wake the
+// loop, and advance() looks at the descriptors once in every turn it runs, so their events take
+// their place among the timers.
 //
 // Repeating timers fire at the boundaries start + k * interval. When advance moves time over
 // several boundaries, the timer runs once for each, with the clock reading that boundary. When
@@ -84,6 +88,12 @@ public:
     // The owner and action name it for cancel(owner, action); a call without an owner can only be
     // cancelled through its handle.
     Timer after(double seconds, Task task, const void* owner = nullptr, std::string action = {});
+
+    // A call that runs once, the given number of seconds of real time (the system's monotonic
+    // clock) from now, even when the loop runs on the manual clock: for time-outs kept by a library
+    // that reads the system clock itself (the network library's timers). advance() does not move
+    // it; it runs in the first turn after it is due. Cancelled through its handle only.
+    Timer afterRealTime(double seconds, Task task);
 
     // A repeating timer, first due one interval from now. An interval that is not a positive
     // number is refused with an error line and an invalid handle.
@@ -146,12 +156,16 @@ private:
 
     std::int64_t nowNanoseconds() const;
     Timer schedule(std::int64_t delay, std::int64_t interval, Task task, const void* owner,
-                   std::string action);
+                   std::string action, bool realTime = false);
     void cancelMatching(const void* owner, std::optional<std::string_view> action);
     std::size_t runTurn();
     bool runDueCall(const std::shared_ptr<detail::TimerEntry>& entry, std::int64_t turnTime);
     void runTurnEndObservers();
     bool hasReadyWork();
+    // Polls the watched descriptors (and the wake-up descriptor when asked), waiting up to the
+    // timeout in milliseconds (-1: until one is ready); returns how many watched ones are ready.
+    int pollWatches(int timeout, bool withWake);
+    void keepSeen();
     std::optional<std::int64_t> nextDue();
     void waitForWork(std::optional<TimePoint> deadline, bool wakeOnQuit);
     std::size_t runReadyWatches();

@@ -186,9 +186,9 @@ std::variant<std::optional<Value>, HttpError> judgeJsonReply(const TransferResul
     return value;
 }
 
-void logOutcome(const std::string& method, const std::string& url, long status,
+void logOutcome(const std::string& method, const std::string& path, long status,
                 const std::optional<HttpError>& error) {
-    const std::string request = "HTTP " + method + " " + Url::path(url);
+    const std::string request = "HTTP " + method + " " + path;
     if (!error) {
         Log::info(request + ": " + std::to_string(status));
         return;
@@ -308,16 +308,17 @@ std::shared_ptr<HttpOperation> HttpRequestManager::GET(std::string_view path, Da
 
 std::shared_ptr<HttpOperation> HttpRequestManager::send(std::string method, std::string_view path,
                                                         std::string body, Finish finish) {
-    std::optional<std::string> url = Url::resolve(baseURL_, path);
-    auto operation = std::make_shared<HttpOperation>(method, url.value_or(std::string(path)));
-    if (!url || !Url::isHttp(*url)) {
+    const Target& resolved = target(path);
+    auto operation = std::make_shared<HttpOperation>(method, resolved.url.value_or(std::string(path)));
+    operation->logPath_ = resolved.logPath;
+    if (!resolved.url || !resolved.isHttp) {
         TransferResult refused;
         refused.outcome = TransferResult::Outcome::Refused;
-        refused.error = url ? "only http and https URLs are fetched" : "not a URL";
+        refused.error = resolved.url ? "only http and https URLs are fetched" : "not a URL";
         mainLoop_.post(finish(operation, std::move(refused)));
         return operation;
     }
-    TransferRequest request{std::move(method), std::move(*url), defaultHeaders_,   std::move(body),
+    TransferRequest request{std::move(method), *resolved.url,   defaultHeaders_,   std::move(body),
                             timeout_,          totalTimeLimit_, kMaxReplyBodyBytes};
     if (request.method == "POST") {
         request.headers.emplace_back("Content-Type", kFormContentType);
@@ -365,12 +366,26 @@ std::shared_ptr<HttpOperation> HttpRequestManager::send(std::string method, std:
     return operation;
 }
 
+const HttpRequestManager::Target& HttpRequestManager::target(std::string_view path) {
+    if (auto it = targets_.find(path); it != targets_.end()) {
+        return it->second;
+    }
+    if (targets_.size() >= kMaxTargets) {
+        targets_.clear();  // paths made from data; the app's own few come back at once
+    }
+    Target made;
+    made.url = Url::resolve(baseURL_, path);
+    made.isHttp = made.url && Url::isHttp(*made.url);
+    made.logPath = Url::path(made.url.value_or(std::string(path)));
+    return targets_.emplace(std::string(path), std::move(made)).first->second;
+}
+
 template <typename Payload>
 RunLoop::Task HttpRequestManager::deliver(
     const std::shared_ptr<HttpOperation>& operation, long status, std::variant<Payload, HttpError> outcome,
     std::function<void(const std::shared_ptr<HttpOperation>&, const Payload&)> success, Failure failure) {
     const HttpError* error = std::get_if<HttpError>(&outcome);
-    logOutcome(operation->method(), operation->url(), status,
+    logOutcome(operation->method(), operation->logPath_, status,
                error ? std::optional<HttpError>(*error) : std::nullopt);
     return [operation, status, outcome = std::move(outcome), success = std::move(success),
             failure = std::move(failure)] {

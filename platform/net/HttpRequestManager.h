@@ -71,6 +71,7 @@ private:
     friend class HttpRequestManager;
     const std::string method_;
     const std::string url_;
+    std::string logPath_;  // the URL's path alone, what the log shows; set before it is queued
     std::atomic<State> state_{State::Queued};
     std::atomic<long> status_{0};
 };
@@ -171,7 +172,16 @@ private:
     using Finish =
         std::function<RunLoop::Task(const std::shared_ptr<HttpOperation>&, detail::TransferResult&&)>;
 
+    // A path resolved against the base URL once, kept for the requests that follow.
+    struct Target {
+        std::optional<std::string> url;  // std::nullopt when it cannot be resolved
+        bool isHttp = false;
+        std::string logPath;
+    };
+    static constexpr std::size_t kMaxTargets = 256;
+
     HttpRequestManager(std::string_view baseURL, RunLoop& mainLoop, HeaderFields defaultHeaders);
+    const Target& target(std::string_view path);
     std::shared_ptr<HttpOperation> send(std::string method, std::string_view path, std::string body,
                                         Finish finish);
     // The main-loop task that finishes the operation and calls one of the callbacks.
@@ -182,6 +192,7 @@ private:
         std::function<void(const std::shared_ptr<HttpOperation>&, const Payload&)> success, Failure failure);
 
     std::string baseURL_;
+    std::map<std::string, Target, std::less<>> targets_;
     HeaderFields defaultHeaders_;
     double timeout_ = kDefaultTimeout;
     double totalTimeLimit_ = kDefaultTotalTimeLimit;

@@ -1,8 +1,5 @@
 #include "platform/net/TransferDriver.h"
 
-#include <sys/timerfd.h>
-#include <unistd.h>
-
 #include <cstdint>
 #include <mutex>
 #include <utility>
@@ -45,16 +42,14 @@ std::shared_ptr<TransferDriver> TransferDriver::forLoop(RunLoop& loop) {
 TransferDriver::TransferDriver(RunLoop& loop) : loop_(loop), poster_(loop.poster()) {
     initializeCurl();
     multi_ = curl_multi_init();
-    timerFd_ = ::timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK);
-    if (multi_ == nullptr || timerFd_ < 0) {
-        Log::error("HTTP: libcurl's multi handle or its timer could not be made; requests will fail");
+    if (multi_ == nullptr) {
+        Log::error("HTTP: libcurl's multi handle could not be made; requests will fail");
         return;
     }
     curl_multi_setopt(multi_, CURLMOPT_SOCKETFUNCTION, &TransferDriver::onSocket);
     curl_multi_setopt(multi_, CURLMOPT_SOCKETDATA, this);
     curl_multi_setopt(multi_, CURLMOPT_TIMERFUNCTION, &TransferDriver::onTimer);
     curl_multi_setopt(multi_, CURLMOPT_TIMERDATA, this);
-    timerWatch_ = loop_.watch(timerFd_, FdEvents::Readable, [this](FdEvents) { timerFired(); });
 }
 
 TransferDriver::~TransferDriver() {
@@ -71,13 +66,10 @@ TransferDriver::~TransferDriver() {
         curl_easy_cleanup(easy);
     }
     sockets_.clear();
-    timerWatch_.cancel();
     if (multi_ != nullptr) {
         curl_multi_cleanup(multi_);
     }
-    if (timerFd_ >= 0) {
-        ::close(timerFd_);
-    }
+    timer_.cancel();
 }
 
 CURL* TransferDriver::takeHandle() {
@@ -102,7 +94,7 @@ void TransferDriver::giveBack(CURL* easy) {
 }
 
 bool TransferDriver::add(CURL* easy, Done done) {
-    if (multi_ == nullptr || timerFd_ < 0 || curl_multi_add_handle(multi_, easy) != CURLM_OK) {
+    if (multi_ == nullptr || curl_multi_add_handle(multi_, easy) != CURLM_OK) {
         return false;
     }
     transfers_[easy] = std::move(done);
@@ -139,13 +131,15 @@ int TransferDriver::onSocket(CURL*, curl_socket_t socket, int what, void* data, 
 
 int TransferDriver::onTimer(CURLM*, long timeoutMs, void* data) {
     auto& driver = *static_cast<TransferDriver*>(data);
-    itimerspec due{};
-    if (timeoutMs >= 0) {
-        // Zero would disarm the timer: "now" is one nanosecond.
-        due.it_value.tv_sec = timeoutMs / 1000;
-        due.it_value.tv_nsec = timeoutMs == 0 ? 1 : (timeoutMs % 1000) * 1000000;
+    if (timeoutMs < 0) {
+        driver.timer_.cancel();
+        return 0;
     }
-    return ::timerfd_settime(driver.timerFd_, 0, &due, nullptr) == 0 ? 0 : -1;
+    // curl measures its time-outs on the system clock, so this is real time even when the loop
+    // runs on the manual clock. Setting it costs no system call: the loop's next wait ends by it.
+    driver.timer_ =
+        driver.loop_.afterRealTime(static_cast<double>(timeoutMs) / 1000, [&driver] { driver.timerFired(); });
+    return 0;
 }
 
 void TransferDriver::socketReady(curl_socket_t socket, FdEvents ready) {
@@ -165,8 +159,6 @@ void TransferDriver::socketReady(curl_socket_t socket, FdEvents ready) {
 }
 
 void TransferDriver::timerFired() {
-    std::uint64_t expirations = 0;
-    [[maybe_unused]] const ssize_t read = ::read(timerFd_, &expirations, sizeof expirations);
     int running = 0;
     curl_multi_socket_action(multi_, CURL_SOCKET_TIMEOUT, 0, &running);
     collectFinished();

@@ -9,6 +9,7 @@
 
 #include "platform/foundation/FdWatch.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/ScopedTimer.h"
 
 // Included only by the network classes of this folder, never by a public header: it brings in
 // libcurl.
@@ -16,8 +17,9 @@
 namespace platform::detail {
 
 // libcurl's multi interface driven by a run loop: every socket of every transfer is an FdWatch of
-// the loop, and curl's timer is a timerfd watched the same way, so transfers run on the loop's
-// thread with no thread of their own. Connections, DNS answers and TLS sessions are kept in the
+// the loop, and curl's timer is a real-time call of the loop (RunLoop::afterRealTime: the loop's
+// own wait deadline, no descriptor of its own), so transfers run on the loop's thread with no
+// thread of their own. Connections, DNS answers and TLS sessions are kept in the
 // multi handle and reused by later transfers of the same loop.
 //
 // One driver per loop (forLoop), made on first use and destroyed with the loop: transfers still
@@ -61,8 +63,7 @@ private:
     RunLoop& loop_;
     RunLoop::Poster poster_;
     CURLM* multi_ = nullptr;
-    int timerFd_ = -1;
-    FdWatch timerWatch_;
+    ScopedTimer timer_;  // curl's one timer
     std::map<curl_socket_t, FdWatch> sockets_;
     std::map<CURL*, Done> transfers_;
     std::vector<CURL*> spareHandles_;

@@ -3,7 +3,9 @@
 #include <nlohmann/json.hpp>
 
 #include "src/Core/Net/ProtocolConstants.h"
+#include "tools/demo-server/AccountLimits.h"
 #include "tools/demo-server/AccountStore.h"
+#include "tools/demo-server/Secrets.h"
 #include "tools/demo-server/ServerText.h"
 #include "tools/demo-server/SmsCodes.h"
 
@@ -18,7 +20,18 @@ constexpr std::size_t kCodeLength = 8;
 constexpr std::size_t kNameLength = 20;
 constexpr std::size_t kPlaceLength = 30;
 
+// What a password is checked against when the number has no account, so that a login takes as long
+// for an unknown number as for a known one.
+const std::string& absentAccountHash() {
+    static const std::string hash = Secrets::hashPassword("no account has this password");
+    return hash;
+}
+
 }  // namespace
+
+AccountOperations::AccountOperations(ServerState& state) : state_(state) {
+    absentAccountHash();
+}
 
 void AccountOperations::addTo(std::vector<OperationEntry>& table) {
     auto add = [&](const char* code, Login login,
@@ -46,11 +59,28 @@ std::int64_t AccountOperations::existingUser(const std::string& phone) {
 }
 
 void AccountOperations::checkCode(const std::string& phone, const std::string& purpose,
-                                  const RequestFields& fields) {
-    const std::string code = fields.text(kFieldCode, kCodeLength);
-    if (!state_.codes.consume(phone, purpose, code)) {
+                                  const OperationContext& context) {
+    const std::string code = context.fields.text(kFieldCode, kCodeLength);
+    state_.limits.beginCodeCheck(phone, context.clientAddress);
+    if (!state_.codes.consume(phone, purpose, code, state_.limits.now())) {
         throw RequestRefused(text::kStateRefused, text::kMsgWrongCode);
     }
+    state_.limits.codeWasRight(phone, context.clientAddress);
+}
+
+bool AccountOperations::checkPassword(const std::string& phone, std::optional<std::int64_t> user,
+                                      const std::string& password, const OperationContext& context) {
+    state_.limits.beginPasswordCheck(phone, context.clientAddress);
+    bool right = false;
+    if (user) {
+        right = state_.accounts.checkPassword(*user, password);
+    } else {
+        Secrets::verifyPassword(password, absentAccountHash());  // the same work, and no account
+    }
+    if (right) {
+        state_.limits.passwordWasRight(phone, context.clientAddress);
+    }
+    return right;
 }
 
 json AccountOperations::sendCode(const OperationContext& context) {
@@ -65,7 +95,8 @@ json AccountOperations::sendCode(const OperationContext& context) {
     if (purpose == text::kCodeForPassword && !registered) {
         throw RequestRefused(text::kStateRefused, text::kMsgPhoneUnknown);
     }
-    const std::string code = state_.codes.issue(phone, purpose);
+    state_.limits.takeCode(phone, context.clientAddress);
+    const std::string code = state_.codes.issue(phone, purpose, state_.limits.now());
     if (state_.sms) {
         state_.sms(phone, code);
     }
@@ -79,7 +110,7 @@ json AccountOperations::registerAccount(const OperationContext& context) {
     if (state_.accounts.userByPhone(phone)) {
         throw RequestRefused(text::kStateRefused, text::kMsgPhoneTaken);
     }
-    checkCode(phone, text::kCodeForRegistration, context.fields);
+    checkCode(phone, text::kCodeForRegistration, context);
     const std::int64_t user = state_.accounts.createUser(phone, password);
     return {{kFieldToken, state_.accounts.openSession(user)}};
 }
@@ -88,7 +119,7 @@ json AccountOperations::login(const OperationContext& context) {
     const std::string phone = context.fields.phone(kFieldPhone);
     const std::string password = context.fields.text(kFieldPassword, 64);
     const auto user = state_.accounts.userByPhone(phone);
-    if (!user || !state_.accounts.checkPassword(*user, password)) {
+    if (!checkPassword(phone, user, password, context) || !user) {
         throw RequestRefused(text::kStateRefused, text::kMsgWrongLogin);
     }
     return {{kFieldToken, state_.accounts.openSession(*user)}};
@@ -99,7 +130,7 @@ json AccountOperations::resetPassword(const OperationContext& context) {
     const std::string password = context.fields.password(kFieldNewPwd);
     context.fields.oneOf(kFieldType, {kResetPasswordType});
     const std::int64_t user = existingUser(phone);
-    checkCode(phone, text::kCodeForPassword, context.fields);
+    checkCode(phone, text::kCodeForPassword, context);
     state_.accounts.setPassword(user, password);
     // Whoever knew the old password is logged out everywhere.
     state_.accounts.closeSessions(user);
@@ -112,10 +143,10 @@ json AccountOperations::changePassword(const OperationContext& context) {
     const std::string password = context.fields.password(kFieldNewPwd);
     const std::int64_t user = existingUser(phone);
     // The client sends "" when it has not kept the old password; the code proves the number then.
-    if (!oldPassword.empty() && !state_.accounts.checkPassword(user, oldPassword)) {
+    if (!oldPassword.empty() && !checkPassword(phone, user, oldPassword, context)) {
         throw RequestRefused(text::kStateRefused, text::kMsgWrongOldPassword);
     }
-    checkCode(phone, text::kCodeForPassword, context.fields);
+    checkCode(phone, text::kCodeForPassword, context);
     state_.accounts.setPassword(user, password);
     return json::object();
 }
@@ -128,14 +159,14 @@ json AccountOperations::changePhone(const OperationContext& context) {
         throw RequestRefused(text::kStateRefused, text::kMsgSamePhone);
     }
     const std::int64_t user = existingUser(oldPhone);
-    if (!state_.accounts.checkPassword(user, password)) {
+    if (!checkPassword(oldPhone, user, password, context)) {
         throw RequestRefused(text::kStateRefused, text::kMsgWrongPassword);
     }
     if (state_.accounts.userByPhone(newPhone)) {
         throw RequestRefused(text::kStateRefused, text::kMsgPhoneTaken);
     }
     // The code was sent to the new number.
-    checkCode(newPhone, text::kCodeForRegistration, context.fields);
+    checkCode(newPhone, text::kCodeForRegistration, context);
     state_.accounts.setPhone(user, newPhone);
     return {{kFieldToken, state_.accounts.openSession(user)}};
 }

@@ -1,15 +1,17 @@
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "tools/demo-server/OperationEntry.h"
 
 namespace marlevo::demo {
 
-// Accounts: SMS codes, registration, login, passwords, the phone number and the profile.
+// Accounts: SMS codes, registration, login, passwords, the phone number and the profile. Codes
+// sent, codes checked and passwords checked each take from the budgets of AccountLimits.
 class AccountOperations {
 public:
-    explicit AccountOperations(ServerState& state) : state_(state) {}
+    explicit AccountOperations(ServerState& state);
     void addTo(std::vector<OperationEntry>& table);
 
 private:
@@ -25,7 +27,10 @@ private:
     // The account of a number that must be registered.
     std::int64_t existingUser(const std::string& phone);
     // Uses up the code, or refuses the request.
-    void checkCode(const std::string& phone, const std::string& purpose, const RequestFields& fields);
+    void checkCode(const std::string& phone, const std::string& purpose, const OperationContext& context);
+    // Whether the password is the account's (false when there is no account, after the same work).
+    bool checkPassword(const std::string& phone, std::optional<std::int64_t> user,
+                       const std::string& password, const OperationContext& context);
 
     ServerState& state_;
 };

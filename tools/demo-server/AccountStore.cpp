@@ -34,14 +34,40 @@ CREATE TABLE IF NOT EXISTS users (
 );
 CREATE TABLE IF NOT EXISTS sessions (
     hash TEXT PRIMARY KEY,
-    user_id INTEGER NOT NULL REFERENCES users(id)
+    user_id INTEGER NOT NULL REFERENCES users(id),
+    last_used INTEGER NOT NULL DEFAULT 0
 );
 )sql";
 
+// After the columns that older stores lack have been added.
+constexpr char kIndexes[] = R"sql(
+CREATE INDEX IF NOT EXISTS signatures_by_device ON signatures(device_id);
+CREATE INDEX IF NOT EXISTS sessions_by_use ON sessions(last_used);
+)sql";
+
+// A login's last use is written again only when it is older than this, so that requests with a
+// token do not each write.
+constexpr std::int64_t kTouchSeconds = 3600;
+
 }  // namespace
 
-AccountStore::AccountStore(Database& database) : database_(database) {
+AccountStore::AccountStore(Database& database, WallClock clock, std::chrono::seconds sessionLifetime)
+    : database_(database), clock_(std::move(clock)), sessionLifetime_(sessionLifetime.count()) {
     database_.executeScript(kSchema);
+    // A store written before logins expired: its logins count as used now.
+    bool hasLastUse = false;
+    for (const SqlRow& column : database_.query("PRAGMA table_info(sessions)")) {
+        hasLastUse = hasLastUse || Database::text(column[1]) == "last_used";
+    }
+    if (!hasLastUse) {
+        database_.executeScript("ALTER TABLE sessions ADD COLUMN last_used INTEGER NOT NULL DEFAULT 0");
+        database_.execute("UPDATE sessions SET last_used = ?", {seconds()});
+    }
+    database_.executeScript(kIndexes);
+}
+
+std::int64_t AccountStore::seconds() const {
+    return std::chrono::duration_cast<std::chrono::seconds>(clock_().time_since_epoch()).count();
 }
 
 std::string AccountStore::registerDevice(const DeviceInfo& device) {
@@ -53,6 +79,8 @@ std::string AccountStore::registerDevice(const DeviceInfo& device) {
             "os_version = excluded.os_version, client_version = excluded.client_version",
             {device.uqid, device.model, device.os, device.osVersion, device.clientVersion});
         const std::int64_t id = database_.queryNumber("SELECT id FROM devices WHERE uqid = ?", {device.uqid});
+        // The new signature replaces the device's old one.
+        database_.execute("DELETE FROM signatures WHERE device_id = ?", {id});
         database_.execute("INSERT INTO signatures (hash, device_id) VALUES (?, ?)",
                           {Secrets::sha256Hex(signature), id});
     });
@@ -98,18 +126,38 @@ void AccountStore::setPhone(std::int64_t user, const std::string& phone) {
 
 std::string AccountStore::openSession(std::int64_t user) {
     const std::string token = Secrets::randomHex(kSecretBytes);
-    database_.execute("INSERT INTO sessions (hash, user_id) VALUES (?, ?)",
-                      {Secrets::sha256Hex(token), user});
+    const std::int64_t now = seconds();
+    // Logins unused for the lifetime are swept as new ones open.
+    database_.execute("DELETE FROM sessions WHERE last_used < ?", {now - sessionLifetime_});
+    database_.execute("INSERT INTO sessions (hash, user_id, last_used) VALUES (?, ?, ?)",
+                      {Secrets::sha256Hex(token), user, now});
     return token;
 }
 
 std::optional<std::int64_t> AccountStore::userForToken(const std::string& token) {
-    const auto rows =
-        database_.query("SELECT user_id FROM sessions WHERE hash = ?", {Secrets::sha256Hex(token)});
+    const std::string hash = Secrets::sha256Hex(token);
+    const auto rows = database_.query("SELECT user_id, last_used FROM sessions WHERE hash = ?", {hash});
     if (rows.empty()) {
         return std::nullopt;
     }
+    const std::int64_t now = seconds();
+    const std::int64_t lastUsed = Database::number(rows.front()[1]);
+    if (lastUsed < now - sessionLifetime_) {
+        database_.execute("DELETE FROM sessions WHERE hash = ?", {hash});
+        return std::nullopt;
+    }
+    if (now - lastUsed >= kTouchSeconds) {
+        database_.execute("UPDATE sessions SET last_used = ? WHERE hash = ?", {now, hash});
+    }
     return Database::number(rows.front().front());
+}
+
+std::int64_t AccountStore::sessionCount() {
+    return database_.queryNumber("SELECT COUNT(*) FROM sessions", {});
+}
+
+std::int64_t AccountStore::signatureCount() {
+    return database_.queryNumber("SELECT COUNT(*) FROM signatures", {});
 }
 
 void AccountStore::closeSessions(std::int64_t user) {

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
+
+#include "tools/demo-server/WallClock.h"
 
 namespace marlevo::demo {
 
@@ -27,12 +30,16 @@ struct UserProfile {
 };
 
 // Devices, accounts and logins, kept in the database. Signatures and tokens are random and stored
-// only as their SHA-256; passwords only as salted PBKDF2 hashes (Secrets).
+// only as their SHA-256; passwords only as salted PBKDF2 hashes (Secrets). A device holds one
+// signature at a time; a login ends when it has not been used for the session lifetime.
 class AccountStore {
 public:
-    explicit AccountStore(Database& database);
+    static constexpr std::chrono::seconds kSessionLifetime = std::chrono::hours(24 * 30);
 
-    // Records the device (once per "UQID") and gives it a new signature.
+    AccountStore(Database& database, WallClock clock = systemWallClock(),
+                 std::chrono::seconds sessionLifetime = kSessionLifetime);
+
+    // Records the device (once per "UQID") and gives it a new signature in place of its old one.
     std::string registerDevice(const DeviceInfo& device);
     // The device a signature was given to.
     std::optional<std::int64_t> deviceForSignature(const std::string& signature);
@@ -43,8 +50,9 @@ public:
     void setPassword(std::int64_t user, const std::string& password);
     void setPhone(std::int64_t user, const std::string& phone);
 
-    // A new login token for the user.
+    // A new login token for the user; logins unused for the lifetime are swept.
     std::string openSession(std::int64_t user);
+    // The user of a login still in use; an expired one is removed.
     std::optional<std::int64_t> userForToken(const std::string& token);
     // Ends every login of the user.
     void closeSessions(std::int64_t user);
@@ -54,8 +62,16 @@ public:
     // The name shown with the user's comments: the nick name, else the number with its middle hidden.
     std::string displayName(std::int64_t user);
 
+    // What the store holds, for checks of its growth.
+    std::int64_t sessionCount();
+    std::int64_t signatureCount();
+
 private:
+    std::int64_t seconds() const;
+
     Database& database_;
+    WallClock clock_;
+    std::int64_t sessionLifetime_;
 };
 
 }  // namespace marlevo::demo

@@ -2,15 +2,78 @@
 
 #include <sqlite3.h>
 
+#include <unistd.h>
+#include <atomic>
+#include <map>
+#include <mutex>
 #include <stdexcept>
+#include <thread>
 
 namespace marlevo::demo {
 
-struct Database::Impl {
-    sqlite3* db = nullptr;
+namespace {
 
-    [[noreturn]] void fail(const std::string& what) const {
-        throw std::runtime_error(what + ": " + (db != nullptr ? sqlite3_errmsg(db) : "no database"));
+// How long a statement waits for another connection's write to end.
+constexpr int kBusyTimeoutMs = 5000;
+
+[[noreturn]] void fail(sqlite3* db, const std::string& what) {
+    throw std::runtime_error(what + ": " + (db != nullptr ? sqlite3_errmsg(db) : "no database"));
+}
+
+}  // namespace
+
+// Each thread has its own connection to the one database, opened on its first statement: a file
+// in WAL mode, so reads go on while another thread writes, or a named in-memory database that the
+// connections of this process share (without WAL: there a read waits while a write transaction is
+// open, which is short, as no slow work runs inside one). No lock of ours is held while a
+// statement runs.
+struct Database::Impl {
+    std::string name;
+    bool memory = false;
+    std::mutex mutex;  // guards the map only
+    std::map<std::thread::id, sqlite3*> connections;
+
+    ~Impl() {
+        for (auto& [thread, db] : connections) {
+            sqlite3_close(db);
+        }
+    }
+
+    sqlite3* open() const {
+        sqlite3* db = nullptr;
+        const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI;
+        if (sqlite3_open_v2(name.c_str(), &db, flags, nullptr) != SQLITE_OK) {
+            const std::string message = db != nullptr ? sqlite3_errmsg(db) : "out of memory";
+            sqlite3_close(db);
+            throw std::runtime_error("cannot open the database " + name + ": " + message);
+        }
+        sqlite3_busy_timeout(db, kBusyTimeoutMs);
+        const std::string pragmas = memory ? "PRAGMA foreign_keys = ON;"
+                                           : "PRAGMA foreign_keys = ON; PRAGMA journal_mode = WAL; "
+                                             "PRAGMA synchronous = NORMAL;";
+        char* error = nullptr;
+        if (sqlite3_exec(db, pragmas.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
+            const std::string message = error != nullptr ? error : "unknown error";
+            sqlite3_free(error);
+            sqlite3_close(db);
+            throw std::runtime_error("cannot set up the database " + name + ": " + message);
+        }
+        return db;
+    }
+
+    sqlite3* connection() {
+        const auto thread = std::this_thread::get_id();
+        {
+            std::lock_guard lock(mutex);
+            const auto found = connections.find(thread);
+            if (found != connections.end()) {
+                return found->second;
+            }
+        }
+        sqlite3* db = open();
+        std::lock_guard lock(mutex);
+        connections.emplace(thread, db);
+        return db;
     }
 };
 
@@ -58,25 +121,35 @@ private:
 }  // namespace
 
 Database::Database(const std::filesystem::path& file) : impl_(std::make_unique<Impl>()) {
-    const std::string name = file.empty() ? ":memory:" : file.string();
-    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
-    if (sqlite3_open_v2(name.c_str(), &impl_->db, flags, nullptr) != SQLITE_OK) {
-        const std::string message = impl_->db != nullptr ? sqlite3_errmsg(impl_->db) : "out of memory";
-        sqlite3_close(impl_->db);
-        impl_->db = nullptr;
-        throw std::runtime_error("cannot open the database " + name + ": " + message);
+    static std::atomic<int> memoryDatabases{0};
+    impl_->memory = file.empty();
+    if (impl_->memory) {
+        // A name of its own, so that two servers in one process never share one.
+        impl_->name = "file:/marlevo-demo-" + std::to_string(getpid()) + "-" +
+                      std::to_string(++memoryDatabases) + "?vfs=memdb";
+    } else {
+        // A URI keeps a file name with '?' or '#' literal.
+        impl_->name = "file:";
+        for (char c : std::filesystem::absolute(file).string()) {
+            if (c == '?' || c == '#' || c == '%') {
+                static constexpr char hex[] = "0123456789ABCDEF";
+                impl_->name += '%';
+                impl_->name += hex[static_cast<unsigned char>(c) >> 4];
+                impl_->name += hex[static_cast<unsigned char>(c) & 0x0F];
+            } else {
+                impl_->name += c;
+            }
+        }
     }
-    sqlite3_busy_timeout(impl_->db, 2000);
-    executeScript("PRAGMA foreign_keys = ON; PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;");
+    // The constructing thread's connection also keeps an in-memory database alive.
+    impl_->connection();
 }
 
-Database::~Database() {
-    sqlite3_close(impl_->db);
-}
+Database::~Database() = default;
 
 void Database::executeScript(const std::string& sql) {
     char* error = nullptr;
-    if (sqlite3_exec(impl_->db, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
+    if (sqlite3_exec(impl_->connection(), sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
         const std::string message = error != nullptr ? error : "unknown error";
         sqlite3_free(error);
         throw std::runtime_error("SQL error: " + message);
@@ -84,17 +157,19 @@ void Database::executeScript(const std::string& sql) {
 }
 
 int Database::execute(const std::string& sql, const std::vector<SqlValue>& parameters) {
-    Statement statement(impl_->db, sql);
+    sqlite3* db = impl_->connection();
+    Statement statement(db, sql);
     statement.bind(parameters);
     const int result = sqlite3_step(statement.get());
     if (result != SQLITE_DONE && result != SQLITE_ROW) {
-        impl_->fail("SQL step failed");
+        fail(db, "SQL step failed");
     }
-    return sqlite3_changes(impl_->db);
+    return sqlite3_changes(db);
 }
 
 std::vector<SqlRow> Database::query(const std::string& sql, const std::vector<SqlValue>& parameters) {
-    Statement statement(impl_->db, sql);
+    sqlite3* db = impl_->connection();
+    Statement statement(db, sql);
     statement.bind(parameters);
     std::vector<SqlRow> rows;
     for (;;) {
@@ -103,7 +178,7 @@ std::vector<SqlRow> Database::query(const std::string& sql, const std::vector<Sq
             break;
         }
         if (result != SQLITE_ROW) {
-            impl_->fail("SQL step failed");
+            fail(db, "SQL step failed");
         }
         SqlRow row;
         const int columns = sqlite3_column_count(statement.get());

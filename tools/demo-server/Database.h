@@ -13,9 +13,10 @@ namespace marlevo::demo {
 using SqlValue = std::variant<std::nullptr_t, std::int64_t, std::string>;
 using SqlRow = std::vector<SqlValue>;
 
-// One SQLite connection, either a file (created when missing) or a fresh in-memory database.
+// One SQLite database, either a file (created when missing) or a fresh in-memory database.
 // Statements take their values as bound parameters, never pasted into the SQL. Errors throw
-// std::runtime_error. Not thread-safe: the owner serialises the calls.
+// std::runtime_error. Thread-safe: each thread runs its statements on a connection of its own
+// (a transaction stays on the thread that began it).
 class Database {
 public:
     // An empty path opens an in-memory database.

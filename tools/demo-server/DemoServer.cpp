@@ -1,19 +1,15 @@
 #include "tools/demo-server/DemoServer.h"
 
-#include <httplib.h>
-
 #include <algorithm>
-#include <atomic>
-#include <chrono>
-#include <mutex>
 #include <stdexcept>
-#include <thread>
 
+#include "tools/demo-server/AccountLimits.h"
 #include "tools/demo-server/AccountStore.h"
 #include "tools/demo-server/ActivityStore.h"
 #include "tools/demo-server/Database.h"
 #include "tools/demo-server/DemoCatalogue.h"
 #include "tools/demo-server/GeneratedPackages.h"
+#include "tools/demo-server/HttpServer.h"
 #include "tools/demo-server/ImageLibrary.h"
 #include "tools/demo-server/PageRenderer.h"
 #include "tools/demo-server/ProtocolHandler.h"
@@ -25,22 +21,23 @@ namespace marlevo::demo {
 
 namespace {
 
-constexpr std::size_t kMaxBody = 64 * 1024;
 constexpr std::size_t kPackageSize = 256 * 1024;
 constexpr char kIdParameter[] = "id";
 constexpr char kShareParameter[] = "share";
 constexpr char kShareYes[] = "Y";
 
+// The database file (created with its folder when missing); empty for an in-memory database.
 std::filesystem::path databaseFile(const ServerOptions& options) {
-    return options.memory ? std::filesystem::path() : options.dataDir / DemoServer::kDatabaseFile;
-}
-
-// A Host header fit to build links from: a name or address and an optional port.
-bool isPlainHost(const std::string& host) {
-    return !host.empty() && host.size() <= 255 && std::all_of(host.begin(), host.end(), [](char c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
-               c == '-' || c == ':' || c == '[' || c == ']';
-    });
+    if (options.memory) {
+        return {};
+    }
+    const std::filesystem::path folder = options.storeDir.empty() ? options.dataDir : options.storeDir;
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error) {
+        throw std::runtime_error("cannot create the folder " + folder.string() + ": " + error.message());
+    }
+    return folder / DemoServer::kDatabaseFile;
 }
 
 // The bytes of an app's package: a fixed header and a pattern, the same on every request.
@@ -62,84 +59,79 @@ struct DemoServer::Impl {
     AccountStore accounts;
     ActivityStore activity;
     SmsCodes codes;
+    AccountLimits limits;
     ServerState state;
     ProtocolHandler protocol;
     ImageLibrary images;
+    // The large download packages stream from a server of their own; the routes here point there.
     GeneratedPackages downloads;
-    httplib::Server server;
-    std::thread thread;
-    std::atomic<bool> ended{false};
     int port = 0;
-    // One request at a time uses the database connection.
-    std::mutex storeMutex;
+    // Last, so that it stops (and its threads end) before what the requests use goes.
+    HttpServer server;
 
     Impl(ServerOptions givenOptions, SmsSink sms)
         : options(std::move(givenOptions)),
           catalogue(DemoCatalogue::load(options.dataDir / kCatalogueFile)),
           database(databaseFile(options)),
-          accounts(database),
+          accounts(database, options.clock, options.sessionLifetime),
           activity(database),
-          state{catalogue, accounts, activity, codes, std::move(sms)},
+          limits(options.accountLimits, options.clock),
+          state{catalogue, accounts, activity, codes, std::move(sms), limits},
           protocol(state),
           images(catalogue.imageNames()),
-          downloads(options.throttle) {}
+          downloads(options.throttle),
+          server(options.http) {}
 
-    std::string configuredBase() const {
+    std::string listeningBase() const {
         const std::string host =
             options.host.find(':') != std::string::npos ? "[" + options.host + "]" : options.host;
         return "http://" + host + ":" + std::to_string(port) + "/";
     }
 
-    // Links in replies and pages point where the client reached the server.
-    std::string baseFor(const httplib::Request& request) const {
-        const std::string host = request.get_header_value("Host");
-        return isPlainHost(host) ? "http://" + host + "/" : configuredBase();
+    // Links in replies and pages start with the configured public address (by default where the
+    // server listens), whatever Host a request names.
+    std::string baseFor(const HttpRequest&) const {
+        return options.publicUrl.empty() ? listeningBase() : options.publicUrl;
     }
 
     void routes() {
-        server.set_payload_max_length(kMaxBody);
         for (Service service : {Service::General, Service::Device, Service::Account, Service::Apps}) {
-            server.Post(ProtocolHandler::pathOf(service),
-                        [this, service](const httplib::Request& request, httplib::Response& response) {
-                            std::string reply;
-                            {
-                                std::lock_guard lock(storeMutex);
-                                reply = protocol.handle(service, request.get_header_value("Content-Type"),
-                                                        request.body, baseFor(request));
-                            }
-                            response.set_content(reply, text::kReplyContentType);
-                        });
+            server.post(ProtocolHandler::pathOf(service), [this, service](const HttpRequest& request,
+                                                                          HttpResponse& response) {
+                response.setContent(protocol.handle(service, request.header("content-type"), request.body,
+                                                    baseFor(request), request.remoteAddress),
+                                    text::kReplyContentType);
+            });
         }
-        server.Get(std::string("/") + text::kArticlePage,
-                   [this](const httplib::Request& request, httplib::Response& response) {
-                       articlePage(request, response);
+        server.get(
+            std::string("/") + text::kArticlePage,
+            [this](const HttpRequest& request, HttpResponse& response) { articlePage(request, response); });
+        server.get(std::string("/") + text::kAppSharePage,
+                   [this](const HttpRequest& request, HttpResponse& response) {
+                       const App* app = catalogue.app(request.param(kIdParameter));
+                       if (app == nullptr) {
+                           response.status = 404;
+                           return;
+                       }
+                       response.setContent(PageRenderer::app(*app, baseFor(request)), text::kPageContentType);
                    });
-        server.Get(std::string("/") + text::kAppSharePage, [this](const httplib::Request& request,
-                                                                  httplib::Response& response) {
-            const App* app = catalogue.app(request.get_param_value(kIdParameter));
-            if (app == nullptr) {
-                response.status = 404;
-                return;
-            }
-            response.set_content(PageRenderer::app(*app, baseFor(request)), text::kPageContentType);
-        });
-        server.Get(std::string("/") + text::kDownloadPage,
-                   [this](const httplib::Request& request, httplib::Response& response) {
-                       response.set_content(PageRenderer::download(catalogue.update(), baseFor(request)),
-                                            text::kPageContentType);
+        server.get(std::string("/") + text::kDownloadPage,
+                   [this](const HttpRequest& request, HttpResponse& response) {
+                       response.setContent(PageRenderer::download(catalogue.update(), baseFor(request)),
+                                           text::kPageContentType);
                    });
-        server.Get(std::string("/") + text::kImagesFolder + "([^/]+)",
-                   [this](const httplib::Request& request, httplib::Response& response) {
-                       const auto png = images.png(request.matches[1].str());
+        server.get(std::string("/") + text::kImagesFolder + "*",
+                   [this](const HttpRequest& request, HttpResponse& response) {
+                       const auto png = images.png(request.matches[0]);
                        if (!png) {
                            response.status = 404;
                            return;
                        }
-                       response.set_content(*png, text::kPngContentType);
+                       response.setContent(*png, text::kPngContentType);
                    });
-        server.Get(std::string("/") + text::kPackagesFolder + "([^/]+)",
-                   [this](const httplib::Request& request, httplib::Response& response) {
-                       const std::string name = request.matches[1].str();
+        server.get(std::string("/") + text::kPackagesFolder + "*",
+                   [this](const HttpRequest& request, HttpResponse& response) {
+                       const std::string name = request.matches[0];
                        const auto& apps = catalogue.apps();
                        const auto app = std::find_if(apps.begin(), apps.end(), [&](const App& known) {
                            return known.fileName == name;
@@ -148,44 +140,46 @@ struct DemoServer::Impl {
                            response.status = 404;
                            return;
                        }
-                       response.set_content(packageBytes(*app), text::kPackageContentType);
+                       response.setContent(packageBytes(*app), text::kPackageContentType);
                    });
-        server.Get(std::string("/") + GeneratedPackages::kFolder + "([^/]+)",
-                   [this](const httplib::Request& request, httplib::Response& response) {
-                       downloads.serve(request, response);
+        server.get(std::string("/") + GeneratedPackages::kFolder + "*",
+                   [this](const HttpRequest& request, HttpResponse& response) {
+                       const std::string& name = request.matches[0];
+                       if (auto digest = downloads.digestFile(name)) {
+                           response.setContent(*digest, GeneratedPackages::kDigestType);
+                       } else if (auto address = downloads.addressOf(name)) {
+                           response.status = 302;
+                           response.headers.emplace_back("Location", *address);
+                       } else {
+                           response.status = 404;
+                       }
                    });
-        server.set_error_handler([](const httplib::Request&, httplib::Response& response) {
-            if (response.body.empty()) {
-                response.set_content(PageRenderer::notFound(), text::kPageContentType);
-            }
+        server.setErrorHandler([](const HttpRequest&, HttpResponse& response) {
+            response.setContent(PageRenderer::notFound(), text::kPageContentType);
         });
     }
 
-    void articlePage(const httplib::Request& request, httplib::Response& response) {
-        const std::string id = request.get_param_value(kIdParameter);
+    void articlePage(const HttpRequest& request, HttpResponse& response) {
+        const std::string id = request.param(kIdParameter);
         const Article* article = RequestFields::isPlainId(id) ? catalogue.article(id) : nullptr;
         if (article == nullptr) {
             response.status = 404;
             return;
         }
-        const bool shared = request.get_param_value(kShareParameter) == kShareYes;
-        std::string page;
-        {
-            std::lock_guard lock(storeMutex);
-            if (!shared) {
-                activity.countRead(article->id);
-            }
-            std::vector<StoredComment> comments = activity.articleComments(article->id);
-            for (const SampleComment& sample : article->comments) {
-                comments.push_back({sample.userName, sample.content, sample.createTime, 0});
-            }
-            const PageRenderer::ArticleFigures figures{
-                article->readCount + activity.addedReads(article->id),
-                article->supportCount + activity.addedSupport(article->id),
-                article->trampleCount + activity.addedTrample(article->id)};
-            page = PageRenderer::article(*article, figures, comments, shared, baseFor(request));
+        const bool shared = request.param(kShareParameter) == kShareYes;
+        if (!shared) {
+            activity.countRead(article->id);
         }
-        response.set_content(page, text::kPageContentType);
+        std::vector<StoredComment> comments = activity.articleComments(article->id);
+        for (const SampleComment& sample : article->comments) {
+            comments.push_back({sample.userName, sample.content, sample.createTime, 0});
+        }
+        const PageRenderer::ArticleFigures figures{
+            article->readCount + activity.addedReads(article->id),
+            article->supportCount + activity.addedSupport(article->id),
+            article->trampleCount + activity.addedTrample(article->id)};
+        response.setContent(PageRenderer::article(*article, figures, comments, shared, baseFor(request)),
+                            text::kPageContentType);
     }
 };
 
@@ -200,36 +194,17 @@ DemoServer::~DemoServer() {
 
 void DemoServer::start() {
     Impl& impl = *impl_;
-    if (impl.thread.joinable()) {
+    if (impl.port > 0) {
         return;
     }
-    if (impl.options.port == 0) {
-        impl.port = impl.server.bind_to_any_port(impl.options.host);
-    } else if (impl.server.bind_to_port(impl.options.host, impl.options.port)) {
-        impl.port = impl.options.port;
-    } else {
-        impl.port = -1;
-    }
-    if (impl.port <= 0) {
-        throw std::runtime_error("cannot listen on " + impl.options.host + ":" +
-                                 std::to_string(impl.options.port));
-    }
-    impl.thread = std::thread([&impl] {
-        impl.server.listen_after_bind();
-        impl.ended = true;
-    });
-    // stop() does nothing before the loop runs, so start() returns only once it does.
-    while (!impl.server.is_running() && !impl.ended) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    impl.port = impl.server.listen(impl.options.host, impl.options.port);
+    impl.downloads.start(impl.options.host);
+    impl.server.start();
 }
 
 void DemoServer::stop() {
-    if (impl_->thread.joinable()) {
-        impl_->downloads.stop();
-        impl_->server.stop();
-        impl_->thread.join();
-    }
+    impl_->server.stop();
+    impl_->downloads.stop();
 }
 
 int DemoServer::port() const {
@@ -237,7 +212,7 @@ int DemoServer::port() const {
 }
 
 std::string DemoServer::baseUrl() const {
-    return impl_->configuredBase();
+    return impl_->listeningBase();
 }
 
 }  // namespace marlevo::demo

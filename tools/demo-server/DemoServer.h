@@ -9,9 +9,9 @@
 namespace marlevo::demo {
 
 // The demo server: the protocol on the four service paths, the article, share and download
-// pages, the pictures and the app packages, over cpp-httplib. The constructor reads the data
+// pages, the pictures and the app packages, over HttpServer. The constructor reads the data
 // folder's demo.json and opens its demo.sqlite (or an in-memory database) and throws
-// std::runtime_error naming what is wrong; start() binds and serves on a thread of its own.
+// std::runtime_error naming what is wrong; start() binds and serves on threads of its own.
 class DemoServer {
 public:
     DemoServer(ServerOptions options, SmsSink sms);
@@ -25,7 +25,7 @@ public:
     void stop();
 
     int port() const;
-    // "http://HOST:PORT/"
+    // Where it listens: "http://HOST:PORT/" (links in replies use the public address when one is set).
     std::string baseUrl() const;
 
     static constexpr char kDatabaseFile[] = "demo.sqlite";

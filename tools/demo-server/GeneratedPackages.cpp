@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstring>
 #include <memory>
+#include <stdexcept>
 #include <thread>
 
 namespace marlevo::demo {
@@ -16,7 +17,6 @@ namespace {
 constexpr std::uint64_t kMiB = 1024 * 1024;
 constexpr std::size_t kChunk = 64 * 1024;
 constexpr char kPackageType[] = "application/octet-stream";
-constexpr char kTextType[] = "text/plain";
 
 struct Package {
     std::string_view name;
@@ -97,17 +97,77 @@ std::string GeneratedPackages::digestOf(const std::string& name) {
     return hex;
 }
 
-void GeneratedPackages::serve(const httplib::Request& request, httplib::Response& response) {
-    std::string name = request.matches[1].str();
-    if (endsWith(name, kDigestSuffix)) {
-        name.resize(name.size() - std::string_view(kDigestSuffix).size());
-        if (!lengthOf(name)) {
-            response.status = 404;
-            return;
-        }
-        response.set_content(digestOf(name) + "  " + name + "\n", kTextType);
+struct GeneratedPackages::Server {
+    double bytesPerSecond = 0;
+    std::atomic<bool> stopping{false};
+    httplib::Server http;
+    std::thread thread;
+    std::string base;
+
+    void serve(const httplib::Request& request, httplib::Response& response);
+};
+
+GeneratedPackages::GeneratedPackages(double bytesPerSecond)
+    : bytesPerSecond_(bytesPerSecond), server_(std::make_unique<Server>()) {
+    server_->bytesPerSecond = bytesPerSecond;
+}
+
+GeneratedPackages::~GeneratedPackages() {
+    stop();
+}
+
+void GeneratedPackages::start(const std::string& host) {
+    Server& server = *server_;
+    if (server.thread.joinable()) {
         return;
     }
+    server.http.Get(std::string("/") + kFolder + "([^/]+)",
+                    [&server](const httplib::Request& request, httplib::Response& response) {
+                        server.serve(request, response);
+                    });
+    const int port = server.http.bind_to_any_port(host);
+    if (port <= 0) {
+        throw std::runtime_error("cannot listen on " + host + " for the download packages");
+    }
+    const std::string shownHost = host.find(':') != std::string::npos ? "[" + host + "]" : host;
+    server.base = "http://" + shownHost + ":" + std::to_string(port) + "/";
+    server.thread = std::thread([&server] { server.http.listen_after_bind(); });
+    // stop() does nothing before the loop runs.
+    while (!server.http.is_running()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+void GeneratedPackages::stop() {
+    Server& server = *server_;
+    server.stopping = true;
+    if (server.thread.joinable()) {
+        server.http.stop();
+        server.thread.join();
+    }
+}
+
+std::optional<std::string> GeneratedPackages::addressOf(const std::string& name) const {
+    if (!lengthOf(name) || server_->base.empty()) {
+        return std::nullopt;
+    }
+    return server_->base + kFolder + name;
+}
+
+std::optional<std::string> GeneratedPackages::digestFile(const std::string& name) {
+    if (!endsWith(name, kDigestSuffix)) {
+        return std::nullopt;
+    }
+    const std::string package = name.substr(0, name.size() - std::string_view(kDigestSuffix).size());
+    if (!lengthOf(package)) {
+        return std::nullopt;
+    }
+    return digestOf(package) + "  " + package + "\n";
+}
+
+// Sends one package, or a 416 for a range past its end.
+void GeneratedPackages::Server::serve(const httplib::Request& request, httplib::Response& response) {
+    const std::string name = request.matches[1].str();
     const auto length = lengthOf(name);
     if (!length) {
         response.status = 404;
@@ -121,14 +181,14 @@ void GeneratedPackages::serve(const httplib::Request& request, httplib::Response
         const_cast<httplib::Request&>(request).ranges.clear();
         return;
     }
-    const double rate = bytesPerSecond_;
+    const double rate = bytesPerSecond;
     const auto started =
         std::make_shared<std::chrono::steady_clock::time_point>(std::chrono::steady_clock::now());
     const auto sent = std::make_shared<std::uint64_t>(0);
     response.set_content_provider(
         static_cast<std::size_t>(*length), kPackageType,
         [this, name, rate, started, sent](std::size_t offset, std::size_t wanted, httplib::DataSink& sink) {
-            if (stopping_) {
+            if (stopping) {
                 return false;
             }
             std::string chunk(std::min(wanted, kChunk), '\0');
@@ -138,11 +198,11 @@ void GeneratedPackages::serve(const httplib::Request& request, httplib::Response
                 const auto due =
                     *started + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                                    std::chrono::duration<double>(static_cast<double>(*sent) / rate));
-                while (!stopping_ && std::chrono::steady_clock::now() < due) {
+                while (!stopping && std::chrono::steady_clock::now() < due) {
                     std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(
                         due - std::chrono::steady_clock::now(), std::chrono::milliseconds(50)));
                 }
-                if (stopping_) {
+                if (stopping) {
                     return false;
                 }
             }

@@ -9,6 +9,7 @@
 
 namespace marlevo::demo {
 
+class AccountLimits;
 class AccountStore;
 class ActivityStore;
 class DemoCatalogue;
@@ -17,22 +18,25 @@ class SmsCodes;
 // Called with each SMS code the server "sends".
 using SmsSink = std::function<void(const std::string& phone, const std::string& code)>;
 
-// What the operations work on. Owned by the server; one request at a time uses it.
+// What the operations work on. Owned by the server; requests use it from several threads at once
+// (each part is thread-safe).
 struct ServerState {
     const DemoCatalogue& catalogue;
     AccountStore& accounts;
     ActivityStore& activity;
     SmsCodes& codes;
     SmsSink sms;
+    AccountLimits& limits;
 };
 
-// One checked request: its fields, the address its links start with, the device that signed it
-// and the logged-in user, when there is one.
+// One checked request: its fields, the address its links start with, the device that signed it,
+// the logged-in user, when there is one, and the address of the client that sent it.
 struct OperationContext {
     const RequestFields& fields;
     std::string baseUrl;  // "http://host:port/"
     std::int64_t device = 0;
     std::optional<std::int64_t> user;
+    std::string clientAddress;
 
     // The user, for operations that need one (the dispatcher has checked that there is one).
     std::int64_t requireUser() const;

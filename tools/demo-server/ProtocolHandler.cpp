@@ -81,9 +81,10 @@ std::vector<std::pair<std::string, Service>> ProtocolHandler::operations() const
 }
 
 std::string ProtocolHandler::handle(Service service, const std::string& contentType, const std::string& body,
-                                    const std::string& baseUrl) {
+                                    const std::string& baseUrl, const std::string& clientAddress) {
     // Texts were checked as UTF-8 on the way in; replacing any stray byte keeps the reply whole.
-    return answer(service, contentType, body, baseUrl).dump(-1, ' ', false, json::error_handler_t::replace);
+    return answer(service, contentType, body, baseUrl, clientAddress)
+        .dump(-1, ' ', false, json::error_handler_t::replace);
 }
 
 std::optional<std::int64_t> ProtocolHandler::loginOf(const OperationEntry& entry,
@@ -106,7 +107,7 @@ std::optional<std::int64_t> ProtocolHandler::loginOf(const OperationEntry& entry
 }
 
 json ProtocolHandler::answer(Service service, const std::string& contentType, const std::string& body,
-                             const std::string& baseUrl) {
+                             const std::string& baseUrl, const std::string& clientAddress) {
     std::string code;
     try {
         const auto fields = RequestFields::parseForm(body);
@@ -122,7 +123,7 @@ json ProtocolHandler::answer(Service service, const std::string& contentType, co
         if (entry->service != service) {
             throw RequestRefused(text::kStateBadRequest, text::kMsgWrongService);
         }
-        OperationContext context{*fields, baseUrl, 0, std::nullopt};
+        OperationContext context{*fields, baseUrl, 0, std::nullopt, clientAddress};
         if (entry->needsSignature) {
             const auto device =
                 state_.accounts.deviceForSignature(fields->text(kFieldSignature, kSecretLength));

@@ -17,8 +17,8 @@ class NewsOperations;
 
 // Answers the protocol: checks the envelope of a request (form body, operation code, service
 // path, signature, token), runs the operation and wraps its keys in a reply with "STATE" and
-// "MSG". Every request gets a JSON object back; bad input gets a non-zero "STATE". Not
-// thread-safe: the caller serialises the requests (they share one database connection).
+// "MSG". Every request gets a JSON object back; bad input gets a non-zero "STATE". Requests may
+// be answered on several threads at once.
 class ProtocolHandler {
 public:
     explicit ProtocolHandler(ServerState& state);
@@ -30,16 +30,16 @@ public:
     static std::optional<Service> serviceForPath(const std::string& path);
     static const char* pathOf(Service service);
 
-    // The reply body (JSON text).
+    // The reply body (JSON text). The client's address counts against the account budgets.
     std::string handle(Service service, const std::string& contentType, const std::string& body,
-                       const std::string& baseUrl);
+                       const std::string& baseUrl, const std::string& clientAddress);
 
     // The code and service of every operation answered.
     std::vector<std::pair<std::string, Service>> operations() const;
 
 private:
     nlohmann::json answer(Service service, const std::string& contentType, const std::string& body,
-                          const std::string& baseUrl);
+                          const std::string& baseUrl, const std::string& clientAddress);
     std::optional<std::int64_t> loginOf(const OperationEntry& entry, const RequestFields& fields);
 
     ServerState& state_;

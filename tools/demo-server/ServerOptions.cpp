@@ -1,11 +1,22 @@
 #include "tools/demo-server/ServerOptions.h"
 
+#include <pwd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+
 namespace marlevo::demo {
+
+namespace {
+constexpr char kStoreFolder[] = "marlevo-demo-server";
+}  // namespace
 
 std::optional<ServerOptions> ServerOptions::parse(const std::vector<std::string>& arguments,
                                                   std::string& error) {
     ServerOptions options;
     options.dataDir = defaultDataDir();
+    bool dataGiven = false;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         if (argument == "--memory") {
@@ -13,7 +24,7 @@ std::optional<ServerOptions> ServerOptions::parse(const std::vector<std::string>
             continue;
         }
         if (argument != "--host" && argument != "--port" && argument != "--data" &&
-            argument != "--throttle") {
+            argument != "--public-url" && argument != "--throttle") {
             error = "unknown argument: " + argument;
             return std::nullopt;
         }
@@ -26,6 +37,14 @@ std::optional<ServerOptions> ServerOptions::parse(const std::vector<std::string>
             options.host = value;
         } else if (argument == "--data") {
             options.dataDir = value;
+            dataGiven = true;
+        } else if (argument == "--public-url") {
+            const auto url = publicUrlOf(value);
+            if (!url) {
+                error = "--public-url needs an http or https address, such as http://192.168.1.5:8080/";
+                return std::nullopt;
+            }
+            options.publicUrl = *url;
         } else if (argument == "--throttle") {
             if (value.size() > 12 || value.find_first_not_of("0123456789") != std::string::npos ||
                 std::stoll(value) == 0) {
@@ -42,11 +61,47 @@ std::optional<ServerOptions> ServerOptions::parse(const std::vector<std::string>
             options.port = std::stoi(value);
         }
     }
+    options.storeDir = dataGiven ? options.dataDir : defaultStoreDir();
     return options;
 }
 
 std::filesystem::path ServerOptions::defaultDataDir() {
     return MARLEVO_DEMO_DATA_DIR;
+}
+
+std::filesystem::path ServerOptions::defaultStoreDir() {
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg != nullptr && std::filesystem::path(xdg).is_absolute()) {
+        return std::filesystem::path(xdg) / kStoreFolder;
+    }
+    std::filesystem::path home;
+    if (const char* variable = std::getenv("HOME"); variable != nullptr && *variable != '\0') {
+        home = variable;
+    } else if (const passwd* user = getpwuid(getuid()); user != nullptr && user->pw_dir != nullptr) {
+        home = user->pw_dir;
+    }
+    return home / ".local" / "share" / kStoreFolder;
+}
+
+std::optional<std::string> ServerOptions::publicUrlOf(const std::string& text) {
+    std::string scheme;
+    for (const char* known : {"http://", "https://"}) {
+        if (text.rfind(known, 0) == 0) {
+            scheme = known;
+        }
+    }
+    const bool printable = std::all_of(text.begin(), text.end(), [](char c) {
+        return static_cast<unsigned char>(c) > 0x20 && c != 0x7f && c != '"' && c != '<' && c != '>' &&
+               c != '\\';
+    });
+    if (scheme.empty() || !printable || text.size() > 2000) {
+        return std::nullopt;
+    }
+    const std::size_t hostEnd = std::min(text.find('/', scheme.size()), text.size());
+    if (hostEnd == scheme.size() || text.find_first_of("?#@") != std::string::npos) {
+        return std::nullopt;
+    }
+    return text.back() == '/' ? text : text + "/";
 }
 
 }  // namespace marlevo::demo

@@ -1,23 +1,41 @@
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "tools/demo-server/AccountLimits.h"
+#include "tools/demo-server/HttpLimits.h"
+#include "tools/demo-server/WallClock.h"
+
 namespace marlevo::demo {
 
 // How the server runs: marlevo-demo-server [--host 127.0.0.1] [--port N] [--data DIR] [--memory]
-// [--throttle BYTES_PER_SECOND]
+// [--public-url URL] [--throttle BYTES_PER_SECOND]
 struct ServerOptions {
     std::string host = "127.0.0.1";
     int port = 8080;  // 0: any free port
+    // The sample content (demo.json); also where demo.sqlite is kept when storeDir is empty.
     std::filesystem::path dataDir;
+    // Where demo.sqlite is kept; empty: in dataDir. The command line sets it to dataDir with --data,
+    // else to the user's data folder (defaultStoreDir()).
+    std::filesystem::path storeDir;
     bool memory = false;  // a fresh in-memory database; nothing is written
+    // The address links in replies and pages start with ("http://host:port/"); empty: where the
+    // server listens. Never taken from a request.
+    std::string publicUrl;
+
     double throttle = 0;  // bytes a second for the generated packages; 0: as fast as it goes
 
+    HttpLimits http;
+    AccountLimitRules accountLimits;
+    std::chrono::seconds sessionLifetime = std::chrono::hours(24 * 30);
+    WallClock clock = systemWallClock();
+
     static constexpr char kUsage[] =
-        "usage: marlevo-demo-server [--host 127.0.0.1] [--port N] [--data DIR] [--memory] "
+        "usage: marlevo-demo-server [--host 127.0.0.1] [--port N] [--data DIR] [--memory] [--public-url URL] "
         "[--throttle BYTES_PER_SECOND]";
 
     // The options of a command line (without the program name); std::nullopt and a message for
@@ -25,6 +43,10 @@ struct ServerOptions {
     static std::optional<ServerOptions> parse(const std::vector<std::string>& arguments, std::string& error);
     // The data folder of the source tree, used when --data is not given.
     static std::filesystem::path defaultDataDir();
+    // $XDG_DATA_HOME/marlevo-demo-server, by default ~/.local/share/marlevo-demo-server.
+    static std::filesystem::path defaultStoreDir();
+    // An http or https address with a host, ending in "/" (added when missing); std::nullopt else.
+    static std::optional<std::string> publicUrlOf(const std::string& text);
 };
 
 }  // namespace marlevo::demo

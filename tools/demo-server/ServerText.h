@@ -97,6 +97,7 @@ inline constexpr int kStateBadRequest = 1;   // a field is missing or wrong
 inline constexpr int kStateRefused = 2;      // well-formed, but the server says no
 inline constexpr int kStateNotLoggedIn = 3;  // no token, or one the server does not know
 inline constexpr int kStateUnknownDevice = 4;
+inline constexpr int kStateTooMany = 5;  // a budget of tries is spent: wait for its window
 
 // Messages ("MSG").
 inline constexpr char kMsgOk[] = "成功";
@@ -126,6 +127,8 @@ inline constexpr char kMsgNoComments[] = "该资讯不支持评论";
 inline constexpr char kMsgEmptyContent[] = "内容不能为空";
 inline constexpr char kMsgPageNotFound[] = "页面不存在";
 inline constexpr char kMsgServerError[] = "服务器繁忙，请稍后再试";
+inline constexpr char kMsgTooManyCodes[] = "验证码发送过于频繁，请稍后再试";
+inline constexpr char kMsgTooManyTries[] = "尝试次数过多，请稍后再试";
 
 // Console lines of the program.
 inline constexpr char kListeningLine[] = "listening on http://";

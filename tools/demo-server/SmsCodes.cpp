@@ -12,32 +12,51 @@ constexpr int kTries = 5;
 constexpr std::size_t kDigits = 6;
 }  // namespace
 
-std::string SmsCodes::issue(const std::string& phone, const std::string& purpose, Clock::time_point now) {
-    for (auto it = codes_.begin(); it != codes_.end();) {
-        it = it->second.expires <= now ? codes_.erase(it) : std::next(it);
+void SmsCodes::erase(std::map<Key, Entry>::iterator entry) {
+    expiries_.erase(entry->second.expiry);
+    codes_.erase(entry);
+}
+
+std::string SmsCodes::issue(const std::string& phone, const std::string& purpose, TimePoint now) {
+    const std::string code = Secrets::randomDigits(kDigits);
+    std::lock_guard lock(mutex_);
+    while (!expiries_.empty() && expiries_.begin()->first <= now) {
+        codes_.erase(expiries_.begin()->second);
+        expiries_.erase(expiries_.begin());
     }
-    Entry entry{Secrets::randomDigits(kDigits), now + kLifetime, kTries};
-    codes_[{phone, purpose}] = entry;
-    return entry.code;
+    const Key key{phone, purpose};
+    if (const auto old = codes_.find(key); old != codes_.end()) {
+        erase(old);
+    }
+    const TimePoint expires = now + kLifetime;
+    const auto expiry = expiries_.emplace(expires, key);
+    codes_.emplace(key, Entry{code, expires, kTries, expiry});
+    return code;
 }
 
 bool SmsCodes::consume(const std::string& phone, const std::string& purpose, const std::string& code,
-                       Clock::time_point now) {
+                       TimePoint now) {
+    std::lock_guard lock(mutex_);
     const auto found = codes_.find({phone, purpose});
     if (found == codes_.end()) {
         return false;
     }
     Entry& entry = found->second;
     if (entry.expires <= now) {
-        codes_.erase(found);
+        erase(found);
         return false;
     }
     const bool right =
         code.size() == entry.code.size() && CRYPTO_memcmp(code.data(), entry.code.data(), code.size()) == 0;
     if (right || --entry.triesLeft <= 0) {
-        codes_.erase(found);
+        erase(found);
     }
     return right;
+}
+
+std::size_t SmsCodes::size() {
+    std::lock_guard lock(mutex_);
+    return codes_.size();
 }
 
 }  // namespace marlevo::demo

@@ -1,6 +1,7 @@
 // marlevo-demo-server: the demo server a person runs the client against.
 
 #include <signal.h>
+#include <sys/resource.h>
 
 #include <iostream>
 #include <mutex>
@@ -30,6 +31,12 @@ int main(int argc, char** argv) {
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
     // A client that goes away mid-reply must not end the server.
     signal(SIGPIPE, SIG_IGN);
+    // As many connections as the system lets this user have (the server caps them below that).
+    rlimit files{};
+    if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+        files.rlim_cur = files.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &files);
+    }
 
     std::mutex outputMutex;
     // The SMS gateway of the demo: the code goes to the console of whoever runs the server.

@@ -6,6 +6,8 @@
 
 #include <chrono>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <future>
 #include <limits>
 #include <memory>
@@ -401,6 +403,26 @@ TEST_F(RunLoopTest, RunUntilGivesUpAtTheLimitWithoutMovingTheManualClock) {
     EXPECT_EQ(clock.now(), 0);
 }
 
+TEST_F(RunLoopTest, RealTimeCallsRunOnTheSystemClockWhileTheManualClockStandsStill) {
+    Timer cancelled = loop.afterRealTime(0, record("cancelled"));
+    loop.afterRealTime(0, record("now"));
+    loop.afterRealTime(0.02, record("in 20 ms"));
+    loop.afterRealTime(3600, record("in an hour"));
+    loop.after(0.5, record("manual 0.5"));
+    cancelled.cancel();
+
+    // Due at once: ready work for runUntilIdle. An hour of manual time brings no real-time call.
+    EXPECT_EQ(loop.runUntilIdle(), 1u);
+    loop.advance(3600);
+    EXPECT_EQ(runs, (std::vector<Ran>{{"now", 0}, {"manual 0.5", 0.5}}));
+
+    // The loop waits for the next one in real time; the manual clock does not move meanwhile.
+    EXPECT_TRUE(loop.runUntil([&] { return runs.size() == 3; }, 10));
+    EXPECT_EQ(runs.back(), (Ran{"in 20 ms", 3600}));
+    EXPECT_EQ(clock.now(), 3600);
+    EXPECT_FALSE(loop.runUntil([&] { return runs.size() > 3; }, 0.05));
+}
+
 TEST_F(RunLoopTest, TurnEndObserversRunAfterEachTurnInTheOrderAdded) {
     std::vector<std::string> log;
     loop.addTurnEndObserver([&] { log.push_back("end 1"); });
@@ -756,4 +778,59 @@ TEST(RunLoopWatch, ADescriptorWakesARunningLoopAndTheLoopsEndStopsItsWatches) {
     loop.reset();
     EXPECT_FALSE(watch.isActive());
     watch.cancel();  // after its loop: does nothing
+}
+
+TEST_F(RunLoopTest, DescriptorsThatCannotBeWaitedForAreRefused) {
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() / ("marlevo-runloop-" + std::to_string(::getpid()) + ".txt");
+    std::ofstream(file) << "a file is always ready";
+    const int fileFd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    const int folderFd = ::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    Pipe pipe;
+    platform::FdWatch first =
+        loop.watch(pipe.readEnd(), platform::FdEvents::Readable, [](platform::FdEvents) {});
+    ASSERT_TRUE(first.isActive());
+    struct Case {
+        const char* what;
+        int fd;
+        const char* logged;
+    };
+    const std::vector<Case> cases = {
+        {"a regular file", fileFd, "cannot watch descriptor"},
+        {"a folder", folderFd, "cannot watch descriptor"},
+        {"a closed descriptor", 1000000, "cannot watch descriptor"},
+        {"a descriptor watched already", pipe.readEnd(), "is watched already"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LogCapture capture;
+        int calls = 0;
+        platform::FdWatch watch =
+            loop.watch(c.fd, platform::FdEvents::Readable, [&](platform::FdEvents) { ++calls; });
+        EXPECT_FALSE(watch.isActive());
+        EXPECT_TRUE(capture.contains(c.logged));
+        loop.advance(1);
+        EXPECT_EQ(calls, 0);
+    }
+    ::close(fileFd);
+    ::close(folderFd);
+    std::filesystem::remove(file);
+}
+
+TEST_F(RunLoopTest, ADescriptorClosedWhileWatchedIsReportedOnceAndItsWatchEnds) {
+    int fds[2] = {-1, -1};
+    ASSERT_EQ(::pipe2(fds, O_CLOEXEC | O_NONBLOCK), 0);
+    std::vector<platform::FdEvents> reports;
+    platform::FdWatch watch = loop.watch(fds[0], platform::FdEvents::Readable,
+                                         [&](platform::FdEvents ready) { reports.push_back(ready); });
+    ASSERT_TRUE(watch.isActive());
+    LogCapture capture;
+    ::close(fds[0]);  // a misuse: the descriptor goes before its watch
+
+    loop.runUntilIdle();
+    loop.advance(1);
+    EXPECT_EQ(reports, std::vector<platform::FdEvents>{platform::FdEvents::Error});
+    EXPECT_FALSE(watch.isActive());
+    EXPECT_TRUE(capture.contains("was closed while watched"));
+    ::close(fds[1]);
 }

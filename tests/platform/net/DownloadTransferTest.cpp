@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
+#include <sys/resource.h>
 
+#include <csignal>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "platform/foundation/RunLoop.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/FixtureServer.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -307,6 +310,68 @@ TEST_F(DownloadTransferTest, AFileThatCannotBeWrittenIsOneErrorAndWhatIsThereSta
         EXPECT_EQ(server_.requestCount() - before, c.expectedRequests);
     }
     EXPECT_EQ(readFile(path("plain")), "a file, not a folder");
+}
+
+// A disk that fills up part-way through a body: the file size limit of a child process stands in
+// for it (the write that crosses the limit stores what fits, the next fails with EFBIG), so the
+// limit never touches the other tests. The run then resumes to a byte-exact file once room is made.
+TEST_F(DownloadTransferTest, ADiskThatFillsUpPartWayIsOneFileErrorAndKeepsWhatWasWritten) {
+    if (!testsupport::isChildProcess()) {
+        const testing::TestInfo& test = *testing::UnitTest::GetInstance()->current_test_info();
+        EXPECT_EQ(testsupport::runTestInChild(std::string(test.test_suite_name()) + "." + test.name()), 0);
+        return;
+    }
+    ASSERT_NE(std::signal(SIGXFSZ, SIG_IGN), SIG_ERR);  // a write past the limit fails instead
+    rlimit roomy{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &roomy), 0);
+    const std::string content = patternBytes(400 * 1024, 17);
+    server_.serveBytes("big.bin", content);
+    struct Case {
+        const char* name;
+        std::size_t alreadyThere;  // bytes of an earlier run in the file
+        std::size_t room;          // the size the file may reach
+        const char* firstRange;    // the Range header of the run that fills the disk
+    };
+    const std::vector<Case> cases = {
+        {"a first run", 0, 100000, ""},
+        {"a resumed run", 50000, 150001, "bytes=50000-"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto file = path(std::string("full-") + std::to_string(c.room) + ".bin");
+        writeFile(file, content.substr(0, c.alreadyThere));
+        auto report = std::make_shared<Report>();
+        auto transfer = make(server_.url("big.bin"), file, report);
+
+        rlimit full = roomy;
+        full.rlim_cur = c.room;
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &full), 0);
+        transfer->start();
+        const bool finished = runUntilFinished(*report);
+        EXPECT_FALSE(environment_.loop().runUntil([&] { return report->finishedCalls > 1; }, 0.2));
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &roomy), 0);
+
+        ASSERT_TRUE(finished);
+        EXPECT_EQ(report->finishedCalls, 1);
+        ASSERT_TRUE(report->error);
+        EXPECT_EQ(report->error->kind, DownloadError::Kind::File);
+        EXPECT_EQ(transfer->state(), DownloadTransfer::State::Failed);
+        EXPECT_EQ(server_.requests("big.bin").back().header("Range"), c.firstRange);
+        // Every byte that fitted is kept, and counted.
+        EXPECT_EQ(std::filesystem::file_size(file), c.room);
+        EXPECT_EQ(readFile(file), content.substr(0, c.room));
+        EXPECT_EQ(transfer->fileBytes(), c.room);
+        ASSERT_FALSE(report->progress.empty());
+        EXPECT_LE(report->progress.back().fileBytes, c.room);
+
+        // With room again, the next run asks for the rest and completes the file.
+        transfer->start();
+        ASSERT_TRUE(runUntilFinished(*report, 2));
+        EXPECT_FALSE(report->error);
+        EXPECT_EQ(server_.requests("big.bin").back().header("Range"),
+                  "bytes=" + std::to_string(c.room) + "-");
+        EXPECT_EQ(sha256Hex(readFile(file)), sha256Hex(content));
+    }
 }
 
 TEST_F(DownloadTransferTest, OnlyHttpAndHttpsAreFetched) {

@@ -14,13 +14,27 @@ using marlevo::ServerOperation;
 using marlevo::ServiceKey;
 namespace protocol = marlevo::protocol;
 
-DemoServerHarness::DemoServerHarness(testsupport::TestEnvironment& environment, std::filesystem::path dataDir,
-                                     bool memory)
-    : environment_(environment) {
+marlevo::demo::ServerOptions memoryOptions() {
     marlevo::demo::ServerOptions options;
     options.port = 0;
-    options.dataDir = std::move(dataDir);
-    options.memory = memory;
+    options.dataDir = marlevo::demo::ServerOptions::defaultDataDir();
+    options.memory = true;
+    return options;
+}
+
+DemoServerHarness::DemoServerHarness(testsupport::TestEnvironment& environment, std::filesystem::path dataDir,
+                                     bool memory)
+    : DemoServerHarness(environment, [&] {
+          marlevo::demo::ServerOptions options = memoryOptions();
+          options.dataDir = std::move(dataDir);
+          options.memory = memory;
+          return options;
+      }()) {}
+
+DemoServerHarness::DemoServerHarness(testsupport::TestEnvironment& environment,
+                                     marlevo::demo::ServerOptions options)
+    : environment_(environment) {
+    options.port = 0;
     server_ = std::make_unique<marlevo::demo::DemoServer>(
         options, [this](const std::string& phone, const std::string& code) {
             std::lock_guard lock(codesMutex_);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -30,6 +32,8 @@ public:
     explicit DemoServerHarness(testsupport::TestEnvironment& environment,
                                std::filesystem::path dataDir = marlevo::demo::ServerOptions::defaultDataDir(),
                                bool memory = true);
+    // With the test's own options (limits, clock, public address); the port is always a free one.
+    DemoServerHarness(testsupport::TestEnvironment& environment, marlevo::demo::ServerOptions options);
     ~DemoServerHarness();
 
     marlevo::demo::DemoServer& server() { return *server_; }
@@ -67,6 +71,23 @@ private:
     std::string signature_;
     std::mutex codesMutex_;
     std::map<std::string, std::string> codes_;
+};
+
+// Options for an in-memory server on the sample data of the source tree.
+marlevo::demo::ServerOptions memoryOptions();
+
+// A wall clock for the server that the test moves forward.
+class SteppedClock {
+public:
+    marlevo::demo::WallClock clock() const {
+        return [offset = offset_] {
+            return std::chrono::system_clock::now() + std::chrono::seconds(offset->load());
+        };
+    }
+    void advance(std::chrono::seconds by) { *offset_ += by.count(); }
+
+private:
+    std::shared_ptr<std::atomic<std::int64_t>> offset_ = std::make_shared<std::atomic<std::int64_t>>(0);
 };
 
 // "STATE" of a reply as an integer (absent: 0).

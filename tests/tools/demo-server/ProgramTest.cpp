@@ -8,8 +8,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "tests/support/TestEnvironment.h"
+#include "tools/demo-server/ServerOptions.h"
 
 extern char** environ;
 
@@ -109,6 +115,93 @@ TEST(DemoServerProgram, PrintsItsAddressAndSmsCodesAndStopsOnASignal) {
         EXPECT_EQ(sms.size(), std::string("SMS code for 13800000001: ").size() + 6);
 
         EXPECT_EQ(program.stop(signal), 0);
+    }
+}
+
+// Sets an environment variable for the scope of a test.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name)) {
+            old_ = old;
+        }
+        value != nullptr ? setenv(name, value, 1) : unsetenv(name);
+    }
+    ~ScopedVariable() { old_ ? setenv(name_, old_->c_str(), 1) : unsetenv(name_); }
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+TEST(DemoServerProgram, KeepsItsStoreInTheUsersDataFolder) {
+    namespace fs = std::filesystem;
+    const fs::path home = testsupport::makeTemporaryFolder();
+    const fs::path inSources = marlevo::demo::ServerOptions::defaultDataDir() / "demo.sqlite";
+    const bool wasInSources = fs::exists(inSources);
+    {
+        ScopedVariable xdg("XDG_DATA_HOME", (home / "data").c_str());
+        RunningProgram program({"--port", "0"});
+        const int port = portOf(program.readLine());
+        ASSERT_GT(port, 0);
+        httplib::Client client("127.0.0.1", port);
+        const auto registered = client.Post("/mobile/common",
+                                            "ADAPTER=MT1001&BRAND=iPhone&MODEL=iPhone&OS=iOS&OSVERSION=8.1&"
+                                            "SCREEN=320%2C568&RESOLUTION=320%2C568&MIDU=&UQID=u1&OSID=&"
+                                            "TVERSION=1.0.0&TYPE=B",
+                                            "application/x-www-form-urlencoded");
+        ASSERT_TRUE(registered);
+        EXPECT_EQ(program.stop(SIGTERM), 0);
+    }
+    EXPECT_TRUE(fs::exists(home / "data" / "marlevo-demo-server" / "demo.sqlite"));
+    EXPECT_EQ(fs::exists(inSources), wasInSources) << "nothing written into the source tree";
+    fs::remove_all(home);
+}
+
+TEST(DemoServerProgram, WhereTheStoreGoesAndWhereLinksPoint) {
+    using marlevo::demo::ServerOptions;
+    struct Case {
+        const char* what;
+        std::vector<std::string> arguments;
+        const char* xdgDataHome;  // nullptr: not set
+        const char* home;
+        std::string storeDir;
+        std::string publicUrl;
+    };
+    const std::vector<Case> cases = {
+        {"the XDG data folder", {}, "/x/data", "/h", "/x/data/marlevo-demo-server", ""},
+        {"the default data folder", {}, nullptr, "/h", "/h/.local/share/marlevo-demo-server", ""},
+        {"a relative XDG folder is ignored", {}, "rel", "/h", "/h/.local/share/marlevo-demo-server", ""},
+        {"the data folder given", {"--data", "/d"}, "/x/data", "/h", "/d", ""},
+        {"a public address",
+         {"--public-url", "https://demo.example:8443"},
+         "/x",
+         "/h",
+         "/x/marlevo-demo-server",
+         "https://demo.example:8443/"},
+        {"a public address with a path",
+         {"--public-url", "http://10.0.0.2:8080/m/"},
+         "/x",
+         "/h",
+         "/x/marlevo-demo-server",
+         "http://10.0.0.2:8080/m/"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScopedVariable xdg("XDG_DATA_HOME", c.xdgDataHome);
+        ScopedVariable home("HOME", c.home);
+        std::string error;
+        const auto options = ServerOptions::parse(c.arguments, error);
+        ASSERT_TRUE(options) << error;
+        EXPECT_EQ(options->storeDir, c.storeDir);
+        EXPECT_EQ(options->publicUrl, c.publicUrl);
+    }
+    for (const char* bad : {"ftp://demo.example/", "http://", "demo.example", "http://a b/", "http://h/?q=1",
+                            "http://user@h/", "javascript:alert(1)"}) {
+        SCOPED_TRACE(bad);
+        std::string error;
+        EXPECT_FALSE(ServerOptions::parse({"--public-url", bad}, error));
+        EXPECT_FALSE(error.empty());
     }
 }
 

@@ -1,0 +1,245 @@
+// The server holds under abuse: each bad request is refused (or the slow client dropped) and a
+// normal request on another connection is still answered.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/tools/demo-server/DemoServerHarness.h"
+#include "tests/tools/demo-server/RawConnection.h"
+
+namespace {
+
+using demotest::DemoServerHarness;
+using demotest::RawConnection;
+using demotest::updateCheckRequest;
+using demotest::WireReply;
+using namespace std::chrono_literals;
+
+class DemoAbuseTest : public testsupport::EnvironmentTest {
+protected:
+    // An update check on a connection of its own is answered with "STATE" 0.
+    static void expectServed(DemoServerHarness& harness, const std::string& signature) {
+        RawConnection normal(harness.server().port());
+        ASSERT_TRUE(normal.send(updateCheckRequest(signature)));
+        const WireReply reply = normal.readReply();
+        EXPECT_EQ(reply.status, 200);
+        EXPECT_NE(reply.body.find("\"STATE\":0"), std::string::npos) << reply.body;
+    }
+};
+
+TEST_F(DemoAbuseTest, BadRequestsAreRefusedAndTheirConnectionsClosed) {
+    DemoServerHarness harness(environment_);
+    const std::string signature = harness.registerDevice();
+    const std::string post = "POST /mobile/common HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+    std::string endlessChunks = post + "Transfer-Encoding: chunked\r\n\r\n";
+    for (int i = 0; i < 12; ++i) {  // 96 KiB and no last chunk
+        endlessChunks += "2000\r\n" + std::string(0x2000, 'a') + "\r\n";
+    }
+    struct Case {
+        const char* what;
+        std::string bytes;
+        int status;
+    };
+    const std::vector<Case> cases = {
+        {"a declared body past 64 KiB", post + "Content-Length: 65537\r\n\r\n" + std::string(65537, 'a'),
+         413},
+        {"a chunked body past 64 KiB without an end", endlessChunks, 413},
+        {"headers past 16 KiB", post + "X-Filler: " + std::string(17 * 1024, 'h') + "\r\n\r\n", 431},
+        {"a hundred and one headers",
+         [&] {
+             std::string many = post;
+             for (int i = 0; i < 101; ++i) {
+                 many += "X-H" + std::to_string(i) + ": v\r\n";
+             }
+             return many + "\r\n";
+         }(),
+         431},
+        {"a line of garbage", "\x16\x03\x01\x02\x01 garbage\r\n\r\n", 400},
+        {"another protocol's preface", "PRI * HTTP/2.0\r\n\r\nSM\r\n\r\n", 505},
+        {"a body framed twice", post + "Content-Length: 4\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n",
+         400},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RawConnection abuser(harness.server().port());
+        abuser.send(c.bytes);  // the server may close before it has all of it
+        EXPECT_EQ(abuser.readReply().status, c.status);
+        EXPECT_TRUE(abuser.waitUntilClosed());
+        expectServed(harness, signature);
+    }
+}
+
+TEST_F(DemoAbuseTest, SlowClientsHoldNoWorkerAndAreDroppedAtTheirDeadline) {
+    auto options = demotest::memoryOptions();
+    options.http.workers = 2;
+    options.http.requestTimeout = 3s;
+    DemoServerHarness harness(environment_, options);
+    const std::string signature = harness.registerDevice();
+    struct Slow {
+        const char* what;
+        std::string sent;
+    };
+    const std::vector<Slow> slow = {
+        {"one byte of a request line", "P"},
+        {"a request line and part of a header", "POST /mobile/common HTTP/1.1\r\nHost: 1"},
+        {"eight lines of garbage",
+         [] {
+             std::string lines;
+             for (int i = 0; i < 8; ++i) {
+                 lines += "garbage\r\n";
+             }
+             return lines;
+         }()},
+        {"a head and part of its body",
+         "POST /mobile/common HTTP/1.1\r\nContent-Length: 100\r\n\r\nADAPTER="},
+    };
+    // Twice as many as there are workers, for each kind.
+    std::vector<std::unique_ptr<RawConnection>> clients;
+    for (int round = 0; round < 2; ++round) {
+        for (const Slow& s : slow) {
+            clients.push_back(std::make_unique<RawConnection>(harness.server().port()));
+            ASSERT_TRUE(clients.back()->send(s.sent)) << s.what;
+        }
+    }
+    expectServed(harness, signature);
+    expectServed(harness, signature);
+    for (std::size_t i = 0; i < clients.size(); ++i) {
+        SCOPED_TRACE(slow[i % slow.size()].what);
+        EXPECT_FALSE(clients[i]->closedByServer()) << "served while the slow ones still wait";
+    }
+    for (std::size_t i = 0; i < clients.size(); ++i) {
+        SCOPED_TRACE(slow[i % slow.size()].what);
+        EXPECT_TRUE(clients[i]->waitUntilClosed());
+        EXPECT_EQ(clients[i]->received().rfind("HTTP/1.1 408 ", 0), 0u) << clients[i]->received();
+    }
+}
+
+TEST_F(DemoAbuseTest, IdleConnectionsCloseAfterTheirTime) {
+    auto options = demotest::memoryOptions();
+    options.http.idleTimeout = 300ms;
+    DemoServerHarness harness(environment_, options);
+    const std::string signature = harness.registerDevice();
+
+    RawConnection silent(harness.server().port());
+    EXPECT_TRUE(silent.waitUntilClosed());
+    EXPECT_EQ(silent.received(), "");
+
+    RawConnection kept(harness.server().port());
+    ASSERT_TRUE(kept.send(updateCheckRequest(signature)));
+    EXPECT_EQ(kept.readReply().status, 200);
+    EXPECT_TRUE(kept.waitUntilClosed()) << "kept alive for the idle time, then closed";
+}
+
+TEST_F(DemoAbuseTest, KeptAliveConnectionsAnswerRequestsSentBackToBack) {
+    DemoServerHarness harness(environment_);
+    const std::string signature = harness.registerDevice();
+    RawConnection client(harness.server().port());
+    ASSERT_TRUE(client.send(updateCheckRequest(signature) + updateCheckRequest(signature) +
+                            "GET /download HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"));
+    for (int i = 0; i < 2; ++i) {
+        const WireReply reply = client.readReply();
+        EXPECT_EQ(reply.status, 200);
+        EXPECT_EQ(reply.header("Connection"), "keep-alive");
+        EXPECT_NE(reply.body.find("\"STATE\":0"), std::string::npos);
+    }
+    EXPECT_EQ(client.readReply().status, 200);
+    ASSERT_TRUE(client.send(updateCheckRequest(signature)));
+    EXPECT_EQ(client.readReply().status, 200) << "the same connection takes the next request";
+
+    // A client that asks before it sends its body is told to go on.
+    const std::string request = updateCheckRequest(signature);
+    const std::size_t headEnd = request.find("\r\n\r\n");
+    ASSERT_TRUE(client.send(request.substr(0, headEnd) + "\r\nExpect: 100-continue\r\n\r\n"));
+    EXPECT_EQ(client.readReply().status, 100);
+    ASSERT_TRUE(client.send(request.substr(headEnd + 4)));
+    const WireReply reply = client.readReply();
+    EXPECT_EQ(reply.status, 200);
+    EXPECT_NE(reply.body.find("\"STATE\":0"), std::string::npos);
+}
+
+TEST_F(DemoAbuseTest, ConnectionsPerClientAddressAreCapped) {
+    auto options = demotest::memoryOptions();
+    options.http.maxConnectionsPerAddress = 3;
+    DemoServerHarness harness(environment_, options);
+    const std::string page = "GET /download HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    std::vector<std::unique_ptr<RawConnection>> held;
+    for (int i = 0; i < 3; ++i) {
+        held.push_back(std::make_unique<RawConnection>(harness.server().port()));
+        ASSERT_TRUE(held.back()->send(page));
+        EXPECT_EQ(held.back()->readReply().status, 200);
+    }
+    RawConnection fourth(harness.server().port());
+    fourth.send(page);
+    EXPECT_EQ(fourth.readReply().status, 503);
+    EXPECT_TRUE(fourth.waitUntilClosed());
+
+    // Once one of them goes, a new connection is taken (as soon as the server has seen it go).
+    held.pop_back();
+    int status = 0;
+    for (int attempt = 0; attempt < 1000 && status != 200; ++attempt) {
+        RawConnection again(harness.server().port());
+        again.send(page);
+        status = again.readReply().status;
+        again.waitUntilClosed();
+    }
+    EXPECT_EQ(status, 200);
+}
+
+TEST_F(DemoAbuseTest, LinksComeFromTheConfiguredAddressNeverFromTheHostHeader) {
+    struct Case {
+        const char* publicUrl;  // "": where the server listens
+    };
+    for (const Case& c : {Case{""}, Case{"http://demo.example:8080/shop/"}}) {
+        SCOPED_TRACE(c.publicUrl);
+        auto options = demotest::memoryOptions();
+        options.publicUrl = c.publicUrl;
+        DemoServerHarness harness(environment_, options);
+        const std::string signature = harness.registerDevice();
+        const std::string base = *c.publicUrl != '\0' ? std::string(c.publicUrl) : harness.baseUrl();
+
+        RawConnection client(harness.server().port());
+        ASSERT_TRUE(client.send(updateCheckRequest(signature, "evil.example")));
+        const WireReply update = client.readReply();
+        EXPECT_NE(update.body.find("\"DOWNURL\":\"" + base + "download\""), std::string::npos) << update.body;
+        for (const char* page : {"/appShareAction?id=p2001", "/article_view?id=n1001&share=Y"}) {
+            SCOPED_TRACE(page);
+            ASSERT_TRUE(client.send(std::string("GET ") + page + " HTTP/1.1\r\nHost: evil.example\r\n\r\n"));
+            const WireReply reply = client.readReply();
+            EXPECT_EQ(reply.status, 200);
+            EXPECT_EQ(reply.body.find("evil.example"), std::string::npos);
+            EXPECT_NE(reply.body.find(base), std::string::npos);
+        }
+    }
+}
+
+TEST_F(DemoAbuseTest, PackagesAreServedByByteRange) {
+    DemoServerHarness harness(environment_);
+    RawConnection client(harness.server().port());
+    struct Case {
+        const char* range;
+        int status;
+        const char* contentRange;
+        std::size_t size;
+    };
+    // A package is 256 KiB.
+    for (const Case& c : {Case{"bytes=100-199", 206, "bytes 100-199/262144", 100},
+                          Case{"bytes=262000-", 206, "bytes 262000-262143/262144", 144},
+                          Case{"bytes=-10", 206, "bytes 262134-262143/262144", 10},
+                          Case{"bytes=262144-", 416, "bytes */262144", 0}, Case{"", 200, "", 262144}}) {
+        SCOPED_TRACE(c.range);
+        std::string request = "GET /packages/p2001.ipa HTTP/1.1\r\nHost: a\r\n";
+        if (*c.range != '\0') {
+            request += std::string("Range: ") + c.range + "\r\n";
+        }
+        ASSERT_TRUE(client.send(request + "\r\n"));
+        const WireReply reply = client.readReply();
+        EXPECT_EQ(reply.status, c.status);
+        EXPECT_EQ(reply.header("Content-Range"), c.contentRange);
+        EXPECT_EQ(reply.body.size(), c.size);
+    }
+}
+
+}  // namespace
