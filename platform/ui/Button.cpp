@@ -239,14 +239,30 @@ void Button::draw(Painter& painter) const {
 
 // "[title #tag (disabled) *]": the title, else the image's name, for a disabled or selected button
 // with the state.
+std::optional<std::string> Button::imageText() const {
+    if (auto image = currentImage(); image && !image->name().empty()) {
+        return "image " + image->name();
+    }
+    if (auto background = currentBackgroundImage(); background && !background->name().empty()) {
+        return "image " + background->name();
+    }
+    // A picture laid on the button as a view of its own.
+    for (const auto& subview : subviews()) {
+        const auto* picture = dynamic_cast<const ImageView*>(subview.get());
+        if (picture != nullptr && subview != imageView_ && !picture->isHidden() && picture->image() &&
+            !picture->image()->name().empty()) {
+            return "image " + picture->image()->name();
+        }
+    }
+    return std::nullopt;
+}
+
 std::string Button::consoleText() const {
     std::string text;
     if (auto title = currentTitle(); title && !title->empty()) {
         text = *title;
-    } else if (auto image = currentImage(); image && !image->name().empty()) {
-        text = "image " + image->name();
-    } else if (auto background = currentBackgroundImage(); background && !background->name().empty()) {
-        text = "image " + background->name();
+    } else if (auto image = imageText()) {
+        text = *image;
     } else if (tag() == 0) {
         text = "button";
     }
@@ -271,6 +287,13 @@ void Button::describeInRow(std::vector<std::string>& texts) const {
 }
 
 std::vector<std::string> Button::shownTexts() const {
+    if (auto title = currentTitle(); title && !title->empty()) {
+        return {*title};
+    }
+    // An image-only button answers to the text the console prints for it.
+    if (auto image = imageText()) {
+        return {*image};
+    }
     if (auto title = currentTitle()) {
         return {*title};
     }

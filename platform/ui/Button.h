@@ -72,6 +72,9 @@ protected:
 
 private:
     std::string consoleText() const;
+    // "image NAME" for the picture the button shows (its image, its background, or a picture
+    // view laid on it); none when it shows no named picture.
+    std::optional<std::string> imageText() const;
 
     template <typename T>
     static std::optional<T> lookup(const std::map<std::uint32_t, T>& values, std::uint32_t state);

@@ -587,6 +587,10 @@ void TableView::enqueue(const std::shared_ptr<TableViewCell>& cell) {
 }
 
 void TableView::describeOnScreen(ScreenDescription& screen) const {
+    // A table paged out of sight (beside the page shown) shows nothing.
+    if (!screen.shows(*this)) {
+        return;
+    }
     // The header, footer and section views first, then the rows in order.
     std::set<const View*> cells;
     for (const auto& [path, cell] : visible_) {

@@ -269,6 +269,20 @@ DemoCatalogue DemoCatalogue::fromJson(const nlohmann::json& root) {
         catalogue.banners_.push_back(std::move(banner));
     }
 
+    if (const auto accounts = root.find("ACCOUNTS"); accounts != root.end()) {
+        if (!accounts->is_array()) {
+            bad("ACCOUNTS", "not a list");
+        }
+        for (const json& element : *accounts) {
+            const std::string where = "account";
+            if (!element.is_object()) {
+                bad(where, "not an object");
+            }
+            catalogue.sampleAccounts_.push_back(
+                {text(element, "PHONE", where), text(element, "PASSWORD", where)});
+        }
+    }
+
     const auto update = root.find("UPDATE");
     if (update == root.end() || !update->is_object()) {
         bad("UPDATE", "missing, or not an object");

@@ -99,6 +99,12 @@ struct FeedbackAnswer {
     std::string reply;
 };
 
+// An account that exists from the start, so that the client can log in at once.
+struct SampleAccount {
+    std::string phone;
+    std::string password;
+};
+
 struct FeedbackScript {
     std::string welcome;
     std::string fallback;
@@ -119,6 +125,8 @@ public:
     const std::vector<App>& apps() const { return apps_; }
     const UpdateInfo& update() const { return update_; }
     const FeedbackScript& feedback() const { return feedback_; }
+    // "ACCOUNTS", optional.
+    const std::vector<SampleAccount>& sampleAccounts() const { return sampleAccounts_; }
 
     const Article* article(const std::string& id) const;
     const App* app(const std::string& id) const;
@@ -140,6 +148,7 @@ private:
     std::vector<App> apps_;
     UpdateInfo update_;
     FeedbackScript feedback_;
+    std::vector<SampleAccount> sampleAccounts_;
     std::set<std::string> imageNames_;
 };
 

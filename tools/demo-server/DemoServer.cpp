@@ -80,7 +80,13 @@ struct DemoServer::Impl {
           protocol(state),
           images(catalogue.imageNames()),
           downloads(options.throttle),
-          server(options.http) {}
+          server(options.http) {
+        for (const SampleAccount& sample : catalogue.sampleAccounts()) {
+            if (!accounts.userByPhone(sample.phone)) {
+                accounts.createUser(sample.phone, sample.password);
+            }
+        }
+    }
 
     std::string listeningBase() const {
         const std::string host =

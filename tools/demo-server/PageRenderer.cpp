@@ -57,6 +57,12 @@ std::string PageRenderer::article(const Article& article, const ArticleFigures& 
     for (const std::string& paragraph : article.body) {
         content += "<p>" + WebText::escapeHtml(paragraph) + "</p>";
     }
+    if (!shared) {
+        // The page as it is shared, for a reader to see before sharing it.
+        content += "<p>" +
+                   link(baseUrl + text::kArticlePage + "?id=" + article.id + "&share=Y", "查看分享页") +
+                   "</p>";
+    }
     content += "<div class=\"meta\">赞 " + std::to_string(figures.support) + " · 踩 " +
                std::to_string(figures.trample) + " · 评论 " + std::to_string(comments.size()) + "</div>";
     for (const StoredComment& comment : comments) {

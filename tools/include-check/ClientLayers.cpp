@@ -22,6 +22,8 @@ std::vector<Layer> ClientLayers::all() {
         // The Home tab opens the message screen.
         {"src/UI/Home/",
          {"platform/", "src/Core/", "src/App/Base/", "src/UI/User/MessageDetailViewController.h"}},
+        // The article screen presents the login screen at its gate.
+        {"src/UI/News/", {"platform/", "src/Core/", "src/App/Base/", "src/UI/User/LoginViewController.h"}},
     };
 }
 

@@ -2,11 +2,15 @@
 #include "platform/ui/ViewController.h"
 #include "src/App/Base/BaseViewController.h"
 #include "src/App/RegisterViewController.h"
+#include "src/Core/Model/HomeListDATAS.h"
 #include "src/UI/App/AppViewController.h"
 #include "src/UI/DownLoad/DownLoadViewController.h"
+#include "src/UI/Home/AdDetailViewController.h"
 #include "src/UI/Home/HomeViewController.h"
+#include "src/UI/News/NewDetailViewController.h"
 #include "src/UI/News/NewsViewController.h"
 #include "src/UI/User/AdministrateViewController.h"
+#include "src/UI/User/LoginViewController.h"
 #include "src/UI/User/MessageDetailViewController.h"
 #include "tools/marlevo/ScreenCatalogue.h"
 
@@ -16,7 +20,27 @@ namespace {
 
 template <typename Screen>
 ScreenCatalogue::Factory screen() {
-    return [] { return platform::ViewController::make<Screen>(); };
+    return [](const std::string&) { return platform::ViewController::make<Screen>(); };
+}
+
+// An article by its id, as a banner opens one.
+std::shared_ptr<platform::ViewController> article(const std::string& id) {
+    auto record = std::make_shared<HomeListDATAS>();
+    if (!id.empty()) {
+        record->setIDProperty(id);
+    }
+    auto screen = platform::ViewController::make<NewDetailViewController>();
+    screen->setHomeListData(record);
+    return screen;
+}
+
+// The advertisement page at an address.
+std::shared_ptr<platform::ViewController> adPage(const std::string& url) {
+    auto screen = platform::ViewController::make<AdDetailViewController>();
+    if (!url.empty()) {
+        screen->setAdURL(url);
+    }
+    return screen;
 }
 
 }  // namespace
@@ -31,6 +55,9 @@ ScreenCatalogue ScreenCatalogue::appScreens() {
     catalogue.add("AdministrateViewController", screen<AdministrateViewController>());
     catalogue.add("MessageDetailViewController", screen<MessageDetailViewController>());
     catalogue.add("DownLoadViewController", screen<DownLoadViewController>());
+    catalogue.add("NewDetailViewController", article);
+    catalogue.add("AdDetailViewController", adPage);
+    catalogue.add("LoginViewController", screen<LoginViewController>());
     return catalogue;
 }
 

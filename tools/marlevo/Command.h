@@ -32,6 +32,9 @@ struct Command {
         Network,
         Wait,
         Open,
+        Page,
+        Link,
+        Share,
         Snap,
         Expect,
         Screen,
@@ -46,9 +49,12 @@ struct Command {
     // tap: what to tap; type: the field.
     Target target;
     // type: the text; alert: the button; tab: the title (when no index); open: the class name;
-    // snap: the file; expect: the text.
+    // snap: the file; expect: the text; share: the result (success, failure or cancel).
     std::string text;
-    // row, delete and "tap TEXT in row S N": the section and row; tab: the index.
+    // open: what the screen is opened with ("" when nothing).
+    std::string argument;
+    // row, delete and "tap TEXT in row S N": the section and row; tab: the index; link: the link's
+    // number.
     int section = 0;
     int row = 0;
     // tap: only inside the cell of that row.

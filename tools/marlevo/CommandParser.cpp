@@ -44,7 +44,11 @@ constexpr std::array kCommands{
     Syntax{"push", Kind::Push, "push JSON", "deliver a pushed message (a JSON object)"},
     Syntax{"network", Kind::Network, "network off|on", "take the network away or give it back"},
     Syntax{"wait", Kind::Wait, "wait SECONDS", "let the app run that long"},
-    Syntax{"open", Kind::Open, "open CLASSNAME", "open a screen by its class name"},
+    Syntax{"open", Kind::Open, "open CLASSNAME [ARGUMENT]",
+           "open a screen by its class name (an article by its id, an ad page by its address)"},
+    Syntax{"page", Kind::Page, "page", "print the text of the web page on screen"},
+    Syntax{"link", Kind::Link, "link N", "follow link N (from 1) of the web page on screen"},
+    Syntax{"share", Kind::Share, "share success|failure|cancel", "end the share that waits for its result"},
     Syntax{"snap", Kind::Snap, "snap FILE.png", "save a picture of the screen"},
     Syntax{"expect", Kind::Expect, "expect TEXT", "fail unless the text shows (waiting a little for it)"},
     Syntax{"screen", Kind::Screen, "screen", "show the screen again"},
@@ -433,9 +437,31 @@ CommandParser::Result parseArguments(const Syntax& syntax, std::string_view argu
                                     : in.whyMissing("open which screen?"));
             }
             command.text = *name;
+            if (auto argument = in.word()) {
+                command.argument = *argument;
+            }
+            return in.done(command);
+        }
+        case Kind::Link: {
+            auto word = in.word();
+            auto number = word ? toInt(*word) : std::nullopt;
+            if (!number || *number < 1) {
+                return in.fail(word ? "links are numbered from 1" : in.whyMissing("which link?"));
+            }
+            command.index = number;
+            return in.done(command);
+        }
+        case Kind::Share: {
+            auto word = in.word();
+            if (!word || (*word != "success" && *word != "failure" && *word != "cancel")) {
+                return in.fail(word ? "\"" + *word + "\" is not one of the choices"
+                                    : in.whyMissing("how did it end?"));
+            }
+            command.text = *word;
             return in.done(command);
         }
         case Kind::Nothing:
+        case Kind::Page:
         case Kind::Return:
         case Kind::Back:
         case Kind::Screen:

@@ -16,6 +16,8 @@
 #include "platform/ui/Window.h"
 #include "tools/marlevo/CommandParser.h"
 #include "tools/marlevo/ScreenText.h"
+#include "tools/marlevo/ShareCommands.h"
+#include "tools/marlevo/WebPageCommands.h"
 
 namespace marlevo::console {
 
@@ -163,6 +165,18 @@ Console::Outcome Console::execute(const Command& command) {
             break;
         case Kind::Open:
             outcome = screenCommands_.open(command);
+            break;
+        case Kind::Page: {
+            std::string text;
+            outcome = WebPageCommands::page(text);
+            out_ << text << std::flush;
+            return outcome;
+        }
+        case Kind::Link:
+            outcome = WebPageCommands::link(command);
+            break;
+        case Kind::Share:
+            outcome = ShareCommands::share(command);
             break;
     }
     settle();

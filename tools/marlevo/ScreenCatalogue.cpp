@@ -8,9 +8,10 @@ void ScreenCatalogue::add(std::string className, Factory factory) {
     factories_[std::move(className)] = std::move(factory);
 }
 
-std::shared_ptr<platform::ViewController> ScreenCatalogue::make(const std::string& className) const {
+std::shared_ptr<platform::ViewController> ScreenCatalogue::make(const std::string& className,
+                                                                const std::string& argument) const {
     const auto found = factories_.find(className);
-    return found == factories_.end() ? nullptr : found->second();
+    return found == factories_.end() ? nullptr : found->second(argument);
 }
 
 std::vector<std::string> ScreenCatalogue::names() const {

@@ -338,7 +338,7 @@ CommandOutcome ScreenCommands::tab(const Command& command) {
 }
 
 CommandOutcome ScreenCommands::open(const Command& command) {
-    auto screen = settings_.screens.make(command.text);
+    auto screen = settings_.screens.make(command.text, command.argument);
     if (!screen) {
         std::string known;
         for (const auto& name : settings_.screens.names()) {

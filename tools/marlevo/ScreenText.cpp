@@ -6,6 +6,7 @@
 #include "platform/ui/ScreenLookup.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
+#include "tools/marlevo/ShareCommands.h"
 
 namespace marlevo::console {
 
@@ -32,6 +33,9 @@ std::string ScreenText::render(const std::shared_ptr<platform::Window>& window,
         (names.empty() ? std::string("(no screen)") : platform::ScreenDescription::joined(names, " > ")) +
         " ==");
     screen.describeScreen(*window);
+    if (auto waiting = ShareCommands::waitingShareLine()) {
+        screen.line(*waiting);
+    }
     shownPanel = screen.frontPanel();
     return screen.text();
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,8 +11,11 @@
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/ScreenDescription.h"
+#include "platform/ui/ScreenLookup.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/SwipeBackNavigationController.h"
 #include "platform/ui/TableView.h"
@@ -193,7 +197,7 @@ TEST_F(ScreenDriverTest, TapRecognisersGetTheTapFirst) {
 }
 
 TEST_F(ScreenDriverTest, TappingATableCellSelectsItsRow) {
-    auto rows = std::make_shared<Rows>();
+    auto rows = std::make_shared<screendrivertest::Rows>();
     auto table = View::make<TableView>(Rect(0, 0, 320, 568));
     table->setDataSource(rows);
     table->setDelegate(rows);
@@ -212,7 +216,7 @@ TEST_F(ScreenDriverTest, TappingATableCellSelectsItsRow) {
 }
 
 TEST_F(ScreenDriverTest, AButtonInACellFiresInsteadOfSelectingTheRow) {
-    auto rows = std::make_shared<Rows>();
+    auto rows = std::make_shared<screendrivertest::Rows>();
     auto table = View::make<TableView>(Rect(0, 0, 320, 568));
     table->setDataSource(rows);
     table->setDelegate(rows);
@@ -377,3 +381,82 @@ TEST_F(ScreenDriverTest, PressesTheNewestAlertsButtons) {
 }
 
 }  // namespace screendrivertest
+
+namespace platform {
+namespace {
+
+class ImageButtonsAndPagedTablesTest : public testsupport::EnvironmentTest {
+protected:
+    ImageButtonsAndPagedTablesTest() {
+        window->setRootViewController(screen);
+        window->makeKeyAndVisible();
+    }
+    std::string screenText() {
+        ScreenLookup lookup(window);
+        ScreenDescription description(lookup);
+        description.describeScreen(*window);
+        return description.text();
+    }
+
+    std::shared_ptr<Window> window = View::make<Window>(Rect(0, 0, 320, 568));
+    std::shared_ptr<ViewController> screen = ViewController::make<ViewController>();
+};
+
+TEST_F(ImageButtonsAndPagedTablesTest, AButtonShowingOnlyAPictureIsPrintedAndFoundByItsName) {
+    struct Case {
+        const char* what;
+        std::function<void(Button&)> dress;
+        const char* printed;
+    };
+    const std::vector<Case> cases = {
+        {"its image", [](Button& b) { b.setImage(std::string_view("qqicon")); }, "[image qqicon]"},
+        {"its background", [](Button& b) { b.setBackgroundImage(std::string_view("sinaicon")); },
+         "[image sinaicon]"},
+        {"a picture laid on it",
+         [](Button& b) { b.addSubview(View::make<ImageView>(Picture::named("geng_duo"))); },
+         "[image geng_duo]"},
+        {"a title wins",
+         [](Button& b) {
+             b.setImage(std::string_view("qqicon"));
+             b.setTitle(std::string("分享"));
+         },
+         "[分享]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int taps = 0;
+        auto button = View::make<Button>(Rect(100, 200, 44, 44));
+        c.dress(*button);
+        button->addTarget(
+            nullptr, [&taps](Control&) { ++taps; }, ControlEventTouchUpInside);
+        screen->view()->addSubview(button);
+        EXPECT_NE(screenText().find(std::string(c.printed) + "\n"), std::string::npos) << screenText();
+        testsupport::ScreenDriver driver(window);
+        const std::string name = std::string(c.printed).substr(1, std::string(c.printed).size() - 2);
+        EXPECT_TRUE(driver.tapText(name)) << driver.lastError();
+        EXPECT_EQ(taps, 1);
+        button->removeFromSuperview();
+    }
+}
+
+TEST_F(ImageButtonsAndPagedTablesTest, ATablePagedBesideThePageShownPrintsNothing) {
+    auto pages = View::make<ScrollView>(Rect(0, 0, 320, 400));
+    pages->setPagingEnabled(true);
+    pages->setContentSize(Size(640, 400));
+    auto rows = std::make_shared<screendrivertest::Rows>();
+    auto table = View::make<TableView>(Rect(320, 0, 320, 400), TableViewStyle::Plain);
+    table->setDataSource(rows);
+    table->setDelegate(rows);
+    pages->addSubview(table);
+    screen->view()->addSubview(pages);
+    window->layoutIfNeeded();
+    EXPECT_EQ(screenText().find("Row"), std::string::npos) << screenText();
+    EXPECT_EQ(screenText().find("more rows"), std::string::npos) << screenText();
+
+    pages->setContentOffset(Point(320, 0));
+    window->layoutIfNeeded();
+    EXPECT_NE(screenText().find("  0  Row 0\n"), std::string::npos) << screenText();
+}
+
+}  // namespace
+}  // namespace platform

@@ -212,3 +212,14 @@ TEST_F(DemoAccountsTest, MemoryRunsWriteNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DemoAccountsTest, TheSampleAccountLogsInFromTheStartAndOnlyWithItsPassword) {
+    DemoServerHarness harness(environment_);
+    harness.registerDevice();
+    EXPECT_FALSE(login(harness, "13700137000", "demo1234").empty());
+    EXPECT_TRUE(login(harness, "13700137000", "demo12345").empty());
+}
+
+}  // namespace

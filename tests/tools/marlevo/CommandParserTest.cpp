@@ -176,7 +176,7 @@ TEST(CommandParserTest, RefusesBadLinesSayingWhy) {
         {"wait nan", "number of seconds"},
         {"wait 2s", "number of seconds"},
         {"open ../etc", "is not a class name"},
-        {"open A B", "unexpected \"B\""},
+        {"open A B C", "unexpected \"C\""},
         {"snap picture.jpg", "ends in .png"},
         {"expect", "missing its argument"},
     };

@@ -35,7 +35,8 @@ struct ScriptRun {
         std::istringstream in(script);
         ConsoleSettings settings;
         settings.expectTimeout = 0.05;
-        settings.screens.add("SecondScreen", [] { return ViewController::make<SecondScreen>(); });
+        settings.screens.add("SecondScreen",
+                             [](const std::string&) { return ViewController::make<SecondScreen>(); });
         settings.tabBar = [this] { return delegate ? delegate->tabBar : nullptr; };
         return runScript(
             [this] {

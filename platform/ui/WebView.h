@@ -1,0 +1,95 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/ui/HtmlDocument.h"
+#include "platform/ui/View.h"
+#include "platform/ui/WebViewDelegate.h"
+
+namespace platform {
+
+class HttpRequestManager;
+
+// A view that shows a web page: the page and its frames are fetched with GET over the HTTP client
+// (http and https only), read with an HTML parser, and shown as text: the title, the blocks of
+// text and the links, numbered from 1, each frame's text after the page's own.
+//
+// Loads: loadRequest asks the delegate, then reports the page's start; when the page has come,
+// each frame is asked for and started, and the page finishes after the last of its frames has
+// ended. A new page load cancels the one in flight: every load of it that has started and not
+// ended fails at once with a Cancelled error, and its replies are dropped. An address that is not
+// http or https is refused (false, and nothing is reported). Main thread only.
+class WebView : public View {
+public:
+    explicit WebView(Rect frame = {});
+    ~WebView() override;
+
+    std::shared_ptr<WebViewDelegate> delegate() const { return delegate_.lock(); }
+    void setDelegate(std::weak_ptr<WebViewDelegate> delegate) { delegate_ = std::move(delegate); }
+    bool scalesPageToFit() const { return scalesPageToFit_; }
+    void setScalesPageToFit(bool scales) { scalesPageToFit_ = scales; }
+    bool isScrollEnabled() const { return scrollEnabled_; }
+    void setScrollEnabled(bool enabled) { scrollEnabled_ = enabled; }
+    bool bounces() const { return bounces_; }
+    void setBounces(bool bounces) { bounces_ = bounces; }
+
+    // Starts loading the page at the address; false (nothing started) when it is not an http or
+    // https URL or the delegate refused it.
+    bool loadRequest(const std::string& url);
+    // Cancels the loads in flight (each fails as cancelled).
+    void stopLoading();
+    bool isLoading() const { return !inFlight_.empty(); }
+
+    // The address of the page last asked for ("" before any).
+    const std::string& url() const { return url_; }
+    // What the page (and its frames, once arrived) say.
+    const std::string& title() const { return document_.title; }
+    const std::vector<std::string>& paragraphs() const { return document_.paragraphs; }
+    const std::vector<HtmlLink>& links() const { return document_.links; }
+    // The page as text: its title, its blocks and its links as "[N] text", a line each.
+    std::string pageText() const;
+    // Follows link N (from 1) as a tap would: the delegate is asked with LinkClicked. False when
+    // there is no such link or the load was refused.
+    bool followLink(std::size_t number);
+
+    void draw(Painter& painter) const override;
+    // "(web page: TITLE)", or "(web page loading)" while the page has not come.
+    void describeOnScreen(ScreenDescription& screen) const override;
+
+protected:
+    std::string descriptionDetails() const override;
+
+private:
+    struct Load {
+        std::size_t id;
+        bool isPage;
+    };
+
+    // Takes the address by value: it may be one of the links of the page it replaces.
+    bool startPage(std::string url, WebNavigationType type);
+    void fetch(const Load& load, const std::string& url);
+    void pageArrived(std::size_t id, const std::string& bytes);
+    void frameArrived(std::size_t id, const std::string& bytes);
+    void loadFailed(std::size_t id, const std::string& why);
+    // Ends the load: off the loads in flight, then finish or fail told.
+    void end(std::size_t id, const WebError* error);
+    // Finishes the page once none of its frames is still loading.
+    void finishPageWhenFramesEnded();
+    bool isInFlight(std::size_t id) const;
+
+    std::weak_ptr<WebViewDelegate> delegate_;
+    std::shared_ptr<HttpRequestManager> client_;
+    bool scalesPageToFit_ = true;
+    bool scrollEnabled_ = true;
+    bool bounces_ = true;
+    std::string url_;
+    HtmlDocument document_;
+    std::vector<Load> inFlight_;
+    std::size_t nextLoadId_ = 1;
+    std::size_t pageLoadId_ = 0;
+};
+
+}  // namespace platform

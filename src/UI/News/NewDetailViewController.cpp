@@ -1,0 +1,1255 @@
+#include "src/UI/News/NewDetailViewController.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "platform/foundation/AppEnvironment.h"
+#include "platform/foundation/BindWeak.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/NumberText.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/net/Url.h"
+#include "platform/services/Analytics.h"
+#include "platform/services/ServiceSettings.h"
+#include "platform/services/ShareClient.h"
+#include "platform/ui/ActivityIndicator.h"
+#include "platform/ui/Animation.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Keyboard.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/RefreshFooter.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/SharePanel.h"
+#include "platform/ui/SharePanelButton.h"
+#include "platform/ui/SwipeBackNavigationController.h"
+#include "platform/ui/TapGestureRecognizer.h"
+#include "platform/ui/WebView.h"
+#include "src/App/Base/ColorHex.h"
+#include "src/App/Base/TabBarHost.h"
+#include "src/Core/Model/HomeListDATAS.h"
+#include "src/Core/Model/NewsCommonModel.h"
+#include "src/Core/Net/ManagerHttpBase.h"
+#include "src/Core/Net/ProtocolConstants.h"
+#include "src/Core/Net/ServerOperation.h"
+#include "src/Core/State/ManagerGlobeUntil.h"
+#include "src/UI/News/NewsCommonTableViewCell.h"
+#include "src/UI/News/NewsDetailInputView.h"
+#include "src/UI/News/NewsDetailToolsView.h"
+#include "src/UI/User/LoginViewController.h"
+
+namespace marlevo {
+
+using platform::Value;
+using namespace marlevo::protocol;
+
+namespace {
+
+// Reply keys of the state and counters replies.
+constexpr char kReplySupportStatus[] = "SUPPORT_STATUS";
+constexpr char kReplyHasComments[] = "HAS_COMMENTS";
+constexpr char kReplyFavoriteStatus[] = "FAVORITE_STATUS";
+constexpr char kReplyFocus[] = "FOCUS";
+constexpr char kReplyCommentCount[] = "COMMENT_COUNT";
+constexpr char kReplySupportCount[] = "SUPPORT_COUNT";
+constexpr char kReplyTrampleCount[] = "TRAMPLE_COUNT";
+
+// Field values.
+constexpr char kLike[] = "A";
+constexpr char kDislike[] = "B";
+constexpr char kOn[] = "A";
+constexpr char kOff[] = "B";
+constexpr char kFollowed[] = "Y";
+constexpr char kNotFollowed[] = "N";
+constexpr char kScoreShare[] = "SHARE";
+constexpr char kScoreFocus[] = "FOCUS";
+constexpr char kCommentPageSize[] = "10";
+constexpr char kShareSuffix[] = "&share=Y&source=iPhone";
+
+// Texts.
+constexpr char kOnlyOnce[] = "只能赞/踩资讯一次！";
+constexpr char kLoading[] = "加载中";
+constexpr char kFailed[] = "请求失败";
+constexpr char kFavouriteAdded[] = "收藏成功";
+constexpr char kFavouriteRemoved[] = "取消收藏成功";
+constexpr char kFollowAdded[] = "关注成功";
+constexpr char kFollowRemoved[] = "取消关注成功";
+constexpr char kNoComments[] = "该资讯不支持评论";
+constexpr char kEmptyComment[] = "评论内容不能为空";
+constexpr char kCommentPosted[] = "评论发布成功!";
+constexpr char kHotComments[] = "热门评论";
+constexpr char kPanelTitle[] = "更多";
+constexpr char kPanelColour[] = "e9e9e9";
+constexpr int kPanelButtonsPerLine = 3;
+constexpr char kShareTitle[] = "内容分享";
+constexpr char kShareCancel[] = "取消";
+constexpr char kSharePost[] = "发布";
+constexpr char kShareSucceeded[] = "分享成功";
+constexpr char kShareFailed[] = "分享失败";
+constexpr char kFavouriteLog[] = "收藏";
+constexpr char kFollowLog[] = "关注";
+
+// The share panel's buttons: text, image, pressed image.
+struct PanelFace {
+    const char* text;
+    const char* image;
+    const char* pressedImage;
+};
+constexpr PanelFace kFollowOff{"关注版块", "guanzhu_nomal", nullptr};
+constexpr PanelFace kFollowOn{"取消关注", "guanzhu_select", nullptr};
+constexpr PanelFace kFavouriteOff{"收藏", "night_menu_btn_collection", nullptr};
+constexpr PanelFace kFavouriteOn{"取消收藏", "menu_btn_collectioned", nullptr};
+constexpr PanelFace kQQFriends{"QQ好友", "qqicon", "qqiconpressdown"};
+constexpr PanelFace kWeChatMoments{"微信朋友圈", "friendsicon", "friendsiconpressdown"};
+constexpr PanelFace kWeChatFriends{"微信好友", "weixinicon", "weixiniconpressdown"};
+constexpr PanelFace kSinaWeibo{"新浪微博", "sinaicon", "sinaiconpressdown"};
+
+// Layout.
+constexpr double kToolBarHeight = 49;
+constexpr double kLayoutWidth = 320;
+constexpr double kInfoHeight = 100;
+constexpr double kInfoPanelX = 15;
+constexpr double kInfoPanelY = 10;
+constexpr double kInfoPanelWidth = 290;
+constexpr double kInfoPanelHeight = 80;
+constexpr char kInfoPanelColour[] = "f5f5f5";
+constexpr double kReactionWidth = 43;
+constexpr double kReactionHeight = 41.5;
+constexpr double kReactionY = 10;
+constexpr double kCountWidth = 50;
+constexpr double kCountHeight = 15;
+constexpr double kCountBelow = 11;
+constexpr char kCountColour[] = "a0a0a0";
+constexpr double kRowHeight = 77;
+constexpr double kOneLine = 21;
+constexpr double kHeaderHeight = 35;
+constexpr double kHeaderAlpha = 0.8;
+constexpr char kHeaderColour[] = "717171";
+constexpr double kHeaderFontSize = 16;
+constexpr double kMoreButtonSide = 44;
+constexpr double kMoreImageShift = 10;
+constexpr double kIndicatorRaise = 64;
+constexpr double kFadeIn = 0.4;
+constexpr double kInputUp = 0.4;
+constexpr double kInputDown = 0.3;
+
+// The value as a query value: everything but A-Z a-z 0-9 - . _ ~ as %XX.
+std::string percentEncoded(const std::string& text) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : text) {
+        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                           c == '-' || c == '.' || c == '_' || c == '~';
+        if (plain) {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 0x0F];
+        }
+    }
+    return out;
+}
+
+// A reply field as text ("%@"): a text as it is, a number in decimal; "" for anything else.
+std::string fieldText(const Value& reply, const char* key) {
+    const Value* field = reply.find(key);
+    return field == nullptr ? std::string() : ManagerHttpBase::replyText(*field);
+}
+
+// Whether the reply holds the key as a text or a number.
+bool hasShownField(const Value& reply, const char* key) {
+    const Value* field = reply.find(key);
+    return field != nullptr && (field->isString() || field->isNumber());
+}
+
+bool isLoggedIn() {
+    return ManagerGlobeUntil::sharedManager().token().has_value();
+}
+
+bool contains(const std::vector<std::string>& list, const std::string& id) {
+    return std::find(list.begin(), list.end(), id) != list.end();
+}
+
+void setFace(platform::SharePanelButton& button, const PanelFace& face) {
+    button.imageButton().setImage(std::string_view(face.image));
+    button.titleLabel().setText(face.text);
+}
+
+std::shared_ptr<platform::SharePanelButton> panelButton(const PanelFace& face,
+                                                        std::function<void()> handler) {
+    auto button = platform::View::make<platform::SharePanelButton>(face.text, face.image, std::move(handler));
+    if (face.pressedImage != nullptr) {
+        button->imageButton().setImage(std::string_view(face.pressedImage),
+                                       platform::ControlStateHighlighted);
+    }
+    return button;
+}
+
+}  // namespace
+
+NewDetailViewController::NewDetailViewController() = default;
+
+NewDetailViewController::~NewDetailViewController() {
+    platform::AppEnvironment::current().notificationCenter().removeObserver(this);
+    if (detailZanBtn_) {
+        detailZanBtn_->removeTarget(this);
+        detailCaiBtn_->removeTarget(this);
+    }
+    if (auto item = navigationItem().rightBarButtonItem(); item && item->customView) {
+        if (auto* button = dynamic_cast<platform::Button*>(item->customView.get())) {
+            button->removeTarget(this);
+        }
+    }
+}
+
+std::string NewDetailViewController::articleId() const {
+    return homeListData_ ? homeListData_->iDProperty().value_or("") : std::string();
+}
+
+double NewDetailViewController::navigationBarHeight() const {
+    return platform::AppEnvironment::current().device().systemMajorVersion() < 7 ? 44 : 64;
+}
+
+void NewDetailViewController::showText(const std::string& text) {
+    ManagerGlobeUntil::sharedManager().showTextHUDWithMsg(text, view().get());
+}
+
+std::optional<std::string> NewDetailViewController::articleUrl() const {
+    const std::string id = articleId();
+    const std::optional<std::string> base = ManagerGlobeUntil::sharedManager().detailBaseUrl();
+    if (id.empty() || !base) {
+        return std::nullopt;
+    }
+    return *base + percentEncoded(id);
+}
+
+std::optional<std::string> NewDetailViewController::appendURL() const {
+    const std::optional<std::string> page = articleUrl();
+    if (!page) {
+        return std::nullopt;
+    }
+    return *page + kShareSuffix;
+}
+
+// ---- The screen's life
+
+void NewDetailViewController::viewDidLoad() {
+    BaseViewController::viewDidLoad();
+    webLoadCount_ = 0;
+
+    activity_ = platform::View::make<platform::ActivityIndicator>(platform::ActivityIndicatorStyle::Gray);
+    activity_->sizeToFit();
+    const platform::Point centre = view()->center();
+    activity_->setCenter(platform::Point(centre.x, centre.y - kIndicatorRaise));
+    activity_->setHidesWhenStopped(true);
+    view()->addSubview(activity_);
+
+    const std::string type = homeListData_ ? homeListData_->tYPE().value_or("") : "";
+    setTitle(type.empty() ? kDefaultTitle : type);
+
+    addBackNavItem();
+    currentPage_ = 0;
+    canComment_ = true;
+    commonsDatasArr_.clear();
+    view()->setBackgroundColor(platform::Color::white());
+
+    optionNavItem();
+    optionNewDetailInfoView();
+    makeShareButtons();
+
+    const double viewHeight = view()->frame().height();
+    detailToolsView_ = NewsDetailToolsView::create();
+    const platform::Rect bar = detailToolsView_->frame();
+    detailToolsView_->setFrame(platform::Rect(bar.x(), viewHeight - bar.height() - navigationBarHeight(),
+                                              bar.width(), bar.height()));
+    auto self = std::static_pointer_cast<NewDetailViewController>(shared_from_this());
+    detailToolsView_->setDelegate(std::weak_ptr<NewsDetailToolsViewDelegate>(self));
+    view()->addSubview(detailToolsView_);
+
+    detailInputView_ = NewsDetailInputView::create();
+    const platform::Rect input = detailInputView_->frame();
+    detailInputView_->setFrame(
+        platform::Rect(input.x(), detailToolsView_->frame().maxY(), input.width(), input.height()));
+    detailInputView_->setDelegate(std::weak_ptr<NewsDetailInputViewDelegate>(self));
+    detailInputView_->detailInputTestView()->setDelegate(std::weak_ptr<platform::TextViewDelegate>(self));
+    view()->addSubview(detailInputView_);
+
+    optionNewsDetailStateWithHomeData(homeListData_);
+}
+
+void NewDetailViewController::optionNavItem() {
+    auto button =
+        platform::View::make<platform::Button>(platform::Rect(0, 0, kMoreButtonSide, kMoreButtonSide));
+    button->addTarget(this,
+                      platform::bindWeak(this, [](NewDetailViewController& self,
+                                                  platform::Control&) { self.moreBtnAction(); }),
+                      platform::ControlEventTouchUpInside);
+    auto picture = platform::View::make<platform::ImageView>(platform::Picture::named(kMoreImage));
+    picture->sizeToFit();
+    const platform::Rect bounds = button->bounds();
+    picture->setCenter(platform::Point(bounds.midX() + kMoreImageShift, bounds.midY()));
+    button->addSubview(picture);
+    button->setImageEdgeInsets(platform::EdgeInsets{0, kMoreImageShift, 0, 0});
+    platform::BarButtonItem item;
+    item.customView = button;
+    navigationItem().setRightBarButtonItem(item);
+}
+
+void NewDetailViewController::optionNewDetailInfoView() {
+    const platform::Rect bounds = view()->bounds();
+    const double height = view()->frame().height() - navigationBarHeight() - kToolBarHeight;
+    detailInfoScrollView_ = platform::View::make<platform::ScrollView>(
+        platform::Rect(bounds.x(), bounds.y(), bounds.width(), height));
+    detailInfoScrollView_->setPagingEnabled(true);
+    auto self = std::static_pointer_cast<NewDetailViewController>(shared_from_this());
+    detailInfoScrollView_->setDelegate(std::weak_ptr<platform::TableViewDelegate>(self));
+    detailInfoScrollView_->setBounces(false);
+    detailInfoScrollView_->setShowsHorizontalScrollIndicator(false);
+
+    const double pageWidth = detailInfoScrollView_->frame().width();
+    detailContentWebView_ = platform::View::make<platform::WebView>(platform::Rect(0, 0, pageWidth, height));
+    detailContentWebView_->setDelegate(std::weak_ptr<platform::WebViewDelegate>(self));
+    detailContentWebView_->setScalesPageToFit(false);
+    detailContentWebView_->setScrollEnabled(true);
+    detailInfoScrollView_->addSubview(detailContentWebView_);
+
+    detailInfoView_ = platform::View::make<platform::View>(platform::Rect(0, 0, kLayoutWidth, kInfoHeight));
+    detailInfoView_->setBackgroundColor(platform::Color::white());
+    auto panel = platform::View::make<platform::View>(
+        platform::Rect(kInfoPanelX, kInfoPanelY, kInfoPanelWidth, kInfoPanelHeight));
+    panel->setBackgroundColor(colorWithHexString(kInfoPanelColour));
+    detailInfoView_->addSubview(panel);
+    const double spacing = (kInfoPanelWidth - 2 * kReactionWidth) / 3;
+    const auto reaction = [&](double x, const char* normal, const char* selected, const char* title,
+                              std::shared_ptr<platform::Button>& button,
+                              std::shared_ptr<platform::Label>& label,
+                              void (NewDetailViewController::*action)()) {
+        button = platform::View::make<platform::Button>(
+            platform::Rect(x, kReactionY, kReactionWidth, kReactionHeight));
+        button->setBackgroundImage(std::string_view(normal));
+        button->setBackgroundImage(std::string_view(selected), platform::ControlStateSelected);
+        button->addTarget(this,
+                          platform::bindWeak(this, [action](NewDetailViewController& self,
+                                                            platform::Control&) { (self.*action)(); }),
+                          platform::ControlEventTouchUpInside);
+        panel->addSubview(button);
+        label = platform::View::make<platform::Label>(platform::Rect(0, 0, kCountWidth, kCountHeight));
+        label->setCenter(platform::Point(button->frame().midX(), button->frame().maxY() + kCountBelow));
+        label->setText(title);
+        label->setTextAlignment(platform::TextAlignment::Center);
+        label->setTextColor(colorWithHexString(kCountColour));
+        label->setBackgroundColor(std::nullopt);
+        panel->addSubview(label);
+    };
+    reaction(spacing, "zan_button_normal", "zan_button_selected", kZanTitle, detailZanBtn_, detailZanLabel_,
+             &NewDetailViewController::zanBtnAction);
+    reaction(spacing + detailZanBtn_->frame().maxX(), "cai_button_normal", "cai_button_selected", kCaiTitle,
+             detailCaiBtn_, detailCaiLabel_, &NewDetailViewController::caiBtnAction);
+
+    if (!tableView_) {
+        const double webWidth = detailContentWebView_->frame().width();
+        tableView_ = platform::View::make<platform::TableView>(platform::Rect(webWidth, 0, pageWidth, height),
+                                                               platform::TableViewStyle::Plain);
+        tableView_->setDataSource(std::weak_ptr<platform::TableViewDataSource>(self));
+        tableView_->setDelegate(std::weak_ptr<platform::TableViewDelegate>(self));
+        tableView_->setBackgroundColor(platform::Color::white());
+        tableView_->setShowsVerticalScrollIndicator(false);
+        tableView_->setTableHeaderView(detailInfoView_);
+        tableView_->setSeparatorStyle(platform::TableViewCellSeparatorStyle::None);
+        platform::RefreshFooter::attach(*tableView_, {})
+            ->setRefreshingTarget(std::weak_ptr<NewDetailViewController>(self),
+                                  &NewDetailViewController::footerRereshing);
+        detailInfoScrollView_->addSubview(tableView_);
+    }
+
+    tableTap_ = std::make_shared<platform::TapGestureRecognizer>();
+    tableTap_->addTarget(
+        std::weak_ptr<const void>(self),
+        platform::bindWeak(this, [](NewDetailViewController& self, platform::GestureRecognizer&) {
+            self.cancelKeyBoard();
+        }));
+    tableTap_->setDelegate(std::weak_ptr<platform::GestureRecognizerDelegate>(self));
+    tableView_->addGestureRecognizer(tableTap_);
+
+    detailInfoScrollView_->setContentSize(platform::Size(tableView_->frame().maxX(), height));
+    view()->addSubview(detailInfoScrollView_);
+}
+
+void NewDetailViewController::makeShareButtons() {
+    guanZhuBtn_ = panelButton(kFollowOff, platform::bindWeak(this, [](NewDetailViewController& self) {
+                                  platform::Log::info(kFollowLog);
+                                  if (self.isLogin() && self.homeListData_) {
+                                      self.requestGuanZhu(!isGuanZhu(*self.homeListData_));
+                                  }
+                              }));
+    shouCangBtn_ = panelButton(kFavouriteOff, platform::bindWeak(this, [](NewDetailViewController& self) {
+                                   platform::Log::info(kFavouriteLog);
+                                   if (self.isLogin() && self.homeListData_) {
+                                       self.requestShouCang(!isShouCang(*self.homeListData_));
+                                   }
+                               }));
+    qqFriends_ = panelButton(kQQFriends, platform::bindWeak(this, [](NewDetailViewController& self) {
+                                 platform::Log::info(kQQFriends.text);
+                                 const auto record = self.homeListData_;
+                                 self.shareDirectly(platform::ShareTarget::QQFriend,
+                                                    record ? record->sUBTITLE() : std::nullopt, false, false);
+                             }));
+    wxWeibo_ = panelButton(kWeChatMoments, platform::bindWeak(this, [](NewDetailViewController& self) {
+                               platform::Log::info(kWeChatMoments.text);
+                               const auto record = self.homeListData_;
+                               self.shareDirectly(platform::ShareTarget::WeChatMoments,
+                                                  record ? record->sUBTITLE() : std::nullopt, true, true);
+                           }));
+    wxFriends_ =
+        panelButton(kWeChatFriends, platform::bindWeak(this, [](NewDetailViewController& self) {
+                        platform::Log::info(kWeChatFriends.text);
+                        self.shareDirectly(platform::ShareTarget::WeChatFriend, std::nullopt, false, true);
+                    }));
+    sinaWeibo_ = panelButton(kSinaWeibo, platform::bindWeak(this, [](NewDetailViewController& self) {
+                                 platform::Log::info(kSinaWeibo.text);
+                                 self.shareToSinaWeibo();
+                             }));
+    if (homeListData_) {
+        changeGuanZhuBtnStateWith(isGuanZhu(*homeListData_));
+    }
+}
+
+void NewDetailViewController::viewWillAppear(bool animated) {
+    BaseViewController::viewWillAppear(animated);
+    registerForKeyboardNotifications();
+    requestNewDetailState();
+    loadArticlePage();
+    TabBarHost::hideFilterView(true, true);
+    // The swipe back pops only from the article page.
+    if (auto navigation =
+            std::dynamic_pointer_cast<platform::SwipeBackNavigationController>(navigationController())) {
+        std::weak_ptr<platform::ScrollView> pages = detailInfoScrollView_;
+        navigation->setSwipeBackAllowed(shared_from_this(), [pages] {
+            auto shown = pages.lock();
+            return !shown || shown->contentOffset().x <= 0;
+        });
+    }
+}
+
+void NewDetailViewController::viewDidAppear(bool animated) {
+    BaseViewController::viewDidAppear(animated);
+    platform::Analytics::shared().beginLogPageView(std::string(kPageViewName) + "-[" + className() + "]");
+    requestNewDetailNumberCountData();
+    requestCommonListDatasIsPre(true);
+}
+
+void NewDetailViewController::viewDidDisappear(bool animated) {
+    BaseViewController::viewDidDisappear(animated);
+    ManagerGlobeUntil& state = ManagerGlobeUntil::sharedManager();
+    state.updataNewZanListData();
+    state.updataNewCaiListData();
+    activity_->stopAnimating();
+    detailContentWebView_->setAlpha(1);
+    platform::AppEnvironment::current().notificationCenter().removeObserver(this);
+    platform::Analytics::shared().endLogPageView(std::string(kPageViewName) + "-[" + className() + "]");
+    const std::string id = articleId();
+    if (!id.empty() && !contains(state.newsReadList(), id)) {
+        state.newsReadList().push_back(id);
+        state.updataNewReadListData();
+    }
+}
+
+void NewDetailViewController::loadArticlePage() {
+    const std::optional<std::string> url = articleUrl();
+    if (!url) {
+        platform::Log::warning("NewDetailViewController: the article has no id (or no base URL); no page");
+        return;
+    }
+    // A new page: whatever the loads before it left counts no more.
+    webLoadCount_ = 0;
+    detailContentWebView_->loadRequest(*url);
+}
+
+bool NewDetailViewController::isLogin() {
+    if (isLoggedIn()) {
+        return true;
+    }
+    auto login = platform::ViewController::make<LoginViewController>();
+    presentViewController(platform::NavigationController::withRoot(login), true);
+    return false;
+}
+
+void NewDetailViewController::backBtnAction(platform::Button& /*sender*/) {
+    if (auto navigation = navigationController()) {
+        navigation->popViewController(true);
+    }
+}
+
+// ---- The web page
+
+bool NewDetailViewController::shouldStartLoadWithRequest(platform::WebView& /*webView*/,
+                                                         const std::string& url,
+                                                         platform::WebNavigationType /*type*/) {
+    return platform::Url::isHttp(url);
+}
+
+void NewDetailViewController::webViewDidStartLoad(platform::WebView& /*webView*/) {
+    if (webLoadCount_ == 0) {
+        activity_->startAnimating();
+        detailContentWebView_->setAlpha(0);
+    }
+    ++webLoadCount_;
+}
+
+void NewDetailViewController::webViewDidFinishLoad(platform::WebView& webView) {
+    didFailLoadWithError(webView, platform::WebError{});
+}
+
+void NewDetailViewController::didFailLoadWithError(platform::WebView& /*webView*/,
+                                                   const platform::WebError& /*error*/) {
+    // A load that ends after the count was reset belongs to a page no longer shown.
+    if (webLoadCount_ == 0) {
+        return;
+    }
+    --webLoadCount_;
+    if (webLoadCount_ == 0) {
+        activity_->stopAnimating();
+        std::weak_ptr<platform::WebView> web = detailContentWebView_;
+        platform::Animation::animate(kFadeIn, [web] {
+            if (auto shown = web.lock()) {
+                shown->setAlpha(1);
+            }
+        });
+    }
+}
+
+// ---- Pages
+
+std::string NewDetailViewController::pingLunBtnTitle() const {
+    if (commentCount_ == 0) {
+        return kCommentsTitle;
+    }
+    return std::to_string(commentCount_);
+}
+
+void NewDetailViewController::toolsBtnAction(platform::Button& toggle) {
+    if (currentPage_ != 0) {
+        currentPage_ = 0;
+        detailInfoScrollView_->setContentOffset(detailContentWebView_->frame().origin, true);
+        toggle.setTitle(pingLunBtnTitle());
+    } else {
+        currentPage_ = 1;
+        detailInfoScrollView_->setContentOffset(platform::Point(tableView_->frame().x(), 0), true);
+        toggle.setTitle(std::string(kArticleTitle));
+    }
+}
+
+void NewDetailViewController::switchToPage(long long page) {
+    currentPage_ = page;
+    detailToolsView_->toolsButton()->setTitle(page == 0 ? pingLunBtnTitle() : std::string(kArticleTitle));
+}
+
+void NewDetailViewController::scrollViewDidEndDecelerating(platform::ScrollView& scrollView) {
+    if (&scrollView != detailInfoScrollView_.get()) {
+        return;
+    }
+    const double x = scrollView.contentOffset().x;
+    if (x == 0) {
+        switchToPage(0);
+    } else if (x == kLayoutWidth) {
+        switchToPage(1);
+    }
+}
+
+void NewDetailViewController::scrollViewWillBeginDragging(platform::ScrollView& /*scrollView*/) {}
+
+void NewDetailViewController::scrollViewWillEndDragging(platform::ScrollView& scrollView,
+                                                        platform::Point velocity,
+                                                        platform::Point& /*targetContentOffset*/) {
+    // A rightward drag on the article page drives the swipe back.
+    if (&scrollView != detailInfoScrollView_.get() || scrollView.contentOffset().x > 0 || velocity.x >= 0) {
+        return;
+    }
+    if (auto navigation =
+            std::dynamic_pointer_cast<platform::SwipeBackNavigationController>(navigationController())) {
+        platform::AppEnvironment::current().mainLoop().post(platform::bindWeak(
+            navigation, [](platform::SwipeBackNavigationController& pages) { pages.swipeBack(); }));
+    }
+}
+
+// ---- State and reactions
+
+void NewDetailViewController::isZan(bool selected) {
+    detailZanBtn_->setSelected(selected);
+}
+
+void NewDetailViewController::isCai(bool selected) {
+    detailCaiBtn_->setSelected(selected);
+}
+
+bool NewDetailViewController::locationIsZan() const {
+    const std::string id = articleId();
+    return !id.empty() && contains(ManagerGlobeUntil::sharedManager().newsZanList(), id);
+}
+
+bool NewDetailViewController::locationIsCai() const {
+    const std::string id = articleId();
+    return !id.empty() && contains(ManagerGlobeUntil::sharedManager().newsCaiList(), id);
+}
+
+bool NewDetailViewController::isShouCang(const HomeListDATAS& record) {
+    return record.fAVORITESTATUS() == kOn;
+}
+
+bool NewDetailViewController::isGuanZhu(const HomeListDATAS& record) {
+    return record.fOCUS() == kFollowed;
+}
+
+void NewDetailViewController::changeShouCangBtnStateWith(bool favourite) {
+    setFace(*shouCangBtn_, favourite ? kFavouriteOn : kFavouriteOff);
+}
+
+void NewDetailViewController::changeGuanZhuBtnStateWith(bool followed) {
+    setFace(*guanZhuBtn_, followed ? kFollowOn : kFollowOff);
+}
+
+void NewDetailViewController::showLikeStateFromLoginAndLists() {
+    if (isLoggedIn()) {
+        isCai(false);
+        isZan(false);
+    } else if (locationIsZan()) {
+        isZan(true);
+        isCai(false);
+    } else if (locationIsCai()) {
+        isCai(true);
+        isZan(false);
+    }
+}
+
+void NewDetailViewController::optionNewsDetailStateWithHomeData(
+    const std::shared_ptr<HomeListDATAS>& record) {
+    if (!record) {
+        return;
+    }
+    if (const std::optional<std::string> status = record->sUPPORTSTATUS()) {
+        if (*status == kLike) {
+            isZan(true);
+        } else if (*status == kDislike) {
+            isCai(true);
+        }
+    } else {
+        showLikeStateFromLoginAndLists();
+    }
+    char text[32];
+    std::snprintf(text, sizeof text, "%ld", static_cast<long>(record->hASCOMMENTS()));
+    if (std::string(text) == "0") {
+        canComment_ = true;
+    } else if (std::string(text) == "1") {
+        canComment_ = false;
+    }
+    changeShouCangBtnStateWith(isShouCang(*record));
+    changeGuanZhuBtnStateWith(isGuanZhu(*record));
+}
+
+void NewDetailViewController::requestNewDetailState() {
+    const std::string id = articleId();
+    if (id.empty()) {
+        return;
+    }
+    ManagerHttpBase::sharedManager().request(
+        OperationId::KVR4117, {{kFieldId, id}},
+        platform::bindWeak(this, [](NewDetailViewController& self, const ManagerHttpBase::Operation&,
+                                    const std::optional<Value>& reply) {
+            if (ManagerHttpBase::isSuccessReply(reply)) {
+                self.applyState(*reply);
+            }
+        }));
+}
+
+void NewDetailViewController::applyState(const Value& reply) {
+    if (const std::string type = fieldText(reply, kFieldType); !type.empty()) {
+        setTitle(type);
+    }
+    if (const std::string status = fieldText(reply, kReplySupportStatus); !status.empty()) {
+        if (homeListData_) {
+            homeListData_->setSUPPORTSTATUS(status);
+        }
+        if (status == kLike) {
+            isZan(true);
+        } else if (status == kDislike) {
+            isCai(true);
+        }
+    } else {
+        showLikeStateFromLoginAndLists();
+    }
+    const Value* hasComments = reply.find(kReplyHasComments);
+    const std::int64_t closed = hasComments == nullptr ? 0 : hasComments->integerValue();
+    if (homeListData_) {
+        homeListData_->setHASCOMMENTS(hasComments == nullptr ? 0.0 : hasComments->doubleValue());
+    }
+    if (closed == 0) {
+        canComment_ = true;
+    } else if (closed == 1) {
+        canComment_ = false;
+    }
+    if (const std::string favourite = fieldText(reply, kReplyFavoriteStatus); !favourite.empty()) {
+        if (homeListData_) {
+            homeListData_->setFAVORITESTATUS(favourite);
+        }
+        if (favourite == kOn) {
+            changeShouCangBtnStateWith(true);
+        } else if (favourite == kOff) {
+            changeShouCangBtnStateWith(false);
+        }
+    }
+    if (const std::string focus = fieldText(reply, kReplyFocus); !focus.empty()) {
+        if (homeListData_) {
+            homeListData_->setFOCUS(focus);
+        }
+        if (focus == kFollowed) {
+            changeGuanZhuBtnStateWith(true);
+        } else if (focus == kNotFollowed) {
+            changeGuanZhuBtnStateWith(false);
+        }
+    }
+}
+
+void NewDetailViewController::requestNewDetailNumberCountData() {
+    const std::string id = articleId();
+    if (id.empty()) {
+        return;
+    }
+    ManagerHttpBase::sharedManager().request(
+        OperationId::KVR4113, {{kFieldType, ""}, {kFieldObjId, id}},
+        platform::bindWeak(this, [](NewDetailViewController& self, const ManagerHttpBase::Operation&,
+                                    const std::optional<Value>& reply) {
+            if (ManagerHttpBase::isSuccessReply(reply)) {
+                self.applyCounters(*reply);
+            }
+        }));
+}
+
+void NewDetailViewController::applyCounters(const Value& reply) {
+    const Value* count = reply.find(kReplyCommentCount);
+    commentCount_ = count == nullptr ? 0 : static_cast<int>(count->integerValue());
+    if (commentCount_ != 0 && currentPage_ == 0) {
+        detailToolsView_->toolsButton()->setTitle(std::to_string(commentCount_));
+    }
+    // A counter the reply does not carry leaves its label as it was.
+    if (hasShownField(reply, kReplySupportCount)) {
+        detailZanLabel_->setText(fieldText(reply, kReplySupportCount));
+    }
+    if (hasShownField(reply, kReplyTrampleCount)) {
+        detailCaiLabel_->setText(fieldText(reply, kReplyTrampleCount));
+    }
+}
+
+void NewDetailViewController::zanBtnAction() {
+    if (reactionPending_) {
+        return;
+    }
+    if (!detailZanBtn_->isSelected() && !detailCaiBtn_->isSelected()) {
+        requestZanCaiWith(kLike);
+    } else {
+        showText(kOnlyOnce);
+    }
+}
+
+void NewDetailViewController::caiBtnAction() {
+    if (reactionPending_) {
+        return;
+    }
+    if (!detailZanBtn_->isSelected() && !detailCaiBtn_->isSelected()) {
+        requestZanCaiWith(kDislike);
+    } else {
+        showText(kOnlyOnce);
+    }
+}
+
+void NewDetailViewController::requestZanCaiWith(const std::string& type) {
+    const std::string id = articleId();
+    if (id.empty()) {
+        return;
+    }
+    ManagerGlobeUntil& state = ManagerGlobeUntil::sharedManager();
+    state.showHUDWithMsg(kLoading, *view());
+    reactionPending_ = true;
+    const ManagerHttpBase::Operation sent = ManagerHttpBase::sharedManager().request(
+        OperationId::KVR4101, {{kFieldObjId, id}, {kFieldType, type}},
+        platform::bindWeak(this,
+                           [](NewDetailViewController& self, const ManagerHttpBase::Operation&,
+                              const std::optional<Value>& reply) {
+                               self.reactionPending_ = false;
+                               self.reactionReply(reply);
+                           }),
+        platform::bindWeak(this, [](NewDetailViewController& self, bool) {
+            self.reactionPending_ = false;
+            self.showFailure();
+        }));
+    if (!sent) {
+        reactionPending_ = false;
+        state.hideAllHUDFormeView(*view());
+    }
+}
+
+void NewDetailViewController::reactionReply(const std::optional<Value>& reply) {
+    ManagerGlobeUntil& state = ManagerGlobeUntil::sharedManager();
+    if (acceptReaction(reply)) {
+        const std::string type = fieldText(*reply, kFieldType);
+        const std::string id = articleId();
+        if (type == kLike) {
+            isZan(true);
+            if (!isLoggedIn() && !contains(state.newsZanList(), id)) {
+                state.newsZanList().push_back(id);
+                state.updataNewZanListData();
+            }
+            countUp(*detailZanLabel_);
+        } else if (type == kDislike) {
+            isCai(true);
+            if (!isLoggedIn() && !contains(state.newsCaiList(), id)) {
+                state.newsCaiList().push_back(id);
+                state.updataNewCaiListData();
+            }
+            countUp(*detailCaiLabel_);
+        }
+        state.hideAllHUDFormeView(*view());
+    }
+}
+
+void NewDetailViewController::countUp(platform::Label& label) {
+    const std::int64_t count = platform::NumberText::leadingInteger(label.text());
+    label.setText(std::to_string(count + 1));
+}
+
+bool NewDetailViewController::acceptReaction(const std::optional<Value>& reply) {
+    ManagerGlobeUntil& state = ManagerGlobeUntil::sharedManager();
+    if (!reply || !reply->isDictionary()) {
+        state.hideAllHUDFormeView(*view());
+        return false;
+    }
+    if (!ManagerHttpBase::isSuccessReply(reply)) {
+        showText(fieldText(*reply, kReplyMsg));
+        return false;
+    }
+    return true;
+}
+
+void NewDetailViewController::showFailure() {
+    showText(kFailed);
+}
+
+void NewDetailViewController::requestShouCang(bool add) {
+    const std::string id = articleId();
+    if (id.empty()) {
+        return;
+    }
+    ManagerGlobeUntil& state = ManagerGlobeUntil::sharedManager();
+    state.showHUDWithMsg(kLoading, *view());
+    const ManagerHttpBase::Operation sent = ManagerHttpBase::sharedManager().request(
+        OperationId::KVR4108, {{kFieldObjId, id}, {kFieldType, add ? kOn : kOff}},
+        platform::bindWeak(this,
+                           [add](NewDetailViewController& self, const ManagerHttpBase::Operation&,
+                                 const std::optional<Value>& reply) {
+                               if (!self.acceptReaction(reply)) {
+                                   return;
+                               }
+                               self.showText(add ? kFavouriteAdded : kFavouriteRemoved);
+                               if (self.homeListData_) {
+                                   self.homeListData_->setFAVORITESTATUS(std::string(add ? kOn : kOff));
+                               }
+                               self.changeShouCangBtnStateWith(add);
+                           }),
+        platform::bindWeak(this, [](NewDetailViewController& self, bool) { self.showFailure(); }));
+    if (!sent) {
+        state.hideAllHUDFormeView(*view());
+    }
+}
+
+void NewDetailViewController::requestGuanZhu(bool follow) {
+    ManagerGlobeUntil& state = ManagerGlobeUntil::sharedManager();
+    platform::FormFields values{{kFieldType, follow ? kOn : kOff}};
+    // An article opened from an advertisement has no section: the request goes without one.
+    if (homeListData_) {
+        if (const std::string section = homeListData_->tYPE().value_or(""); !section.empty()) {
+            values[kFieldCatalogue] = section;
+        }
+    }
+    state.showHUDWithMsg(kLoading, *view());
+    const ManagerHttpBase::Operation sent = ManagerHttpBase::sharedManager().request(
+        OperationId::KVR4109, values,
+        platform::bindWeak(this,
+                           [follow](NewDetailViewController& self, const ManagerHttpBase::Operation&,
+                                    const std::optional<Value>& reply) {
+                               if (!self.acceptReaction(reply)) {
+                                   return;
+                               }
+                               if (self.homeListData_) {
+                                   self.homeListData_->setFOCUS(
+                                       std::string(follow ? kFollowed : kNotFollowed));
+                               }
+                               self.showText(follow ? kFollowAdded : kFollowRemoved);
+                               if (follow) {
+                                   self.requestGuanZhuOrShareScore(kScoreFocus, self.articleId());
+                               }
+                               self.changeGuanZhuBtnStateWith(follow);
+                           }),
+        platform::bindWeak(this, [](NewDetailViewController& self, bool) { self.showFailure(); }));
+    if (!sent) {
+        state.hideAllHUDFormeView(*view());
+    }
+}
+
+void NewDetailViewController::requestGuanZhuOrShareScore(const std::string& kind, const std::string& id) {
+    ManagerHttpBase::sharedManager().request(
+        OperationId::KVR4118, {{kFieldType, kind}, {kFieldId, id}},
+        platform::bindWeak(this,
+                           [](NewDetailViewController& self, const ManagerHttpBase::Operation&,
+                              const std::optional<Value>& reply) {
+                               if (reply && reply->isDictionary() &&
+                                   !ManagerHttpBase::isSuccessReply(reply)) {
+                                   self.showText(fieldText(*reply, kReplyMsg));
+                               }
+                           }),
+        platform::bindWeak(this, [](NewDetailViewController& self, bool) { self.showFailure(); }));
+}
+
+// ---- Comments
+
+void NewDetailViewController::requestCommonListDatasIsPre(bool isPre) {
+    const std::string id = articleId();
+    if (id.empty()) {
+        endFooterRefreshing();
+        return;
+    }
+    const std::string start =
+        isPre || commonsDatasArr_.empty() ? "0" : std::to_string(commonsDatasArr_.size());
+    const ManagerHttpBase::Operation sent = ManagerHttpBase::sharedManager().request(
+        OperationId::KVR4107, {{kFieldObjId, id}, {kFieldStartPos, start}, {kFieldCount, kCommentPageSize}},
+        platform::bindWeak(this,
+                           [isPre](NewDetailViewController& self, const ManagerHttpBase::Operation&,
+                                   const std::optional<Value>& reply) { self.commentsReply(isPre, reply); }),
+        platform::bindWeak(this, [](NewDetailViewController& self, bool) { self.endFooterRefreshing(); }));
+    if (!sent) {
+        endFooterRefreshing();
+    }
+}
+
+void NewDetailViewController::commentsReply(bool isPre, const std::optional<Value>& reply) {
+    if (reply && reply->isDictionary()) {
+        if (!ManagerHttpBase::isSuccessReply(reply)) {
+            showText(fieldText(*reply, kReplyMsg));
+        } else {
+            const auto model = NewsCommonModel::modelObjectWithDictionary(*reply);
+            if (isPre) {
+                commonsDatasArr_.clear();
+            }
+            for (const auto& comment : model->dATAS()) {
+                commonsDatasArr_.push_back(comment);
+            }
+            tableView_->reloadData();
+        }
+    }
+    endFooterRefreshing();
+}
+
+void NewDetailViewController::endFooterRefreshing() {
+    if (tableView_) {
+        if (auto* footer = platform::RefreshFooter::of(*tableView_)) {
+            footer->endRefreshing();
+        }
+    }
+}
+
+void NewDetailViewController::footerRereshing() {
+    requestCommonListDatasIsPre(false);
+}
+
+int NewDetailViewController::numberOfRowsInSection(platform::TableView& /*tableView*/, int /*section*/) {
+    return static_cast<int>(commonsDatasArr_.size());
+}
+
+std::shared_ptr<platform::TableViewCell> NewDetailViewController::cellForRowAtIndexPath(
+    platform::TableView& tableView, platform::IndexPath indexPath) {
+    auto cell = std::dynamic_pointer_cast<NewsCommonTableViewCell>(
+        tableView.dequeueReusableCellWithIdentifier(NewsCommonTableViewCell::kReuseIdentifier));
+    if (!cell) {
+        cell = NewsCommonTableViewCell::create();
+    }
+    const auto row = static_cast<std::size_t>(indexPath.row);
+    if (row < commonsDatasArr_.size()) {
+        cell->setContentData(*commonsDatasArr_[row]);
+    }
+    return cell;
+}
+
+std::optional<double> NewDetailViewController::heightForRowAtIndexPath(platform::TableView& /*tableView*/,
+                                                                       platform::IndexPath indexPath) {
+    const auto row = static_cast<std::size_t>(indexPath.row);
+    if (row >= commonsDatasArr_.size()) {
+        return kRowHeight;
+    }
+    const double height =
+        NewsCommonTableViewCell::contentHeight(commonsDatasArr_[row]->cONTENT().value_or(""));
+    return height > kOneLine ? kRowHeight + height - kOneLine : kRowHeight;
+}
+
+std::optional<double> NewDetailViewController::heightForHeaderInSection(platform::TableView& /*tableView*/,
+                                                                        int /*section*/) {
+    return kHeaderHeight;
+}
+
+std::shared_ptr<platform::View> NewDetailViewController::viewForHeaderInSection(
+    platform::TableView& /*tableView*/, int /*section*/) {
+    auto header = platform::View::make<platform::View>(platform::Rect(0, 0, kLayoutWidth, kHeaderHeight));
+    header->setBackgroundColor(platform::Color::white());
+    header->setAlpha(kHeaderAlpha);
+    auto label = platform::View::make<platform::Label>(platform::Rect(10, 0, 300, kHeaderHeight));
+    label->setAlpha(1);
+    label->setFont(platform::Font::named("Helvetica", kHeaderFontSize));
+    label->setTextColor(colorWithHexString(kHeaderColour));
+    label->setText(kHotComments);
+    header->addSubview(label);
+    return header;
+}
+
+void NewDetailViewController::didSelectRowAtIndexPath(platform::TableView& tableView,
+                                                      platform::IndexPath indexPath) {
+    tableView.deselectRowAtIndexPath(indexPath, true);
+}
+
+void NewDetailViewController::inputAction() {
+    if (!isLogin()) {
+        return;
+    }
+    if (!canComment_) {
+        showText(kNoComments);
+        return;
+    }
+    const auto& text = detailInputView_->detailInputTestView();
+    if (text->canBecomeFirstResponder()) {
+        text->becomeFirstResponder();
+    }
+}
+
+void NewDetailViewController::registerForKeyboardNotifications() {
+    platform::NotificationCenter& center = platform::AppEnvironment::current().notificationCenter();
+    center.removeObserver(this);
+    center.addObserver(
+        std::string(platform::kKeyboardWillShowNotification), nullptr,
+        platform::bindWeak(this,
+                           [](NewDetailViewController& self, const platform::Notification& notification) {
+                               self.keyboardWasShown(notification.userInfo);
+                           }),
+        this);
+    center.addObserver(
+        std::string(platform::kKeyboardWillHideNotification), nullptr,
+        platform::bindWeak(this, [](NewDetailViewController& self,
+                                    const platform::Notification&) { self.keyboardWasHidden(); }),
+        this);
+}
+
+void NewDetailViewController::keyboardWasShown(const Value& userInfo) {
+    if (!detailInputView_->detailInputTestView()->isFirstResponder()) {
+        return;
+    }
+    const std::optional<platform::Rect> keyboard = platform::Keyboard::endFrame(userInfo);
+    const double keyboardHeight = keyboard ? keyboard->height() : 0;
+    std::weak_ptr<NewsDetailInputView> bar = detailInputView_;
+    const double y = view()->frame().height() - detailInputView_->frame().height() - keyboardHeight;
+    platform::Animation::animate(kInputUp, [bar, y] {
+        if (auto shown = bar.lock()) {
+            const platform::Rect frame = shown->frame();
+            shown->setFrame(platform::Rect(frame.x(), y, frame.width(), frame.height()));
+        }
+    });
+}
+
+void NewDetailViewController::keyboardWasHidden() {
+    std::weak_ptr<NewsDetailInputView> bar = detailInputView_;
+    const double y = view()->frame().height();
+    platform::Animation::animate(kInputDown, [bar, y] {
+        if (auto shown = bar.lock()) {
+            const platform::Rect frame = shown->frame();
+            shown->setFrame(platform::Rect(frame.x(), y, frame.width(), frame.height()));
+        }
+    });
+}
+
+void NewDetailViewController::cancelKeyBoard() {
+    const auto& text = detailInputView_->detailInputTestView();
+    if (text->isFirstResponder()) {
+        text->resignFirstResponder();
+    }
+}
+
+std::optional<bool> NewDetailViewController::gestureRecognizerShouldBegin(
+    platform::GestureRecognizer& /*recognizer*/) {
+    return detailInputView_ && detailInputView_->detailInputTestView()->isFirstResponder();
+}
+
+void NewDetailViewController::cancelAction() {
+    cancelKeyBoard();
+    detailInputView_->detailInputTestView()->setText("");
+}
+
+void NewDetailViewController::commitAction() {
+    cancelKeyBoard();
+    const std::string text = detailInputView_->detailInputTestView()->text();
+    if (text.empty()) {
+        showText(kEmptyComment);
+        return;
+    }
+    // The text stays in the entry until the server has taken it.
+    sendCommonWithContent(text);
+}
+
+void NewDetailViewController::sendCommonWithContent(const std::string& content) {
+    const std::string id = articleId();
+    const std::optional<platform::FormFields> built =
+        ServerOperation::request(OperationId::KVR4103, {{kFieldObjId, id}, {kFieldContent, content}},
+                                 ManagerGlobeUntil::sharedManager().token());
+    ManagerHttpBase::Operation sent;
+    if (built && !id.empty()) {
+        platform::FormFields fields = *built;
+        // Posted with the reporting wrapper: a comment that did not go through must say so.
+        sent = ManagerHttpBase::sharedManager().parameters(
+            fields,
+            platform::bindWeak(this, [](NewDetailViewController& self, const ManagerHttpBase::Operation&,
+                                        const std::optional<Value>& reply) { self.postReply(reply); }),
+            platform::bindWeak(this, [](NewDetailViewController& self, bool) { self.showFailure(); }));
+    }
+    if (!sent) {
+        showFailure();
+    }
+}
+
+void NewDetailViewController::postReply(const std::optional<Value>& reply) {
+    if (!reply || !reply->isDictionary()) {
+        showFailure();
+        return;
+    }
+    if (!ManagerHttpBase::isSuccessReply(reply)) {
+        showText(fieldText(*reply, kReplyMsg));
+        return;
+    }
+    detailInputView_->detailInputTestView()->setText("");
+    showText(kCommentPosted);
+    requestNewDetailNumberCountData();
+    requestCommonListDatasIsPre(true);
+}
+
+// ---- Sharing
+
+void NewDetailViewController::moreBtnAction() {
+    if (!activityView_) {
+        activityView_ = platform::View::make<platform::SharePanel>(kPanelTitle, view());
+        activityView_->setPanelColor(colorWithHexString(kPanelColour));
+        activityView_->setButtonsPerLine(kPanelButtonsPerLine);
+        for (const auto& button : {guanZhuBtn_, shouCangBtn_, qqFriends_, wxWeibo_, wxFriends_, sinaWeibo_}) {
+            activityView_->addButton(button);
+        }
+    }
+    activityView_->show();
+}
+
+platform::ShareContent NewDetailViewController::shareContent(std::optional<std::string> text) const {
+    platform::ShareContent content;
+    content.text = std::move(text);
+    content.url = appendURL();
+    if (homeListData_) {
+        content.title = homeListData_->tITLE();
+        if (const std::optional<std::string> image = homeListData_->iMAGEURL(); image && !image->empty()) {
+            content.image = platform::ShareImage::fromUrl(*image);
+        }
+    }
+    content.kind = platform::ShareContentKind::News;
+    return content;
+}
+
+platform::ShareAuthOptions NewDetailViewController::authOptions(bool followAccount) const {
+    platform::ShareAuthOptions options;
+    options.autoAuth = true;
+    options.allowCallback = true;
+    options.viewStyle = 2;
+    const platform::ServiceSettings& settings = platform::ServiceSettings::shared();
+    if (followAccount && settings.weChatMomentsFollow && !settings.weChatMomentsFollowAccount.empty()) {
+        options.followAccounts[platform::ShareTarget::WeChatMoments] = {
+            platform::ShareFollowAccount{settings.weChatMomentsFollowAccount}};
+    }
+    return options;
+}
+
+void NewDetailViewController::shareDirectly(platform::ShareTarget target, std::optional<std::string> text,
+                                            bool followAccount, bool statusBarTips) {
+    if (!appendURL()) {
+        platform::Log::warning("NewDetailViewController: nothing to share without the article's address");
+        return;
+    }
+    // The share holds the screen until its result has been shown.
+    auto self = std::static_pointer_cast<NewDetailViewController>(shared_from_this());
+    platform::ShareClient::shared().shareContent(
+        shareContent(std::move(text)), target, authOptions(followAccount), statusBarTips,
+        [self](const platform::ShareResult& result) { self->shareResult(result, false); });
+}
+
+void NewDetailViewController::shareToSinaWeibo() {
+    const std::optional<std::string> link = appendURL();
+    if (!link) {
+        platform::Log::warning("NewDetailViewController: nothing to share without the article's address");
+        return;
+    }
+    auto self = std::static_pointer_cast<NewDetailViewController>(shared_from_this());
+    const std::string subtitle = homeListData_ ? homeListData_->sUBTITLE().value_or("") : "";
+    platform::ShareContainer container;
+    container.presenter = self;
+    platform::ShareAuthOptions auth = authOptions(false);
+    auth.authManagerViewDelegate = std::weak_ptr<platform::ShareViewDelegate>(self);
+    platform::ShareEditOptions options;
+    options.title = kShareTitle;
+    options.qqButtonHidden = true;
+    options.weChatFriendButtonHidden = true;
+    options.weChatMomentsButtonHidden = true;
+    options.showsKeyboardOnAppear = false;
+    options.shareViewDelegate = std::weak_ptr<platform::ShareViewDelegate>(self);
+    // The share holds the screen until its result has been shown.
+    platform::ShareClient::shared().showShareView(
+        platform::ShareTarget::SinaWeibo, container, shareContent(subtitle + *link), true, auth, options,
+        [self](const platform::ShareResult& result) { self->shareResult(result, true); });
+}
+
+void NewDetailViewController::shareViewWillDisplay(platform::ViewController& controller,
+                                                   platform::ShareTarget /*target*/) {
+    platform::NavigationItem& item = controller.navigationItem();
+    if (auto left = item.leftBarButtonItem()) {
+        left->title = kShareCancel;
+        item.setLeftBarButtonItem(left);
+    }
+    if (auto right = item.rightBarButtonItem()) {
+        right->title = kSharePost;
+        item.setRightBarButtonItem(right);
+    }
+    auto title = platform::View::make<platform::Label>();
+    title->setBackgroundColor(std::nullopt);
+    title->setTextColor(platform::Color::gray());
+    title->setFont(platform::Font::boldSystemFont(18));
+    title->setText(controller.title());
+    title->sizeToFit();
+    item.setTitleView(title);
+}
+
+void NewDetailViewController::shareResult(const platform::ShareResult& result, bool throughEditView) {
+    if (result.state == platform::ShareResponseState::Success) {
+        if (throughEditView) {
+            showText(kShareSucceeded);
+        }
+        requestGuanZhuOrShareScore(kScoreShare, articleId());
+    } else if (result.state == platform::ShareResponseState::Fail) {
+        if (throughEditView) {
+            showText(kShareFailed);
+            platform::Log::warning("Sina Weibo share failed: " + std::to_string(result.error.code) + " " +
+                                   result.error.description);
+        } else {
+            showText(result.error.description);
+        }
+    }
+}
+
+}  // namespace marlevo

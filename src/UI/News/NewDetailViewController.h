@@ -1,0 +1,245 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/foundation/Value.h"
+#include "platform/services/ShareTypes.h"
+#include "platform/ui/GestureRecognizerDelegate.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TextView.h"
+#include "platform/ui/WebViewDelegate.h"
+#include "src/App/Base/BaseViewController.h"
+#include "src/UI/News/NewsDetailInputViewDelegate.h"
+#include "src/UI/News/NewsDetailToolsViewDelegate.h"
+
+namespace platform {
+class ActivityIndicator;
+class Button;
+class Label;
+class ScrollView;
+class SharePanel;
+class SharePanelButton;
+class TapGestureRecognizer;
+class WebView;
+}  // namespace platform
+
+namespace marlevo {
+
+class HomeListDATAS;
+class NewsCommonDATAS;
+class NewsDetailInputView;
+class NewsDetailToolsView;
+
+// The article screen. Under the navigation bar (the section as title, a back item, the share
+// button) two pages side by side: the article's web page, and its comments under the like and
+// dislike buttons. The tool bar at the bottom opens the comment input and switches pages.
+//
+// The opener gives it the article's record (setHomeListData) and pushes it; the screen keeps that
+// record and writes the user's state into it. Each time it comes on screen it loads the page
+// (the base URL, "article_view?id=" and the id, percent-encoded), the state, the counters and the
+// first comments; an article without an id gets none of them. Reactions: like or dislike once,
+// favourite and follow (behind the login), comments (behind the login, on articles that take
+// them), and sharing from the panel "更多" to Sina Weibo (through the edit view), WeChat friends
+// and moments and QQ friends.
+class NewDetailViewController : public BaseViewController,
+                                public platform::WebViewDelegate,
+                                public platform::TableViewDataSource,
+                                public platform::TableViewDelegate,
+                                public platform::TextViewDelegate,
+                                public platform::GestureRecognizerDelegate,
+                                public platform::ShareViewDelegate,
+                                public NewsDetailToolsViewDelegate,
+                                public NewsDetailInputViewDelegate {
+public:
+    static constexpr char kDefaultTitle[] = "行情评论";
+    static constexpr char kPageViewName[] = "资讯详情";
+    static constexpr char kCommentsTitle[] = "评论";
+    static constexpr char kArticleTitle[] = "原文";
+    static constexpr char kZanTitle[] = "赞";
+    static constexpr char kCaiTitle[] = "踩";
+    static constexpr char kMoreImage[] = "geng_duo";
+
+    NewDetailViewController();
+    ~NewDetailViewController() override;
+
+    // The article's record; set by the opener before the screen is pushed.
+    const std::shared_ptr<HomeListDATAS>& homeListData() const { return homeListData_; }
+    void setHomeListData(std::shared_ptr<HomeListDATAS> record) { homeListData_ = std::move(record); }
+
+    // The views, once the view has loaded.
+    const std::shared_ptr<platform::ScrollView>& detailInfoScrollView() const {
+        return detailInfoScrollView_;
+    }
+    const std::shared_ptr<platform::WebView>& detailContentWebView() const { return detailContentWebView_; }
+    const std::shared_ptr<platform::View>& detailInfoView() const { return detailInfoView_; }
+    const std::shared_ptr<platform::Button>& detailZanBtn() const { return detailZanBtn_; }
+    const std::shared_ptr<platform::Label>& detailZanLabel() const { return detailZanLabel_; }
+    const std::shared_ptr<platform::Button>& detailCaiBtn() const { return detailCaiBtn_; }
+    const std::shared_ptr<platform::Label>& detailCaiLabel() const { return detailCaiLabel_; }
+    const std::shared_ptr<platform::TableView>& tableView() const { return tableView_; }
+    const std::shared_ptr<NewsDetailToolsView>& detailToolsView() const { return detailToolsView_; }
+    const std::shared_ptr<NewsDetailInputView>& detailInputView() const { return detailInputView_; }
+    const std::shared_ptr<platform::ActivityIndicator>& activity() const { return activity_; }
+    const std::shared_ptr<platform::SharePanel>& activityView() const { return activityView_; }
+    const std::shared_ptr<platform::SharePanelButton>& guanZhuBtn() const { return guanZhuBtn_; }
+    const std::shared_ptr<platform::SharePanelButton>& shouCangBtn() const { return shouCangBtn_; }
+    const std::shared_ptr<platform::SharePanelButton>& qqFriends() const { return qqFriends_; }
+    const std::shared_ptr<platform::SharePanelButton>& wxWeibo() const { return wxWeibo_; }
+    const std::shared_ptr<platform::SharePanelButton>& wxFriends() const { return wxFriends_; }
+    const std::shared_ptr<platform::SharePanelButton>& sinaWeibo() const { return sinaWeibo_; }
+
+    long long currentPage() const { return currentPage_; }
+    bool canComment() const { return canComment_; }
+    int commentCount() const { return commentCount_; }
+    int webLoadCount() const { return webLoadCount_; }
+    const std::vector<std::shared_ptr<NewsCommonDATAS>>& commonsDatasArr() const { return commonsDatasArr_; }
+
+    // The article page's address: the base URL, "article_view?id=" and the id, percent-encoded;
+    // none without an id or a base URL.
+    std::optional<std::string> articleUrl() const;
+    // The share link: the article page's address and "&share=Y&source=iPhone".
+    std::optional<std::string> appendURL() const;
+
+    // Whether the user is logged in; when not, the login screen comes up (modally, in its own
+    // navigation controller) and the action that asked does not go on.
+    bool isLogin();
+    void backBtnAction(platform::Button& sender) override;
+    void moreBtnAction();
+
+    // State and reactions.
+    void optionNewsDetailStateWithHomeData(const std::shared_ptr<HomeListDATAS>& record);
+    void requestNewDetailState();
+    void requestNewDetailNumberCountData();
+    void zanBtnAction();
+    void caiBtnAction();
+    void requestZanCaiWith(const std::string& type);
+    void requestShouCang(bool add);
+    void requestGuanZhu(bool follow);
+    void requestGuanZhuOrShareScore(const std::string& kind, const std::string& articleId);
+    std::string pingLunBtnTitle() const;
+
+    // Comments.
+    void requestCommonListDatasIsPre(bool isPre);
+    void footerRereshing();
+    void sendCommonWithContent(const std::string& content);
+    void cancelKeyBoard();
+
+    // The tool bar and the input bar.
+    void inputAction() override;
+    void toolsBtnAction(platform::Button& toggle) override;
+    void cancelAction() override;
+    void commitAction() override;
+
+    // The web view.
+    bool shouldStartLoadWithRequest(platform::WebView& webView, const std::string& url,
+                                    platform::WebNavigationType type) override;
+    void webViewDidStartLoad(platform::WebView& webView) override;
+    void webViewDidFinishLoad(platform::WebView& webView) override;
+    void didFailLoadWithError(platform::WebView& webView, const platform::WebError& error) override;
+
+    // The pages and the comment table.
+    void scrollViewWillBeginDragging(platform::ScrollView& scrollView) override;
+    void scrollViewWillEndDragging(platform::ScrollView& scrollView, platform::Point velocity,
+                                   platform::Point& targetContentOffset) override;
+    void scrollViewDidEndDecelerating(platform::ScrollView& scrollView) override;
+    int numberOfRowsInSection(platform::TableView& tableView, int section) override;
+    std::shared_ptr<platform::TableViewCell> cellForRowAtIndexPath(platform::TableView& tableView,
+                                                                   platform::IndexPath indexPath) override;
+    std::optional<double> heightForRowAtIndexPath(platform::TableView& tableView,
+                                                  platform::IndexPath indexPath) override;
+    std::optional<double> heightForHeaderInSection(platform::TableView& tableView, int section) override;
+    std::shared_ptr<platform::View> viewForHeaderInSection(platform::TableView& tableView,
+                                                           int section) override;
+    void didSelectRowAtIndexPath(platform::TableView& tableView, platform::IndexPath indexPath) override;
+
+    // The comment table's tap begins only while the comment is being written.
+    std::optional<bool> gestureRecognizerShouldBegin(platform::GestureRecognizer& recognizer) override;
+
+    // The share edit view: its items become "取消" and "发布", its title a gray bold label.
+    void shareViewWillDisplay(platform::ViewController& controller, platform::ShareTarget target) override;
+
+protected:
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void viewDidAppear(bool animated) override;
+    void viewDidDisappear(bool animated) override;
+
+private:
+    void optionNavItem();
+    void optionNewDetailInfoView();
+    void makeShareButtons();
+    void loadArticlePage();
+    void registerForKeyboardNotifications();
+    void keyboardWasShown(const platform::Value& userInfo);
+    void keyboardWasHidden();
+    void switchToPage(long long page);
+
+    // State.
+    void applyState(const platform::Value& reply);
+    void applyCounters(const platform::Value& reply);
+    void showLikeStateFromLoginAndLists();
+    void isZan(bool selected);
+    void isCai(bool selected);
+    bool locationIsZan() const;
+    bool locationIsCai() const;
+    static bool isShouCang(const HomeListDATAS& record);
+    static bool isGuanZhu(const HomeListDATAS& record);
+    void changeShouCangBtnStateWith(bool favourite);
+    void changeGuanZhuBtnStateWith(bool followed);
+    void reactionReply(const std::optional<platform::Value>& reply);
+    void countUp(platform::Label& label);
+    // A reply that is a refusal shows its "MSG"; true for a success.
+    bool acceptReaction(const std::optional<platform::Value>& reply);
+    void showFailure();
+
+    // Comments.
+    void commentsReply(bool isPre, const std::optional<platform::Value>& reply);
+    void postReply(const std::optional<platform::Value>& reply);
+    void endFooterRefreshing();
+
+    // Sharing.
+    platform::ShareContent shareContent(std::optional<std::string> text) const;
+    platform::ShareAuthOptions authOptions(bool followAccount) const;
+    void shareDirectly(platform::ShareTarget target, std::optional<std::string> text, bool followAccount,
+                       bool statusBarTips);
+    void shareToSinaWeibo();
+    void shareResult(const platform::ShareResult& result, bool throughEditView);
+
+    // The record's id; "" when there is none.
+    std::string articleId() const;
+    double navigationBarHeight() const;
+    void showText(const std::string& text);
+
+    std::shared_ptr<HomeListDATAS> homeListData_;
+    std::shared_ptr<platform::ScrollView> detailInfoScrollView_;
+    long long currentPage_ = 0;
+    std::shared_ptr<platform::WebView> detailContentWebView_;
+    std::shared_ptr<platform::View> detailInfoView_;
+    std::shared_ptr<platform::Button> detailZanBtn_;
+    std::shared_ptr<platform::Label> detailZanLabel_;
+    std::shared_ptr<platform::Button> detailCaiBtn_;
+    std::shared_ptr<platform::Label> detailCaiLabel_;
+    std::shared_ptr<platform::TableView> tableView_;
+    std::shared_ptr<platform::TapGestureRecognizer> tableTap_;
+    std::shared_ptr<NewsDetailToolsView> detailToolsView_;
+    std::shared_ptr<NewsDetailInputView> detailInputView_;
+    std::vector<std::shared_ptr<NewsCommonDATAS>> commonsDatasArr_;
+    bool canComment_ = true;
+    int commentCount_ = 0;
+    std::shared_ptr<platform::SharePanel> activityView_;
+    std::shared_ptr<platform::SharePanelButton> guanZhuBtn_;
+    std::shared_ptr<platform::SharePanelButton> shouCangBtn_;
+    std::shared_ptr<platform::SharePanelButton> qqFriends_;
+    std::shared_ptr<platform::SharePanelButton> wxWeibo_;
+    std::shared_ptr<platform::SharePanelButton> wxFriends_;
+    std::shared_ptr<platform::SharePanelButton> sinaWeibo_;
+    std::shared_ptr<platform::ActivityIndicator> activity_;
+    int webLoadCount_ = 0;
+    // A like or dislike sent and not yet answered: no second one goes out.
+    bool reactionPending_ = false;
+};
+
+}  // namespace marlevo

@@ -1,0 +1,252 @@
+// The article's comments: paging, row heights and header, the input bar and the keyboard, and
+// what a post ends in.
+
+#include <gtest/gtest.h>
+
+#include "platform/foundation/RunLoop.h"
+#include "platform/ui/Animation.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Keyboard.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/ProgressHUD.h"
+#include "platform/ui/RefreshFooter.h"
+#include "platform/ui/TextView.h"
+#include "src/UI/News/NewsCommonTableViewCell.h"
+#include "src/UI/News/NewsDetailInputView.h"
+#include "src/UI/News/NewsDetailToolsView.h"
+#include "src/UI/User/LoginViewController.h"
+#include "tests/UI/News/NewDetailTestSupport.h"
+
+namespace marlevo {
+namespace {
+
+using platform::Value;
+using testsupport::FixtureReply;
+
+// A comments reply with the texts as comments.
+std::string commentsReply(const std::vector<std::string>& texts) {
+    std::string rows;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        rows += std::string(i == 0 ? "" : ",") + R"({"USER_NAME":"用户)" + std::to_string(i) +
+                R"(","CREATE_TIME":"2026-12-01 10:00:00","CONTENT":")" + texts[i] + R"("})";
+    }
+    return R"({"STATE":0,"DATAS":[)" + rows + "]}";
+}
+
+std::string repeated(const std::string& text, std::size_t times) {
+    std::string out;
+    for (std::size_t i = 0; i < times; ++i) {
+        out += text;
+    }
+    return out;
+}
+
+std::vector<std::string> numbered(std::size_t count) {
+    std::vector<std::string> texts;
+    for (std::size_t i = 0; i < count; ++i) {
+        texts.push_back("评论" + std::to_string(i));
+    }
+    return texts;
+}
+
+TEST_F(NewDetailTest, CommentsComeTenAtATimeAndEveryOutcomeEndsTheFooter) {
+    server_.queueReply(kGeneralPath, "KVR4107", json(commentsReply(numbered(10))));
+    auto screen = open(record(Value::dictionary({{"ID", "n1"}})));
+    ASSERT_EQ(screen->commonsDatasArr().size(), 10u);
+    EXPECT_EQ(sent("KVR4107").at(0).form, (std::map<std::string, std::string>{{"ADAPTER", "KVR4107"},
+                                                                              {"COUNT", "10"},
+                                                                              {"OBJ_ID", "n1"},
+                                                                              {"SIGNATURE", "sig-1"},
+                                                                              {"START_POS", "0"},
+                                                                              {"TOKEN", ""}}));
+    struct Case {
+        const char* what;
+        FixtureReply reply;
+        const char* start;
+        std::size_t held;
+        const char* hud;
+    };
+    const std::vector<Case> cases = {
+        {"three more", json(commentsReply(numbered(3))), "10", 13, ""},
+        {"none more", json(commentsReply({})), "13", 13, ""},
+        {"refused", json(R"({"STATE":4,"MSG":"评论已关闭"})"), "13", 13, "评论已关闭"},
+        {"failed", FixtureReply(500, "text/html", ""), "13", 13, ""},
+        {"not an object", json("[1,2]"), "13", 13, ""},
+    };
+    auto* footer = platform::RefreshFooter::of(*screen->tableView());
+    ASSERT_NE(footer, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        server_.queueReply(kGeneralPath, "KVR4107", c.reply);
+        const std::size_t before = sent("KVR4107").size();
+        footer->beginRefreshing();
+        ASSERT_TRUE(waitForSent("KVR4107", before + 1));
+        EXPECT_EQ(sent("KVR4107").back().field("START_POS"), c.start);
+        EXPECT_EQ(sent("KVR4107").back().field("COUNT"), "10");
+        ASSERT_TRUE(waitForReplies());
+        EXPECT_FALSE(footer->isRefreshing());
+        EXPECT_EQ(screen->commonsDatasArr().size(), c.held);
+        EXPECT_EQ(screen->tableView()->numberOfRowsInSection(0), static_cast<int>(c.held));
+        if (*c.hud != '\0') {
+            EXPECT_EQ(hudText(), c.hud);
+        }
+        environment_.advance(2);
+    }
+}
+
+TEST_F(NewDetailTest, RowsGrowWithTheirTextAndTheHeaderNamesTheComments) {
+    struct Case {
+        std::string text;
+        double height;  // 77, or 77 + the text's height in system 17 within 300 x 400 - 21
+    };
+    const std::vector<Case> cases = {
+        {"好", 77},
+        {"一行之内的评论", 77},
+        {std::string(30, 'x'), 77},                                    // 30 narrow characters: 280.5 points
+        {"这是一条比较长的评论内容需要换到第二行显示", 77 + 40 - 21},  // 21 wide ones: lines of 17 and 4
+        {repeated("字", 45), 77 + 60 - 21},                            // three lines of 20 points
+        {repeated("字", 500), 77 + 400 - 21},                          // held to the 400-point box
+    };
+    std::vector<std::string> texts;
+    for (const Case& c : cases) {
+        texts.push_back(c.text);
+    }
+    server_.reply(kGeneralPath, "KVR4107", json(commentsReply(texts)));
+    auto screen = open(record(Value::dictionary({{"ID", "n1"}})));
+    ASSERT_EQ(screen->commonsDatasArr().size(), cases.size());
+    auto& table = *screen->tableView();
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].text);
+        EXPECT_DOUBLE_EQ(screen->heightForRowAtIndexPath(table, {0, static_cast<int>(i)}).value_or(0),
+                         cases[i].height);
+        auto cell = std::dynamic_pointer_cast<NewsCommonTableViewCell>(
+            screen->cellForRowAtIndexPath(table, {0, static_cast<int>(i)}));
+        ASSERT_TRUE(cell);
+        EXPECT_EQ(cell->contentLabel()->text(), cases[i].text);
+        const double textHeight = cell->contentLabel()->frame().height();
+        // The separator sits 5 points under the text.
+        EXPECT_DOUBLE_EQ(cell->cellLineImgView()->frame().y(), cell->contentLabel()->frame().maxY() + 5);
+        EXPECT_DOUBLE_EQ(std::max(77.0, 77 + textHeight - 21), cases[i].height);
+    }
+    EXPECT_EQ(screen->heightForHeaderInSection(table, 0), 35);
+    auto header = screen->viewForHeaderInSection(table, 0);
+    ASSERT_TRUE(header);
+    EXPECT_EQ(header->frame(), platform::Rect(0, 0, 320, 35));
+    EXPECT_DOUBLE_EQ(header->alpha(), 0.8);
+    auto* label = dynamic_cast<platform::Label*>(header->subviews().at(0).get());
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text(), "热门评论");
+    EXPECT_EQ(label->frame(), platform::Rect(10, 0, 300, 35));
+}
+
+TEST_F(NewDetailTest, TheInputOpensOnlyLoggedInAndOnArticlesThatTakeComments) {
+    auto screen = open(record(Value::dictionary({{"ID", "n1"}})));
+    screen->inputAction();
+    environment_.advance(1);
+    auto presented =
+        std::dynamic_pointer_cast<platform::NavigationController>(screen->presentedViewController());
+    ASSERT_TRUE(presented);
+    EXPECT_TRUE(std::dynamic_pointer_cast<LoginViewController>(presented->topViewController()));
+    presented->dismissViewController(false);
+    navigation_->popViewController(false);
+    environment_.advance(1);
+
+    logIn();
+    server_.reply(kGeneralPath, "KVR4117", json(R"({"STATE":0,"HAS_COMMENTS":1})"));
+    auto closed = open(record(Value::dictionary({{"ID", "n2"}})));
+    closed->inputAction();
+    EXPECT_EQ(hudText(), "该资讯不支持评论");
+    EXPECT_FALSE(closed->detailInputView()->detailInputTestView()->isFirstResponder());
+}
+
+TEST_F(NewDetailTest, TheInputBarRisesWithTheKeyboardAndSinksWhenItHides) {
+    logIn();
+    auto screen = open(record(Value::dictionary({{"ID", "n1"}})));
+    auto& bar = *screen->detailInputView();
+    const double viewHeight = screen->view()->frame().height();
+    // It rests at the tool bar's bottom edge, just out of sight.
+    EXPECT_DOUBLE_EQ(bar.frame().y(), viewHeight);
+    EXPECT_DOUBLE_EQ(screen->detailToolsView()->frame().maxY(), viewHeight);
+
+    screen->inputAction();
+    ASSERT_TRUE(bar.detailInputTestView()->isFirstResponder());
+    EXPECT_DOUBLE_EQ(bar.frame().y(), viewHeight - bar.frame().height() - 216);
+    auto rise = platform::Animation::lastAnimation(bar, platform::AnimatedProperty::Frame);
+    ASSERT_TRUE(rise && rise->animated);
+    EXPECT_DOUBLE_EQ(rise->duration, 0.4);
+
+    // A tap on the comments ends the editing.
+    screen->cancelKeyBoard();
+    EXPECT_FALSE(bar.detailInputTestView()->isFirstResponder());
+    EXPECT_DOUBLE_EQ(bar.frame().y(), viewHeight);
+    auto sink = platform::Animation::lastAnimation(bar, platform::AnimatedProperty::Frame);
+    ASSERT_TRUE(sink && sink->animated);
+    EXPECT_DOUBLE_EQ(sink->duration, 0.3);
+}
+
+TEST_F(NewDetailTest, APostKeepsItsTextUntilTheServerTakesIt) {
+    struct Case {
+        const char* what;
+        FixtureReply reply;
+        const char* hud;
+        const char* textAfter;
+        bool reloads;
+    };
+    const std::vector<Case> cases = {
+        {"taken", json(R"({"STATE":0})"), "评论发布成功!", "", true},
+        {"refused", json(R"({"STATE":5,"MSG":"含有敏感词"})"), "含有敏感词", "写得好", false},
+        {"failed", FixtureReply(503, "text/html", ""), "请求失败", "写得好", false},
+    };
+    logIn("tk");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        server_.reply(kGeneralPath, "KVR4103", c.reply);
+        auto screen = open(record(Value::dictionary({{"ID", "n1"}})));
+        const std::size_t counters = sent("KVR4113").size();
+        const std::size_t comments = sent("KVR4107").size();
+        const std::size_t posts = sent("KVR4103").size();
+        screen->inputAction();
+        auto& text = *screen->detailInputView()->detailInputTestView();
+        ASSERT_TRUE(driver_->type(text, "写得好"));
+        screen->commitAction();
+        EXPECT_FALSE(text.isFirstResponder());
+        ASSERT_TRUE(waitForSent("KVR4103", posts + 1));
+        EXPECT_EQ(sent("KVR4103").back().form, (std::map<std::string, std::string>{{"ADAPTER", "KVR4103"},
+                                                                                   {"CONTENT", "写得好"},
+                                                                                   {"OBJ_ID", "n1"},
+                                                                                   {"SIGNATURE", "sig-1"},
+                                                                                   {"TOKEN", "tk"}}));
+        ASSERT_TRUE(runUntil([&] { return hudText() == c.hud; }));
+        ASSERT_TRUE(waitForReplies());
+        EXPECT_EQ(text.text(), c.textAfter);
+        EXPECT_EQ(sent("KVR4113").size(), counters + (c.reloads ? 1 : 0));
+        EXPECT_EQ(sent("KVR4107").size(), comments + (c.reloads ? 1 : 0));
+        if (c.reloads) {
+            EXPECT_EQ(sent("KVR4107").back().field("START_POS"), "0");
+        }
+        environment_.advance(2);
+        navigation_->popViewController(false);
+        environment_.loop().runUntilIdle();
+    }
+}
+
+TEST_F(NewDetailTest, AnEmptyCommentIsNotSentAndCancelClearsTheText) {
+    logIn();
+    auto screen = open(record(Value::dictionary({{"ID", "n1"}})));
+    auto& text = *screen->detailInputView()->detailInputTestView();
+    screen->inputAction();
+    screen->commitAction();
+    EXPECT_EQ(hudText(), "评论内容不能为空");
+    environment_.advance(2);
+
+    screen->inputAction();
+    ASSERT_TRUE(driver_->type(text, "  ")) << driver_->lastError();
+    screen->cancelAction();
+    EXPECT_EQ(text.text(), "");
+    EXPECT_FALSE(text.isFirstResponder());
+    environment_.loop().runUntilIdle();
+    EXPECT_TRUE(sent("KVR4103").empty());
+}
+
+}  // namespace
+}  // namespace marlevo

@@ -1,0 +1,88 @@
+// A person reads an article against the demo server, as a console script: reads the page, likes
+// it, pages through its comments, logs in at the gate with the sample account, posts a comment and
+// shares the article to WeChat moments.
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+#include "src/Core/State/UrlConfig.h"
+#include "tests/support/TestEnvironment.h"
+#include "tools/demo-server/DemoServer.h"
+#include "tools/marlevo/Client.h"
+
+namespace marlevo::console {
+namespace {
+
+std::size_t count(const std::string& text, const std::string& part) {
+    std::size_t found = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) {
+        ++found;
+    }
+    return found;
+}
+
+TEST(ArticleSessionTest, ReadLikePageLogInCommentAndShareAnArticle) {
+    demo::ServerOptions options;
+    options.port = 0;
+    options.memory = true;
+    options.dataDir = demo::ServerOptions::defaultDataDir();
+    demo::DemoServer server(options, [](const std::string&, const std::string&) {});
+    server.start();
+    testsupport::TestEnvironment environment;
+    ASSERT_TRUE(UrlConfig::setBaseUrlOverride(server.baseUrl()));
+
+    std::istringstream script(
+        "expect 首页\n"
+        "open NewDetailViewController n1001\n"
+        "expect (web page: 现货电子交易平台年末成交额再创新高)\n"
+        "page\n"
+        "swipe left\n"
+        "expect 热门评论\n"
+        "tap zan_button_normal\n"
+        "expect [image zan_button_selected *]\n"
+        "expect 129\n"
+        "scroll down\n"
+        "scroll down\n"
+        "scroll down\n"
+        "wait 1\n"
+        "expect (10 more rows below)\n"
+        "tap 我要说两句\n"
+        "expect LoginViewController\n"
+        "type 手机号码 13700137000\n"
+        "type 密码 demo1234\n"
+        "tap 登录\n"
+        "wait 1\n"
+        "expect == SwipeBackNavigationController > NewDetailViewController ==\n"
+        "tap 我要说两句\n"
+        "type \"\" 这篇文章写得很清楚\n"
+        "tap 发表\n"
+        "expect 评论发布成功!\n"
+        "wait 2\n"
+        "scroll up\n"
+        "scroll up\n"
+        "scroll up\n"
+        "expect 这篇文章写得很清楚\n"
+        "tap geng_duo\n"
+        "expect !! 更多  [关注版块]  [收藏]  [QQ好友]  [微信朋友圈]  [微信好友]  [新浪微博]  [取 消]\n"
+        "tap 微信朋友圈\n"
+        "expect (( share to 微信朋友圈 waits: share success|failure|cancel ))\n"
+        "share success\n"
+        "quit\n");
+    std::ostringstream out;
+    std::ostringstream err;
+    const int code = runScript(clientDelegate(), script, "article.script", out, err, clientSettings());
+
+    ASSERT_EQ(code, 0) << err.str() << out.str();
+    const std::string printed = out.str();
+    // "page" prints the article's own text and its numbered link.
+    EXPECT_NE(printed.find("据平台统计，十二月上旬现货电子交易累计成交额"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("[1] 查看分享页"), std::string::npos) << printed;
+    // The screen shows the waiting share once; after "share success" it waits no more.
+    EXPECT_EQ(count(printed, "\n(( share to 微信朋友圈 waits: share success|failure|cancel ))"), 1u)
+        << printed;
+}
+
+}  // namespace
+}  // namespace marlevo::console
