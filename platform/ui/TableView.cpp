@@ -623,7 +623,8 @@ void TableView::describeOnScreen(ScreenDescription& screen) const {
         }
     }
     auto count = [](int rows) { return std::to_string(rows) + (rows == 1 ? " more row" : " more rows"); };
-    if (before > 0) {
+    // A table none of whose rows is on screen (a page scrolled out of a paged view) says nothing.
+    if (before > 0 && seenShown) {
         screen.line("  (" + count(before) + " above)");
     }
     for (auto& row : rows) {

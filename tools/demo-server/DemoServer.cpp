@@ -1,4 +1,5 @@
 #include "tools/demo-server/DemoServer.h"
+#include "tools/demo-server/NewsPublisher.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -55,6 +56,7 @@ std::string packageBytes(const App& app) {
 struct DemoServer::Impl {
     ServerOptions options;
     DemoCatalogue catalogue;
+    NewsPublisher news;
     Database database;
     AccountStore accounts;
     ActivityStore activity;
@@ -72,11 +74,12 @@ struct DemoServer::Impl {
     Impl(ServerOptions givenOptions, SmsSink sms)
         : options(std::move(givenOptions)),
           catalogue(DemoCatalogue::load(options.dataDir / kCatalogueFile)),
+          news(catalogue, options.publishEvery),
           database(databaseFile(options)),
           accounts(database, options.clock, options.sessionLifetime),
           activity(database),
           limits(options.accountLimits, options.clock),
-          state{catalogue, accounts, activity, codes, std::move(sms), limits},
+          state{catalogue, accounts, activity, codes, std::move(sms), limits, news},
           protocol(state),
           images(catalogue.imageNames()),
           downloads(options.throttle),
@@ -167,7 +170,7 @@ struct DemoServer::Impl {
 
     void articlePage(const HttpRequest& request, HttpResponse& response) {
         const std::string id = request.param(kIdParameter);
-        const Article* article = RequestFields::isPlainId(id) ? catalogue.article(id) : nullptr;
+        const Article* article = RequestFields::isPlainId(id) ? news.article(id) : nullptr;
         if (article == nullptr) {
             response.status = 404;
             return;

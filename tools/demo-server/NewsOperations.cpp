@@ -9,6 +9,7 @@
 #include "tools/demo-server/ActivityStore.h"
 #include "tools/demo-server/CommentThread.h"
 #include "tools/demo-server/DemoCatalogue.h"
+#include "tools/demo-server/NewsPublisher.h"
 #include "tools/demo-server/Paging.h"
 #include "tools/demo-server/ServerText.h"
 #include "tools/demo-server/WebText.h"
@@ -62,7 +63,7 @@ void NewsOperations::addTo(std::vector<OperationEntry>& table) {
 }
 
 const Article& NewsOperations::article(const RequestFields& fields, const char* name) {
-    const Article* found = state_.catalogue.article(fields.id(name));
+    const Article* found = state_.news.article(fields.id(name));
     if (found == nullptr) {
         throw RequestRefused(text::kStateRefused, text::kMsgNoArticle);
     }
@@ -104,9 +105,9 @@ json NewsOperations::rows(const std::vector<const Article*>& articles, const Ope
 json NewsOperations::homeFeed(const OperationContext& context) {
     const Paging paging(context.fields);
     std::vector<const Article*> feed;
-    for (const Article& article : state_.catalogue.articles()) {
-        if (article.onHome) {
-            feed.push_back(&article);
+    for (const Article* article : state_.news.articles()) {
+        if (article->onHome) {
+            feed.push_back(article);
         }
     }
     return {{kReplyDatas, rows(paging.page(feed), context)},
@@ -117,9 +118,9 @@ json NewsOperations::newestNews(const OperationContext& context) {
     const Paging paging(context.fields);
     const std::string after = lastTime(context.fields);
     std::vector<const Article*> newer;
-    for (const Article& article : state_.catalogue.articles()) {
-        if (after.empty() || article.createTime > after) {
-            newer.push_back(&article);
+    for (const Article* article : state_.news.articles()) {
+        if (after.empty() || article->createTime > after) {
+            newer.push_back(article);
         }
     }
     return {{kReplyDatas, rows(paging.page(newer), context)}};
@@ -140,14 +141,14 @@ json NewsOperations::categoryNews(const OperationContext& context) {
     const Paging paging(fields);
     std::vector<const Article*> inCategory;
     std::vector<const Article*> chosen;
-    for (const Article& article : state_.catalogue.articles()) {
-        if (article.category != category) {
+    for (const Article* article : state_.news.articles()) {
+        if (article->category != category) {
             continue;
         }
-        inCategory.push_back(&article);
-        const bool wanted = mark.empty() || (newer ? article.createTime > mark : article.createTime < mark);
+        inCategory.push_back(article);
+        const bool wanted = mark.empty() || (newer ? article->createTime > mark : article->createTime < mark);
         if (wanted) {
-            chosen.push_back(&article);
+            chosen.push_back(article);
         }
     }
     return {{kReplyDatas, rows(paging.page(chosen), context)},
@@ -157,7 +158,7 @@ json NewsOperations::categoryNews(const OperationContext& context) {
 json NewsOperations::favourites(const OperationContext& context) {
     std::vector<const Article*> kept;
     for (const std::string& id : state_.activity.favouriteArticles(context.requireUser())) {
-        if (const Article* article = state_.catalogue.article(id)) {
+        if (const Article* article = state_.news.article(id)) {
             kept.push_back(article);
         }
     }

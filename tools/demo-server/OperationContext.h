@@ -13,6 +13,7 @@ class AccountLimits;
 class AccountStore;
 class ActivityStore;
 class DemoCatalogue;
+class NewsPublisher;
 class SmsCodes;
 
 // Called with each SMS code the server "sends".
@@ -27,6 +28,8 @@ struct ServerState {
     SmsCodes& codes;
     SmsSink sms;
     AccountLimits& limits;
+    // The articles with those published while the server runs.
+    NewsPublisher& news;
 };
 
 // One checked request: its fields, the address its links start with, the device that signed it,

@@ -10,6 +10,7 @@ namespace marlevo::demo {
 
 namespace {
 constexpr char kStoreFolder[] = "marlevo-demo-server";
+constexpr char kPublishEvery[] = "--publish-every";
 }  // namespace
 
 std::optional<ServerOptions> ServerOptions::parse(const std::vector<std::string>& arguments,
@@ -24,7 +25,7 @@ std::optional<ServerOptions> ServerOptions::parse(const std::vector<std::string>
             continue;
         }
         if (argument != "--host" && argument != "--port" && argument != "--data" &&
-            argument != "--public-url" && argument != "--throttle") {
+            argument != "--public-url" && argument != kPublishEvery && argument != "--throttle") {
             error = "unknown argument: " + argument;
             return std::nullopt;
         }
@@ -45,6 +46,14 @@ std::optional<ServerOptions> ServerOptions::parse(const std::vector<std::string>
                 return std::nullopt;
             }
             options.publicUrl = *url;
+        } else if (argument == kPublishEvery) {
+            // Whole seconds, from one second to a day.
+            if (value.size() > 5 || value.find_first_not_of("0123456789") != std::string::npos ||
+                std::stoi(value) < 1 || std::stoi(value) > 86400) {
+                error = std::string(kPublishEvery) + " needs a number of seconds from 1 to 86400";
+                return std::nullopt;
+            }
+            options.publishEvery = std::stoi(value);
         } else if (argument == "--throttle") {
             if (value.size() > 12 || value.find_first_not_of("0123456789") != std::string::npos ||
                 std::stoll(value) == 0) {

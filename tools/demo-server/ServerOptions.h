@@ -13,7 +13,7 @@
 namespace marlevo::demo {
 
 // How the server runs: marlevo-demo-server [--host 127.0.0.1] [--port N] [--data DIR] [--memory]
-// [--public-url URL] [--throttle BYTES_PER_SECOND]
+// [--public-url URL] [--publish-every SECONDS] [--throttle BYTES_PER_SECOND]
 struct ServerOptions {
     std::string host = "127.0.0.1";
     int port = 8080;  // 0: any free port
@@ -26,6 +26,8 @@ struct ServerOptions {
     // The address links in replies and pages start with ("http://host:port/"); empty: where the
     // server listens. Never taken from a request.
     std::string publicUrl;
+    // Publish a new article every so many seconds while running (none: only the sample ones).
+    std::optional<double> publishEvery;
 
     double throttle = 0;  // bytes a second for the generated packages; 0: as fast as it goes
 
@@ -36,7 +38,7 @@ struct ServerOptions {
 
     static constexpr char kUsage[] =
         "usage: marlevo-demo-server [--host 127.0.0.1] [--port N] [--data DIR] [--memory] [--public-url URL] "
-        "[--throttle BYTES_PER_SECOND]";
+        "[--publish-every SECONDS] [--throttle BYTES_PER_SECOND]";
 
     // The options of a command line (without the program name); std::nullopt and a message for
     // anything it does not understand.

@@ -19,9 +19,10 @@ std::vector<Layer> ClientLayers::all() {
         {"src/App/", {"platform/", "src/Core/", "src/App/", "src/UI/"}},
         {"src/App/Base/", {"platform/", "src/Core/"}},
         {"src/UI/*/", {"platform/", "src/Core/", "src/App/Base/"}},
-        // The Home tab opens the message screen.
+        // The Home tab opens the message screen and the article screen.
         {"src/UI/Home/",
-         {"platform/", "src/Core/", "src/App/Base/", "src/UI/User/MessageDetailViewController.h"}},
+         {"platform/", "src/Core/", "src/App/Base/", "src/UI/User/MessageDetailViewController.h",
+          "src/UI/News/NewDetailViewController.h"}},
         // The article screen presents the login screen at its gate.
         {"src/UI/News/", {"platform/", "src/Core/", "src/App/Base/", "src/UI/User/LoginViewController.h"}},
     };

@@ -11,6 +11,7 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/PageControl.h"
 #include "platform/ui/Picture.h"
+#include "platform/ui/ScreenDescription.h"
 #include "platform/ui/TapGestureRecognizer.h"
 
 namespace marlevo {
@@ -182,6 +183,27 @@ void BannerCarouselView::scrollViewDidEndDragging(platform::ScrollView&, bool wi
     if (!willDecelerate) {
         moveToTargetPosition(nextPageOffset());
     }
+}
+
+void BannerCarouselView::describeOnScreen(platform::ScreenDescription& screen) const {
+    const int pages = pageControl_->numberOfPages();
+    if (pages <= 0) {
+        screen.line("banner (none)");
+        return;
+    }
+    const int page = std::clamp(pageControl_->currentPage(), 0, pages - 1);
+    const auto& item = items_[static_cast<std::size_t>(itemCount() >= 2 ? page + 1 : page)];
+    std::string text = "banner page " + std::to_string(page + 1) + "/" + std::to_string(pages);
+    if (item->adData()) {
+        if (const auto title = item->adData()->tITLE(); title && !title->empty()) {
+            text += "  " + platform::ScreenDescription::escaped(*title);
+        }
+    }
+    screen.line(std::move(text));
+}
+
+std::vector<std::string> BannerCarouselView::shownTexts() const {
+    return {kConsoleName};
 }
 
 void BannerCarouselView::didMoveToWindow() {

@@ -2,6 +2,7 @@
 
 #include <initializer_list>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/foundation/ScopedTimer.h"
@@ -45,6 +46,7 @@ public:
     static constexpr double kPageWidth = 320;
     static constexpr double kAdvanceSeconds = 4.0;
     static constexpr char kPlaceholderImageName[] = "scrollDefault";
+    static constexpr char kConsoleName[] = "banner";
 
     // A strip over the items in list order; null items are left out. Nothing is sent to the
     // delegate while the strip sets itself up.
@@ -80,6 +82,11 @@ public:
 
     void scrollViewDidScroll(platform::ScrollView& scrollView) override;
     void scrollViewDidEndDragging(platform::ScrollView& scrollView, bool willDecelerate) override;
+
+    // The console shows the banner in view as "banner page i/n" and its ad's title, and finds
+    // the strip by the word "banner".
+    void describeOnScreen(platform::ScreenDescription& screen) const override;
+    std::vector<std::string> shownTexts() const override;
 
 protected:
     void didMoveToWindow() override;

@@ -1,26 +1,107 @@
 #include "src/UI/Home/HomeViewController.h"
 
+#include <algorithm>
+
+#include "platform/foundation/AppEnvironment.h"
+#include "platform/foundation/BindWeak.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/RefreshHeader.h"
+#include "src/App/Base/AdBannerItems.h"
+#include "src/App/Base/BannerCarouselView.h"
+#include "src/App/Base/ColorHex.h"
+#include "src/App/Base/ListTableViewCell.h"
 #include "src/App/Base/PageView.h"
 #include "src/App/Base/TabBarHost.h"
+#include "src/Core/Model/AdModel.h"
+#include "src/Core/Model/HomeListModel.h"
+#include "src/Core/Model/NewsCategoryModel.h"
+#include "src/Core/Net/ManagerHttpBase.h"
+#include "src/Core/Net/ProtocolConstants.h"
 #include "src/Core/State/ManagerGlobeUntil.h"
 #include "src/Core/State/PushMessage.h"
+#include "src/UI/News/NewDetailViewController.h"
 #include "src/UI/User/MessageDetailViewController.h"
 
 namespace marlevo {
 
+namespace {
+
+namespace protocol = marlevo::protocol;
+
+constexpr double kTabBarHeight = 49;
+constexpr double kNavigationBarHeight = 64;
+constexpr double kOldNavigationBarHeight = 44;
+constexpr int kFirstFullScreenMajorVersion = 7;
+constexpr double kRowHeight = 88;
+constexpr char kAdPlace[] = "0";
+constexpr char kListStart[] = "0";
+constexpr char kListCount[] = "10";
+constexpr char kPlaceholderImage[] = "ico_default";
+constexpr char kTimeoutMessage[] = "连接超时";
+
+double navigationBarHeight() {
+    return platform::AppEnvironment::current().device().systemMajorVersion() >= kFirstFullScreenMajorVersion
+               ? kNavigationBarHeight
+               : kOldNavigationBarHeight;
+}
+
+std::string token() {
+    return ManagerGlobeUntil::sharedManager().token().value_or("");
+}
+
+bool isRead(const HomeListDATAS& article) {
+    const auto id = article.iDProperty();
+    const auto& read = ManagerGlobeUntil::sharedManager().newsReadList();
+    return id && std::find(read.begin(), read.end(), *id) != read.end();
+}
+
+// The categories a reply brings, without those that have no name to show.
+ManagerGlobeUntil::Categories namedCategories(const NewsCategoryModel& model) {
+    ManagerGlobeUntil::Categories categories;
+    for (const auto& category : model.dATAS()) {
+        if (const auto name = category->nAME(); name && !name->empty()) {
+            categories.push_back(category->copy());
+        }
+    }
+    return categories;
+}
+
+}  // namespace
+
 void HomeViewController::viewDidLoad() {
     BaseViewController::viewDidLoad();
     setTitle(kTitle);
+    homeListArr_.clear();
+
+    const platform::Rect bounds = view()->bounds();
+    tableView_ = platform::View::make<platform::TableView>(
+        platform::Rect(bounds.x(), bounds.y(), bounds.width(),
+                       bounds.height() - kTabBarHeight - navigationBarHeight()),
+        platform::TableViewStyle::Plain);
+    tableView_->setShowsVerticalScrollIndicator(false);
+    tableView_->setBackgroundColor(colorWithHexString(kPageBackgroundColour));
+    tableView_->setSeparatorStyle(platform::TableViewCellSeparatorStyle::None);
+    auto self = std::static_pointer_cast<HomeViewController>(weak_from_this().lock());
+    tableView_->setDelegate(std::weak_ptr<platform::TableViewDelegate>(self));
+    tableView_->setDataSource(std::weak_ptr<platform::TableViewDataSource>(self));
+    view()->addSubview(tableView_);
+    platform::RefreshHeader::attach(*tableView_, {})
+        ->setRefreshingTarget(std::weak_ptr<HomeViewController>(self), &HomeViewController::headerRereshing);
+
+    requestAd();
 }
 
 void HomeViewController::viewWillAppear(bool animated) {
     BaseViewController::viewWillAppear(animated);
+    // Articles read meanwhile show in the read colours.
+    tableView_->reloadData();
     TabBarHost::hideFilterView(false, true);
 }
 
 void HomeViewController::viewDidAppear(bool animated) {
     BaseViewController::viewDidAppear(animated);
+    requestHomeListData();
+    requestNewsCategory();
     PageView::begin(kPageViewName, *this);
     presentLaunchMessage();
 }
@@ -28,6 +109,137 @@ void HomeViewController::viewDidAppear(bool animated) {
 void HomeViewController::viewDidDisappear(bool animated) {
     BaseViewController::viewDidDisappear(animated);
     PageView::end(kPageViewName, *this);
+}
+
+void HomeViewController::headerRereshing() {
+    requestAd();
+    requestHomeListData();
+}
+
+void HomeViewController::requestAd() {
+    platform::FormFields fields{{protocol::kFieldAdapter, protocol::kKVR4111},
+                                {protocol::kFieldToken, token()},
+                                {protocol::kFieldType, kAdPlace}};
+    ManagerHttpBase::sharedManager().parameters(
+        fields, platform::bindWeak(this, [](HomeViewController& self, const auto&,
+                                            const std::optional<platform::Value>& reply) {
+            if (ManagerHttpBase::isSuccessReply(reply)) {
+                self.optionScrollLoopViewWithImgs(AdModel::modelObjectWithDictionary(*reply)->dATAS());
+            }
+        }));
+}
+
+void HomeViewController::requestHomeListData() {
+    ManagerGlobeUntil& state = ManagerGlobeUntil::sharedManager();
+    state.hideAMHud();
+    if (homeListArr_.empty()) {
+        state.showAMHudInView(*view());
+    }
+    platform::FormFields fields{{protocol::kFieldAdapter, protocol::kKVR4115},
+                                {protocol::kFieldToken, token()},
+                                {protocol::kFieldStartPos, kListStart},
+                                {protocol::kFieldCount, kListCount}};
+    const auto sent = ManagerHttpBase::sharedManager().parameters(
+        fields,
+        platform::bindWeak(
+            this,
+            [](HomeViewController& self, const auto&, const std::optional<platform::Value>& reply) {
+                if (reply && reply->isDictionary()) {
+                    if (ManagerHttpBase::isSuccessReply(reply)) {
+                        self.homeListArr_ = HomeListModel::modelObjectWithDictionary(*reply)->dATAS();
+                        self.tableView_->reloadData();
+                    } else {
+                        ManagerGlobeUntil::sharedManager().showTextHUDWithMsg(
+                            ManagerHttpBase::replyText((*reply)[protocol::kReplyMsg]), self.view().get());
+                    }
+                }
+                self.endListLoad();
+            }),
+        platform::bindWeak(this, [](HomeViewController& self, bool) {
+            self.endListLoad();
+            ManagerGlobeUntil::sharedManager().showTextHUDWithMsg(kTimeoutMessage, self.view().get());
+        }));
+    if (!sent) {
+        // Nothing goes out while the network is down: nothing will answer either.
+        endListLoad();
+    }
+}
+
+void HomeViewController::requestNewsCategory() {
+    platform::FormFields fields{{protocol::kFieldAdapter, protocol::kKVR4110},
+                                {protocol::kFieldToken, token()}};
+    ManagerHttpBase::sharedManager().parameters(
+        fields,
+        [](const auto&, const std::optional<platform::Value>& reply) {
+            if (ManagerHttpBase::isSuccessReply(reply)) {
+                ManagerGlobeUntil::sharedManager().setNewsCategory(
+                    namedCategories(*NewsCategoryModel::modelObjectWithDictionary(*reply)));
+            }
+        },
+        [](bool) {});
+}
+
+void HomeViewController::endListLoad() {
+    if (auto* header = platform::RefreshHeader::of(*tableView_)) {
+        header->endRefreshing();
+    }
+    ManagerGlobeUntil::sharedManager().hideAMHud();
+}
+
+void HomeViewController::optionScrollLoopViewWithImgs(const std::vector<std::shared_ptr<AdDATAS>>& ads) {
+    // The strip it replaces leaves the window, which stops its advance; nothing else holds it.
+    bannerView_ =
+        AdBannerItems::strip(ads, std::weak_ptr<BannerCarouselViewDelegate>(
+                                      std::static_pointer_cast<HomeViewController>(weak_from_this().lock())));
+    tableView_->setTableHeaderView(bannerView_);
+}
+
+bool HomeViewController::didSelectItem(BannerCarouselView& /*view*/,
+                                       const std::shared_ptr<BannerCarouselItem>& item) {
+    if (item) {
+        if (auto article = AdBannerItems::articleForAd(item->adData().get())) {
+            openArticle(std::move(article));
+        }
+    }
+    return true;
+}
+
+bool HomeViewController::currentItem(BannerCarouselView& /*view*/, int /*index*/) {
+    return true;
+}
+
+std::optional<double> HomeViewController::heightForRowAtIndexPath(platform::TableView& /*tableView*/,
+                                                                  platform::IndexPath /*indexPath*/) {
+    return kRowHeight;
+}
+
+int HomeViewController::numberOfRowsInSection(platform::TableView& /*tableView*/, int /*section*/) {
+    return static_cast<int>(homeListArr_.size());
+}
+
+std::shared_ptr<platform::TableViewCell> HomeViewController::cellForRowAtIndexPath(
+    platform::TableView& tableView, platform::IndexPath indexPath) {
+    const auto& article = homeListArr_.at(static_cast<std::size_t>(indexPath.row));
+    return ListTableViewCell::rowCell(tableView, article, kPlaceholderImage, isRead(*article));
+}
+
+void HomeViewController::didSelectRowAtIndexPath(platform::TableView& tableView,
+                                                 platform::IndexPath indexPath) {
+    tableView.deselectRowAtIndexPath(indexPath, true);
+    if (indexPath.row >= 0 && static_cast<std::size_t>(indexPath.row) < homeListArr_.size()) {
+        openArticle(homeListArr_[static_cast<std::size_t>(indexPath.row)]);
+    }
+}
+
+void HomeViewController::openArticle(std::shared_ptr<HomeListDATAS> article) {
+    const auto id = article ? article->iDProperty() : std::nullopt;
+    auto navigation = navigationController();
+    if (!id || id->empty() || !navigation) {
+        return;
+    }
+    auto detail = platform::ViewController::make<NewDetailViewController>();
+    detail->setHomeListData(std::move(article));
+    navigation->pushViewController(detail, true);
 }
 
 void HomeViewController::presentLaunchMessage() {

@@ -1,17 +1,118 @@
 #include "src/UI/News/NewsViewController.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "platform/foundation/AppEnvironment.h"
+#include "platform/foundation/BindWeak.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/RefreshHeader.h"
+#include "src/App/Base/AdBannerItems.h"
+#include "src/App/Base/BannerCarouselView.h"
+#include "src/App/Base/ColorHex.h"
+#include "src/App/Base/ListTableViewCell.h"
 #include "src/App/Base/PageView.h"
 #include "src/App/Base/TabBarHost.h"
+#include "src/Core/Model/AdModel.h"
+#include "src/Core/Model/HomeListModel.h"
+#include "src/Core/Model/NewsCategoryModel.h"
+#include "src/Core/Net/ManagerHttpBase.h"
+#include "src/Core/Net/ProtocolConstants.h"
+#include "src/UI/News/NewDetailViewController.h"
+#include "src/UI/News/NewsListViewController.h"
 
 namespace marlevo {
+
+namespace {
+
+namespace protocol = marlevo::protocol;
+
+constexpr double kTabBarHeight = 49;
+constexpr double kNavigationBarHeight = 64;
+constexpr double kOldNavigationBarHeight = 44;
+constexpr int kFirstFullScreenMajorVersion = 7;
+constexpr double kRowHeight = 88;
+constexpr char kAdPlace[] = "1";
+constexpr char kListStart[] = "0";
+constexpr char kListCount[] = "20";
+constexpr char kPlaceholderImage[] = "ico_default@2x";
+constexpr char kTimeoutMessage[] = "连接超时";
+
+// The category bar.
+constexpr double kBarWidth = 320;
+constexpr double kBarHeight = 40;
+constexpr long long kMostFixedButtons = 3;
+constexpr double kScrollingButtonWidth = 106;
+constexpr char kButtonFont[] = "Helvetica";
+constexpr double kButtonFontSize = 16;
+constexpr char kButtonTitleColour[] = "666666";
+constexpr char kDividerImage[] = "toubu_segment";
+constexpr platform::Rect kDividerFrameFromRight{1, 11.5, 1, 17};
+constexpr char kLineImage[] = "news_line_center";
+constexpr platform::Rect kLineFrame{0, 39, 320, 0.5};
+
+double navigationBarHeight() {
+    return platform::AppEnvironment::current().device().systemMajorVersion() >= kFirstFullScreenMajorVersion
+               ? kNavigationBarHeight
+               : kOldNavigationBarHeight;
+}
+
+std::string token() {
+    return ManagerGlobeUntil::sharedManager().token().value_or("");
+}
+
+bool isRead(const HomeListDATAS& article) {
+    const auto id = article.iDProperty();
+    const auto& read = ManagerGlobeUntil::sharedManager().newsReadList();
+    return id && std::find(read.begin(), read.end(), *id) != read.end();
+}
+
+}  // namespace
+
+ManagerGlobeUntil::Articles& NewsViewController::newsListArr() const {
+    return ManagerGlobeUntil::sharedManager().newsHomeListArr();
+}
 
 void NewsViewController::viewDidLoad() {
     BaseViewController::viewDidLoad();
     setTitle(kTitle);
+    if (!newsListArr().empty()) {
+        dataLastTime_ = newsListArr().front()->cREATETIME();
+    }
+    newsCategory_.clear();
+    requestNewsCategory();
+
+    const platform::Rect bounds = view()->bounds();
+    newsTableView_ = platform::View::make<platform::TableView>(
+        platform::Rect(bounds.x(), bounds.y(), bounds.width(),
+                       bounds.height() - kTabBarHeight - navigationBarHeight()),
+        platform::TableViewStyle::Plain);
+    newsTableView_->setBackgroundColor(colorWithHexString(kPageBackgroundColour));
+    newsTableView_->setShowsVerticalScrollIndicator(false);
+    newsTableView_->setSeparatorStyle(platform::TableViewCellSeparatorStyle::None);
+    auto self = std::static_pointer_cast<NewsViewController>(weak_from_this().lock());
+    newsTableView_->setDelegate(std::weak_ptr<platform::TableViewDelegate>(self));
+    newsTableView_->setDataSource(std::weak_ptr<platform::TableViewDataSource>(self));
+    view()->addSubview(newsTableView_);
+    platform::RefreshHeader::attach(*newsTableView_, {})
+        ->setRefreshingTarget(std::weak_ptr<NewsViewController>(self), &NewsViewController::headerRereshing);
+
+    requestAd();
+}
+
+void NewsViewController::viewWillAppear(bool animated) {
+    BaseViewController::viewWillAppear(animated);
+    ManagerGlobeUntil::sharedManager().hideAMHud();
+    // Articles read meanwhile show in the read colours.
+    newsTableView_->reloadData();
 }
 
 void NewsViewController::viewDidAppear(bool animated) {
     BaseViewController::viewDidAppear(animated);
+    requestNewsListData();
     TabBarHost::hideFilterView(false, true);
     PageView::begin(kPageViewName, *this);
 }
@@ -19,6 +120,233 @@ void NewsViewController::viewDidAppear(bool animated) {
 void NewsViewController::viewDidDisappear(bool animated) {
     BaseViewController::viewDidDisappear(animated);
     PageView::end(kPageViewName, *this);
+}
+
+void NewsViewController::headerRereshing() {
+    requestAd();
+    requestNewsListData();
+    requestNewsCategory();
+}
+
+void NewsViewController::requestAd() {
+    platform::FormFields fields{{protocol::kFieldAdapter, protocol::kKVR4111},
+                                {protocol::kFieldToken, token()},
+                                {protocol::kFieldType, kAdPlace}};
+    ManagerHttpBase::sharedManager().parameters(
+        fields, platform::bindWeak(this, [](NewsViewController& self, const auto&,
+                                            const std::optional<platform::Value>& reply) {
+            if (ManagerHttpBase::isSuccessReply(reply)) {
+                self.optionScrollLoopViewWithImgs(AdModel::modelObjectWithDictionary(*reply)->dATAS());
+            }
+        }));
+}
+
+void NewsViewController::requestNewsListData() {
+    if (newsListArr().empty()) {
+        ManagerGlobeUntil::sharedManager().showAMHudInView(*view());
+    }
+    platform::FormFields fields{{protocol::kFieldAdapter, protocol::kKVR4112},
+                                {protocol::kFieldToken, token()},
+                                {protocol::kFieldStartPos, kListStart},
+                                {protocol::kFieldCount, kListCount},
+                                {protocol::kFieldLastTime, dataLastTime_.value_or("")}};
+    const auto sent = ManagerHttpBase::sharedManager().parameters(
+        fields,
+        platform::bindWeak(
+            this,
+            [](NewsViewController& self, const auto&, const std::optional<platform::Value>& reply) {
+                if (reply && reply->isDictionary()) {
+                    if (ManagerHttpBase::isSuccessReply(reply)) {
+                        self.mergeNewest(HomeListModel::modelObjectWithDictionary(*reply)->dATAS());
+                    } else {
+                        ManagerGlobeUntil::sharedManager().showTextHUDWithMsg(
+                            ManagerHttpBase::replyText((*reply)[protocol::kReplyMsg]), self.view().get());
+                    }
+                }
+                self.endListLoad();
+            }),
+        platform::bindWeak(this, [](NewsViewController& self, bool) {
+            self.endListLoad();
+            ManagerGlobeUntil::sharedManager().showTextHUDWithMsg(kTimeoutMessage, self.view().get());
+        }));
+    if (!sent) {
+        // Nothing goes out while the network is down: nothing will answer either.
+        endListLoad();
+    }
+}
+
+void NewsViewController::mergeNewest(const std::vector<std::shared_ptr<HomeListDATAS>>& items) {
+    if (items.empty()) {
+        return;
+    }
+    auto& rows = newsListArr();
+    if (dataLastTime_) {
+        rows.insert(rows.begin(), items.begin(), items.end());
+    } else {
+        rows.insert(rows.end(), items.begin(), items.end());
+    }
+    // A first item without a time keeps the mark there is.
+    if (auto newest = items.front()->cREATETIME(); newest && !newest->empty()) {
+        dataLastTime_ = std::move(newest);
+    }
+    newsTableView_->reloadData();
+}
+
+void NewsViewController::endListLoad() {
+    if (auto* header = platform::RefreshHeader::of(*newsTableView_)) {
+        header->endRefreshing();
+    }
+    ManagerGlobeUntil::sharedManager().hideAMHud();
+}
+
+void NewsViewController::requestNewsCategory() {
+    platform::FormFields fields{{protocol::kFieldAdapter, protocol::kKVR4110},
+                                {protocol::kFieldToken, token()}};
+    ManagerHttpBase::sharedManager().parameters(
+        fields,
+        platform::bindWeak(
+            this,
+            [](NewsViewController& self, const auto&, const std::optional<platform::Value>& reply) {
+                if (!ManagerHttpBase::isSuccessReply(reply)) {
+                    return;
+                }
+                const auto model = NewsCategoryModel::modelObjectWithDictionary(*reply);
+                self.newsCategory_.clear();
+                for (const auto& category : model->dATAS()) {
+                    // A category without a name has no title to show.
+                    if (const auto name = category->nAME(); name && !name->empty()) {
+                        self.newsCategory_.push_back(category);
+                    }
+                }
+                ManagerGlobeUntil::sharedManager().setNewsCategory(self.newsCategory_);
+                self.newsTableView_->reloadData();
+            }),
+        [](bool) {});
+}
+
+void NewsViewController::sectionHeaderBtnAction(platform::Button& sender) {
+    auto navigation = navigationController();
+    if (!navigation) {
+        return;
+    }
+    auto list = platform::ViewController::make<NewsListViewController>();
+    list->setCurrentIndex(sender.tag());
+    // A copy: a later category reply changes this screen's list, not the one the other shows.
+    std::vector<std::shared_ptr<Record>> categories(newsCategory_.begin(), newsCategory_.end());
+    list->setDatasArray(std::move(categories));
+    navigation->pushViewController(list, true);
+}
+
+void NewsViewController::optionScrollLoopViewWithImgs(const std::vector<std::shared_ptr<AdDATAS>>& ads) {
+    // The strip it replaces leaves the window, which stops its advance; nothing else holds it.
+    bannerView_ =
+        AdBannerItems::strip(ads, std::weak_ptr<BannerCarouselViewDelegate>(
+                                      std::static_pointer_cast<NewsViewController>(weak_from_this().lock())));
+    newsTableView_->setTableHeaderView(bannerView_);
+}
+
+bool NewsViewController::didSelectItem(BannerCarouselView& /*view*/,
+                                       const std::shared_ptr<BannerCarouselItem>& item) {
+    if (item) {
+        if (auto article = AdBannerItems::articleForAd(item->adData().get())) {
+            openArticle(std::move(article));
+        }
+    }
+    return true;
+}
+
+bool NewsViewController::currentItem(BannerCarouselView& /*view*/, int /*index*/) {
+    return true;
+}
+
+std::optional<double> NewsViewController::heightForRowAtIndexPath(platform::TableView& /*tableView*/,
+                                                                  platform::IndexPath /*indexPath*/) {
+    return kRowHeight;
+}
+
+int NewsViewController::numberOfRowsInSection(platform::TableView& /*tableView*/, int /*section*/) {
+    return static_cast<int>(newsListArr().size());
+}
+
+std::optional<double> NewsViewController::heightForHeaderInSection(platform::TableView& /*tableView*/,
+                                                                   int /*section*/) {
+    return newsCategory_.empty() ? 0 : kBarHeight;
+}
+
+std::shared_ptr<platform::View> NewsViewController::viewForHeaderInSection(platform::TableView& /*tableView*/,
+                                                                           int /*section*/) {
+    auto bar = platform::View::make<platform::View>(platform::Rect(0, 0, kBarWidth, kBarHeight));
+    bar->setBackgroundColor(platform::Color::white());
+
+    const long long count = static_cast<long long>(newsCategory_.size());
+    double width = kScrollingButtonWidth;
+    std::shared_ptr<platform::View> holder = bar;
+    if (count <= kMostFixedButtons) {
+        width = std::floor(kBarWidth / static_cast<double>(std::max(count, 1LL)));
+    } else {
+        auto strip = platform::View::make<platform::ScrollView>(bar->frame());
+        strip->setShowsHorizontalScrollIndicator(false);
+        strip->setBounces(false);
+        strip->setContentSize(platform::Size(kScrollingButtonWidth * static_cast<double>(count), kBarHeight));
+        bar->addSubview(strip);
+        holder = strip;
+    }
+
+    auto self = std::static_pointer_cast<NewsViewController>(weak_from_this().lock());
+    for (long long i = 0; i < count; ++i) {
+        auto button = platform::View::make<platform::Button>(
+            platform::Rect(width * static_cast<double>(i), 0, width, kBarHeight));
+        button->setTitle(newsCategory_[static_cast<std::size_t>(i)]->nAME().value_or(""));
+        button->titleLabel().setFont(platform::Font::named(kButtonFont, kButtonFontSize));
+        button->setTitleColor(colorWithHexString(kButtonTitleColour));
+        button->setTag(static_cast<int>(i));
+        button->addTarget(
+            this,
+            platform::bindWeak(self,
+                               [](NewsViewController& screen, platform::Control& sender) {
+                                   screen.sectionHeaderBtnAction(static_cast<platform::Button&>(sender));
+                               }),
+            platform::ControlEventTouchUpInside);
+        if (i < count - 1) {
+            auto divider = platform::View::make<platform::ImageView>(
+                platform::Rect(width - kDividerFrameFromRight.x(), kDividerFrameFromRight.y(),
+                               kDividerFrameFromRight.width(), kDividerFrameFromRight.height()));
+            divider->setImage(platform::Picture::named(kDividerImage));
+            divider->setBackgroundColor(platform::Color::clear());
+            button->addSubview(divider);
+        }
+        holder->addSubview(button);
+    }
+
+    auto line = platform::View::make<platform::ImageView>(kLineFrame);
+    line->setImage(platform::Picture::named(kLineImage));
+    bar->addSubview(line);
+    return bar;
+}
+
+std::shared_ptr<platform::TableViewCell> NewsViewController::cellForRowAtIndexPath(
+    platform::TableView& tableView, platform::IndexPath indexPath) {
+    const auto& article = newsListArr().at(static_cast<std::size_t>(indexPath.row));
+    return ListTableViewCell::rowCell(tableView, article, kPlaceholderImage, isRead(*article));
+}
+
+void NewsViewController::didSelectRowAtIndexPath(platform::TableView& tableView,
+                                                 platform::IndexPath indexPath) {
+    tableView.deselectRowAtIndexPath(indexPath, true);
+    if (indexPath.row >= 0 && static_cast<std::size_t>(indexPath.row) < newsListArr().size()) {
+        openArticle(newsListArr()[static_cast<std::size_t>(indexPath.row)]);
+    }
+}
+
+void NewsViewController::openArticle(std::shared_ptr<HomeListDATAS> article) {
+    const auto id = article ? article->iDProperty() : std::nullopt;
+    auto navigation = navigationController();
+    if (!id || id->empty() || !navigation) {
+        return;
+    }
+    auto detail = platform::ViewController::make<NewDetailViewController>();
+    detail->setHomeListData(std::move(article));
+    navigation->pushViewController(detail, true);
 }
 
 }  // namespace marlevo

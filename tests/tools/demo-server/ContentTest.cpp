@@ -60,11 +60,12 @@ TEST_F(DemoContentTest, NewsListsPageByTime) {
                                                       {"COUNT", "2"},
                                                       {"TOTAL_COUNT", "0"}});
     EXPECT_EQ(ids(reply), (std::vector<std::string>{"n1001", "n1005"}));
-    EXPECT_EQ(textOf(*reply, "TOTAL_COUNT"), "3");
+    EXPECT_EQ(textOf(*reply, "TOTAL_COUNT"), "46");
     reply = harness_.send(OperationId::KVR4105, {{"QUERY_TYPE", "NEXT"},
                                                  {"LAST_TIME", "2026-12-09 17:30:00"},
                                                  {"CATALOGUE", "行业动态"},
-                                                 {"TOTAL_COUNT", "3"}});
+                                                 {"COUNT", "1"},
+                                                 {"TOTAL_COUNT", "46"}});
     EXPECT_EQ(ids(reply), (std::vector<std::string>{"n1009"}));
     reply = harness_.send(OperationId::KVR4105, {{"QUERY_TYPE", "PRE"},
                                                  {"LAST_TIME", "2026-12-12 09:30:00"},
@@ -74,7 +75,7 @@ TEST_F(DemoContentTest, NewsListsPageByTime) {
 
     reply = harness_.send(OperationId::KVR4112, {{"LAST_TIME", "2026-12-10 14:00:00"}});
     EXPECT_EQ(ids(reply), (std::vector<std::string>{"n1001", "n1002", "n1003"}));
-    reply = harness_.send(OperationId::KVR4115, {{"START_POS", "4"}});
+    reply = harness_.send(OperationId::KVR4115, {{"START_POS", "4"}, {"COUNT", "1"}});
     EXPECT_EQ(ids(reply), (std::vector<std::string>{"n1008"}));
 }
 

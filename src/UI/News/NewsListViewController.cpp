@@ -1,0 +1,342 @@
+#include "src/UI/News/NewsListViewController.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "platform/foundation/AppEnvironment.h"
+#include "platform/foundation/Log.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/SwipeBackNavigationController.h"
+#include "src/App/Base/ListTableViewCell.h"
+#include "src/App/Base/PageView.h"
+#include "src/App/Base/RW_Segment_View.h"
+#include "src/Core/Model/HomeListModel.h"
+#include "src/Core/Model/NewsCategoryDATAS.h"
+#include "src/Core/Net/ManagerHttpBase.h"
+#include "src/Core/Net/ProtocolConstants.h"
+#include "src/UI/News/NewDetailViewController.h"
+
+namespace marlevo {
+
+namespace {
+
+namespace protocol = marlevo::protocol;
+
+constexpr long long kShowButtons = 3;
+constexpr long long kProcessWideSegments = 3;
+constexpr double kRowHeight = 88;
+constexpr char kPlaceholderImage[] = "ico_default@2x";
+constexpr char kQueryNewer[] = "PRE";
+constexpr char kQueryOlder[] = "NEXT";
+constexpr char kListStart[] = "0";
+constexpr char kListCount[] = "20";
+constexpr char kBarBackground[] = "ff0000";
+
+std::string token() {
+    return ManagerGlobeUntil::sharedManager().token().value_or("");
+}
+
+bool isRead(const HomeListDATAS& article) {
+    const auto id = article.iDProperty();
+    const auto& read = ManagerGlobeUntil::sharedManager().newsReadList();
+    return id && std::find(read.begin(), read.end(), *id) != read.end();
+}
+
+// A row's time, when it has one.
+std::optional<std::string> timeOf(const HomeListDATAS& article) {
+    auto time = article.cREATETIME();
+    if (time && time->empty()) {
+        return std::nullopt;
+    }
+    return time;
+}
+
+std::string totalText(double total) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.0f", total);
+    return text;
+}
+
+}  // namespace
+
+NewsListViewController::NewsListViewController() {
+    setCurrentShowButton(kShowButtons);
+}
+
+ManagerGlobeUntil::Articles* NewsListViewController::rowsOf(long long segment) {
+    if (!categoryOf(segment)) {
+        return nullptr;
+    }
+    ManagerGlobeUntil& state = ManagerGlobeUntil::sharedManager();
+    switch (segment) {
+        case 0:
+            return &state.newsListArrOne();
+        case 1:
+            return &state.newsListArrTow();
+        case 2:
+            return &state.newsListArrThree();
+        default:
+            return &laterRows_[segment];
+    }
+}
+
+std::optional<std::string> NewsListViewController::categoryOf(long long segment) const {
+    const auto& categories = datasArray();
+    if (segment < 0 || segment >= static_cast<long long>(categories.size())) {
+        return std::nullopt;
+    }
+    const auto category =
+        std::dynamic_pointer_cast<NewsCategoryDATAS>(categories[static_cast<std::size_t>(segment)]);
+    return category ? category->nAME() : std::nullopt;
+}
+
+ManagerGlobeUntil::Articles* NewsListViewController::newsListArray() {
+    return rowsOf(currentIndex());
+}
+
+std::string NewsListViewController::dataLastTime() const {
+    const auto found = lastTimes_.find(currentIndex());
+    return found == lastTimes_.end() ? "" : found->second;
+}
+
+void NewsListViewController::setDataLastTime(std::string mark) {
+    if (categoryOf(currentIndex())) {
+        lastTimes_[currentIndex()] = std::move(mark);
+    }
+}
+
+std::string NewsListViewController::dataNextTime() const {
+    const auto found = nextTimes_.find(currentIndex());
+    return found == nextTimes_.end() ? "" : found->second;
+}
+
+void NewsListViewController::setDataNextTime(std::string mark) {
+    if (categoryOf(currentIndex())) {
+        nextTimes_[currentIndex()] = std::move(mark);
+    }
+}
+
+void NewsListViewController::viewDidLoad() {
+    CommSegListController::viewDidLoad();
+    setTitle(kTitle);
+    addBackNavItem();
+
+    std::vector<std::string> titles;
+    for (long long i = 0; i < static_cast<long long>(datasArray().size()); ++i) {
+        titles.push_back(categoryOf(i).value_or(""));
+    }
+    setButtonTitleArray(titles);
+    const auto& bar = segmentView();
+    bar->setCurrentIndex(currentIndex());
+    bar->setButtonTitleArray(titles);
+    bar->greatButton(titles);
+    bar->setBackgroundColor(platform::Color::fromHexString(kBarBackground));
+    view()->addSubview(bar);
+    greatTableView(titles);
+    view()->addSubview(tableScrollview());
+
+    reloadCurrentTable();
+    requestCurrent(true);
+}
+
+void NewsListViewController::viewWillAppear(bool animated) {
+    CommSegListController::viewWillAppear(animated);
+    // Articles read meanwhile show in the read colours.
+    reloadCurrentTable();
+}
+
+void NewsListViewController::viewDidAppear(bool animated) {
+    CommSegListController::viewDidAppear(animated);
+    PageView::begin(kPageViewName, *this);
+    // The back swipe pops only from the first page; further in, a swipe turns the pages.
+    if (auto swipeBack =
+            std::dynamic_pointer_cast<platform::SwipeBackNavigationController>(navigationController())) {
+        std::weak_ptr<platform::ScrollView> pages = tableScrollview();
+        swipeBack->setSwipeBackAllowed(weak_from_this().lock(), [pages] {
+            const auto shown = pages.lock();
+            return !shown || shown->contentOffset().x <= 0;
+        });
+    }
+}
+
+void NewsListViewController::viewDidDisappear(bool animated) {
+    CommSegListController::viewDidDisappear(animated);
+    PageView::end(kPageViewName, *this);
+}
+
+void NewsListViewController::backBtnAction(platform::Button& /*sender*/) {
+    if (auto navigation = navigationController()) {
+        navigation->popViewController(true);
+    }
+}
+
+void NewsListViewController::headerRereshing() {
+    requestCurrent(true);
+}
+
+void NewsListViewController::footerRereshing() {
+    requestCurrent(false);
+}
+
+bool NewsListViewController::segmentButChangWithIndex(long long index) {
+    CommSegListController::segmentButChangWithIndex(index);
+    reloadCurrentTable();
+    requestCurrent(true);
+    return true;
+}
+
+bool NewsListViewController::segmentSelectedCurrentButWithIndex(long long index) {
+    platform::Log::info("***CurrentBut.tag =" + std::to_string(index) + "****");
+    return true;
+}
+
+void NewsListViewController::scrollViewDidEndDecelerating(platform::ScrollView& scrollView) {
+    CommSegListController::scrollViewDidEndDecelerating(scrollView);
+    if (&scrollView != tableScrollview().get()) {
+        return;
+    }
+    const double width = platform::AppEnvironment::current().device().screenWidth;
+    if (width > 0 && scrollView.contentOffset().x / width == static_cast<double>(currentIndex())) {
+        reloadCurrentTable();
+        requestCurrent(true);
+    }
+}
+
+void NewsListViewController::reloadCurrentTable() {
+    if (auto* table = tableAt(currentIndex())) {
+        table->reloadData();
+    }
+}
+
+void NewsListViewController::requestCurrent(bool isPre) {
+    const auto category = categoryOf(currentIndex());
+    if (!category) {
+        endLoad();
+        return;
+    }
+    requestNews(*category, isPre);
+}
+
+void NewsListViewController::requestNews(const std::string& category, bool isPre) {
+    ManagerGlobeUntil& state = ManagerGlobeUntil::sharedManager();
+    state.hideAMHud();
+    auto* rows = newsListArray();
+    if (!rows || rows->empty()) {
+        state.showAMHudInView(*view());
+    } else {
+        // A row without a time leaves the mark there is.
+        if (auto newest = timeOf(*rows->front())) {
+            setDataLastTime(*newest);
+        }
+        if (auto oldest = timeOf(*rows->back())) {
+            setDataNextTime(*oldest);
+        }
+    }
+    platform::FormFields fields{{protocol::kFieldAdapter, protocol::kKVR4105},
+                                {protocol::kFieldToken, token()},
+                                {protocol::kFieldQueryType, isPre ? kQueryNewer : kQueryOlder},
+                                {protocol::kFieldLastTime, isPre ? dataLastTime() : dataNextTime()},
+                                {protocol::kFieldStartPos, kListStart},
+                                {protocol::kFieldCount, kListCount},
+                                {protocol::kFieldCatalogue, category},
+                                {protocol::kFieldTotalCount, totalText(totalCount())}};
+    // The callbacks hold the screen until they have run: a reply that comes after the user has
+    // left still fills the process-wide rows.
+    auto self = std::static_pointer_cast<NewsListViewController>(shared_from_this());
+    const auto sent = ManagerHttpBase::sharedManager().parameters(
+        fields,
+        [self, category, isPre](const auto&, const std::optional<platform::Value>& reply) {
+            self->takeReply(category, isPre, reply);
+        },
+        [self](bool) {
+            self->refreshingEnd();
+            ManagerGlobeUntil::sharedManager().hideAMHud();
+            ManagerGlobeUntil::sharedManager().hideHUDFromeView(*self->view());
+        });
+    if (!sent) {
+        // Nothing goes out while the network is down: nothing will answer either.
+        endLoad();
+    }
+}
+
+void NewsListViewController::takeReply(const std::string& category, bool isPre,
+                                       const std::optional<platform::Value>& reply) {
+    ManagerGlobeUntil& state = ManagerGlobeUntil::sharedManager();
+    if (!reply || !reply->isDictionary()) {
+        endLoad();
+        return;
+    }
+    if (!ManagerHttpBase::isSuccessReply(reply)) {
+        state.hideAMHud();
+        state.showTextHUDWithMsg(ManagerHttpBase::replyText((*reply)[protocol::kReplyMsg]), view().get());
+        refreshingEnd();
+        return;
+    }
+    // A reply for a segment the user has left is dropped.
+    auto* rows = newsListArray();
+    if (rows && categoryOf(currentIndex()) == category) {
+        const auto model = HomeListModel::modelObjectWithDictionary(*reply);
+        const auto& items = model->dATAS();
+        if (!items.empty()) {
+            if (isPre) {
+                const bool hasMark = !dataLastTime().empty();
+                rows->insert(hasMark ? rows->begin() : rows->end(), items.begin(), items.end());
+                if (auto newest = timeOf(*items.front())) {
+                    setDataLastTime(*newest);
+                }
+            } else {
+                rows->insert(rows->end(), items.begin(), items.end());
+            }
+            if (auto oldest = timeOf(*rows->back())) {
+                setDataNextTime(*oldest);
+            }
+            reloadCurrentTable();
+        }
+        if (const auto total = model->tOTALCOUNT(); total && !total->empty()) {
+            setTotalCount(static_cast<double>(platform::Value(*total).integerValue()));
+        }
+    }
+    endLoad();
+}
+
+void NewsListViewController::endLoad() {
+    ManagerGlobeUntil::sharedManager().hideAMHud();
+    refreshingEnd();
+}
+
+int NewsListViewController::numberOfRowsInSection(platform::TableView& tableView, int /*section*/) {
+    const auto* rows = rowsOf(tableView.tag());
+    return rows ? static_cast<int>(rows->size()) : 0;
+}
+
+std::optional<double> NewsListViewController::heightForRowAtIndexPath(platform::TableView& /*tableView*/,
+                                                                      platform::IndexPath /*indexPath*/) {
+    return kRowHeight;
+}
+
+std::shared_ptr<platform::TableViewCell> NewsListViewController::cellForRowAtIndexPath(
+    platform::TableView& tableView, platform::IndexPath indexPath) {
+    const auto& article = rowsOf(tableView.tag())->at(static_cast<std::size_t>(indexPath.row));
+    return ListTableViewCell::rowCell(tableView, article, kPlaceholderImage, isRead(*article));
+}
+
+void NewsListViewController::didSelectRowAtIndexPath(platform::TableView& tableView,
+                                                     platform::IndexPath indexPath) {
+    tableView.deselectRowAtIndexPath(indexPath, true);
+    const auto* rows = newsListArray();
+    auto navigation = navigationController();
+    if (!rows || !navigation || indexPath.row < 0 ||
+        static_cast<std::size_t>(indexPath.row) >= rows->size()) {
+        return;
+    }
+    const auto& article = (*rows)[static_cast<std::size_t>(indexPath.row)];
+    if (const auto id = article->iDProperty(); !id || id->empty()) {
+        return;
+    }
+    auto detail = platform::ViewController::make<NewDetailViewController>();
+    detail->setHomeListData(article);
+    navigation->pushViewController(detail, true);
+}
+
+}  // namespace marlevo
