@@ -5,10 +5,15 @@
 // (targets: throughput at least 0.9x curl's, CPU time at most 1.1x) and each client's peak
 // resident memory, which must not grow with the file. Times are never asserted; it exits non-zero
 // only when a download fails or comes out the wrong size.
+//
+// Then the download queue, filing included (the package moved into place with its manifest and the
+// finished list), fetching the demo server's 1 GiB package (the server in a process of its own)
+// beside curl -o on the same address, the same way.
 
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
 #include <sys/resource.h>
@@ -31,9 +36,12 @@
 #include <thread>
 #include <vector>
 
+#include "platform/foundation/AppEnvironment.h"
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/DownloadTransfer.h"
+#include "src/UI/DownLoad/Model/DownLoadListOperation.h"
 
 extern char** environ;
 
@@ -63,6 +71,77 @@ int fetch(const std::string& url, const std::string& file) {
     loop.runUntil([&] { return done; }, 600);
     return ok ? 0 : 1;
 }
+
+// --queue URL HOME: one package through the download queue of an app home, until it is filed.
+int queueFetch(const std::string& url, const std::string& home) {
+    platform::AppEnvironment::Options options;
+    options.home = home;
+    platform::AppEnvironment environment(options);
+    auto record = std::make_shared<marlevo::AppListDATAS>();
+    record->setFILENAME(std::string("Bench"));
+    record->setURL(url);
+    bool done = false;
+    bool ok = false;
+    environment.notificationCenter().addObserver(marlevo::DownLoadListOperation::kSuccNotification, nullptr,
+                                                 [&](const platform::Notification&) {
+                                                     done = true;
+                                                     ok = true;
+                                                 });
+    environment.notificationCenter().addObserver(marlevo::DownLoadListOperation::kFailedNotification, nullptr,
+                                                 [&](const platform::Notification&) { done = true; });
+    if (!marlevo::DownLoadListOperation::downLoadListOperation()->downloadWithUrl(record, {})) {
+        return 1;
+    }
+    environment.mainLoop().runUntil([&] { return done; }, 600);
+    return ok ? 0 : 1;
+}
+
+// The demo server program on a free port; its base address once it says where it listens.
+class DemoServerProcess {
+public:
+    DemoServerProcess() {
+        int fds[2];
+        if (::pipe(fds) != 0) {
+            return;
+        }
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addclose(&actions, fds[0]);
+        std::vector<std::string> arguments = {MARLEVO_DEMO_SERVER_PROGRAM, "--port", "0", "--memory"};
+        std::vector<char*> argv;
+        for (std::string& argument : arguments) {
+            argv.push_back(argument.data());
+        }
+        argv.push_back(nullptr);
+        if (::posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
+            pid_ = -1;
+        }
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(fds[1]);
+        std::string line;
+        char c = 0;
+        while (::read(fds[0], &c, 1) == 1 && c != '\n') {
+            line.push_back(c);
+        }
+        ::close(fds[0]);
+        const std::string start = "listening on ";
+        if (line.rfind(start, 0) == 0) {
+            base_ = line.substr(start.size());
+        }
+    }
+    ~DemoServerProcess() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGTERM);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    const std::string& base() const { return base_; }
+
+private:
+    pid_t pid_ = -1;
+    std::string base_;
+};
 
 // Serves the files of a folder: GET /NAME answered 200 with the whole file by sendfile.
 class FileServer {
@@ -272,11 +351,74 @@ int compare(const std::string& self) {
     return status;
 }
 
+int compareQueue(const std::string& self) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "marlevo-queue-bench-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) {
+        std::fprintf(stderr, "download_bench: cannot make a temporary folder\n");
+        return 1;
+    }
+    const std::filesystem::path folder = pattern;
+    DemoServerProcess server;
+    if (server.base().empty()) {
+        std::fprintf(stderr, "download_bench: the demo server did not start\n");
+        return 1;
+    }
+    const std::uint64_t size = 1024 * kMiB;
+    const std::string url = server.base() + "downloads/marlevo-1g.ipa";
+    const std::filesystem::path home = folder / "home";
+    const std::filesystem::path package = home / "Documents" / "DownLoad" / "files" / "Bench.ipa";
+    const std::filesystem::path output = folder / "curl.bin";
+    std::vector<double> ours, oursCpu, curl, curlCpu;
+    long oursPeak = 0;
+    long curlPeak = 0;
+    int status = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        std::error_code ignored;
+        std::filesystem::remove_all(home, ignored);
+        const Measure a = runChild({self, "--queue", url, home.string()}, package, size);
+        // -L: the package's address redirects to the server that streams it, as for the queue.
+        const Measure b = runChild({"curl", "-s", "-L", "-o", output.string(), url}, output, size);
+        if (!a.ok || !b.ok) {
+            std::fprintf(stderr, "download_bench: a download of the 1 GiB package failed (%s)\n",
+                         a.ok ? "curl" : "the queue");
+            status = 1;
+            break;
+        }
+        ours.push_back(a.seconds);
+        oursCpu.push_back(a.cpuSeconds);
+        curl.push_back(b.seconds);
+        curlCpu.push_back(b.cpuSeconds);
+        oursPeak = std::max(oursPeak, a.peakKiB);
+        curlPeak = std::max(curlPeak, b.peakKiB);
+    }
+    if (status == 0) {
+        const double megabytes = static_cast<double>(size) / 1e6;
+        std::printf(
+            "the demo server's 1 GiB package through the download queue, filing included, median of %d:\n",
+            kRounds);
+        std::printf("  DownLoadListOperation: %8.1f MB/s  CPU %6.3f s  peak RSS %6ld KiB\n",
+                    megabytes / median(ours), median(oursCpu), oursPeak);
+        std::printf("  curl -o:               %8.1f MB/s  CPU %6.3f s  peak RSS %6ld KiB\n",
+                    megabytes / median(curl), median(curlCpu), curlPeak);
+        std::printf(
+            "  throughput ratio: %.2fx curl's (target >= 0.90x); CPU time ratio: %.2fx (target <= 1.10x)\n",
+            median(curl) / median(ours), median(oursCpu) / median(curlCpu));
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+    return status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc == 4 && std::string(argv[1]) == "--fetch") {
         return fetch(argv[2], argv[3]);
     }
-    return compare(std::filesystem::canonical("/proc/self/exe").string());
+    if (argc == 4 && std::string(argv[1]) == "--queue") {
+        return queueFetch(argv[2], argv[3]);
+    }
+    const std::string self = std::filesystem::canonical("/proc/self/exe").string();
+    const int status = compare(self);
+    return compareQueue(self) != 0 ? 1 : status;
 }

@@ -91,12 +91,42 @@ void TableView::reloadData() {
     --reloadDepth_;
 }
 
-void TableView::insertRowsAtIndexPaths(const std::vector<IndexPath>&, TableViewRowAnimation) {
-    reloadData();
+void TableView::insertRowsAtIndexPaths(const std::vector<IndexPath>& rows, TableViewRowAnimation) {
+    updateRows(rows, +1, "insert");
 }
 
-void TableView::deleteRowsAtIndexPaths(const std::vector<IndexPath>&, TableViewRowAnimation) {
+void TableView::deleteRowsAtIndexPaths(const std::vector<IndexPath>& rows, TableViewRowAnimation) {
+    updateRows(rows, -1, "delete");
+}
+
+void TableView::updateRows(const std::vector<IndexPath>& rows, int change, const char* what) {
+    if (!loaded_ || busy_) {
+        reloadData();
+        return;
+    }
+    // The data source must already count the rows as they will be: each section as many more (or
+    // fewer) rows as were inserted (deleted) in it. A real table stops the app on a mismatch.
+    std::vector<int> expected;
+    for (int section = 0; section < numberOfSections(); ++section) {
+        expected.push_back(numberOfRowsInSection(section));
+    }
+    bool rowsValid = true;
+    for (const IndexPath& path : rows) {
+        if (path.section < 0 || path.section >= static_cast<int>(expected.size())) {
+            rowsValid = false;
+            continue;
+        }
+        expected[static_cast<std::size_t>(path.section)] += change;
+    }
     reloadData();
+    bool consistent = rowsValid && numberOfSections() == static_cast<int>(expected.size());
+    for (int section = 0; consistent && section < numberOfSections(); ++section) {
+        consistent = numberOfRowsInSection(section) == expected[static_cast<std::size_t>(section)];
+    }
+    if (!consistent) {
+        Log::error(std::string("TableView: invalid ") + what + " of " + std::to_string(rows.size()) +
+                   " rows: the data source's row counts do not follow it");
+    }
 }
 
 void TableView::reloadRowsAtIndexPaths(const std::vector<IndexPath>&, TableViewRowAnimation) {

@@ -110,7 +110,8 @@ public:
     // Asks the data source and delegate again for everything and lays out the visible rows.
     // Called from inside a data source or delegate answer, it runs once that answer is done.
     void reloadData();
-    // The table reloads in full; the rows and animation are accepted for the callers' sake.
+    // The table reloads in full; the animation is accepted for the callers' sake. The row counts
+    // must follow the change (see updateRows).
     void insertRowsAtIndexPaths(const std::vector<IndexPath>& rows, TableViewRowAnimation animation);
     void deleteRowsAtIndexPaths(const std::vector<IndexPath>& rows, TableViewRowAnimation animation);
     void reloadRowsAtIndexPaths(const std::vector<IndexPath>& rows, TableViewRowAnimation animation);
@@ -156,6 +157,7 @@ public:
     bool hasRow(IndexPath indexPath) const override;
     std::shared_ptr<View> viewForRow(IndexPath indexPath) const override;
     void scrollToRow(IndexPath indexPath) override;
+    bool deleteRow(IndexPath indexPath) override { return swipeDelete(indexPath); }
     // A table scrolls up and down whenever scrolling is on.
     bool scrollsUpAndDown() const override { return isScrollEnabled(); }
 
@@ -176,6 +178,9 @@ private:
         std::shared_ptr<View> footerView;
     };
 
+    // Reloads after rows were inserted (change +1) or deleted (-1), and logs an error when the
+    // data source's counts did not change by as many rows.
+    void updateRows(const std::vector<IndexPath>& rows, int change, const char* what);
     bool isValid(IndexPath indexPath) const;
     // Logs a row outside the table and answers false.
     bool checkRow(IndexPath indexPath, const char* what) const;

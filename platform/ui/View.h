@@ -190,6 +190,9 @@ public:
     virtual bool hasRow(IndexPath) const { return false; }
     virtual std::shared_ptr<View> viewForRow(IndexPath) const { return nullptr; }
     virtual void scrollToRow(IndexPath) {}
+    // A swipe-delete of the row, as a finger would; false when the view has no such row or the
+    // row cannot be deleted.
+    virtual bool deleteRow(IndexPath) { return false; }
     // Text entry: whether the view takes typed text, whether it is the one being typed into and
     // keeps what is typed secret; becoming the one typed into; typing one keystroke a character;
     // the return key. Each returns whether it was done.

@@ -9,6 +9,7 @@
 #include "tools/demo-server/ActivityStore.h"
 #include "tools/demo-server/Database.h"
 #include "tools/demo-server/DemoCatalogue.h"
+#include "tools/demo-server/GeneratedPackages.h"
 #include "tools/demo-server/HttpServer.h"
 #include "tools/demo-server/ImageLibrary.h"
 #include "tools/demo-server/PageRenderer.h"
@@ -64,6 +65,8 @@ struct DemoServer::Impl {
     ServerState state;
     ProtocolHandler protocol;
     ImageLibrary images;
+    // The large download packages stream from a server of their own; the routes here point there.
+    GeneratedPackages downloads;
     int port = 0;
     // Last, so that it stops (and its threads end) before what the requests use goes.
     HttpServer server;
@@ -79,6 +82,7 @@ struct DemoServer::Impl {
           state{catalogue, accounts, activity, codes, std::move(sms), limits, news},
           protocol(state),
           images(catalogue.imageNames()),
+          downloads(options.throttle),
           server(options.http) {
         for (const SampleAccount& sample : catalogue.sampleAccounts()) {
             if (!accounts.userByPhone(sample.phone)) {
@@ -147,6 +151,18 @@ struct DemoServer::Impl {
                        }
                        response.setContent(packageBytes(*app), text::kPackageContentType);
                    });
+        server.get(std::string("/") + GeneratedPackages::kFolder + "*",
+                   [this](const HttpRequest& request, HttpResponse& response) {
+                       const std::string& name = request.matches[0];
+                       if (auto digest = downloads.digestFile(name)) {
+                           response.setContent(*digest, GeneratedPackages::kDigestType);
+                       } else if (auto address = downloads.addressOf(name)) {
+                           response.status = 302;
+                           response.headers.emplace_back("Location", *address);
+                       } else {
+                           response.status = 404;
+                       }
+                   });
         server.setErrorHandler([](const HttpRequest&, HttpResponse& response) {
             response.setContent(PageRenderer::notFound(), text::kPageContentType);
         });
@@ -191,11 +207,13 @@ void DemoServer::start() {
         return;
     }
     impl.port = impl.server.listen(impl.options.host, impl.options.port);
+    impl.downloads.start(impl.options.host);
     impl.server.start();
 }
 
 void DemoServer::stop() {
     impl_->server.stop();
+    impl_->downloads.stop();
 }
 
 int DemoServer::port() const {

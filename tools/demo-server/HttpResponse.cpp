@@ -10,6 +10,8 @@ const char* HttpResponse::reason(int status) {
             return "OK";
         case 206:
             return "Partial Content";
+        case 302:
+            return "Found";
         case 400:
             return "Bad Request";
         case 404:

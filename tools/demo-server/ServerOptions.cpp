@@ -25,7 +25,7 @@ std::optional<ServerOptions> ServerOptions::parse(const std::vector<std::string>
             continue;
         }
         if (argument != "--host" && argument != "--port" && argument != "--data" &&
-            argument != "--public-url" && argument != kPublishEvery) {
+            argument != "--public-url" && argument != kPublishEvery && argument != "--throttle") {
             error = "unknown argument: " + argument;
             return std::nullopt;
         }
@@ -54,6 +54,13 @@ std::optional<ServerOptions> ServerOptions::parse(const std::vector<std::string>
                 return std::nullopt;
             }
             options.publishEvery = std::stoi(value);
+        } else if (argument == "--throttle") {
+            if (value.size() > 12 || value.find_first_not_of("0123456789") != std::string::npos ||
+                std::stoll(value) == 0) {
+                error = "--throttle needs a number of bytes a second from 1";
+                return std::nullopt;
+            }
+            options.throttle = static_cast<double>(std::stoll(value));
         } else {
             if (value.size() > 5 || value.find_first_not_of("0123456789") != std::string::npos ||
                 std::stoi(value) > 65535) {

@@ -13,7 +13,7 @@
 namespace marlevo::demo {
 
 // How the server runs: marlevo-demo-server [--host 127.0.0.1] [--port N] [--data DIR] [--memory]
-// [--public-url URL] [--publish-every SECONDS]
+// [--public-url URL] [--publish-every SECONDS] [--throttle BYTES_PER_SECOND]
 struct ServerOptions {
     std::string host = "127.0.0.1";
     int port = 8080;  // 0: any free port
@@ -29,6 +29,8 @@ struct ServerOptions {
     // Publish a new article every so many seconds while running (none: only the sample ones).
     std::optional<double> publishEvery;
 
+    double throttle = 0;  // bytes a second for the generated packages; 0: as fast as it goes
+
     HttpLimits http;
     AccountLimitRules accountLimits;
     std::chrono::seconds sessionLifetime = std::chrono::hours(24 * 30);
@@ -36,7 +38,7 @@ struct ServerOptions {
 
     static constexpr char kUsage[] =
         "usage: marlevo-demo-server [--host 127.0.0.1] [--port N] [--data DIR] [--memory] [--public-url URL] "
-        "[--publish-every SECONDS]";
+        "[--publish-every SECONDS] [--throttle BYTES_PER_SECOND]";
 
     // The options of a command line (without the program name); std::nullopt and a message for
     // anything it does not understand.

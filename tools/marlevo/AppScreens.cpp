@@ -4,6 +4,7 @@
 #include "src/App/RegisterViewController.h"
 #include "src/Core/Model/HomeListDATAS.h"
 #include "src/UI/App/AppViewController.h"
+#include "src/UI/DownLoad/DownLoadViewController.h"
 #include "src/UI/Home/AdDetailViewController.h"
 #include "src/UI/Home/HomeViewController.h"
 #include "src/UI/News/NewDetailViewController.h"
@@ -53,6 +54,7 @@ ScreenCatalogue ScreenCatalogue::appScreens() {
     catalogue.add("AppViewController", screen<AppViewController>());
     catalogue.add("AdministrateViewController", screen<AdministrateViewController>());
     catalogue.add("MessageDetailViewController", screen<MessageDetailViewController>());
+    catalogue.add("DownLoadViewController", screen<DownLoadViewController>());
     catalogue.add("NewDetailViewController", article);
     catalogue.add("AdDetailViewController", adPage);
     catalogue.add("LoginViewController", screen<LoginViewController>());

@@ -40,6 +40,8 @@ struct Command {
         Screen,
         Help,
         Quit,
+        Delete,
+        Opened,
     };
     enum class Direction { Left, Right, Back, Up, Down };
 
@@ -51,9 +53,12 @@ struct Command {
     std::string text;
     // open: what the screen is opened with ("" when nothing).
     std::string argument;
-    // row: the section and row; tab: the index; link: the link's number.
+    // row, delete and "tap TEXT in row S N": the section and row; tab: the index; link: the link's
+    // number.
     int section = 0;
     int row = 0;
+    // tap: only inside the cell of that row.
+    bool inRow = false;
     std::optional<int> index;
     // swipe and scroll.
     Direction direction = Direction::Left;

@@ -27,6 +27,9 @@ struct Syntax {
 constexpr std::array kCommands{
     Syntax{"tap", Kind::Tap, "tap TEXT | tap #TAG",
            "tap what shows the text (a button, a row, a bar item) or has the tag"},
+    Syntax{"tap", Kind::Tap, "tap TEXT in row S N", "tap what shows the text inside row N of section S"},
+    Syntax{"delete", Kind::Delete, "delete S N", "swipe-delete row N of section S of the list on screen"},
+    Syntax{"opened", Kind::Opened, "opened", "list the URLs the app asked the system to open"},
     Syntax{"row", Kind::Row, "row N | row SECTION N", "tap row N (of section SECTION) of the list on screen"},
     Syntax{"type", Kind::Type, "type FIELD TEXT",
            "type into the field showing FIELD (its placeholder or text) or #TAG"},
@@ -236,6 +239,52 @@ private:
     std::string error_;
 };
 
+struct InRow {
+    bool ok = true;
+    std::string why;
+};
+
+// "TEXT in row S N" (TEXT quoted or not): fills the command and answers; nullopt when the
+// arguments do not end that way.
+std::optional<InRow> splitInRow(std::string_view arguments, const std::string& rest, Command& command) {
+    static constexpr std::string_view kMarker = " in row ";
+    const std::size_t at = rest.rfind(kMarker);
+    if (at == std::string::npos) {
+        return std::nullopt;
+    }
+    std::string_view place = std::string_view(rest).substr(at + kMarker.size());
+    std::string error;
+    auto first = takeWord(place, error);
+    auto second = takeWord(place, error);
+    if (!first || !second || !trim(place).empty()) {
+        return std::nullopt;
+    }
+    auto section = toInt(*first);
+    auto row = toInt(*second);
+    if (!section || !row || *section < 0 || *row < 0) {
+        return InRow{false, "rows and sections are numbers from 0"};
+    }
+    std::string_view text = trim(std::string_view(rest).substr(0, at));
+    std::string target(text);
+    if (startsQuoted(arguments)) {
+        std::string quoteError;
+        auto quoted = takeQuoted(text, quoteError);
+        if (!quoted || !trim(text).empty()) {
+            return InRow{false, quoteError.empty() ? "a quoted text must stand apart from what follows it"
+                                                   : quoteError};
+        }
+        target = *quoted;
+    }
+    if (target.empty()) {
+        return InRow{false, "tap what?"};
+    }
+    command.target.text = target;
+    command.inRow = true;
+    command.section = *section;
+    command.row = *row;
+    return InRow{};
+}
+
 CommandParser::Result parseArguments(const Syntax& syntax, std::string_view arguments) {
     LineReader in(syntax, arguments);
     Command command;
@@ -246,9 +295,27 @@ CommandParser::Result parseArguments(const Syntax& syntax, std::string_view argu
             if (!text) {
                 return in.fail(in.whyMissing("tap what?"));
             }
+            if (auto place = splitInRow(arguments, *text, command)) {
+                if (!place->ok) {
+                    return in.fail(place->why);
+                }
+                return in.done(command);
+            }
             if (auto error = readTarget(*text, startsQuoted(arguments), command.target)) {
                 return in.fail(*error);
             }
+            return in.done(command);
+        }
+        case Kind::Delete: {
+            auto first = in.word();
+            auto second = in.word();
+            auto a = first ? toInt(*first) : std::nullopt;
+            auto b = second ? toInt(*second) : std::nullopt;
+            if (!a || !b || *a < 0 || *b < 0) {
+                return in.fail("delete needs a section and a row, numbers from 0");
+            }
+            command.section = *a;
+            command.row = *b;
             return in.done(command);
         }
         case Kind::Row: {
@@ -400,6 +467,7 @@ CommandParser::Result parseArguments(const Syntax& syntax, std::string_view argu
         case Kind::Screen:
         case Kind::Help:
         case Kind::Quit:
+        case Kind::Opened:
             return in.done(command);
     }
     return in.fail("not understood");

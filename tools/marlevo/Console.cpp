@@ -126,6 +126,11 @@ Console::Outcome Console::execute(const Command& command) {
         case Kind::Row:
             outcome = screenCommands_.tapRow(command);
             break;
+        case Kind::Delete:
+            outcome = screenCommands_.deleteRow(command);
+            break;
+        case Kind::Opened:
+            return opened();
         case Kind::Type:
             outcome = screenCommands_.type(command);
             break;
@@ -193,6 +198,18 @@ Console::Outcome Console::snap(const Command& command) {
     }
     out_ << "saved " << command.text << " (" << result.width << " x " << result.height << " pixels)\n"
          << std::flush;
+    return ok();
+}
+
+Console::Outcome Console::opened() {
+    const auto& urls = platform::Application::shared().openedURLs();
+    if (urls.empty()) {
+        out_ << "opened: nothing\n";
+    }
+    for (const std::string& url : urls) {
+        out_ << "opened: " << url << "\n";
+    }
+    out_ << std::flush;
     return ok();
 }
 

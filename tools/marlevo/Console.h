@@ -51,6 +51,8 @@ public:
 private:
     Outcome snap(const Command& command);
     Outcome expect(const Command& command);
+    // Prints the URLs the app asked the system to open, oldest first.
+    Outcome opened();
     Outcome wait(const Command& command);
     // Runs the loop until the predicate holds or the limit (real seconds) has passed.
     bool waitFor(const std::function<bool()>& predicate, double limitSeconds);

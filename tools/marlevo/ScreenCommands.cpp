@@ -98,6 +98,9 @@ std::shared_ptr<View> ScreenCommands::findField(const Target& target) {
 }
 
 CommandOutcome ScreenCommands::tap(const Command& command) {
+    if (command.inRow) {
+        return tapInRow(command);
+    }
     auto window = keyWindow();
     if (!window) {
         return failed(kNoWindow);
@@ -152,17 +155,18 @@ CommandOutcome ScreenCommands::tap(const Command& command) {
     return failed(candidates.empty() ? "nothing on screen shows " + quoted(text) : firstFailure);
 }
 
-CommandOutcome ScreenCommands::tapRow(const Command& command) {
+std::shared_ptr<View> ScreenCommands::rowCell(const platform::IndexPath& path, std::string& why) {
     auto window = keyWindow();
     if (!window) {
-        return failed(kNoWindow);
+        why = kNoWindow;
+        return nullptr;
     }
     ScreenActions actions(window);
-    const platform::IndexPath path{command.section, command.row};
     auto table = frontMost(actions, [&](View& candidate) { return candidate.hasRow(path); });
     if (!table) {
-        return failed("no list on screen has row " + std::to_string(path.row) +
-                      (path.section > 0 ? " in section " + std::to_string(path.section) : ""));
+        why = "no list on screen has row " + std::to_string(path.row) +
+              (path.section > 0 ? " in section " + std::to_string(path.section) : "");
+        return nullptr;
     }
     auto cell = table->viewForRow(path);
     if (!cell || !actions.isOnScreen(*cell)) {
@@ -171,9 +175,75 @@ CommandOutcome ScreenCommands::tapRow(const Command& command) {
         cell = table->viewForRow(path);
     }
     if (!cell) {
-        return failed("the list shows no cell for row " + std::to_string(path.row));
+        why = "the list shows no cell for row " + std::to_string(path.row);
     }
+    return cell;
+}
+
+CommandOutcome ScreenCommands::tapRow(const Command& command) {
+    std::string why;
+    auto cell = rowCell(platform::IndexPath{command.section, command.row}, why);
+    if (!cell) {
+        return failed(why);
+    }
+    ScreenActions actions(keyWindow());
     return outcomeOf(actions.tap(*cell), actions);
+}
+
+CommandOutcome ScreenCommands::tapInRow(const Command& command) {
+    std::string why;
+    auto cell = rowCell(platform::IndexPath{command.section, command.row}, why);
+    if (!cell) {
+        return failed(why);
+    }
+    ScreenActions actions(keyWindow());
+    const std::string& text = command.target.text;
+    // Inside the cell only: exact matches first, the first that takes the tap wins.
+    std::vector<std::shared_ptr<View>> candidates;
+    for (Match match : {Match::Exact, Match::Contains}) {
+        for (View* view : actions.visibleViews()) {
+            bool inside = false;
+            for (View* v = view; v != nullptr && !inside; v = v->superview()) {
+                inside = v == cell.get();
+            }
+            const bool seen = std::any_of(candidates.begin(), candidates.end(),
+                                          [view](const auto& candidate) { return candidate.get() == view; });
+            if (inside && !seen && ScreenActions::showsText(*view, text, match)) {
+                if (auto candidate = shared(view)) {
+                    candidates.push_back(std::move(candidate));
+                }
+            }
+        }
+    }
+    std::string firstFailure;
+    for (const auto& candidate : candidates) {
+        if (actions.tap(*candidate)) {
+            return ok();
+        }
+        if (firstFailure.empty()) {
+            firstFailure = actions.lastError();
+        }
+    }
+    return failed(candidates.empty() ? "row " + std::to_string(command.section) + " " +
+                                           std::to_string(command.row) + " shows no " + quoted(text)
+                                     : firstFailure);
+}
+
+CommandOutcome ScreenCommands::deleteRow(const Command& command) {
+    const platform::IndexPath path{command.section, command.row};
+    std::string why;
+    auto cell = rowCell(path, why);
+    if (!cell) {
+        return failed(why);
+    }
+    ScreenActions actions(keyWindow());
+    auto table = frontMost(actions, [&](View& candidate) { return candidate.hasRow(path); });
+    if (!table || !table->deleteRow(path)) {
+        return failed("row " + std::to_string(path.section) + " " + std::to_string(path.row) +
+                      " cannot be deleted");
+    }
+    ScreenActions::runUntilIdle();
+    return ok();
 }
 
 CommandOutcome ScreenCommands::type(const Command& command) {

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/ui/IndexPath.h"
 #include "tools/marlevo/Command.h"
 #include "tools/marlevo/CommandOutcome.h"
 #include "tools/marlevo/ConsoleSettings.h"
@@ -22,6 +23,8 @@ public:
 
     CommandOutcome tap(const Command& command);
     CommandOutcome tapRow(const Command& command);
+    // "delete S N": a swipe-delete of the row of the front-most list that has it.
+    CommandOutcome deleteRow(const Command& command);
     CommandOutcome type(const Command& command);
     CommandOutcome back();
     CommandOutcome swipe(const Command& command);
@@ -34,6 +37,11 @@ public:
     static std::shared_ptr<platform::View> findField(const Target& target);
 
 private:
+    // "tap TEXT in row S N": what shows the text inside that row's cell.
+    CommandOutcome tapInRow(const Command& command);
+    // The front-most list with the row, and the row's cell scrolled into view.
+    std::shared_ptr<platform::View> rowCell(const platform::IndexPath& path, std::string& why);
+
     const ConsoleSettings& settings_;
 };
 

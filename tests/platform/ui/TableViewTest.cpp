@@ -379,3 +379,35 @@ TEST_F(TableViewTest, LoadsOnItsFirstLayoutAndFollowsItsWidth) {
     EXPECT_EQ(table->contentSize(), (Size{200, 4400}));
     EXPECT_EQ(rows->displayed.size(), 10u);  // the same cells, moved
 }
+
+TEST_F(TableViewTest, AnUpdateWhoseRowCountsDoNotFollowIsLoggedAsAnError) {
+    struct Case {
+        const char* name;
+        std::vector<int> countsAfter;  // what the data source says once the rows changed
+        bool deleting;
+        std::vector<IndexPath> rows;
+        bool consistent;
+    };
+    const std::vector<Case> cases = {
+        {"one deleted, one fewer", {4, 2}, true, {{0, 1}}, true},
+        {"one deleted, the count unchanged", {5, 2}, true, {{0, 1}}, false},
+        {"deleted from the wrong section", {5, 1}, true, {{0, 1}}, false},
+        {"two inserted, two more", {5, 4}, false, {{1, 0}, {1, 1}}, true},
+        {"inserted into a section that is not there", {5, 2}, false, {{3, 0}}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LogCapture log;
+        rows->counts = {5, 2};
+        auto table = makeTable();
+        table->reloadData();
+        rows->counts = c.countsAfter;
+        if (c.deleting) {
+            table->deleteRowsAtIndexPaths(c.rows, TableViewRowAnimation::Automatic);
+        } else {
+            table->insertRowsAtIndexPaths(c.rows, TableViewRowAnimation::Automatic);
+        }
+        EXPECT_EQ(log.contains("TableView: invalid"), !c.consistent);
+        EXPECT_EQ(table->numberOfRowsInSection(0), c.countsAfter[0]);  // reloaded all the same
+    }
+}

@@ -45,6 +45,21 @@ Command row(int section, int index) {
     return command;
 }
 
+Command inRow(std::string text, int section, int index) {
+    Command command = withTarget(Kind::Tap, std::move(text));
+    command.inRow = true;
+    command.section = section;
+    command.row = index;
+    return command;
+}
+
+Command deleting(int section, int index) {
+    Command command = make(Kind::Delete);
+    command.section = section;
+    command.row = index;
+    return command;
+}
+
 Command moving(Kind kind, Direction direction) {
     Command command = make(kind);
     command.direction = direction;
@@ -84,7 +99,13 @@ TEST(CommandParserTest, ReadsEveryCommandWithItsArguments) {
         {"tap #12", withTarget(Kind::Tap, "", 12)},
         {"tap \"#12\"", withTarget(Kind::Tap, "#12")},
         {"tap \"say \\\"hi\\\"\"", withTarget(Kind::Tap, "say \"hi\"")},
+        {"tap 下载 in row 0 1", inRow("下载", 0, 1)},
+        {"tap \"in row 2 3\" in row 1 0", inRow("in row 2 3", 1, 0)},
+        {"tap Log in row 0 4", inRow("Log", 0, 4)},
+        {"tap go in row 5", withTarget(Kind::Tap, "go in row 5")},
         {"row 3", row(0, 3)},
+        {"delete 1 0", deleting(1, 0)},
+        {"opened", make(Kind::Opened)},
         {"row 1 0", row(1, 0)},
         {"type 手机号 13800000000", typing({"手机号", {}}, "13800000000")},
         {"type \"Phone number\" 138 0000", typing({"Phone number", {}}, "138 0000")},
@@ -126,6 +147,13 @@ TEST(CommandParserTest, RefusesBadLinesSayingWhy) {
         {"tap", "tap: tap what?"},
         {"tap #x1", "is not a tag"},
         {"tap \"open", "a quoted text is not closed"},
+        {"tap 下载 in row -1 0", "numbers from 0"},
+        {"tap \"x\"y in row 0 0", "must stand apart"},
+        {"delete", "section and a row"},
+        {"delete 1", "section and a row"},
+        {"delete a b", "section and a row"},
+        {"delete 1 2 3", "unexpected \"3\""},
+        {"opened now", "unexpected \"now\""},
         {"row", "which row?"},
         {"row -1", "numbers from 0"},
         {"row two", "numbers from 0"},
@@ -161,8 +189,9 @@ TEST(CommandParserTest, RefusesBadLinesSayingWhy) {
 
 TEST(CommandParserTest, HelpNamesEveryCommand) {
     const std::string help = CommandParser::help();
-    for (const char* name : {"tap", "row", "type", "return", "back", "swipe", "scroll", "alert", "tab",
-                             "push", "network", "wait", "open", "snap", "expect", "screen", "help", "quit"}) {
+    for (const char* name :
+         {"tap",     "row",  "type", "return", "back",   "swipe",  "scroll", "alert", "tab",    "push",
+          "network", "wait", "open", "snap",   "expect", "screen", "help",   "quit",  "delete", "opened"}) {
         EXPECT_NE(help.find(std::string("  ") + name), std::string::npos) << name;
         EXPECT_TRUE(CommandParser::parse(name).command ||
                     CommandParser::parse(name).error.find("unknown") == std::string::npos)

@@ -1,0 +1,244 @@
+#include "src/UI/DownLoad/DownLoadViewController.h"
+
+#include "platform/foundation/AppEnvironment.h"
+#include "platform/foundation/BindWeak.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/services/Analytics.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/TableViewHeaderFooterView.h"
+#include "src/App/Base/ColorHex.h"
+#include "src/App/Base/RW_Segment_View.h"
+#include "src/Core/State/UrlConfig.h"
+#include "src/UI/DownLoad/Model/DownLoadListOperation.h"
+
+namespace marlevo {
+
+namespace {
+
+constexpr char kBackground[] = "#F3F3F3";
+constexpr char kCellIdentifier[] = "NewsDetailTableViewCell";
+constexpr char kInProgressHeader[] = "正在下载（%lu）";
+constexpr char kFinishedHeader[] = "下载完成（%lu）";
+constexpr char kPageLabel[] = "个人收藏-[%@]";
+constexpr int kFirstFullScreenMajorVersion = 7;
+constexpr double kNavigationBarHeight = 64;
+constexpr double kOldNavigationBarHeight = 44;
+
+// The sample packages of the demo server: four sizes, a name it does not have, a name that repeats
+// (queued twice, the second is refused) and the smallest again under a Chinese name.
+struct SamplePackage {
+    const char* fileName;
+    const char* path;
+};
+constexpr SamplePackage kSamples[] = {
+    {"Marlevo 1M", "downloads/marlevo-1m.ipa"},     {"Marlevo 16M", "downloads/marlevo-16m.ipa"},
+    {"Marlevo 256M", "downloads/marlevo-256m.ipa"}, {"Marlevo 1G", "downloads/marlevo-1g.ipa"},
+    {"缺失的包", "downloads/missing.ipa"},          {"Marlevo 16M", "downloads/marlevo-16m.ipa"},
+    {"资讯 离线包", "downloads/marlevo-1m.ipa"},
+};
+
+std::string filled(std::string_view pattern, std::string_view placeholder, const std::string& value) {
+    std::string text(pattern);
+    if (const std::size_t at = text.find(placeholder); at != std::string::npos) {
+        text.replace(at, placeholder.size(), value);
+    }
+    return text;
+}
+
+}  // namespace
+
+DownLoadViewController::DownLoadViewController() : finishedList_(std::make_shared<RecordList>()) {}
+
+DownLoadViewController::~DownLoadViewController() {
+    if (platform::AppEnvironment::exists()) {
+        platform::AppEnvironment::current().notificationCenter().removeObserver(this);
+    }
+}
+
+void DownLoadViewController::viewDidLoad() {
+    CommSegListController::viewDidLoad();
+    setTitle(kTitle);
+    buttonTitleArray().push_back(kTitle);
+    view()->setBackgroundColor(colorWithHexString(kBackground));
+    tempFileList_.clear();
+    finishedList_ = std::make_shared<RecordList>();
+    segmentView()->setCurrentIndex(currentIndex());
+    segmentView()->setButtonTitleArray(buttonTitleArray());
+
+    const auto& device = platform::AppEnvironment::current().device();
+    const double barHeight = device.systemMajorVersion() < kFirstFullScreenMajorVersion
+                                 ? kOldNavigationBarHeight
+                                 : kNavigationBarHeight;
+    tableScrollview()->setFrame(
+        platform::Rect(0, 0, device.screenWidth, view()->frame().height() - barHeight));
+    tableScrollview()->setBackgroundColor(platform::Color::clear());
+    greatTableView(buttonTitleArray());
+    view()->addSubview(tableScrollview());
+    addBackNavItem();
+
+    // The finished section shows the queue's own list; a transfer's end updates the rows.
+    auto& center = platform::AppEnvironment::current().notificationCenter();
+    center.addObserver(
+        DownLoadListOperation::kSuccNotification, nullptr,
+        platform::bindWeak(this, [](DownLoadViewController& self,
+                                    const platform::Notification& n) { self.transferEnded(n, true); }),
+        this);
+    center.addObserver(
+        DownLoadListOperation::kFailedNotification, nullptr,
+        platform::bindWeak(this, [](DownLoadViewController& self,
+                                    const platform::Notification& n) { self.transferEnded(n, false); }),
+        this);
+    finishedList_ = DownLoadListOperation::downLoadListOperation()->finishedlist();
+    loadDataSource();
+}
+
+void DownLoadViewController::viewDidAppear(bool animated) {
+    CommSegListController::viewDidAppear(animated);
+    platform::Analytics::shared().beginLogPageView(pageLabel());
+}
+
+void DownLoadViewController::viewDidDisappear(bool animated) {
+    CommSegListController::viewDidDisappear(animated);
+    platform::Analytics::shared().endLogPageView(pageLabel());
+}
+
+std::string DownLoadViewController::pageLabel() const {
+    return filled(kPageLabel, "%@", className());
+}
+
+void DownLoadViewController::backBtnAction(platform::Button&) {
+    if (auto navigation = navigationController()) {
+        navigation->popViewController(true);
+    }
+}
+
+void DownLoadViewController::loadDataSource() {
+    const std::string base = UrlConfig::baseUrl().value_or(std::string());
+    for (const SamplePackage& sample : kSamples) {
+        auto record = std::make_shared<AppListDATAS>();
+        record->setFILENAME(std::string(sample.fileName));
+        record->setURL(base + sample.path);
+        tempFileList_.push_back(std::move(record));
+    }
+    if (auto* table = this->table()) {
+        table->reloadData();
+    }
+}
+
+void DownLoadViewController::reloadDowndingArr() {
+    auto queue = DownLoadListOperation::downLoadListOperation();
+    finishedList_ = queue->finishedlist();
+    tempFileList_ = queue->getTempFiles();
+    if (auto* table = this->table()) {
+        table->reloadData();
+    }
+}
+
+std::shared_ptr<DownloadingTaskCell::RowState> DownLoadViewController::stateOf(
+    const std::shared_ptr<AppListDATAS>& record) {
+    auto& state = rowStates_[record.get()];
+    if (!state) {
+        state = std::make_shared<DownloadingTaskCell::RowState>();
+    }
+    return state;
+}
+
+void DownLoadViewController::transferEnded(const platform::Notification& notification, bool filed) {
+    for (const auto& record : tempFileList_) {
+        if (record.get() != notification.object) {
+            continue;
+        }
+        auto state = stateOf(record);
+        if (filed) {
+            state->downloadState = 4;
+        } else if (state->downloadState == 2 || state->downloadState == 3) {
+            state->downloadState = 6;
+        }
+    }
+    if (auto* table = this->table()) {
+        table->reloadData();
+    }
+}
+
+int DownLoadViewController::numberOfSectionsInTableView(platform::TableView&) {
+    return 2;
+}
+
+int DownLoadViewController::numberOfRowsInSection(platform::TableView&, int section) {
+    return static_cast<int>(section == 0 ? tempFileList_.size() : finishedList_->size());
+}
+
+std::shared_ptr<platform::TableViewCell> DownLoadViewController::cellForRowAtIndexPath(
+    platform::TableView& tableView, platform::IndexPath indexPath) {
+    auto cell = std::dynamic_pointer_cast<DownloadingTaskCell>(
+        tableView.dequeueReusableCellWithIdentifier(kCellIdentifier));
+    if (!cell) {
+        cell = platform::View::make<DownloadingTaskCell>(kCellIdentifier);
+        cell->setDelegate(std::dynamic_pointer_cast<DownloadingTaskCellDelegate>(weak_from_this().lock()));
+    }
+    const RecordList& list = indexPath.section == 0 ? tempFileList_ : *finishedList_;
+    if (indexPath.row < 0 || indexPath.row >= static_cast<int>(list.size())) {
+        return cell;
+    }
+    const auto& record = list[static_cast<std::size_t>(indexPath.row)];
+    if (indexPath.section == 0) {
+        cell->bind(record, indexPath, stateOf(record), DownLoadListOperation::downLoadListOperation());
+    } else {
+        cell->bindFinished(record, indexPath);
+    }
+    return cell;
+}
+
+std::optional<double> DownLoadViewController::heightForRowAtIndexPath(platform::TableView&,
+                                                                      platform::IndexPath) {
+    return kRowHeight;
+}
+
+std::optional<double> DownLoadViewController::heightForHeaderInSection(platform::TableView&, int) {
+    return kHeaderHeight;
+}
+
+std::shared_ptr<platform::View> DownLoadViewController::viewForHeaderInSection(platform::TableView&,
+                                                                               int section) {
+    const std::size_t count = section == 0 ? tempFileList_.size() : finishedList_->size();
+    const char* pattern = section == 0 ? kInProgressHeader : kFinishedHeader;
+    auto header = platform::View::make<platform::TableViewHeaderFooterView>(
+        filled(pattern, "%lu", std::to_string(count)));
+    return header;
+}
+
+void DownLoadViewController::didSelectRowAtIndexPath(platform::TableView& tableView,
+                                                     platform::IndexPath indexPath) {
+    tableView.deselectRowAtIndexPath(indexPath, true);
+}
+
+bool DownLoadViewController::canEditRowAtIndexPath(platform::TableView&, platform::IndexPath indexPath) {
+    return indexPath.section == 1;
+}
+
+void DownLoadViewController::commitEditingStyle(platform::TableView& tableView,
+                                                platform::TableViewCellEditingStyle style,
+                                                platform::IndexPath indexPath) {
+    if (style != platform::TableViewCellEditingStyle::Delete || indexPath.section != 1 || indexPath.row < 0 ||
+        indexPath.row >= static_cast<int>(finishedList_->size())) {
+        return;
+    }
+    const auto record = (*finishedList_)[static_cast<std::size_t>(indexPath.row)];
+    auto queue = DownLoadListOperation::downLoadListOperation();
+    if (finishedList_ != queue->finishedlist() || !queue->removeFinishedFile(record)) {
+        std::erase(*finishedList_, record);
+    }
+    tableView.deleteRowsAtIndexPaths({indexPath}, platform::TableViewRowAnimation::Automatic);
+}
+
+void DownLoadViewController::starOrStopButClected(long long tag) {
+    if (tag < 0 || tag >= static_cast<long long>(tempFileList_.size())) {
+        return;
+    }
+    const auto& record = tempFileList_[static_cast<std::size_t>(tag)];
+    record->setWillDownloading(true);
+    record->setIsDownloading(false);
+}
+
+}  // namespace marlevo

@@ -1,0 +1,251 @@
+#include "src/UI/DownLoad/DownLoadViewController.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/foundation/Log.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/services/Analytics.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/ProgressView.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/Window.h"
+#include "src/Core/State/UrlConfig.h"
+#include "src/UI/DownLoad/DownloadingTaskCell.h"
+#include "src/UI/DownLoad/Model/DownLoadListOperation.h"
+#include "tests/support/FixtureServer.h"
+#include "tests/support/ScreenDriver.h"
+#include "tests/support/TestEnvironment.h"
+
+namespace marlevo {
+namespace {
+
+using platform::IndexPath;
+using testsupport::FixtureFileOptions;
+namespace fs = std::filesystem;
+
+constexpr double kLimit = 30;
+
+FixtureFileOptions slowly() {
+    FixtureFileOptions options;
+    options.chunkSize = 8192;
+    options.pauseBetweenChunks = 0.01;
+    return options;
+}
+
+class DownLoadScreenTest : public testsupport::EnvironmentTest {
+protected:
+    explicit DownLoadScreenTest(double screenHeight = 568) {
+        environment_.env().device().screenHeight = screenHeight;
+        UrlConfig::setBaseUrlOverride(server_.url(""));
+        window_ = platform::View::make<platform::Window>(platform::Rect(0, 0, 320, screenHeight));
+        window_->setRootViewController(navigation_);
+        window_->makeKeyAndVisible();
+        navigation_->pushViewController(screen_, false);
+        environment_.loop().runUntilIdle();
+        window_->layoutIfNeeded();
+        driver_ = std::make_unique<testsupport::ScreenDriver>();
+    }
+
+    platform::TableView& table() { return *screen_->table(); }
+    // The row's cell, scrolled into view when it is not on screen (shown() only looks).
+    DownloadingTaskCell* cell(int section, int row) {
+        if (shown(section, row) == nullptr && row < table().numberOfRowsInSection(section)) {
+            table().scrollToRowAtIndexPath({section, row}, platform::TableViewScrollPosition::None, false);
+        }
+        return shown(section, row);
+    }
+    DownloadingTaskCell* shown(int section, int row) {
+        window_->layoutIfNeeded();
+        return dynamic_cast<DownloadingTaskCell*>(
+            table().cellForRowAtIndexPath(IndexPath{section, row}).get());
+    }
+    std::string title(int section, int row) {
+        auto* shown = cell(section, row);
+        return shown ? shown->starOrStopBut().currentTitle().value_or("") : "(no cell)";
+    }
+    bool barShown(int row) { return !cell(0, row)->downDingprogres().isHidden(); }
+    void tapAction(int row) {
+        table().scrollToRowAtIndexPath({0, row}, platform::TableViewScrollPosition::Middle, false);
+        auto* shown = cell(0, row);
+        ASSERT_NE(shown, nullptr);
+        ASSERT_TRUE(driver_->tap(shown->starOrStopBut())) << driver_->lastError();
+    }
+    bool runUntilTitle(int row, const std::string& expected) {
+        return driver_->runUntil([&] { return title(0, row) == expected; }, kLimit);
+    }
+    fs::path files() const { return environment_.home() / "Documents" / "DownLoad" / "files"; }
+
+    testsupport::FixtureServer server_;
+    std::shared_ptr<platform::Window> window_;
+    std::shared_ptr<platform::NavigationController> navigation_ =
+        platform::NavigationController::withRoot(platform::ViewController::make<platform::ViewController>());
+    std::shared_ptr<DownLoadViewController> screen_ =
+        platform::ViewController::make<DownLoadViewController>();
+    std::unique_ptr<testsupport::ScreenDriver> driver_;
+};
+
+TEST_F(DownLoadScreenTest, TwoSectionsOfSixtyFivePointRowsWithTheSampleRecords) {
+    EXPECT_EQ(screen_->title(), "我的下载");
+    driver_->expectByText("正在下载（7）");
+    driver_->expectByText("下载完成（0）");
+    EXPECT_EQ(table().numberOfSections(), 2);
+    ASSERT_EQ(table().numberOfRowsInSection(0), 7);
+    EXPECT_EQ(table().rectForRowAtIndexPath({0, 0}).height(), 65);
+    EXPECT_EQ(table().frame(), platform::Rect(0, 0, 320, 568 - 64));
+
+    const std::vector<std::string> names = {"Marlevo 1M", "Marlevo 16M", "Marlevo 256M", "Marlevo 1G",
+                                            "缺失的包",   "Marlevo 16M", "资讯 离线包"};
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        EXPECT_EQ(screen_->tempFileList()[i]->fILENAME(), names[i]);
+        EXPECT_EQ(screen_->tempFileList()[i]->uRL().value_or("").rfind(server_.url("downloads/"), 0), 0u);
+    }
+    DownloadingTaskCell* row = cell(0, 0);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->titleLabelInCell().text(), "Marlevo 1M");
+    EXPECT_EQ(row->titleLabelInCell().frame(), platform::Rect(70, 12, 140, 20));
+    EXPECT_EQ(row->downLoadingState().text(), "下载中");
+    EXPECT_EQ(row->downLoadingState().frame(), platform::Rect(70, 32, 80, 20));
+    EXPECT_EQ(row->downDingprogres().frame(), platform::Rect(70, 52, 130, 5));
+    EXPECT_EQ(row->starOrStopBut().frame(), platform::Rect(250, 20, 56, 26));
+    EXPECT_EQ(row->pauseOneRequestBut().frame(), platform::Rect(200, 20, 45, 30));
+    EXPECT_EQ(title(0, 0), "下载");
+    EXPECT_FALSE(barShown(0));
+    EXPECT_FALSE(row->downDingprogres().isUserInteractionEnabled());
+
+    const auto& events = platform::Analytics::shared().events();
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back().kind, platform::Analytics::Event::Kind::PageViewBegin);
+    EXPECT_EQ(events.back().label, "个人收藏-[DownLoadViewController]");
+}
+
+TEST_F(DownLoadScreenTest, TheStateWalkFromDownloadToInstall) {
+    const std::string bytes(200000, 'p');
+    server_.serveBytes("downloads/marlevo-1m.ipa", bytes, slowly());
+    tapAction(0);
+    EXPECT_EQ(title(0, 0), "暂停");
+    EXPECT_TRUE(barShown(0));
+    ASSERT_TRUE(driver_->runUntil([&] { return cell(0, 0)->downDingprogres().progress() > 0; }, kLimit));
+    tapAction(0);
+    EXPECT_EQ(title(0, 0), "继续");
+    EXPECT_TRUE(barShown(0));
+    // The bar shows the whole file's share: "totalRead" of "total".
+    const double kept =
+        static_cast<double>(fs::file_size(environment_.home() / "Documents/DownLoad/Temp/Marlevo 1M"));
+    EXPECT_NEAR(cell(0, 0)->downDingprogres().progress(), kept / 200000, 1e-6);
+    tapAction(0);
+    EXPECT_EQ(title(0, 0), "暂停");
+
+    ASSERT_TRUE(runUntilTitle(0, "安装"));
+    EXPECT_FALSE(barShown(0));
+    driver_->expectByText("下载完成（1）");
+    EXPECT_EQ(title(1, 0), "完成");
+    EXPECT_FALSE(cell(1, 0)->starOrStopBut().isEnabled());
+    EXPECT_EQ(screen_->tempFileList()[0]->willDownloading(), true);
+    EXPECT_EQ(screen_->tempFileList()[0]->isDownloading(), false);
+
+    tapAction(0);
+    EXPECT_EQ(title(0, 0), "安装");
+    const auto& opened = platform::Application::shared().openedURLs();
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].rfind("itms-services://?action=download-manifest&url=https://127.0.0.1:8443/", 0),
+              0u);
+    EXPECT_NE(opened[0].find("/Documents/DownLoad/files/Marlevo%201M.plist"), std::string::npos);
+}
+
+TEST_F(DownLoadScreenTest, OfTwoStartedRowsOnlyTheOneThatFinishedShowsInstall) {
+    server_.serveBytes("downloads/marlevo-1m.ipa", std::string(1000, 'a'));
+    server_.serveBytes("downloads/marlevo-16m.ipa", std::string(400000, 'b'), slowly());
+    tapAction(1);
+    tapAction(0);
+    EXPECT_EQ(title(0, 0), "暂停");
+    ASSERT_TRUE(runUntilTitle(1, "安装"));
+    EXPECT_EQ(title(0, 0), "暂停");  // waiting its turn
+    EXPECT_EQ(title(0, 5), "下载");  // the same URL, another record: not this row's transfer
+    ASSERT_TRUE(runUntilTitle(0, "安装"));
+    EXPECT_EQ(table().numberOfRowsInSection(1), 2);
+}
+
+TEST_F(DownLoadScreenTest, AFailureOffersRetryWhichQueuesAgain) {
+    tapAction(4);  // nothing served there yet: 404
+    ASSERT_TRUE(runUntilTitle(4, "重试"));
+    EXPECT_TRUE(barShown(4));
+    server_.serveBytes("downloads/missing.ipa", std::string(5000, 'm'));
+    tapAction(4);
+    EXPECT_EQ(title(0, 4), "暂停");
+    ASSERT_TRUE(runUntilTitle(4, "安装"));
+    EXPECT_EQ(server_.requestCount("downloads/missing.ipa"), 2u);
+}
+
+TEST_F(DownLoadScreenTest, ARefusedQueueingAndADeleteLeaveTheRowAtDownload) {
+    server_.serveBytes("downloads/marlevo-16m.ipa", std::string(400000, 'b'), slowly());
+    tapAction(1);
+    tapAction(5);  // the same name: refused with the alert
+    const auto alerts = platform::AlertView::pending();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0]->message(), "Marlevo 16M已经进入下载队列");
+    EXPECT_EQ(title(0, 5), "下载");
+    EXPECT_FALSE(barShown(5));
+    ASSERT_TRUE(driver_->pressAlertButton("确定"));
+
+    ASSERT_TRUE(driver_->tap(cell(0, 1)->pauseOneRequestBut()));
+    EXPECT_EQ(title(0, 1), "下载");
+    EXPECT_FALSE(barShown(1));
+    // The cancelled transfer's end does not turn the row into a failure.
+    driver_->runUntil([] { return false; }, 0.2);
+    EXPECT_EQ(title(0, 1), "下载");
+}
+
+class ShortDownLoadScreenTest : public DownLoadScreenTest {
+protected:
+    ShortDownLoadScreenTest() : DownLoadScreenTest(300) {}
+};
+
+TEST_F(ShortDownLoadScreenTest, AReusedRowShowsItsNewRecordsStateAndTheOldOneKeepsIts) {
+    server_.serveBytes("downloads/marlevo-1m.ipa", std::string(400000, 'a'), slowly());
+    tapAction(0);
+    tapAction(0);  // paused: "继续"
+    ASSERT_EQ(title(0, 0), "继续");
+    auto* first = cell(0, 0);
+    table().scrollToRowAtIndexPath({0, 6}, platform::TableViewScrollPosition::Bottom, false);
+    window_->layoutIfNeeded();
+    EXPECT_EQ(shown(0, 0), nullptr);
+    // The row that showed record 0 shows another record now, as that record is.
+    bool reused = false;
+    for (int row = 1; row < 7; ++row) {
+        if (shown(0, row) == first) {
+            reused = true;
+            EXPECT_EQ(title(0, row), "下载");
+            EXPECT_FALSE(barShown(row));
+            EXPECT_EQ(first->starOrStopBut().tag(), row);
+        }
+    }
+    EXPECT_TRUE(reused);
+    table().scrollToRowAtIndexPath({0, 0}, platform::TableViewScrollPosition::Top, false);
+    EXPECT_EQ(title(0, 0), "继续");
+    EXPECT_TRUE(barShown(0));
+}
+
+TEST_F(DownLoadScreenTest, ASwipeDeleteOfAFinishedRowRemovesItsRowAndFiles) {
+    platform::LogCapture log;
+    server_.serveBytes("downloads/marlevo-1m.ipa", std::string(1000, 'a'));
+    tapAction(0);
+    ASSERT_TRUE(runUntilTitle(0, "安装"));
+    ASSERT_TRUE(fs::exists(files() / "Marlevo 1M.ipa"));
+    EXPECT_FALSE(table().swipeDelete({0, 0}));  // only finished rows are edited
+    ASSERT_TRUE(table().swipeDelete({1, 0}));
+    driver_->expectByText("下载完成（0）");
+    EXPECT_EQ(table().numberOfRowsInSection(1), 0);
+    DownLoadListOperation::downLoadListOperation()->waitForFileWork();
+    EXPECT_FALSE(fs::exists(files() / "Marlevo 1M.ipa"));
+    EXPECT_FALSE(fs::exists(files() / "Marlevo 1M.plist"));
+    EXPECT_FALSE(log.contains("TableView: invalid"));
+}
+
+}  // namespace
+}  // namespace marlevo

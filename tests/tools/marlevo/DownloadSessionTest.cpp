@@ -1,0 +1,215 @@
+// A person's downloads session with the console program against the demo server: two packages,
+// a pause and a continue, the install link, the program killed during a transfer, and the next
+// run continuing it to the byte.
+
+#include <gtest/gtest.h>
+#include <openssl/evp.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fcntl.h>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/foundation/PropertyList.h"
+#include "tests/support/TestEnvironment.h"
+#include "tools/demo-server/DemoServer.h"
+#include "tools/demo-server/GeneratedPackages.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using marlevo::demo::DemoServer;
+using marlevo::demo::GeneratedPackages;
+using marlevo::demo::ServerOptions;
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string sha256Hex(const std::string& bytes) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_sha256(), nullptr);
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string out;
+    for (unsigned int i = 0; i < length; ++i) {
+        out += kHex[digest[i] >> 4];
+        out += kHex[digest[i] & 0x0F];
+    }
+    return out;
+}
+
+std::unique_ptr<DemoServer> demoServer(double throttle) {
+    ServerOptions options;
+    options.port = 0;
+    options.memory = true;
+    options.dataDir = ServerOptions::defaultDataDir();
+    options.throttle = throttle;
+    auto server = std::make_unique<DemoServer>(options, [](const std::string&, const std::string&) {});
+    server->start();
+    return server;
+}
+
+// The console program running a script, its output going to a file.
+class ConsoleProgram {
+public:
+    ConsoleProgram(const fs::path& home, const std::string& server, const fs::path& script,
+                   const fs::path& out) {
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
+        posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+        std::vector<std::string> arguments = {MARLEVO_PROGRAM, "--home",   home.string(),  "--server",
+                                              server,          "--script", script.string()};
+        std::vector<char*> argv;
+        for (std::string& argument : arguments) {
+            argv.push_back(argument.data());
+        }
+        argv.push_back(nullptr);
+        if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
+            ADD_FAILURE() << "cannot start " << argv[0];
+            pid_ = -1;
+        }
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    ~ConsoleProgram() { kill(SIGKILL); }
+
+    // Sends the signal (when still running) and waits; the exit code, or 128 + the signal.
+    int kill(int signal) {
+        if (pid_ <= 0) {
+            return status_;
+        }
+        ::kill(pid_, signal);
+        return wait();
+    }
+    int wait() {
+        if (pid_ <= 0) {
+            return status_;
+        }
+        int status = 0;
+        waitpid(pid_, &status, 0);
+        pid_ = -1;
+        status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        return status_;
+    }
+    bool running() const { return pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == 0; }
+
+private:
+    pid_t pid_ = -1;
+    int status_ = -1;
+};
+
+// Waits (real time, this test's own polling of the disk) until the predicate holds.
+bool waitUntil(const std::function<bool()>& predicate, double seconds) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < end) {
+        if (predicate()) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return predicate();
+}
+
+void writeScript(const fs::path& file, const std::string& text) {
+    std::ofstream(file) << text;
+}
+
+TEST(DownloadSession, KilledDuringATransferTheNextRunContinuesItToTheByte) {
+    testsupport::TestEnvironment environment;
+    const fs::path home = environment.home() / "app";
+    const fs::path downloads = home / "Documents" / "DownLoad";
+    const fs::path partial = downloads / "Temp" / "Marlevo 16M";
+    const fs::path midPicture = environment.home() / "mid.png";
+    const fs::path donePicture = environment.home() / "done.png";
+
+    // First run: a slow server; the 1 MiB package, then the 16 MiB one (paused while waiting and
+    // continued), the install link, a picture mid-transfer, and a kill.
+    auto slow = demoServer(4000000);
+    const fs::path firstScript = environment.home() / "first.script";
+    writeScript(firstScript,
+                "open DownLoadViewController\n"
+                "tap 下载 in row 0 0\n"
+                "tap 下载 in row 0 1\n"
+                "tap 暂停 in row 0 1\n"
+                "expect 继续\n"
+                "tap 继续 in row 0 1\n"
+                "expect 安装\n"
+                "tap 安装 in row 0 0\n"
+                "opened\n"
+                "expect 下载完成（1）\n"
+                "snap " +
+                    midPicture.string() +
+                    "\n"
+                    "wait 600\n");
+    const fs::path firstOut = environment.home() / "first.out";
+    {
+        ConsoleProgram first(home, slow->baseUrl(), firstScript, firstOut);
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                return fs::exists(midPicture) && fs::exists(partial) &&
+                       fs::file_size(partial) >= 2 * 1024 * 1024;
+            },
+            60))
+            << readFile(firstOut);
+        EXPECT_EQ(first.kill(SIGKILL), 128 + SIGKILL);
+    }
+    const std::string firstText = readFile(firstOut);
+    EXPECT_NE(firstText.find("opened: itms-services://?action=download-manifest&url=https://127.0.0.1:8443/"),
+              std::string::npos)
+        << firstText;
+    EXPECT_NE(firstText.find("/Documents/DownLoad/files/Marlevo%201M.plist"), std::string::npos);
+    EXPECT_NE(firstText.find("[继续 #1]"), std::string::npos);
+    const std::uint64_t kept = fs::file_size(partial);
+    EXPECT_LT(kept, 16u * 1024 * 1024);
+    EXPECT_FALSE(fs::exists(downloads / "files" / "Marlevo 16M.ipa"));  // never listed half done
+    slow.reset();
+
+    // Second run: the finished package is listed; starting the other continues its file.
+    auto fast = demoServer(0);
+    const fs::path secondScript = environment.home() / "second.script";
+    writeScript(secondScript,
+                "open DownLoadViewController\n"
+                "expect 下载完成（1）\n"
+                "tap 下载 in row 0 1\n"
+                "expect 下载完成（2）\n"
+                "snap " +
+                    donePicture.string() +
+                    "\n"
+                    "delete 1 0\n"
+                    "expect 下载完成（1）\n"
+                    "quit\n");
+    const fs::path secondOut = environment.home() / "second.out";
+    ConsoleProgram second(home, fast->baseUrl(), secondScript, secondOut);
+    EXPECT_EQ(second.wait(), 0) << readFile(secondOut);
+
+    GeneratedPackages packages;
+    const std::string package = readFile(downloads / "files" / "Marlevo 16M.ipa");
+    EXPECT_EQ(package.size(), 16u * 1024 * 1024);
+    std::string start(static_cast<std::size_t>(kept), '\0');
+    GeneratedPackages::fill("marlevo-16m.ipa", 0, start);
+    EXPECT_EQ(package.substr(0, kept), start);
+    // The whole file, checked against the digest the server publishes.
+    EXPECT_EQ(sha256Hex(package), packages.digestOf("marlevo-16m.ipa"));
+    EXPECT_FALSE(fs::exists(partial));
+    EXPECT_FALSE(fs::exists(downloads / "files" / "Marlevo 1M.ipa"));  // deleted with its row
+    const auto rows = platform::PropertyList::readFile(downloads / "finishPlist.plist");
+    ASSERT_TRUE(rows);
+    ASSERT_EQ(rows->size(), 1u);
+    EXPECT_EQ((*rows).at(0)["fILENAME"].stringValue(), "Marlevo 16M");
+    EXPECT_TRUE(fs::exists(donePicture));
+}
+
+}  // namespace

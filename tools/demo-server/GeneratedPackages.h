@@ -1,0 +1,60 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace marlevo::demo {
+
+// Large stand-in packages for the downloads screen, made up as they are sent (never held in
+// memory): "marlevo-1m.ipa", "marlevo-16m.ipa", "marlevo-256m.ipa" and "marlevo-1g.ipa", each
+// with its length, byte ranges (206 with Content-Range; 416 with "bytes */LENGTH" for a range from
+// the end on) and "NAME.sha256" (the hex SHA-256 of its bytes, worked out on first request). The
+// bytes of a package are the same on every request. A throttle (bytes a second, 0 for none) slows
+// every reply down to that rate.
+//
+// The packages stream from a small server of their own (the demo server's main one writes each
+// reply whole), on a free port of the same host; the main server sends /downloads/NAME there.
+class GeneratedPackages {
+public:
+    static constexpr char kFolder[] = "downloads/";
+    static constexpr char kDigestSuffix[] = ".sha256";
+    static constexpr char kDigestType[] = "text/plain";
+
+    explicit GeneratedPackages(double bytesPerSecond = 0);
+    ~GeneratedPackages();
+    GeneratedPackages(const GeneratedPackages&) = delete;
+    GeneratedPackages& operator=(const GeneratedPackages&) = delete;
+
+    // Starts the streaming server on the host and a free port (std::runtime_error when it cannot),
+    // and stops it; stop() also ends the replies being sent.
+    void start(const std::string& host);
+    void stop();
+    // Where the package of that name streams from; nullopt for a name it does not have.
+    std::optional<std::string> addressOf(const std::string& name) const;
+    // "HEX  NAME\n" for "NAME.sha256" of a package; nullopt for any other name.
+    std::optional<std::string> digestFile(const std::string& name);
+
+    // The length of a package by name; nullopt for a name it does not have.
+    static std::optional<std::uint64_t> lengthOf(std::string_view name);
+    // Writes the package's bytes from the offset on into out (its size says how many).
+    static void fill(std::string_view name, std::uint64_t offset, std::string& out);
+
+    std::string digestOf(const std::string& name);
+
+private:
+    struct Server;
+
+    double bytesPerSecond_;
+    std::unique_ptr<Server> server_;
+    std::atomic<bool> stopping_{false};
+    std::mutex digestMutex_;
+    std::map<std::string, std::string> digests_;
+};
+
+}  // namespace marlevo::demo
