@@ -15,7 +15,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr char kSucc[] = "RemoteFileOperListSucc";
+constexpr char kFiledNotice[] = "RemoteFileOperListSucc";
 constexpr char kManifestBase[] = "https://127.0.0.1:8443/";  // Resources/Services.plist
 
 Value readPlist(const fs::path& path) {
@@ -39,7 +39,7 @@ protected:
         const std::size_t before = notices_.size();
         ASSERT_TRUE(queue()->downloadWithUrl(record, {}));
         ASSERT_TRUE(runUntilNotices(before + 1));
-        ASSERT_EQ(notices_.back().name, kSucc);
+        ASSERT_EQ(notices_.back().name, kFiledNotice);
     }
 };
 
