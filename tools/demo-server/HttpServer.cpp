@@ -92,13 +92,13 @@ bool parseRange(const std::string& header, std::size_t size, std::size_t& first,
     if (header.rfind(prefix, 0) != 0 || header.find(',') != std::string::npos) {
         return false;
     }
-    const std::string spec = header.substr(prefix.size());
-    const std::size_t dash = spec.find('-');
+    const std::string bounds = header.substr(prefix.size());
+    const std::size_t dash = bounds.find('-');
     if (dash == std::string::npos) {
         return false;
     }
-    const std::string from = spec.substr(0, dash);
-    const std::string to = spec.substr(dash + 1);
+    const std::string from = bounds.substr(0, dash);
+    const std::string to = bounds.substr(dash + 1);
     auto digits = [](const std::string& text) {
         return !text.empty() && text.size() <= 18 &&
                text.find_first_not_of("0123456789") == std::string::npos;
