@@ -40,6 +40,8 @@ TEST(ArticleSessionTest, ReadLikePageLogInCommentAndShareAnArticle) {
         "page\n"
         "swipe left\n"
         "expect 热门评论\n"
+        // The counters must be in before the like: its reply counts the label up by one.
+        "expect 128\n"
         "tap zan_button_normal\n"
         "expect [image zan_button_selected *]\n"
         "expect 129\n"
