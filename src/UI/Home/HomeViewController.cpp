@@ -197,9 +197,8 @@ void HomeViewController::optionScrollLoopViewWithImgs(const std::vector<std::sha
 bool HomeViewController::didSelectItem(BannerCarouselView& /*view*/,
                                        const std::shared_ptr<BannerCarouselItem>& item) {
     if (item) {
-        if (auto article = AdBannerItems::articleForAd(item->adData().get())) {
-            openArticle(std::move(article));
-        }
+        NewDetailViewController::pushArticle(navigationController().get(),
+                                             AdBannerItems::articleForAd(item->adData().get()));
     }
     return true;
 }
@@ -227,19 +226,9 @@ void HomeViewController::didSelectRowAtIndexPath(platform::TableView& tableView,
                                                  platform::IndexPath indexPath) {
     tableView.deselectRowAtIndexPath(indexPath, true);
     if (indexPath.row >= 0 && static_cast<std::size_t>(indexPath.row) < homeListArr_.size()) {
-        openArticle(homeListArr_[static_cast<std::size_t>(indexPath.row)]);
+        NewDetailViewController::pushArticle(navigationController().get(),
+                                             homeListArr_[static_cast<std::size_t>(indexPath.row)]);
     }
-}
-
-void HomeViewController::openArticle(std::shared_ptr<HomeListDATAS> article) {
-    const auto id = article ? article->iDProperty() : std::nullopt;
-    auto navigation = navigationController();
-    if (!id || id->empty() || !navigation) {
-        return;
-    }
-    auto detail = platform::ViewController::make<NewDetailViewController>();
-    detail->setHomeListData(std::move(article));
-    navigation->pushViewController(detail, true);
 }
 
 void HomeViewController::presentLaunchMessage() {

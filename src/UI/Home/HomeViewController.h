@@ -61,7 +61,6 @@ private:
     void presentLaunchMessage();
     // Ends the pull-down and hides the small loading indicator.
     void endListLoad();
-    void openArticle(std::shared_ptr<HomeListDATAS> article);
 
     std::shared_ptr<platform::TableView> tableView_;
     std::shared_ptr<BannerCarouselView> bannerView_;

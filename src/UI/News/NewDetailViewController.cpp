@@ -190,6 +190,17 @@ std::shared_ptr<platform::SharePanelButton> panelButton(const PanelFace& face,
 
 }  // namespace
 
+void NewDetailViewController::pushArticle(platform::NavigationController* navigation,
+                                          std::shared_ptr<HomeListDATAS> article) {
+    const auto id = article ? article->iDProperty() : std::nullopt;
+    if (!id || id->empty() || navigation == nullptr) {
+        return;
+    }
+    auto detail = platform::ViewController::make<NewDetailViewController>();
+    detail->setHomeListData(std::move(article));
+    navigation->pushViewController(detail, true);
+}
+
 NewDetailViewController::NewDetailViewController() = default;
 
 NewDetailViewController::~NewDetailViewController() {

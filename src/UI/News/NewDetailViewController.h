@@ -19,6 +19,7 @@ namespace platform {
 class ActivityIndicator;
 class Button;
 class Label;
+class NavigationController;
 class ScrollView;
 class SharePanel;
 class SharePanelButton;
@@ -68,6 +69,9 @@ public:
     // The article's record; set by the opener before the screen is pushed.
     const std::shared_ptr<HomeListDATAS>& homeListData() const { return homeListData_; }
     void setHomeListData(std::shared_ptr<HomeListDATAS> record) { homeListData_ = std::move(record); }
+    // Pushes, animated, a new article screen for the record when it has an id; else does nothing.
+    static void pushArticle(platform::NavigationController* navigation,
+                            std::shared_ptr<HomeListDATAS> article);
 
     // The views, once the view has loaded.
     const std::shared_ptr<platform::ScrollView>& detailInfoScrollView() const {

@@ -248,9 +248,8 @@ void NewsViewController::optionScrollLoopViewWithImgs(const std::vector<std::sha
 bool NewsViewController::didSelectItem(BannerCarouselView& /*view*/,
                                        const std::shared_ptr<BannerCarouselItem>& item) {
     if (item) {
-        if (auto article = AdBannerItems::articleForAd(item->adData().get())) {
-            openArticle(std::move(article));
-        }
+        NewDetailViewController::pushArticle(navigationController().get(),
+                                             AdBannerItems::articleForAd(item->adData().get()));
     }
     return true;
 }
@@ -334,19 +333,9 @@ void NewsViewController::didSelectRowAtIndexPath(platform::TableView& tableView,
                                                  platform::IndexPath indexPath) {
     tableView.deselectRowAtIndexPath(indexPath, true);
     if (indexPath.row >= 0 && static_cast<std::size_t>(indexPath.row) < newsListArr().size()) {
-        openArticle(newsListArr()[static_cast<std::size_t>(indexPath.row)]);
+        NewDetailViewController::pushArticle(navigationController().get(),
+                                             newsListArr()[static_cast<std::size_t>(indexPath.row)]);
     }
-}
-
-void NewsViewController::openArticle(std::shared_ptr<HomeListDATAS> article) {
-    const auto id = article ? article->iDProperty() : std::nullopt;
-    auto navigation = navigationController();
-    if (!id || id->empty() || !navigation) {
-        return;
-    }
-    auto detail = platform::ViewController::make<NewDetailViewController>();
-    detail->setHomeListData(std::move(article));
-    navigation->pushViewController(detail, true);
 }
 
 }  // namespace marlevo

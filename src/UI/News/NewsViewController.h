@@ -77,7 +77,6 @@ private:
     void mergeNewest(const std::vector<std::shared_ptr<HomeListDATAS>>& items);
     // Ends the pull-down and hides the small loading indicator.
     void endListLoad();
-    void openArticle(std::shared_ptr<HomeListDATAS> article);
 
     std::shared_ptr<platform::TableView> newsTableView_;
     std::shared_ptr<BannerCarouselView> bannerView_;

@@ -7,10 +7,7 @@
 #include <sstream>
 #include <string>
 
-#include "src/Core/State/UrlConfig.h"
-#include "tests/support/TestEnvironment.h"
-#include "tools/demo-server/DemoServer.h"
-#include "tools/marlevo/Client.h"
+#include "tests/tools/marlevo/DemoSession.h"
 
 namespace marlevo::console {
 namespace {
@@ -24,16 +21,8 @@ std::size_t count(const std::string& text, const std::string& part) {
 }
 
 TEST(ArticleSessionTest, ReadLikePageLogInCommentAndShareAnArticle) {
-    demo::ServerOptions options;
-    options.port = 0;
-    options.memory = true;
-    options.dataDir = demo::ServerOptions::defaultDataDir();
-    demo::DemoServer server(options, [](const std::string&, const std::string&) {});
-    server.start();
-    testsupport::TestEnvironment environment;
-    ASSERT_TRUE(UrlConfig::setBaseUrlOverride(server.baseUrl()));
-
-    std::istringstream script(
+    DemoSession session;
+    const DemoSession::Outcome outcome = session.run(
         "expect 首页\n"
         "open NewDetailViewController n1001\n"
         "expect (web page: 现货电子交易平台年末成交额再创新高)\n"
@@ -71,13 +60,11 @@ TEST(ArticleSessionTest, ReadLikePageLogInCommentAndShareAnArticle) {
         "tap 微信朋友圈\n"
         "expect (( share to 微信朋友圈 waits: share success|failure|cancel ))\n"
         "share success\n"
-        "quit\n");
-    std::ostringstream out;
-    std::ostringstream err;
-    const int code = runScript(clientDelegate(), script, "article.script", out, err, clientSettings());
+        "quit\n",
+        "article.script");
 
-    ASSERT_EQ(code, 0) << err.str() << out.str();
-    const std::string printed = out.str();
+    ASSERT_EQ(outcome.code, 0) << outcome.err << outcome.out;
+    const std::string& printed = outcome.out;
     // "page" prints the article's own text and its numbered link.
     EXPECT_NE(printed.find("据平台统计，十二月上旬现货电子交易累计成交额"), std::string::npos) << printed;
     EXPECT_NE(printed.find("[1] 查看分享页"), std::string::npos) << printed;

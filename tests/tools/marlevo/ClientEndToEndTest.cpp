@@ -7,10 +7,7 @@
 #include <sstream>
 #include <string>
 
-#include "src/Core/State/UrlConfig.h"
-#include "tests/support/TestEnvironment.h"
-#include "tools/demo-server/DemoServer.h"
-#include "tools/marlevo/Client.h"
+#include "tests/tools/marlevo/DemoSession.h"
 
 namespace marlevo::console {
 namespace {
@@ -31,19 +28,9 @@ std::pair<int, int> pngSize(const fs::path& file) {
 }
 
 TEST(ClientEndToEndTest, LaunchesIntoTheShellTabsThroughItAndSnapsTheWindow) {
-    demo::ServerOptions options;
-    options.port = 0;
-    options.memory = true;
-    options.dataDir = demo::ServerOptions::defaultDataDir();
-    demo::DemoServer server(options, [](const std::string&, const std::string&) {});
-    server.start();
-    // Made after the server so that it ends first: the client's connections close before the
-    // server stops.
-    testsupport::TestEnvironment environment;
-    ASSERT_TRUE(UrlConfig::setBaseUrlOverride(server.baseUrl()));
-
-    const fs::path picture = environment.home() / "shell.png";
-    std::istringstream script(
+    DemoSession session;
+    const fs::path picture = session.environment().home() / "shell.png";
+    const DemoSession::Outcome outcome = session.run(
         "expect 首页\n"
         "tab 1\n"
         "expect 资讯\n"
@@ -54,12 +41,9 @@ TEST(ClientEndToEndTest, LaunchesIntoTheShellTabsThroughItAndSnapsTheWindow) {
         picture.string() +
         "\n"
         "quit\n");
-    std::ostringstream out;
-    std::ostringstream err;
-    const int code = runScript(clientDelegate(), script, "session.script", out, err, clientSettings());
 
-    EXPECT_EQ(code, 0) << err.str() << out.str();
-    EXPECT_NE(out.str().find("AdministrateViewController"), std::string::npos) << out.str();
+    EXPECT_EQ(outcome.code, 0) << outcome.err << outcome.out;
+    EXPECT_NE(outcome.out.find("AdministrateViewController"), std::string::npos) << outcome.out;
     EXPECT_EQ(pngSize(picture), std::make_pair(640, 1136));
 }
 

@@ -20,6 +20,7 @@
 
 #include "platform/foundation/PropertyList.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/tools/marlevo/DemoSession.h"
 #include "tools/demo-server/DemoServer.h"
 #include "tools/demo-server/GeneratedPackages.h"
 
@@ -51,10 +52,7 @@ std::string sha256Hex(const std::string& bytes) {
 }
 
 std::unique_ptr<DemoServer> demoServer(double throttle) {
-    ServerOptions options;
-    options.port = 0;
-    options.memory = true;
-    options.dataDir = ServerOptions::defaultDataDir();
+    ServerOptions options = marlevo::console::DemoSession::inMemory();
     options.throttle = throttle;
     auto server = std::make_unique<DemoServer>(options, [](const std::string&, const std::string&) {});
     server->start();

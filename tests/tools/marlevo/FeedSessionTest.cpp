@@ -6,26 +6,14 @@
 #include <sstream>
 #include <string>
 
-#include "src/Core/State/UrlConfig.h"
-#include "tests/support/TestEnvironment.h"
-#include "tools/demo-server/DemoServer.h"
-#include "tools/marlevo/Client.h"
+#include "tests/tools/marlevo/DemoSession.h"
 
 namespace marlevo::console {
 namespace {
 
 TEST(FeedSessionTest, HomeNewsACategoryAndItsOlderPages) {
-    demo::ServerOptions options;
-    options.port = 0;
-    options.memory = true;
-    options.dataDir = demo::ServerOptions::defaultDataDir();
-    demo::DemoServer server(options, [](const std::string&, const std::string&) {});
-    server.start();
-    // Made after the server so that it ends first.
-    testsupport::TestEnvironment environment;
-    ASSERT_TRUE(UrlConfig::setBaseUrlOverride(server.baseUrl()));
-
-    std::istringstream script(
+    DemoSession session;
+    const DemoSession::Outcome outcome = session.run(
         "expect banner page 1/4  仓单质押融资服务上线\n"
         // Ten rows: three in view under the banners.
         "expect (7 more rows below)\n"
@@ -55,11 +43,9 @@ TEST(FeedSessionTest, HomeNewsACategoryAndItsOlderPages) {
         "scroll down\n"
         "scroll down\n"
         "expect （第2\n"
-        "quit\n");
-    std::ostringstream out;
-    std::ostringstream err;
-    const int code = runScript(clientDelegate(), script, "feed.script", out, err, clientSettings());
-    EXPECT_EQ(code, 0) << err.str() << out.str();
+        "quit\n",
+        "feed.script");
+    EXPECT_EQ(outcome.code, 0) << outcome.err << outcome.out;
 }
 
 }  // namespace
