@@ -29,14 +29,14 @@ std::string_view trimmed(std::string_view text) {
     return text;
 }
 
-bool isDigit(char c) {
+bool isXmlDigit(char c) {
     return c >= '0' && c <= '9';
 }
 bool isHexDigit(char c) {
-    return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+    return isXmlDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 int hexValue(char c) {
-    return isDigit(c) ? c - '0' : (c | 0x20) - 'a' + 10;
+    return isXmlDigit(c) ? c - '0' : (c | 0x20) - 'a' + 10;
 }
 
 void appendUtf8(std::string& out, std::uint32_t codePoint) {
@@ -86,7 +86,7 @@ bool isIntegerText(std::string_view text) {
         return false;  // libplist would read it as octal
     }
     for (char c : text) {
-        if (!isDigit(c)) {
+        if (!isXmlDigit(c)) {
             return false;
         }
         const auto digit = static_cast<std::uint64_t>(c - '0');
@@ -116,13 +116,13 @@ bool isRealText(std::string_view text) {
     }
     std::size_t i = 0;
     std::size_t digits = 0;
-    while (i < text.size() && isDigit(text[i])) {
+    while (i < text.size() && isXmlDigit(text[i])) {
         ++i;
         ++digits;
     }
     if (i < text.size() && text[i] == '.') {
         ++i;
-        while (i < text.size() && isDigit(text[i])) {
+        while (i < text.size() && isXmlDigit(text[i])) {
             ++i;
             ++digits;
         }
@@ -136,7 +136,7 @@ bool isRealText(std::string_view text) {
             ++i;
         }
         const std::size_t exponentStart = i;
-        while (i < text.size() && isDigit(text[i])) {
+        while (i < text.size() && isXmlDigit(text[i])) {
             ++i;
         }
         if (i == exponentStart) {
@@ -150,7 +150,7 @@ bool isRealText(std::string_view text) {
 // digits.
 bool isDateText(std::string_view text) {
     std::size_t yearDigits = 0;
-    while (yearDigits < text.size() && isDigit(text[yearDigits])) {
+    while (yearDigits < text.size() && isXmlDigit(text[yearDigits])) {
         ++yearDigits;
     }
     if (yearDigits < 1 || yearDigits > 4) {
@@ -162,7 +162,7 @@ bool isDateText(std::string_view text) {
         return false;
     }
     for (std::size_t i = 0; i < pattern.size(); ++i) {
-        if (pattern[i] == 'd' ? !isDigit(rest[i]) : rest[i] != pattern[i]) {
+        if (pattern[i] == 'd' ? !isXmlDigit(rest[i]) : rest[i] != pattern[i]) {
             return false;
         }
     }
@@ -182,7 +182,7 @@ bool isBase64Text(std::string_view text) {
             continue;
         }
         const bool alphabet =
-            (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || isDigit(c) || c == '+' || c == '/';
+            (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || isXmlDigit(c) || c == '+' || c == '/';
         if (c == '=') {
             ++padding;
         } else if (!alphabet || padding > 0) {
@@ -463,7 +463,7 @@ bool XmlScanner::readEntity() {
     }
     std::uint32_t codePoint = 0;
     for (char c : digits) {
-        if (hex ? !isHexDigit(c) : !isDigit(c)) {
+        if (hex ? !isHexDigit(c) : !isXmlDigit(c)) {
             return fail("malformed character reference");
         }
         codePoint = codePoint * (hex ? 16 : 10) + static_cast<std::uint32_t>(hex ? hexValue(c) : c - '0');

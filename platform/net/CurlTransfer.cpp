@@ -6,13 +6,14 @@
 #include <memory>
 #include <string_view>
 
+#include "platform/net/CurlUrlHandle.h"
+#include "platform/net/HeaderText.h"
 #include "platform/net/TransferDriver.h"
 
 namespace platform::detail {
 
 namespace {
 
-constexpr long kMaxRedirects = 10;
 // Body bytes taken in one turn of the loop; past it the transfer waits for the next turn, so that
 // a large reply never holds the loop for long (first touches of fresh memory are slow).
 constexpr std::size_t kMaxBodyBytesPerTurn = 128 * 1024;
@@ -22,32 +23,8 @@ struct HeaderListDeleter {
 };
 using HeaderListHandle = std::unique_ptr<curl_slist, HeaderListDeleter>;
 
-struct UrlDeleter {
-    void operator()(CURLU* url) const { curl_url_cleanup(url); }
-};
-using UrlHandle = std::unique_ptr<CURLU, UrlDeleter>;
-
 long milliseconds(double seconds) {
     return std::max(1L, std::lround(std::min(seconds, 1e6) * 1000));
-}
-
-bool startsWithIgnoringCase(std::string_view text, std::string_view prefix) {
-    return text.size() >= prefix.size() &&
-           std::equal(prefix.begin(), prefix.end(), text.begin(), [](char a, char b) {
-               return std::tolower(static_cast<unsigned char>(a)) ==
-                      std::tolower(static_cast<unsigned char>(b));
-           });
-}
-
-std::string trimmed(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() &&
-           (text.back() == '\r' || text.back() == '\n' || text.back() == ' ' || text.back() == '\t')) {
-        text.remove_suffix(1);
-    }
-    return std::string(text);
 }
 
 // scheme://host:port of a URL, the port spelled out; nullopt when it cannot be read.
@@ -218,7 +195,7 @@ private:
                                        : std::atol(std::string(line.substr(space + 1, 3)).c_str());
         } else if (startsWithIgnoringCase(line, "content-length:")) {
             // Room for the whole body at once: growing it would copy what came so far, in one turn.
-            const std::string length = trimmed(line.substr(15));
+            const std::string length(trimmedHeaderText(line.substr(15)));
             char* end = nullptr;
             const unsigned long long size = std::strtoull(length.c_str(), &end, 10);
             if (end != length.c_str() && *end == '\0' && size <= exchange.request_.maxBody) {
@@ -226,7 +203,7 @@ private:
             }
         } else if (exchange.request_.method == "POST" && exchange.lineStatus_ >= 300 &&
                    exchange.lineStatus_ < 400 && startsWithIgnoringCase(line, "location:")) {
-            if (!exchange.isSameOrigin(trimmed(line.substr(9)))) {
+            if (!exchange.isSameOrigin(std::string(trimmedHeaderText(line.substr(9))))) {
                 exchange.refusedRedirect_ = true;
                 return 0;  // curl stops before following: nothing is sent again
             }
@@ -237,8 +214,8 @@ private:
     bool isSameOrigin(const std::string& location) {
         char* effective = nullptr;
         curl_easy_getinfo(easy_, CURLINFO_EFFECTIVE_URL, &effective);
-        UrlHandle from(curl_url());
-        UrlHandle to(curl_url());
+        CurlUrlHandle from(curl_url());
+        CurlUrlHandle to(curl_url());
         if (!from || !to || effective == nullptr ||
             curl_url_set(from.get(), CURLUPART_URL, effective, 0) != CURLUE_OK ||
             curl_url_set(to.get(), CURLUPART_URL, effective, 0) != CURLUE_OK ||

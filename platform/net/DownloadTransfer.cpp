@@ -13,6 +13,7 @@
 
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/net/HeaderText.h"
 #include "platform/net/TransferDriver.h"
 #include "platform/net/Url.h"
 
@@ -22,27 +23,8 @@ namespace detail {
 
 namespace {
 
-constexpr long kMaxRedirects = 10;
-
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-    });
-}
-
-std::string_view trimmed(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() &&
-           (text.back() == '\r' || text.back() == '\n' || text.back() == ' ' || text.back() == '\t')) {
-        text.remove_suffix(1);
-    }
-    return text;
-}
-
 std::optional<std::uint64_t> number(std::string_view text) {
-    text = trimmed(text);
+    text = trimmedHeaderText(text);
     std::uint64_t value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (error != std::errc() || end != text.data() + text.size() || text.empty()) {
@@ -59,7 +41,7 @@ struct ContentRange {
 };
 
 std::optional<ContentRange> parseContentRange(std::string_view text) {
-    text = trimmed(text);
+    text = trimmedHeaderText(text);
     if (text.size() < 6 || !equalsIgnoringCase(text.substr(0, 6), "bytes ")) {
         return std::nullopt;
     }
@@ -69,8 +51,8 @@ std::optional<ContentRange> parseContentRange(std::string_view text) {
         return std::nullopt;
     }
     ContentRange range;
-    const std::string_view span = trimmed(text.substr(0, slash));
-    const std::string_view total = trimmed(text.substr(slash + 1));
+    const std::string_view span = trimmedHeaderText(text.substr(0, slash));
+    const std::string_view total = trimmedHeaderText(text.substr(slash + 1));
     if (total != "*") {
         range.total = number(total);
         if (!range.total) {
@@ -198,13 +180,14 @@ private:
             run.sawLocation_ = false;
             return bytes;
         }
-        if (trimmed(line).empty()) {
+        if (trimmedHeaderText(line).empty()) {
             return run.headersEnded() ? bytes : 0;
         }
         const std::size_t colon = line.find(':');
         if (colon != std::string_view::npos) {
-            const std::string_view name = trimmed(line.substr(0, colon));
-            run.replyHeaders_.emplace_back(std::string(name), std::string(trimmed(line.substr(colon + 1))));
+            const std::string_view name = trimmedHeaderText(line.substr(0, colon));
+            run.replyHeaders_.emplace_back(std::string(name),
+                                           std::string(trimmedHeaderText(line.substr(colon + 1))));
             if (equalsIgnoringCase(name, "location")) {
                 run.sawLocation_ = true;
             }

@@ -36,7 +36,7 @@ constexpr std::uint32_t kEventGroups =
 // Numbers the dump requests of every socket of this process.
 std::atomic<std::uint32_t> gSequence{0};
 
-std::string errorText(int error) {
+std::string kernelErrorText(int error) {
     return std::error_code(error, std::system_category()).message();
 }
 
@@ -67,21 +67,21 @@ T readStruct(const char* data) {
 bool openRouteSocket(std::uint32_t groups, int& fd, std::uint32_t& portId) {
     fd = ::socket(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC | SOCK_NONBLOCK, NETLINK_ROUTE);
     if (fd < 0) {
-        Log::error("NetlinkReachabilitySource: cannot open a netlink socket: " + errorText(errno));
+        Log::error("NetlinkReachabilitySource: cannot open a netlink socket: " + kernelErrorText(errno));
         return false;
     }
     sockaddr_nl address{};
     address.nl_family = AF_NETLINK;
     address.nl_groups = groups;
     if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-        Log::error("NetlinkReachabilitySource: cannot bind the netlink socket: " + errorText(errno));
+        Log::error("NetlinkReachabilitySource: cannot bind the netlink socket: " + kernelErrorText(errno));
         ::close(fd);
         fd = -1;
         return false;
     }
     socklen_t length = sizeof address;
     if (::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-        Log::error("NetlinkReachabilitySource: cannot read the netlink port: " + errorText(errno));
+        Log::error("NetlinkReachabilitySource: cannot read the netlink port: " + kernelErrorText(errno));
         ::close(fd);
         fd = -1;
         return false;
@@ -100,7 +100,7 @@ Outcome waitReadable(const RouteSocket& socket) {
             continue;
         }
         if (ready < 0) {
-            Log::error("NetlinkReachabilitySource: waiting for netlink failed: " + errorText(errno));
+            Log::error("NetlinkReachabilitySource: waiting for netlink failed: " + kernelErrorText(errno));
             return Outcome::Failed;
         }
         if (ready == 0) {
@@ -140,7 +140,7 @@ Outcome receive(RouteSocket& socket, std::size_t& size) {
             return Outcome::Again;
         }
         if (errno != EAGAIN && errno != EWOULDBLOCK) {
-            Log::error("NetlinkReachabilitySource: reading netlink failed: " + errorText(errno));
+            Log::error("NetlinkReachabilitySource: reading netlink failed: " + kernelErrorText(errno));
             return Outcome::Failed;
         }
         const Outcome waited = waitReadable(socket);
@@ -173,7 +173,7 @@ Outcome drain(RouteSocket& socket, bool& changed) {
         if (errno == EAGAIN || errno == EWOULDBLOCK) {
             return Outcome::Done;
         }
-        Log::error("NetlinkReachabilitySource: reading netlink failed: " + errorText(errno));
+        Log::error("NetlinkReachabilitySource: reading netlink failed: " + kernelErrorText(errno));
         return Outcome::Failed;
     }
 }
@@ -201,7 +201,8 @@ bool requestDump(RouteSocket& socket, std::uint16_t type, std::uint32_t sequence
             return true;
         }
         if (errno != EINTR) {
-            Log::error("NetlinkReachabilitySource: cannot ask netlink for its state: " + errorText(errno));
+            Log::error("NetlinkReachabilitySource: cannot ask netlink for its state: " +
+                       kernelErrorText(errno));
             return false;
         }
     }
@@ -342,7 +343,7 @@ Outcome readDump(RouteSocket& socket, std::uint32_t sequence, bool& changed, OnM
                     const int error = payloadSize >= sizeof(int) ? -readStruct<int>(payload) : EPROTO;
                     if (error != 0) {
                         Log::error("NetlinkReachabilitySource: netlink refused to list its state: " +
-                                   errorText(error));
+                                   kernelErrorText(error));
                         return Outcome::Failed;
                     }
                 } else {

@@ -1,17 +1,10 @@
 #include "platform/net/Url.h"
 
-#include <curl/curl.h>
-
-#include <memory>
+#include "platform/net/CurlUrlHandle.h"
 
 namespace platform {
 
 namespace {
-
-struct UrlDeleter {
-    void operator()(CURLU* url) const { curl_url_cleanup(url); }
-};
-using UrlHandle = std::unique_ptr<CURLU, UrlDeleter>;
 
 // Any scheme, and no host needed (for "itms-services://?..."): for reading parts, not fetching.
 constexpr unsigned int kAnyUrl = CURLU_NON_SUPPORT_SCHEME | CURLU_NO_AUTHORITY;
@@ -23,8 +16,8 @@ bool setUrl(CURLU* url, std::string_view text, unsigned int flags) {
            curl_url_set(url, CURLUPART_URL, std::string(text).c_str(), flags) == CURLUE_OK;
 }
 
-UrlHandle parse(std::string_view text, unsigned int flags = 0) {
-    UrlHandle url(curl_url());
+detail::CurlUrlHandle parse(std::string_view text, unsigned int flags = 0) {
+    detail::CurlUrlHandle url(curl_url());
     if (!url || !setUrl(url.get(), text, flags)) {
         return nullptr;
     }
@@ -44,7 +37,7 @@ std::optional<std::string> part(CURLU* url, CURLUPart which) {
 }  // namespace
 
 std::optional<std::string> Url::normalizedBase(std::string_view text) {
-    UrlHandle url = parse(text);
+    detail::CurlUrlHandle url = parse(text);
     if (!url) {
         return std::nullopt;
     }
@@ -59,7 +52,7 @@ std::optional<std::string> Url::normalizedBase(std::string_view text) {
 }
 
 std::optional<std::string> Url::resolve(std::string_view base, std::string_view reference) {
-    UrlHandle url = parse(base.empty() ? reference : base);
+    detail::CurlUrlHandle url = parse(base.empty() ? reference : base);
     if (!url) {
         return std::nullopt;
     }
@@ -70,7 +63,7 @@ std::optional<std::string> Url::resolve(std::string_view base, std::string_view 
 }
 
 std::string Url::scheme(std::string_view text) {
-    UrlHandle url = parse(text, kAnyUrl);
+    detail::CurlUrlHandle url = parse(text, kAnyUrl);
     return url ? part(url.get(), CURLUPART_SCHEME).value_or("") : std::string();
 }
 
@@ -80,7 +73,7 @@ bool Url::isHttp(std::string_view url) {
 }
 
 std::string Url::path(std::string_view text) {
-    UrlHandle url = parse(text, kAnyUrl);
+    detail::CurlUrlHandle url = parse(text, kAnyUrl);
     return url ? part(url.get(), CURLUPART_PATH).value_or("") : std::string();
 }
 

@@ -10,12 +10,8 @@ namespace platform {
 namespace {
 
 constexpr double kInset = 8;
-constexpr double kButtonHeight = 44;
+constexpr double kSheetButtonHeight = 44;
 constexpr double kGap = 8;
-
-std::string quoted(const std::string& text) {
-    return "\"" + text + "\"";
-}
 
 }  // namespace
 
@@ -92,13 +88,13 @@ void ActionSheet::layoutSubviews() {
         if (static_cast<int>(i) == cancelButtonIndex_) {
             continue;
         }
-        buttons_[i]->setFrame(Rect(0, y, width, kButtonHeight));
-        y += kButtonHeight;
+        buttons_[i]->setFrame(Rect(0, y, width, kSheetButtonHeight));
+        y += kSheetButtonHeight;
     }
     if (auto cancel = buttonAtIndex(cancelButtonIndex_)) {
         y += kGap;
-        cancel->setFrame(Rect(0, y, width, kButtonHeight));
-        y += kButtonHeight;
+        cancel->setFrame(Rect(0, y, width, kSheetButtonHeight));
+        y += kSheetButtonHeight;
     }
     panel_->setFrame(Rect(area.x() + kInset, area.y() + area.height() - y - kInset, width, y));
 }

@@ -10,11 +10,7 @@ namespace {
 
 constexpr double kBoxWidth = 270;
 constexpr double kTextInset = 16;
-constexpr double kButtonHeight = 44;
-
-std::string quoted(const std::string& text) {
-    return "\"" + text + "\"";
-}
+constexpr double kAlertButtonHeight = 44;
 
 }  // namespace
 
@@ -96,9 +92,9 @@ void AlertView::layoutSubviews() {
         // Side by side, index 0 on the left.
         for (std::size_t i = 0; i < 2; ++i) {
             buttons_[i]->setFrame(
-                Rect(static_cast<double>(i) * kBoxWidth / 2, y, kBoxWidth / 2, kButtonHeight));
+                Rect(static_cast<double>(i) * kBoxWidth / 2, y, kBoxWidth / 2, kAlertButtonHeight));
         }
-        y += kButtonHeight;
+        y += kAlertButtonHeight;
     } else {
         // A column in index order, the cancel button last.
         std::vector<std::shared_ptr<Button>> column;
@@ -111,8 +107,8 @@ void AlertView::layoutSubviews() {
             column.push_back(cancel);
         }
         for (const auto& button : column) {
-            button->setFrame(Rect(0, y, kBoxWidth, kButtonHeight));
-            y += kButtonHeight;
+            button->setFrame(Rect(0, y, kBoxWidth, kAlertButtonHeight));
+            y += kAlertButtonHeight;
         }
     }
     const Rect area = bounds();

@@ -10,7 +10,7 @@ namespace platform {
 
 namespace {
 
-constexpr double kTitleFontSize = 15;
+constexpr double kButtonTitleSize = 15;
 
 // The rectangle moved by half the difference of opposite insets, which is where an element
 // centred in the inset rectangle ends up.
@@ -109,7 +109,7 @@ std::optional<Picture> Button::currentBackgroundImage() const {
 Label& Button::titleLabel() {
     if (!titleLabel_) {
         titleLabel_ = View::make<Label>();
-        titleLabel_->setFont(Font::systemFont(kTitleFontSize));
+        titleLabel_->setFont(Font::systemFont(kButtonTitleSize));
         titleLabel_->setTextColor(currentTitleColor());
         titleLabel_->setText(currentTitle().value_or(""));
         addSubview(titleLabel_);

@@ -19,8 +19,6 @@ namespace {
 constexpr const char* kBackArrow = "\u2039 ";
 
 constexpr double kContentHeight = 44;
-constexpr double kStatusBarHeight = 20;
-constexpr int kFirstFullScreenMajorVersion = 7;
 constexpr double kDefaultTitleSize = 17;
 constexpr double kItemTitleSize = 16;
 // Room around an item button's title or image.

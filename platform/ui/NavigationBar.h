@@ -31,6 +31,9 @@ class NavigationBar : public View {
 public:
     // 64 points from OS 7 on (the bar runs under the status bar), 44 before.
     static double defaultHeight();
+    // The status bar's height, and the first system on which screens run under it.
+    static constexpr double kStatusBarHeight = 20;
+    static constexpr int kFirstFullScreenMajorVersion = 7;
     // Points between the bar's edge and a side item.
     static constexpr double kSideMargin = 8;
     static constexpr const char* kDefaultBackTitle = "Back";

@@ -14,14 +14,9 @@
 
 namespace platform {
 
-namespace {
-
-// Pango at this resolution makes one point of font size one unit of user space; the scale of the
-// picture is then only the cairo transformation.
-constexpr double kTextDpi = 72;
-
-const Color kPlaceholderFill = Color::fromBytes(229, 229, 234);
-const Color kPlaceholderStroke = Color::fromBytes(199, 199, 204);
+// Owners of the cairo and pango objects; named, as the canvas below (a class of the header) holds
+// some of them.
+namespace painterhandles {
 
 struct SurfaceDeleter {
     void operator()(cairo_surface_t* surface) const { cairo_surface_destroy(surface); }
@@ -52,6 +47,19 @@ struct AttrListDeleter {
     void operator()(PangoAttrList* list) const { pango_attr_list_unref(list); }
 };
 using AttrListPtr = std::unique_ptr<PangoAttrList, AttrListDeleter>;
+
+}  // namespace painterhandles
+
+namespace {
+
+// Pango at this resolution makes one point of font size one unit of user space; the scale of the
+// picture is then only the cairo transformation.
+constexpr double kTextDpi = 72;
+
+const Color kPlaceholderFill = Color::fromBytes(229, 229, 234);
+const Color kPlaceholderStroke = Color::fromBytes(199, 199, 204);
+
+using namespace painterhandles;
 
 // The length in bytes of the UTF-8 sequence at the start of text, or 1 for a byte that does not
 // begin a valid sequence (counted as one character, as TextMetrics does).

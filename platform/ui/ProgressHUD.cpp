@@ -11,13 +11,9 @@ namespace platform {
 
 namespace {
 
-constexpr double kMargin = 20;
+constexpr double kHudMargin = 20;
 constexpr double kPadding = 4;
 constexpr double kMinimumBoxSide = 80;
-
-std::string quoted(const std::string& text) {
-    return "\"" + text + "\"";
-}
 
 }  // namespace
 
@@ -184,7 +180,7 @@ void ProgressHUD::finishHiding() {
 
 void ProgressHUD::layoutSubviews() {
     const Rect area = bounds();
-    const double maxTextWidth = std::max(0.0, area.width() - 4 * kMargin);
+    const double maxTextWidth = std::max(0.0, area.width() - 4 * kHudMargin);
     double width = 0;
     double height = 0;
     std::vector<View*> column;
@@ -204,8 +200,8 @@ void ProgressHUD::layoutSubviews() {
         width = std::max(width, size.width);
         height += size.height + (sizes.size() > 1 ? kPadding : 0);
     }
-    const double boxWidth = std::max(kMinimumBoxSide, width + 2 * kMargin);
-    const double boxHeight = std::max(kMinimumBoxSide, height + 2 * kMargin);
+    const double boxWidth = std::max(kMinimumBoxSide, width + 2 * kHudMargin);
+    const double boxHeight = std::max(kMinimumBoxSide, height + 2 * kHudMargin);
     box_->setFrame(Rect(area.x() + (area.width() - boxWidth) / 2, area.y() + (area.height() - boxHeight) / 2,
                         boxWidth, boxHeight));
     double y = (boxHeight - height) / 2;

@@ -10,14 +10,13 @@ namespace platform {
 namespace {
 
 // Views fainter than this count as not shown, as in hit testing.
-constexpr double kMinimumVisibleAlpha = 0.01;
 
 }  // namespace
 
 ScreenDescription::ScreenDescription(ScreenLookup& lookup) : lookup_(lookup) {}
 
 bool ScreenDescription::isShown(const View& view) {
-    return !view.isHidden() && view.alpha() >= kMinimumVisibleAlpha;
+    return !view.isHidden() && view.alpha() >= ScreenDescription::kMinimumVisibleAlpha;
 }
 
 bool ScreenDescription::shows(const View& view) const {

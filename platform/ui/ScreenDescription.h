@@ -30,6 +30,9 @@ class View;
 // from a server never acts on the terminal the lines are printed to.
 class ScreenDescription {
 public:
+    // Views less opaque than this count as transparent: not shown.
+    static constexpr double kMinimumVisibleAlpha = 0.01;
+
     explicit ScreenDescription(ScreenLookup& lookup);
 
     // Describes the view (when shown) and, at its end, the overlays met on the way.

@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/ScreenDescription.h"
 #include "platform/ui/View.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
@@ -12,7 +13,6 @@ namespace platform {
 namespace {
 
 // Views fainter than this take no touches and count as not shown, as in hit testing.
-constexpr double kMinimumVisibleAlpha = 0.01;
 
 bool textMatches(const std::string& candidate, std::string_view text, ScreenLookup::Match match) {
     if (match == ScreenLookup::Match::Exact) {
@@ -101,7 +101,7 @@ bool ScreenLookup::checkOnScreen(const View& view, bool throughOverlays) {
             return fail(view.className() +
                         (v == &view ? " is hidden" : " is inside a hidden " + v->className()));
         }
-        if (v->alpha() < kMinimumVisibleAlpha) {
+        if (v->alpha() < ScreenDescription::kMinimumVisibleAlpha) {
             return fail(view.className() +
                         (v == &view ? " is transparent" : " is inside a transparent " + v->className()));
         }

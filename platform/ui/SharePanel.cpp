@@ -13,7 +13,7 @@ namespace platform {
 
 namespace {
 
-constexpr double kTitleHeight = 40;
+constexpr double kPanelTitleHeight = 40;
 constexpr double kLineGap = 10;
 constexpr double kCancelHeight = 40;
 constexpr double kCancelMargin = 15;
@@ -106,8 +106,8 @@ void SharePanel::layoutSubviews() {
     const std::size_t lines =
         (buttons_.size() + static_cast<std::size_t>(perLine) - 1) / static_cast<std::size_t>(perLine);
     const double cellWidth = width / perLine;
-    titleLabel_->setFrame(Rect(0, 0, width, kTitleHeight));
-    double y = kTitleHeight;
+    titleLabel_->setFrame(Rect(0, 0, width, kPanelTitleHeight));
+    double y = kPanelTitleHeight;
     for (std::size_t i = 0; i < buttons_.size(); ++i) {
         const std::size_t column = i % static_cast<std::size_t>(perLine);
         const std::size_t line = i / static_cast<std::size_t>(perLine);

@@ -7,8 +7,8 @@ namespace platform {
 
 namespace {
 
-constexpr double kTitleHeight = 20;
-constexpr double kTitleFontSize = 12;
+constexpr double kPanelButtonTitleHeight = 20;
+constexpr double kPanelButtonTitleSize = 12;
 
 }  // namespace
 
@@ -21,7 +21,7 @@ SharePanelButton::SharePanelButton(std::string title, std::string imageName, std
     imageButton_->addTarget(
         this, [this](Control&) { tap(); }, ControlEventTouchUpInside);
     titleLabel_->setText(std::move(title));
-    titleLabel_->setFont(Font::systemFont(kTitleFontSize));
+    titleLabel_->setFont(Font::systemFont(kPanelButtonTitleSize));
     titleLabel_->setTextColor(Color::fromBytes(80, 80, 80));
     titleLabel_->setTextAlignment(TextAlignment::Center);
     addSubview(imageButton_);
@@ -46,7 +46,7 @@ void SharePanelButton::tap() {
 void SharePanelButton::layoutSubviews() {
     const double width = bounds().width();
     imageButton_->setFrame(Rect((width - kIconSize) / 2, 0, kIconSize, kIconSize));
-    titleLabel_->setFrame(Rect(0, kIconSize + 4, width, kTitleHeight));
+    titleLabel_->setFrame(Rect(0, kIconSize + 4, width, kPanelButtonTitleHeight));
 }
 
 std::optional<TapResult> SharePanelButton::acceptTap() {

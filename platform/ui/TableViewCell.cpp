@@ -14,11 +14,11 @@ namespace {
 // The room an accessory takes at the right end of the cell.
 constexpr double kAccessoryWidth = 33;
 // Between the content's edges and the image and texts, and between the image and the texts.
-constexpr double kMargin = 15;
+constexpr double kCellMargin = 15;
 constexpr double kTextSize = 17;
 constexpr double kSubtitleDetailSize = 12;
 const Color kDetailGrey = Color::fromBytes(142, 142, 147);
-// The disclosure indicator: a chevron this wide and high, its right end kMargin from the cell's.
+// The disclosure indicator: a chevron this wide and high, its right end kCellMargin from the cell's.
 constexpr double kChevronWidth = 8;
 constexpr double kChevronHeight = 13;
 constexpr double kChevronLine = 2;
@@ -115,7 +115,7 @@ void TableViewCell::layoutSubviews() {
     }
     const double width = contentView_->bounds().width();
     const double height = contentView_->bounds().height();
-    double textX = kMargin;
+    double textX = kCellMargin;
     if (imageView_) {
         const auto& picture = imageView_->image();
         imageView_->setHidden(!picture);
@@ -124,11 +124,11 @@ void TableViewCell::layoutSubviews() {
             if (image.height > height && image.height > 0) {
                 image = Size{image.width * height / image.height, height};
             }
-            imageView_->setFrame(Rect(kMargin, (height - image.height) / 2, image.width, image.height));
-            textX = imageView_->frame().maxX() + kMargin;
+            imageView_->setFrame(Rect(kCellMargin, (height - image.height) / 2, image.width, image.height));
+            textX = imageView_->frame().maxX() + kCellMargin;
         }
     }
-    const double textWidth = std::max(0.0, width - kMargin - textX);
+    const double textWidth = std::max(0.0, width - kCellMargin - textX);
     const Size text = textLabel_ ? textLabel_->sizeThatFits(Size{}) : Size{};
     const Size detail = detailTextLabel_ ? detailTextLabel_->sizeThatFits(Size{}) : Size{};
     Rect textFrame;
@@ -140,8 +140,8 @@ void TableViewCell::layoutSubviews() {
         case TableViewCellStyle::Value1:
         case TableViewCellStyle::Value2: {
             const double detailWidth = std::min(detail.width, textWidth);
-            detailFrame =
-                Rect(width - kMargin - detailWidth, (height - detail.height) / 2, detailWidth, detail.height);
+            detailFrame = Rect(width - kCellMargin - detailWidth, (height - detail.height) / 2, detailWidth,
+                               detail.height);
             textFrame = Rect(textX, (height - text.height) / 2,
                              std::min(text.width, std::max(0.0, detailFrame.minX() - textX)), text.height);
             break;
@@ -167,7 +167,7 @@ void TableViewCell::draw(Painter& painter) const {
         return;
     }
     const Rect box = bounds();
-    const double right = box.width() - kMargin;
+    const double right = box.width() - kCellMargin;
     const double left = right - kChevronWidth;
     const double top = (box.height() - kChevronHeight) / 2;
     painter.strokePolyline(

@@ -8,7 +8,7 @@ namespace platform {
 
 namespace {
 
-constexpr double kMargin = 15;
+constexpr double kHeaderMargin = 15;
 constexpr double kTitleSize = 14;
 const Color kBandGrey = Color::fromBytes(247, 247, 247);
 const Color kTitleGrey = Color::fromBytes(109, 109, 114);
@@ -25,7 +25,7 @@ TableViewHeaderFooterView::TableViewHeaderFooterView(std::string title) : textLa
 
 void TableViewHeaderFooterView::layoutSubviews() {
     const Size size = bounds().size;
-    textLabel_->setFrame(Rect(kMargin, 0, std::max(0.0, size.width - 2 * kMargin), size.height));
+    textLabel_->setFrame(Rect(kHeaderMargin, 0, std::max(0.0, size.width - 2 * kHeaderMargin), size.height));
 }
 
 }  // namespace platform

@@ -53,7 +53,7 @@ bool isControl(char32_t c) {
     return c < 0x20 || c == 0x7F;
 }
 
-bool isSpace(const Glyph& g) {
+bool isSpaceGlyph(const Glyph& g) {
     return g.c == U' ';
 }
 
@@ -174,7 +174,7 @@ public:
             const std::size_t wordEnd = segmentWordEnd(i, end);
             std::size_t segmentEnd = wordEnd;
             std::int64_t trailingUnits = 0;
-            while (segmentEnd < end && isSpace(glyphs_[segmentEnd])) {
+            while (segmentEnd < end && isSpaceGlyph(glyphs_[segmentEnd])) {
                 trailingUnits += glyphs_[segmentEnd].units;
                 ++segmentEnd;
             }
@@ -219,12 +219,12 @@ public:
 
 private:
     std::size_t segmentWordEnd(std::size_t i, std::size_t end) const {
-        if (i == end || isSpace(glyphs_[i])) {
+        if (i == end || isSpaceGlyph(glyphs_[i])) {
             return i;
         }
         std::size_t j = i + 1;
         if (mode_ == LineBreak::WordWrap && !TextMetrics::isWide(glyphs_[i].c)) {
-            while (j < end && !isSpace(glyphs_[j]) && !TextMetrics::isWide(glyphs_[j].c)) {
+            while (j < end && !isSpaceGlyph(glyphs_[j]) && !TextMetrics::isWide(glyphs_[j].c)) {
                 ++j;
             }
         }

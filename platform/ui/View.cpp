@@ -421,6 +421,10 @@ View* View::hitTestSkipping(Point point, const std::function<bool(const View&)>&
                        [&skip](View& child, Point inChild) { return child.hitTestSkipping(inChild, skip); });
 }
 
+std::string View::quoted(const std::string& text) {
+    return "\"" + text + "\"";
+}
+
 std::string View::descriptionDetails() const {
     return {};
 }

@@ -215,6 +215,8 @@ protected:
     virtual void willRemoveSubview(View&) {}
     // Extra words for describe(): texts, colours, state. Empty by default.
     virtual std::string descriptionDetails() const;
+    // A text as describe() shows it: in double quotes.
+    static std::string quoted(const std::string& text);
 
 private:
     void attach(const std::shared_ptr<View>& view, const std::function<std::size_t()>& index);

@@ -7,18 +7,14 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/ClassName.h"
+#include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
 
 namespace platform {
 
-namespace {
-
-constexpr double kStatusBarHeight = 20;
-constexpr int kFirstFullScreenMajorVersion = 7;
-
-}  // namespace
+namespace {}  // namespace
 
 ViewController::ViewController() = default;
 
@@ -40,10 +36,11 @@ Rect ViewController::applicationFrame() {
     if (AppEnvironment::exists()) {
         device = AppEnvironment::current().device();
     }
-    if (device.systemMajorVersion() >= kFirstFullScreenMajorVersion) {
+    if (device.systemMajorVersion() >= NavigationBar::kFirstFullScreenMajorVersion) {
         return Rect(0, 0, device.screenWidth, device.screenHeight);
     }
-    return Rect(0, kStatusBarHeight, device.screenWidth, device.screenHeight - kStatusBarHeight);
+    return Rect(0, NavigationBar::kStatusBarHeight, device.screenWidth,
+                device.screenHeight - NavigationBar::kStatusBarHeight);
 }
 
 const std::shared_ptr<View>& ViewController::view() {

@@ -15,8 +15,8 @@ namespace platform {
 
 namespace {
 
-constexpr double kMargin = 8;
-constexpr double kTitleFontSize = 17;
+constexpr double kPageMargin = 8;
+constexpr double kPageTitleSize = 17;
 constexpr double kTextFontSize = 14;
 constexpr double kBlockGap = 6;
 constexpr char kCancelledDescription[] = "cancelled";
@@ -195,19 +195,19 @@ std::string WebView::pageText() const {
 }
 
 void WebView::draw(Painter& painter) const {
-    const double width = std::max(0.0, bounds().width() - 2 * kMargin);
-    double y = kMargin;
+    const double width = std::max(0.0, bounds().width() - 2 * kPageMargin);
+    double y = kPageMargin;
     const auto block = [&](const std::string& text, const Font& font, const Color& color) {
         if (y >= bounds().height()) {
             return;
         }
         const TextLayout layout = TextMetrics::layoutLines(text, font, Size(width, 0), LineBreak::WordWrap);
-        painter.drawTextLines(layout, font, Rect(kMargin, y, width, layout.size.height), y,
+        painter.drawTextLines(layout, font, Rect(kPageMargin, y, width, layout.size.height), y,
                               TextAlignment::Left, color);
         y += layout.size.height + kBlockGap;
     };
     if (!document_.title.empty()) {
-        block(document_.title, Font::boldSystemFont(kTitleFontSize), Color::fromBytes(20, 20, 20));
+        block(document_.title, Font::boldSystemFont(kPageTitleSize), Color::fromBytes(20, 20, 20));
     }
     for (const auto& paragraph : document_.paragraphs) {
         block(paragraph, Font::systemFont(kTextFontSize), Color::fromBytes(20, 20, 20));

@@ -17,7 +17,7 @@ using platform::Value;
 namespace {
 
 constexpr char kPushAlertTitle[] = "通知";
-constexpr char kCancelButton[] = "取消";
+constexpr char kInboxCancelButton[] = "取消";
 constexpr char kPushViewButton[] = "查看";
 constexpr int kPushViewIndex = 1;
 constexpr int kPushCancelIndex = 0;
@@ -48,7 +48,7 @@ void PushInbox::receive(const Value& payload, std::weak_ptr<platform::AlertViewD
     }
     pushMsgDic_ = message;
     auto alert = platform::View::make<platform::AlertView>(kPushAlertTitle, PushMessage::alertText(*message),
-                                                           std::move(alertDelegate), kCancelButton,
+                                                           std::move(alertDelegate), kInboxCancelButton,
                                                            std::vector<std::string>{kPushViewButton});
     alert->setTag(kAlertTag);
     std::erase_if(pushAlerts_, [](const auto& entry) { return entry.first.expired(); });

@@ -32,7 +32,7 @@ constexpr double kTallPixelWidth = 640;
 constexpr double kTallPixelHeight = 1136;
 // Before OS 7 the view starts below the status bar, so the image goes up by its height.
 constexpr double kOldStatusBarOffset = -20;
-constexpr int kFlatBarsMajorVersion = 7;
+constexpr int kFlatNavigationBarsMajorVersion = 7;
 
 }  // namespace
 
@@ -46,7 +46,7 @@ void RegisterViewController::viewDidLoad() {
     BaseViewController::viewDidLoad();
     const bool tall = isTallScreen();
     const int major = platform::AppEnvironment::current().device().systemMajorVersion();
-    const double y = major < kFlatBarsMajorVersion ? kOldStatusBarOffset : 0;
+    const double y = major < kFlatNavigationBarsMajorVersion ? kOldStatusBarOffset : 0;
 
     launchImageView_ = platform::View::make<platform::ImageView>(
         platform::Rect(0, y, kScreenWidth, tall ? kTallImageHeight : kImageHeight));

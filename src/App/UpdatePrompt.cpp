@@ -21,7 +21,7 @@ namespace {
 constexpr char kUpToDateText[] = "已是最新版本！";
 constexpr char kUpdateTitle[] = "更新提示";
 constexpr char kUpdateButton[] = "升级";
-constexpr char kCancelButton[] = "取消";
+constexpr char kUpdateCancelButton[] = "取消";
 constexpr char kOkButton[] = "确定";
 constexpr int kUpdateButtonIndex = 1;
 constexpr char kUpdateTextFormat[] = "当前版本:%@\r最新版本:%@\r发布日期:%@\r %@";
@@ -85,8 +85,8 @@ void UpdatePrompt::takeReply(const std::string& mode, const std::optional<Value>
         alert = platform::View::make<platform::AlertView>(kUpdateTitle, text, alertDelegate, kUpdateButton);
         alert->setTag(kForcedAlertTag);
     } else if (updataFlag_ == kUpdateFlagOptional) {
-        alert = platform::View::make<platform::AlertView>(kUpdateTitle, text, alertDelegate, kCancelButton,
-                                                          std::vector<std::string>{kUpdateButton});
+        alert = platform::View::make<platform::AlertView>(
+            kUpdateTitle, text, alertDelegate, kUpdateCancelButton, std::vector<std::string>{kUpdateButton});
         alert->setTag(kOptionalAlertTag);
     }
     if (alert) {

@@ -9,7 +9,7 @@ namespace {
 
 constexpr std::size_t kSecretBytes = 24;
 
-constexpr char kSchema[] = R"sql(
+constexpr char kAccountSchema[] = R"sql(
 CREATE TABLE IF NOT EXISTS devices (
     id INTEGER PRIMARY KEY,
     uqid TEXT NOT NULL UNIQUE,
@@ -53,7 +53,7 @@ constexpr std::int64_t kTouchSeconds = 3600;
 
 AccountStore::AccountStore(Database& database, WallClock clock, std::chrono::seconds sessionLifetime)
     : database_(database), clock_(std::move(clock)), sessionLifetime_(sessionLifetime.count()) {
-    database_.executeScript(kSchema);
+    database_.executeScript(kAccountSchema);
     // A store written before logins expired: its logins count as used now.
     bool hasLastUse = false;
     for (const SqlRow& column : database_.query("PRAGMA table_info(sessions)")) {

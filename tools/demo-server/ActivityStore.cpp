@@ -8,7 +8,7 @@ namespace marlevo::demo {
 
 namespace {
 
-constexpr char kSchema[] = R"sql(
+constexpr char kActivitySchema[] = R"sql(
 CREATE TABLE IF NOT EXISTS article_votes (
     user_id INTEGER NOT NULL,
     article_id TEXT NOT NULL,
@@ -82,7 +82,7 @@ std::vector<std::string> firstColumn(const std::vector<SqlRow>& rows) {
     return out;
 }
 
-std::vector<StoredComment> comments(const std::vector<SqlRow>& rows) {
+std::vector<StoredComment> storedComments(const std::vector<SqlRow>& rows) {
     std::vector<StoredComment> out;
     for (const SqlRow& row : rows) {
         out.push_back({Database::text(row[0]), Database::text(row[1]), Database::text(row[2]),
@@ -94,7 +94,7 @@ std::vector<StoredComment> comments(const std::vector<SqlRow>& rows) {
 }  // namespace
 
 ActivityStore::ActivityStore(Database& database) : database_(database) {
-    database_.executeScript(kSchema);
+    database_.executeScript(kActivitySchema);
 }
 
 std::string ActivityStore::vote(std::int64_t user, const std::string& article) {
@@ -192,7 +192,7 @@ void ActivityStore::addArticleComment(const std::string& article, std::int64_t u
 }
 
 std::vector<StoredComment> ActivityStore::articleComments(const std::string& article) {
-    return comments(
+    return storedComments(
         database_.query("SELECT user_name, content, create_time, 0 FROM article_comments WHERE article_id = "
                         "? ORDER BY id DESC",
                         {article}));
@@ -234,7 +234,7 @@ void ActivityStore::addRating(const std::string& app, std::int64_t user, const s
 }
 
 std::vector<StoredComment> ActivityStore::appComments(const std::string& app) {
-    return comments(database_.query(
+    return storedComments(database_.query(
         "SELECT user_name, content, create_time, score FROM app_comments WHERE app_id = ? ORDER BY id DESC",
         {app}));
 }

@@ -21,7 +21,6 @@ using namespace marlevo::protocol;
 
 namespace {
 
-constexpr std::size_t kCommentLength = 500;
 constexpr std::size_t kSearchLength = 30;
 
 // Contains, ignoring the case of Latin letters.

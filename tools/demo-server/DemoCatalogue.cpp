@@ -21,7 +21,7 @@ namespace {
     throw std::runtime_error("demo data: " + where + ": " + what);
 }
 
-std::string text(const json& object, const char* key, const std::string& where, bool required = true) {
+std::string textField(const json& object, const char* key, const std::string& where, bool required = true) {
     const auto found = object.find(key);
     if (found == object.end() || found->is_null()) {
         if (required) {
@@ -73,7 +73,7 @@ const json& list(const json& root, const char* key) {
 }
 
 std::string checkedId(const json& object, const std::string& where) {
-    std::string id = text(object, "ID", where);
+    std::string id = textField(object, "ID", where);
     if (!RequestFields::isPlainId(id)) {
         bad(where, "\"ID\" must be 1 to 32 letters, digits, '-' or '_'");
     }
@@ -95,7 +95,7 @@ bool isTime(const std::string& value, std::size_t length) {
     return true;
 }
 
-std::vector<SampleComment> comments(const json& object, const std::string& where) {
+std::vector<SampleComment> sampleComments(const json& object, const std::string& where) {
     std::vector<SampleComment> out;
     const auto found = object.find("COMMENTS");
     if (found == object.end()) {
@@ -109,8 +109,8 @@ std::vector<SampleComment> comments(const json& object, const std::string& where
         if (!element.is_object()) {
             bad(at, "not an object");
         }
-        SampleComment comment{text(element, "USER_NAME", at), text(element, "CONTENT", at),
-                              text(element, "CREATE_TIME", at),
+        SampleComment comment{textField(element, "USER_NAME", at), textField(element, "CONTENT", at),
+                              textField(element, "CREATE_TIME", at),
                               static_cast<int>(number(element, "SCORE", at))};
         if (!isTime(comment.createTime, 19) || comment.score > 10) {
             bad(at, "bad \"CREATE_TIME\" or \"SCORE\"");
@@ -154,28 +154,28 @@ DemoCatalogue DemoCatalogue::fromJson(const nlohmann::json& root) {
 
     for (const json& element : list(root, "CATEGORIES")) {
         const std::string where = "category";
-        catalogue.categories_.push_back({checkedId(element, where), text(element, "NAME", where)});
+        catalogue.categories_.push_back({checkedId(element, where), textField(element, "NAME", where)});
     }
     for (const json& element : list(root, "ARTICLES")) {
         const std::string id = checkedId(element, "article");
         const std::string where = "article " + id;
         Article article;
         article.id = id;
-        article.category = text(element, "CATEGORY", where);
-        article.title = text(element, "TITLE", where);
-        article.subTitle = text(element, "SUB_TITLE", where);
-        article.source = text(element, "SOURCE", where);
-        article.owner = text(element, "OWNER", where);
-        article.author = text(element, "AUTHOR", where);
-        article.createTime = text(element, "CREATE_TIME", where);
-        article.image = image(text(element, "IMAGE", where), where);
+        article.category = textField(element, "CATEGORY", where);
+        article.title = textField(element, "TITLE", where);
+        article.subTitle = textField(element, "SUB_TITLE", where);
+        article.source = textField(element, "SOURCE", where);
+        article.owner = textField(element, "OWNER", where);
+        article.author = textField(element, "AUTHOR", where);
+        article.createTime = textField(element, "CREATE_TIME", where);
+        article.image = image(textField(element, "IMAGE", where), where);
         article.onHome = element.value("HOME", false);
         article.takesComments = element.value("TAKES_COMMENTS", true);
         article.supportCount = number(element, "SUPPORT", where);
         article.trampleCount = number(element, "TRAMPLE", where);
         article.readCount = number(element, "READ", where);
         article.body = texts(element, "BODY", where);
-        article.comments = comments(element, where);
+        article.comments = sampleComments(element, where);
         if (!isTime(article.createTime, 19)) {
             bad(where, "\"CREATE_TIME\" must read yyyy-MM-dd HH:mm:ss");
         }
@@ -191,28 +191,28 @@ DemoCatalogue DemoCatalogue::fromJson(const nlohmann::json& root) {
                      [](const Article& a, const Article& b) { return a.createTime > b.createTime; });
 
     for (const json& element : list(root, "TRADES")) {
-        catalogue.trades_.push_back({checkedId(element, "trade"), text(element, "NAME", "trade")});
+        catalogue.trades_.push_back({checkedId(element, "trade"), textField(element, "NAME", "trade")});
     }
     for (const json& element : list(root, "AREAS")) {
-        catalogue.areas_.push_back({checkedId(element, "area"), text(element, "NAME", "area")});
+        catalogue.areas_.push_back({checkedId(element, "area"), textField(element, "NAME", "area")});
     }
     for (const json& element : list(root, "APPS")) {
         const std::string id = checkedId(element, "app");
         const std::string where = "app " + id;
         App app;
         app.id = id;
-        app.appNo = text(element, "APP_NO", where);
-        app.name = text(element, "APP_NAME", where);
-        app.desc = text(element, "DESC", where);
-        app.size = text(element, "SIZE", where);
-        app.version = text(element, "VERSION", where);
-        app.time = text(element, "TIME", where);
-        app.source = text(element, "SOURCE", where);
-        app.fileName = text(element, "FILE_NAME", where);
-        app.urlType = text(element, "URL_TYPE", where, false);
-        app.area = text(element, "AREA", where);
-        app.logo = image(text(element, "LOGO", where), where);
-        app.qrCode = image(text(element, "QR_CODE", where), where);
+        app.appNo = textField(element, "APP_NO", where);
+        app.name = textField(element, "APP_NAME", where);
+        app.desc = textField(element, "DESC", where);
+        app.size = textField(element, "SIZE", where);
+        app.version = textField(element, "VERSION", where);
+        app.time = textField(element, "TIME", where);
+        app.source = textField(element, "SOURCE", where);
+        app.fileName = textField(element, "FILE_NAME", where);
+        app.urlType = textField(element, "URL_TYPE", where, false);
+        app.area = textField(element, "AREA", where);
+        app.logo = image(textField(element, "LOGO", where), where);
+        app.qrCode = image(textField(element, "QR_CODE", where), where);
         app.trades = texts(element, "TRADES", where);
         app.types = texts(element, "TYPES", where);
         for (const std::string& screen : texts(element, "SCREENS", where)) {
@@ -230,7 +230,7 @@ DemoCatalogue DemoCatalogue::fromJson(const nlohmann::json& root) {
             }
             app.ratings[grade] = (*ratings)[grade].get<std::int64_t>();
         }
-        app.comments = comments(element, where);
+        app.comments = sampleComments(element, where);
         if (!isTime(app.time, 10) || !RequestFields::isPlainFileName(app.fileName)) {
             bad(where, "bad \"TIME\" or \"FILE_NAME\"");
         }
@@ -254,9 +254,9 @@ DemoCatalogue DemoCatalogue::fromJson(const nlohmann::json& root) {
 
     for (const json& element : list(root, "BANNERS")) {
         const std::string where = "banner";
-        Banner banner{text(element, "PLACE", where), text(element, "TITLE", where),
-                      text(element, "ACTION_TYPE", where), text(element, "OBJ_ID", where),
-                      image(text(element, "IMAGE", where), where)};
+        Banner banner{textField(element, "PLACE", where), textField(element, "TITLE", where),
+                      textField(element, "ACTION_TYPE", where), textField(element, "OBJ_ID", where),
+                      image(textField(element, "IMAGE", where), where)};
         const bool opensArticle = banner.actionType == "0" && catalogue.article(banner.objectId) != nullptr;
         const bool opensApp = banner.actionType == "1" && catalogue.app(banner.objectId) != nullptr;
         if (banner.place != "0" && banner.place != "1" && banner.place != "2") {
@@ -279,7 +279,7 @@ DemoCatalogue DemoCatalogue::fromJson(const nlohmann::json& root) {
                 bad(where, "not an object");
             }
             catalogue.sampleAccounts_.push_back(
-                {text(element, "PHONE", where), text(element, "PASSWORD", where)});
+                {textField(element, "PHONE", where), textField(element, "PASSWORD", where)});
         }
     }
 
@@ -287,8 +287,9 @@ DemoCatalogue DemoCatalogue::fromJson(const nlohmann::json& root) {
     if (update == root.end() || !update->is_object()) {
         bad("UPDATE", "missing, or not an object");
     }
-    catalogue.update_ = {text(*update, "CURVER", "UPDATE"), text(*update, "MIN_VERSION", "UPDATE"),
-                         text(*update, "RELEASEDATE", "UPDATE"), text(*update, "UPDATELOG", "UPDATE")};
+    catalogue.update_ = {textField(*update, "CURVER", "UPDATE"), textField(*update, "MIN_VERSION", "UPDATE"),
+                         textField(*update, "RELEASEDATE", "UPDATE"),
+                         textField(*update, "UPDATELOG", "UPDATE")};
     if (!VersionText::isVersion(catalogue.update_.currentVersion) ||
         !VersionText::isVersion(catalogue.update_.minimumVersion)) {
         bad("UPDATE", "\"CURVER\" and \"MIN_VERSION\" must be version numbers");
@@ -298,11 +299,11 @@ DemoCatalogue DemoCatalogue::fromJson(const nlohmann::json& root) {
     if (feedback == root.end() || !feedback->is_object()) {
         bad("FEEDBACK", "missing, or not an object");
     }
-    catalogue.feedback_.welcome = text(*feedback, "WELCOME", "FEEDBACK");
-    catalogue.feedback_.fallback = text(*feedback, "FALLBACK", "FEEDBACK");
+    catalogue.feedback_.welcome = textField(*feedback, "WELCOME", "FEEDBACK");
+    catalogue.feedback_.fallback = textField(*feedback, "FALLBACK", "FEEDBACK");
     for (const json& element : list(*feedback, "ANSWERS")) {
         catalogue.feedback_.answers.push_back(
-            {texts(element, "KEYWORDS", "FEEDBACK answer"), text(element, "REPLY", "FEEDBACK answer")});
+            {texts(element, "KEYWORDS", "FEEDBACK answer"), textField(element, "REPLY", "FEEDBACK answer")});
     }
     return catalogue;
 }

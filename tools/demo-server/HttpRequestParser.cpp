@@ -4,6 +4,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tools/demo-server/RequestFields.h"
+
 namespace marlevo::demo {
 
 namespace {
@@ -36,27 +38,14 @@ std::string_view trim(std::string_view text) {
     return text;
 }
 
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
-
 // Percent-decoding; "+" is a space only in the query. A bad escape stays as it is.
 std::string decode(std::string_view text, bool plusIsSpace) {
     std::string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 &&
-            hexValue(text[i + 2]) >= 0) {
-            out.push_back(static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2])));
+        if (text[i] == '%' && i + 2 < text.size() && hexDigitValue(text[i + 1]) >= 0 &&
+            hexDigitValue(text[i + 2]) >= 0) {
+            out.push_back(static_cast<char>(hexDigitValue(text[i + 1]) * 16 + hexDigitValue(text[i + 2])));
             i += 2;
         } else if (plusIsSpace && text[i] == '+') {
             out.push_back(' ');
@@ -365,13 +354,13 @@ bool HttpRequestParser::readChunkSize(const std::string& input, std::size_t& pos
     std::string_view line = lineAt(input, pos, end);
     line = trim(line.substr(0, line.find(';')));
     if (line.empty() || line.size() > 15 ||
-        !std::all_of(line.begin(), line.end(), [](char c) { return hexValue(c) >= 0; })) {
+        !std::all_of(line.begin(), line.end(), [](char c) { return hexDigitValue(c) >= 0; })) {
         fail(400);
         return false;
     }
     std::size_t size = 0;
     for (char c : line) {
-        size = size * 16 + static_cast<std::size_t>(hexValue(c));
+        size = size * 16 + static_cast<std::size_t>(hexDigitValue(c));
     }
     pos = end + 1;
     if (size > limits_.maxBodyBytes - request_.body.size()) {

@@ -21,8 +21,6 @@ using namespace marlevo::protocol;
 
 namespace {
 
-constexpr std::size_t kCommentLength = 500;
-
 // "" or a time as the server writes it ("yyyy-MM-dd HH:mm:ss").
 std::string lastTime(const RequestFields& fields) {
     const std::string value = fields.textOr(kFieldLastTime, 19, "");

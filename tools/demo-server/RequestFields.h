@@ -9,6 +9,9 @@
 
 namespace marlevo::demo {
 
+// The value of a hexadecimal digit (either case), or -1 for any other character.
+int hexDigitValue(char c);
+
 // A request the server refuses: the reply's "STATE" and "MSG".
 class RequestRefused : public std::runtime_error {
 public:

@@ -15,6 +15,7 @@
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
 #include "tools/marlevo/CommandParser.h"
+#include "tools/marlevo/CommandSupport.h"
 #include "tools/marlevo/ScreenText.h"
 #include "tools/marlevo/ShareCommands.h"
 #include "tools/marlevo/WebPageCommands.h"
@@ -30,32 +31,7 @@ using Kind = Command::Kind;
 // time (seconds) in which the text did not show.
 constexpr double kManualClockStep = 0.1;
 constexpr double kManualClockSlice = 0.02;
-constexpr const char* kNoWindow = "the application shows no window";
 constexpr const char* kSecureDots = "\u2022\u2022\u2022\u2022";
-
-Console::Outcome ok() {
-    return CommandOutcome::done();
-}
-
-Console::Outcome failed(std::string why) {
-    return CommandOutcome::failed(std::move(why));
-}
-
-Console::Outcome outcomeOf(bool done, const ScreenActions& actions) {
-    return done ? ok() : failed(actions.lastError());
-}
-
-std::string quoted(const std::string& text) {
-    return "\"" + text + "\"";
-}
-
-platform::RunLoop& mainLoop() {
-    return platform::AppEnvironment::current().mainLoop();
-}
-
-std::shared_ptr<platform::Window> keyWindow() {
-    return platform::Application::shared().keyWindow();
-}
 
 }  // namespace
 

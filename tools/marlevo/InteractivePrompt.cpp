@@ -11,6 +11,7 @@
 #include "platform/foundation/AppEnvironment.h"
 #include "platform/foundation/RunLoop.h"
 #include "tools/marlevo/CommandParser.h"
+#include "tools/marlevo/CommandSupport.h"
 #include "tools/marlevo/Console.h"
 
 namespace marlevo::console {
@@ -34,10 +35,6 @@ int interruptPipe[2] = {-1, -1};
 void onInterrupt(int) {
     const char byte = 0;
     [[maybe_unused]] const auto written = ::write(interruptPipe[1], &byte, 1);
-}
-
-platform::RunLoop& mainLoop() {
-    return platform::AppEnvironment::current().mainLoop();
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "platform/ui/ScreenActions.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
+#include "tools/marlevo/CommandSupport.h"
 
 namespace marlevo::console {
 
@@ -23,27 +24,6 @@ using Match = platform::ScreenLookup::Match;
 constexpr double kDragFraction = 0.6;
 // A sideways swipe is released at this speed (points a second), so a paged view turns the page.
 constexpr double kSwipeSpeed = 600;
-constexpr const char* kNoWindow = "the application shows no window";
-
-CommandOutcome ok() {
-    return CommandOutcome::done();
-}
-
-CommandOutcome failed(std::string why) {
-    return CommandOutcome::failed(std::move(why));
-}
-
-CommandOutcome outcomeOf(bool done, const ScreenActions& actions) {
-    return done ? ok() : failed(actions.lastError());
-}
-
-std::string quoted(const std::string& text) {
-    return "\"" + text + "\"";
-}
-
-std::shared_ptr<platform::Window> keyWindow() {
-    return platform::Application::shared().keyWindow();
-}
 
 // The view, shared; nullptr for none (or when nothing shares it).
 std::shared_ptr<View> shared(View* view) {

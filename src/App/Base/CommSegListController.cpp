@@ -5,6 +5,7 @@
 
 #include "platform/foundation/AppEnvironment.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/NavigationBar.h"
 #include "platform/ui/RefreshFooter.h"
 #include "platform/ui/RefreshHeader.h"
 #include "src/App/Base/ColorHex.h"
@@ -15,19 +16,8 @@ namespace marlevo {
 
 namespace {
 
-// The navigation bar (with the status bar from OS 7 on) above the screen's content.
-constexpr double kNavigationBarHeight = 64;
-constexpr double kOldNavigationBarHeight = 44;
-constexpr int kFirstFullScreenMajorVersion = 7;
-
 double screenWidth() {
     return platform::AppEnvironment::current().device().screenWidth;
-}
-
-double navigationBarHeight() {
-    return platform::AppEnvironment::current().device().systemMajorVersion() >= kFirstFullScreenMajorVersion
-               ? kNavigationBarHeight
-               : kOldNavigationBarHeight;
 }
 
 }  // namespace
@@ -71,7 +61,8 @@ const std::shared_ptr<platform::ScrollView>& CommSegListController::tableScrollv
     const double viewHeight = view()->bounds().height();
     if (!tableScrollview_) {
         const double barBottom = segmentView()->frame().maxY();
-        const double height = std::max(0.0, viewHeight - barBottom - navigationBarHeight());
+        const double height =
+            std::max(0.0, viewHeight - barBottom - platform::NavigationBar::defaultHeight());
         tableScrollview_ = platform::View::make<platform::ScrollView>(
             platform::Rect(0, RW_Segment_View::kBarHeight, screenWidth(), height));
         tableScrollview_->setPagingEnabled(true);

@@ -25,6 +25,8 @@ class Record;
 class ListTableViewCell : public platform::TableViewCell {
 public:
     static constexpr char kIdentifier[] = "ListTableViewCell";
+    // The row's height in the lists, as the interface file draws it.
+    static constexpr double kRowHeight = 88;
 
     ListTableViewCell();
 

@@ -14,20 +14,21 @@ namespace marlevo {
 
 namespace {
 
-double screenWidth() {
+double deviceScreenWidth() {
     return platform::AppEnvironment::current().device().screenWidth;
 }
 
 // W / count, or nothing to share out without titles.
 double sharedWidth(std::size_t count) {
-    return count == 0 ? 0 : screenWidth() / static_cast<double>(count);
+    return count == 0 ? 0 : deviceScreenWidth() / static_cast<double>(count);
 }
 
 }  // namespace
 
 const std::shared_ptr<platform::ScrollView>& RW_Segment_View::buttonScrollview() {
     if (!buttonScrollview_) {
-        buttonScrollview_ = View::make<platform::ScrollView>(platform::Rect(0, 0, screenWidth(), kBarHeight));
+        buttonScrollview_ =
+            View::make<platform::ScrollView>(platform::Rect(0, 0, deviceScreenWidth(), kBarHeight));
         if (auto self = weak_from_this().lock()) {
             buttonScrollview_->setDelegate(std::static_pointer_cast<RW_Segment_View>(self));
         }
@@ -55,7 +56,7 @@ void RW_Segment_View::layoutSubviews() {
 void RW_Segment_View::greatButton(const std::vector<std::string>& titles) {
     const double width = titles.size() <= static_cast<std::size_t>(kVisibleButtons)
                              ? sharedWidth(titles.size())
-                             : screenWidth() / kVisibleButtons;
+                             : deviceScreenWidth() / kVisibleButtons;
     build(titles, width);
 
     // A start segment from the fourth on shows as the middle of the three visible buttons, or as
@@ -85,7 +86,7 @@ void RW_Segment_View::build(const std::vector<std::string>& titles, double butto
     }
 
     auto hairline = View::make<platform::ImageView>(platform::Picture::named(kHairlineImageName));
-    hairline->setFrame(platform::Rect(0, kHairlineTop, screenWidth(), kHairlineHeight));
+    hairline->setFrame(platform::Rect(0, kHairlineTop, deviceScreenWidth(), kHairlineHeight));
     hairline->setBackgroundColor(platform::Color::clear());
     strip->addSubview(hairline);
 

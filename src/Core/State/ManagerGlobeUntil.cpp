@@ -227,4 +227,8 @@ void ManagerGlobeUntil::showAlertWithMsg(const std::string& msg,
     alert->show();
 }
 
+bool ManagerGlobeUntil::isNewsRead(const std::optional<std::string>& id) const {
+    return id && std::find(newsReadList_.begin(), newsReadList_.end(), *id) != newsReadList_.end();
+}
+
 }  // namespace marlevo

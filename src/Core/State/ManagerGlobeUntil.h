@@ -41,6 +41,8 @@ public:
     // Login token; none while logged out.
     const std::optional<std::string>& token() const { return token_; }
     void setToken(std::optional<std::string> token) { token_ = std::move(token); }
+    // The token as requests send it: empty while logged out.
+    std::string tokenOrEmpty() const { return token_.value_or(""); }
     const std::optional<std::string>& phoneNumber() const { return phoneNumber_; }
     void setPhoneNumber(std::optional<std::string> phoneNumber) { phoneNumber_ = std::move(phoneNumber); }
 
@@ -69,6 +71,8 @@ public:
 
     // Ids of articles read, liked and disliked while logged out, in the order added.
     std::vector<std::string>& newsReadList() { return newsReadList_; }
+    // Whether the article of that id has been read; an article without an id has not.
+    bool isNewsRead(const std::optional<std::string>& id) const;
     std::vector<std::string>& newsZanList() { return newsZanList_; }
     std::vector<std::string>& newsCaiList() { return newsCaiList_; }
     // Store the list in the user defaults and write them at once.

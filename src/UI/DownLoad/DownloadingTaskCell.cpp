@@ -21,7 +21,7 @@ namespace {
 
 using platform::Rect;
 
-constexpr char kBackground[] = "#F3F3F3";
+constexpr char kCellBackground[] = "#F3F3F3";
 constexpr char kTitleColour[] = "141414";
 constexpr char kStateColour[] = "74787b";
 constexpr char kIconImage[] = "icon-80";
@@ -67,7 +67,7 @@ std::string textOr(const std::optional<std::string>& text) {
 DownloadingTaskCell::DownloadingTaskCell(std::string reuseIdentifier)
     : TableViewCell(platform::TableViewCellStyle::Default, std::move(reuseIdentifier)),
       rowState_(std::make_shared<RowState>()) {
-    setBackgroundColor(colorWithHexString(kBackground));
+    setBackgroundColor(colorWithHexString(kCellBackground));
     makeParts();
 }
 

@@ -6,19 +6,14 @@
 #include "platform/foundation/Log.h"
 #include "platform/net/Url.h"
 #include "platform/ui/AlertView.h"
+#include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/WebView.h"
 #include "src/App/Base/TabBarHost.h"
 
 namespace marlevo {
 
-namespace {
-
-double navigationBarHeight() {
-    return platform::AppEnvironment::current().device().systemMajorVersion() < 7 ? 44 : 64;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 void AdDetailViewController::viewWillAppear(bool animated) {
     BaseViewController::viewWillAppear(animated);
@@ -35,7 +30,7 @@ void AdDetailViewController::viewDidLoad() {
 void AdDetailViewController::optionAdWebView() {
     const platform::Rect bounds = view()->bounds();
     contentWebView_ = platform::View::make<platform::WebView>(
-        platform::Rect(0, 0, bounds.width(), bounds.height() - navigationBarHeight()));
+        platform::Rect(0, 0, bounds.width(), bounds.height() - platform::NavigationBar::defaultHeight()));
     auto self = std::static_pointer_cast<AdDetailViewController>(shared_from_this());
     contentWebView_->setDelegate(std::weak_ptr<platform::WebViewDelegate>(self));
     contentWebView_->setScalesPageToFit(false);

@@ -4,6 +4,7 @@
 
 #include "platform/foundation/AppEnvironment.h"
 #include "platform/foundation/BindWeak.h"
+#include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/RefreshHeader.h"
 #include "src/App/Base/AdBannerItems.h"
@@ -29,31 +30,11 @@ namespace {
 namespace protocol = marlevo::protocol;
 
 constexpr double kTabBarHeight = 49;
-constexpr double kNavigationBarHeight = 64;
-constexpr double kOldNavigationBarHeight = 44;
-constexpr int kFirstFullScreenMajorVersion = 7;
-constexpr double kRowHeight = 88;
 constexpr char kAdPlace[] = "0";
 constexpr char kListStart[] = "0";
 constexpr char kListCount[] = "10";
 constexpr char kPlaceholderImage[] = "ico_default";
 constexpr char kTimeoutMessage[] = "连接超时";
-
-double navigationBarHeight() {
-    return platform::AppEnvironment::current().device().systemMajorVersion() >= kFirstFullScreenMajorVersion
-               ? kNavigationBarHeight
-               : kOldNavigationBarHeight;
-}
-
-std::string token() {
-    return ManagerGlobeUntil::sharedManager().token().value_or("");
-}
-
-bool isRead(const HomeListDATAS& article) {
-    const auto id = article.iDProperty();
-    const auto& read = ManagerGlobeUntil::sharedManager().newsReadList();
-    return id && std::find(read.begin(), read.end(), *id) != read.end();
-}
 
 // The categories a reply brings, without those that have no name to show.
 ManagerGlobeUntil::Categories namedCategories(const NewsCategoryModel& model) {
@@ -76,7 +57,7 @@ void HomeViewController::viewDidLoad() {
     const platform::Rect bounds = view()->bounds();
     tableView_ = platform::View::make<platform::TableView>(
         platform::Rect(bounds.x(), bounds.y(), bounds.width(),
-                       bounds.height() - kTabBarHeight - navigationBarHeight()),
+                       bounds.height() - kTabBarHeight - platform::NavigationBar::defaultHeight()),
         platform::TableViewStyle::Plain);
     tableView_->setShowsVerticalScrollIndicator(false);
     tableView_->setBackgroundColor(colorWithHexString(kPageBackgroundColour));
@@ -118,7 +99,7 @@ void HomeViewController::headerRereshing() {
 
 void HomeViewController::requestAd() {
     platform::FormFields fields{{protocol::kFieldAdapter, protocol::kKVR4111},
-                                {protocol::kFieldToken, token()},
+                                {protocol::kFieldToken, ManagerGlobeUntil::sharedManager().tokenOrEmpty()},
                                 {protocol::kFieldType, kAdPlace}};
     ManagerHttpBase::sharedManager().parameters(
         fields, platform::bindWeak(this, [](HomeViewController& self, const auto&,
@@ -136,7 +117,7 @@ void HomeViewController::requestHomeListData() {
         state.showAMHudInView(*view());
     }
     platform::FormFields fields{{protocol::kFieldAdapter, protocol::kKVR4115},
-                                {protocol::kFieldToken, token()},
+                                {protocol::kFieldToken, ManagerGlobeUntil::sharedManager().tokenOrEmpty()},
                                 {protocol::kFieldStartPos, kListStart},
                                 {protocol::kFieldCount, kListCount}};
     const auto sent = ManagerHttpBase::sharedManager().parameters(
@@ -167,7 +148,7 @@ void HomeViewController::requestHomeListData() {
 
 void HomeViewController::requestNewsCategory() {
     platform::FormFields fields{{protocol::kFieldAdapter, protocol::kKVR4110},
-                                {protocol::kFieldToken, token()}};
+                                {protocol::kFieldToken, ManagerGlobeUntil::sharedManager().tokenOrEmpty()}};
     ManagerHttpBase::sharedManager().parameters(
         fields,
         [](const auto&, const std::optional<platform::Value>& reply) {
@@ -209,7 +190,7 @@ bool HomeViewController::currentItem(BannerCarouselView& /*view*/, int /*index*/
 
 std::optional<double> HomeViewController::heightForRowAtIndexPath(platform::TableView& /*tableView*/,
                                                                   platform::IndexPath /*indexPath*/) {
-    return kRowHeight;
+    return ListTableViewCell::kRowHeight;
 }
 
 int HomeViewController::numberOfRowsInSection(platform::TableView& /*tableView*/, int /*section*/) {
@@ -219,7 +200,8 @@ int HomeViewController::numberOfRowsInSection(platform::TableView& /*tableView*/
 std::shared_ptr<platform::TableViewCell> HomeViewController::cellForRowAtIndexPath(
     platform::TableView& tableView, platform::IndexPath indexPath) {
     const auto& article = homeListArr_.at(static_cast<std::size_t>(indexPath.row));
-    return ListTableViewCell::rowCell(tableView, article, kPlaceholderImage, isRead(*article));
+    return ListTableViewCell::rowCell(tableView, article, kPlaceholderImage,
+                                      ManagerGlobeUntil::sharedManager().isNewsRead(article->iDProperty()));
 }
 
 void HomeViewController::didSelectRowAtIndexPath(platform::TableView& tableView,

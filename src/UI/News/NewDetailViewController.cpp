@@ -122,7 +122,7 @@ constexpr double kCountWidth = 50;
 constexpr double kCountHeight = 15;
 constexpr double kCountBelow = 11;
 constexpr char kCountColour[] = "a0a0a0";
-constexpr double kRowHeight = 77;
+constexpr double kCommentRowHeight = 77;
 constexpr double kOneLine = 21;
 constexpr double kHeaderHeight = 35;
 constexpr double kHeaderAlpha = 0.8;
@@ -995,11 +995,11 @@ std::optional<double> NewDetailViewController::heightForRowAtIndexPath(platform:
                                                                        platform::IndexPath indexPath) {
     const auto row = static_cast<std::size_t>(indexPath.row);
     if (row >= commonsDatasArr_.size()) {
-        return kRowHeight;
+        return kCommentRowHeight;
     }
     const double height =
         NewsCommonTableViewCell::contentHeight(commonsDatasArr_[row]->cONTENT().value_or(""));
-    return height > kOneLine ? kRowHeight + height - kOneLine : kRowHeight;
+    return height > kOneLine ? kCommentRowHeight + height - kOneLine : kCommentRowHeight;
 }
 
 std::optional<double> NewDetailViewController::heightForHeaderInSection(platform::TableView& /*tableView*/,

@@ -8,7 +8,7 @@ namespace marlevo {
 
 namespace {
 
-constexpr char kBarColour[] = "f3f3f3";
+constexpr char kInputBarColour[] = "f3f3f3";
 constexpr char kButtonColour[] = "316cbc";
 constexpr double kFontSize = 15;
 
@@ -25,7 +25,7 @@ void styleButton(platform::Button& button, const char* title) {
 // on the right.
 std::shared_ptr<NewsDetailInputView> NewsDetailInputView::create() {
     auto bar = platform::View::make<NewsDetailInputView>(platform::Rect(0, 0, 320, kHeight));
-    bar->setBackgroundColor(colorWithHexString(kBarColour));
+    bar->setBackgroundColor(colorWithHexString(kInputBarColour));
     bar->detailInputTestView_->setFrame(platform::Rect(8, 8, 304, 60));
     bar->cancelButton_->setFrame(platform::Rect(152, 74, 76, 30));
     bar->commitButton_->setFrame(platform::Rect(236, 74, 76, 30));

@@ -25,23 +25,12 @@ namespace protocol = marlevo::protocol;
 
 constexpr long long kShowButtons = 3;
 constexpr long long kProcessWideSegments = 3;
-constexpr double kRowHeight = 88;
-constexpr char kPlaceholderImage[] = "ico_default@2x";
+constexpr char kRowPlaceholderImage[] = "ico_default@2x";
 constexpr char kQueryNewer[] = "PRE";
 constexpr char kQueryOlder[] = "NEXT";
-constexpr char kListStart[] = "0";
-constexpr char kListCount[] = "20";
+constexpr char kPageStart[] = "0";
+constexpr char kPageCount[] = "20";
 constexpr char kBarBackground[] = "ff0000";
-
-std::string token() {
-    return ManagerGlobeUntil::sharedManager().token().value_or("");
-}
-
-bool isRead(const HomeListDATAS& article) {
-    const auto id = article.iDProperty();
-    const auto& read = ManagerGlobeUntil::sharedManager().newsReadList();
-    return id && std::find(read.begin(), read.end(), *id) != read.end();
-}
 
 // A row's time, when it has one.
 std::optional<std::string> timeOf(const HomeListDATAS& article) {
@@ -234,11 +223,11 @@ void NewsListViewController::requestNews(const std::string& category, bool isPre
         }
     }
     platform::FormFields fields{{protocol::kFieldAdapter, protocol::kKVR4105},
-                                {protocol::kFieldToken, token()},
+                                {protocol::kFieldToken, ManagerGlobeUntil::sharedManager().tokenOrEmpty()},
                                 {protocol::kFieldQueryType, isPre ? kQueryNewer : kQueryOlder},
                                 {protocol::kFieldLastTime, isPre ? dataLastTime() : dataNextTime()},
-                                {protocol::kFieldStartPos, kListStart},
-                                {protocol::kFieldCount, kListCount},
+                                {protocol::kFieldStartPos, kPageStart},
+                                {protocol::kFieldCount, kPageCount},
                                 {protocol::kFieldCatalogue, category},
                                 {protocol::kFieldTotalCount, totalText(totalCount())}};
     // The callbacks hold the screen until they have run: a reply that comes after the user has
@@ -312,13 +301,14 @@ int NewsListViewController::numberOfRowsInSection(platform::TableView& tableView
 
 std::optional<double> NewsListViewController::heightForRowAtIndexPath(platform::TableView& /*tableView*/,
                                                                       platform::IndexPath /*indexPath*/) {
-    return kRowHeight;
+    return ListTableViewCell::kRowHeight;
 }
 
 std::shared_ptr<platform::TableViewCell> NewsListViewController::cellForRowAtIndexPath(
     platform::TableView& tableView, platform::IndexPath indexPath) {
     const auto& article = rowsOf(tableView.tag())->at(static_cast<std::size_t>(indexPath.row));
-    return ListTableViewCell::rowCell(tableView, article, kPlaceholderImage, isRead(*article));
+    return ListTableViewCell::rowCell(tableView, article, kRowPlaceholderImage,
+                                      ManagerGlobeUntil::sharedManager().isNewsRead(article->iDProperty()));
 }
 
 void NewsListViewController::didSelectRowAtIndexPath(platform::TableView& tableView,

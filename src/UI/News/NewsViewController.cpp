@@ -34,7 +34,6 @@ constexpr double kTabBarHeight = 49;
 constexpr double kNavigationBarHeight = 64;
 constexpr double kOldNavigationBarHeight = 44;
 constexpr int kFirstFullScreenMajorVersion = 7;
-constexpr double kRowHeight = 88;
 constexpr char kAdPlace[] = "1";
 constexpr char kListStart[] = "0";
 constexpr char kListCount[] = "20";
@@ -58,16 +57,6 @@ double navigationBarHeight() {
     return platform::AppEnvironment::current().device().systemMajorVersion() >= kFirstFullScreenMajorVersion
                ? kNavigationBarHeight
                : kOldNavigationBarHeight;
-}
-
-std::string token() {
-    return ManagerGlobeUntil::sharedManager().token().value_or("");
-}
-
-bool isRead(const HomeListDATAS& article) {
-    const auto id = article.iDProperty();
-    const auto& read = ManagerGlobeUntil::sharedManager().newsReadList();
-    return id && std::find(read.begin(), read.end(), *id) != read.end();
 }
 
 }  // namespace
@@ -130,7 +119,7 @@ void NewsViewController::headerRereshing() {
 
 void NewsViewController::requestAd() {
     platform::FormFields fields{{protocol::kFieldAdapter, protocol::kKVR4111},
-                                {protocol::kFieldToken, token()},
+                                {protocol::kFieldToken, ManagerGlobeUntil::sharedManager().tokenOrEmpty()},
                                 {protocol::kFieldType, kAdPlace}};
     ManagerHttpBase::sharedManager().parameters(
         fields, platform::bindWeak(this, [](NewsViewController& self, const auto&,
@@ -146,7 +135,7 @@ void NewsViewController::requestNewsListData() {
         ManagerGlobeUntil::sharedManager().showAMHudInView(*view());
     }
     platform::FormFields fields{{protocol::kFieldAdapter, protocol::kKVR4112},
-                                {protocol::kFieldToken, token()},
+                                {protocol::kFieldToken, ManagerGlobeUntil::sharedManager().tokenOrEmpty()},
                                 {protocol::kFieldStartPos, kListStart},
                                 {protocol::kFieldCount, kListCount},
                                 {protocol::kFieldLastTime, dataLastTime_.value_or("")}};
@@ -201,7 +190,7 @@ void NewsViewController::endListLoad() {
 
 void NewsViewController::requestNewsCategory() {
     platform::FormFields fields{{protocol::kFieldAdapter, protocol::kKVR4110},
-                                {protocol::kFieldToken, token()}};
+                                {protocol::kFieldToken, ManagerGlobeUntil::sharedManager().tokenOrEmpty()}};
     ManagerHttpBase::sharedManager().parameters(
         fields,
         platform::bindWeak(
@@ -260,7 +249,7 @@ bool NewsViewController::currentItem(BannerCarouselView& /*view*/, int /*index*/
 
 std::optional<double> NewsViewController::heightForRowAtIndexPath(platform::TableView& /*tableView*/,
                                                                   platform::IndexPath /*indexPath*/) {
-    return kRowHeight;
+    return ListTableViewCell::kRowHeight;
 }
 
 int NewsViewController::numberOfRowsInSection(platform::TableView& /*tableView*/, int /*section*/) {
@@ -326,7 +315,8 @@ std::shared_ptr<platform::View> NewsViewController::viewForHeaderInSection(platf
 std::shared_ptr<platform::TableViewCell> NewsViewController::cellForRowAtIndexPath(
     platform::TableView& tableView, platform::IndexPath indexPath) {
     const auto& article = newsListArr().at(static_cast<std::size_t>(indexPath.row));
-    return ListTableViewCell::rowCell(tableView, article, kPlaceholderImage, isRead(*article));
+    return ListTableViewCell::rowCell(tableView, article, kPlaceholderImage,
+                                      ManagerGlobeUntil::sharedManager().isNewsRead(article->iDProperty()));
 }
 
 void NewsViewController::didSelectRowAtIndexPath(platform::TableView& tableView,

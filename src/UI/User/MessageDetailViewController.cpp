@@ -19,7 +19,7 @@ using platform::Value;
 
 namespace {
 
-constexpr double kMargin = 10;
+constexpr double kMessageMargin = 10;
 constexpr double kContentWidth = 300;
 constexpr double kMaxTextHeight = 480;
 constexpr double kFontSize = 16;
@@ -50,7 +50,7 @@ void MessageDetailViewController::viewDidLoad() {
     const platform::Size measured = platform::TextMetrics::sizeWithFont(
         text, font, platform::Size(kContentWidth, kMaxTextHeight), platform::LineBreak::WordWrap);
     contentLabel_ = platform::View::make<platform::Label>(
-        platform::Rect(kMargin, kMargin, kContentWidth, measured.height));
+        platform::Rect(kMessageMargin, kMessageMargin, kContentWidth, measured.height));
     contentLabel_->setFont(font);
     contentLabel_->setNumberOfLines(0);
     contentLabel_->setText(text);
@@ -59,7 +59,7 @@ void MessageDetailViewController::viewDidLoad() {
     if (PushMessage::webLink(message)) {
         const double y = view()->frame().maxY() - kLinkButtonBottomGap;
         linkButton_ = platform::View::make<platform::Button>(
-            platform::Rect(kMargin, y, kContentWidth, kLinkButtonHeight));
+            platform::Rect(kMessageMargin, y, kContentWidth, kLinkButtonHeight));
         linkButton_->setBackgroundImage(std::string_view(kLinkButtonImage));
         linkButton_->setTitle(std::string(kOpenLinkTitle));
         linkButton_->addTarget(this,
