@@ -932,19 +932,24 @@ void NewDetailViewController::requestCommonListDatasIsPre(bool isPre) {
     }
     const std::string start =
         isPre || commonsDatasArr_.empty() ? "0" : std::to_string(commonsDatasArr_.size());
+    if (isPre) {
+        ++commentsGeneration_;
+    }
     const ManagerHttpBase::Operation sent = ManagerHttpBase::sharedManager().request(
         OperationId::KVR4107, {{kFieldObjId, id}, {kFieldStartPos, start}, {kFieldCount, kCommentPageSize}},
-        platform::bindWeak(this,
-                           [isPre](NewDetailViewController& self, const ManagerHttpBase::Operation&,
-                                   const std::optional<Value>& reply) { self.commentsReply(isPre, reply); }),
+        platform::bindWeak(
+            this, [isPre, generation = commentsGeneration_](
+                      NewDetailViewController& self, const ManagerHttpBase::Operation&,
+                      const std::optional<Value>& reply) { self.commentsReply(isPre, generation, reply); }),
         platform::bindWeak(this, [](NewDetailViewController& self, bool) { self.endFooterRefreshing(); }));
     if (!sent) {
         endFooterRefreshing();
     }
 }
 
-void NewDetailViewController::commentsReply(bool isPre, const std::optional<Value>& reply) {
-    if (reply && reply->isDictionary()) {
+void NewDetailViewController::commentsReply(bool isPre, std::uint64_t generation,
+                                            const std::optional<Value>& reply) {
+    if (generation == commentsGeneration_ && reply && reply->isDictionary()) {
         if (!ManagerHttpBase::isSuccessReply(reply)) {
             showText(fieldText(*reply, kReplyMsg));
         } else {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -199,8 +200,9 @@ private:
     bool acceptReaction(const std::optional<platform::Value>& reply);
     void showFailure();
 
-    // Comments.
-    void commentsReply(bool isPre, const std::optional<platform::Value>& reply);
+    // Comments. A reply to a load that a later first-page load has overtaken is dropped, so a list
+    // the server sent before a post never replaces or lengthens the one it sent after.
+    void commentsReply(bool isPre, std::uint64_t generation, const std::optional<platform::Value>& reply);
     void postReply(const std::optional<platform::Value>& reply);
     void endFooterRefreshing();
 
@@ -231,6 +233,8 @@ private:
     std::shared_ptr<NewsDetailToolsView> detailToolsView_;
     std::shared_ptr<NewsDetailInputView> detailInputView_;
     std::vector<std::shared_ptr<NewsCommonDATAS>> commonsDatasArr_;
+    // Counts the first-page loads of the comments.
+    std::uint64_t commentsGeneration_ = 0;
     bool canComment_ = true;
     int commentCount_ = 0;
     std::shared_ptr<platform::SharePanel> activityView_;

@@ -11,6 +11,7 @@
 #include "platform/ui/ProgressHUD.h"
 #include "platform/ui/RefreshFooter.h"
 #include "platform/ui/TextView.h"
+#include "src/Core/Model/NewsCommonDATAS.h"
 #include "src/UI/News/NewsCommonTableViewCell.h"
 #include "src/UI/News/NewsDetailInputView.h"
 #include "src/UI/News/NewsDetailToolsView.h"
@@ -228,6 +229,37 @@ TEST_F(NewDetailTest, APostKeepsItsTextUntilTheServerTakesIt) {
         navigation_->popViewController(false);
         environment_.loop().runUntilIdle();
     }
+}
+
+TEST_F(NewDetailTest, APageThatComesBackAfterTheListWasReloadedIsDropped) {
+    // The next page is asked for and answered slowly; meanwhile a post reloads the first page,
+    // which now starts with the new comment.
+    server_.queueReply(kGeneralPath, "KVR4107", json(commentsReply(numbered(10))));
+    server_.queueReply(kGeneralPath, "KVR4107", json(commentsReply({"旧页一", "旧页二"})).withDelay(0.5));
+    std::vector<std::string> reloaded = {"新评论"};
+    for (const std::string& text : numbered(9)) {
+        reloaded.push_back(text);
+    }
+    server_.queueReply(kGeneralPath, "KVR4107", json(commentsReply(reloaded)));
+    server_.reply(kGeneralPath, "KVR4103", json(R"({"STATE":0})"));
+    logIn("tk");
+    auto screen = open(record(Value::dictionary({{"ID", "n1"}})));
+    ASSERT_EQ(screen->commonsDatasArr().size(), 10u);
+
+    screen->footerRereshing();
+    ASSERT_TRUE(waitForSent("KVR4107", 2));
+    screen->inputAction();
+    ASSERT_TRUE(driver_->type(*screen->detailInputView()->detailInputTestView(), "新评论"));
+    screen->commitAction();
+    ASSERT_TRUE(waitForSent("KVR4107", 3));
+    ASSERT_TRUE(waitForReplies());
+
+    std::vector<std::string> shown;
+    for (const auto& comment : screen->commonsDatasArr()) {
+        shown.push_back(comment->cONTENT().value_or(""));
+    }
+    EXPECT_EQ(shown, reloaded);
+    environment_.advance(2);
 }
 
 TEST_F(NewDetailTest, AnEmptyCommentIsNotSentAndCancelClearsTheText) {
