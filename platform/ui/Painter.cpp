@@ -9,6 +9,7 @@
 
 #include "platform/foundation/Log.h"
 #include "platform/net/ImageLoader.h"
+#include "platform/ui/JpegDecoder.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Picture.h"
 
@@ -154,16 +155,47 @@ cairo_status_t appendBytes(void* closure, const unsigned char* data, unsigned in
     return CAIRO_STATUS_SUCCESS;
 }
 
-// The picture's pixels, or nullptr when they cannot be read (a fetched JPEG, a damaged file).
+// A cairo surface of decoded JPEG pixels; nullptr when the data cannot be decoded.
+SurfacePtr jpegSurface(const std::vector<std::uint8_t>& bytes) {
+    const std::optional<JpegDecoder::Pixels> pixels = JpegDecoder::decode(bytes);
+    if (!pixels) {
+        return nullptr;
+    }
+    SurfacePtr surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, pixels->width, pixels->height));
+    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) {
+        return nullptr;
+    }
+    cairo_surface_flush(surface.get());
+    unsigned char* data = cairo_image_surface_get_data(surface.get());
+    const int stride = cairo_image_surface_get_stride(surface.get());
+    for (int y = 0; y < pixels->height; ++y) {
+        auto* out = reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+        const std::uint8_t* in = pixels->rgb.data() + static_cast<std::size_t>(y) * pixels->width * 3;
+        for (int x = 0; x < pixels->width; ++x, in += 3) {
+            out[x] = (std::uint32_t{in[0]} << 16) | (std::uint32_t{in[1]} << 8) | std::uint32_t{in[2]};
+        }
+    }
+    cairo_surface_mark_dirty(surface.get());
+    return surface;
+}
+
+// The picture's pixels, or nullptr when they cannot be read (a damaged file).
 SurfacePtr loadPicture(const Picture& picture) {
     SurfacePtr surface;
     if (const auto& image = picture.image()) {
-        if (image->format != Image::Format::Png || image->bytes.empty()) {
+        if (image->bytes.empty()) {
             return nullptr;
+        }
+        if (image->format == Image::Format::Jpeg) {
+            return jpegSurface(image->bytes);
         }
         ByteReader reader{image->bytes.data(), image->bytes.size()};
         surface.reset(cairo_image_surface_create_from_png_stream(readBytes, &reader));
     } else if (!picture.path().empty()) {
+        if (picture.path().extension() == ".jpg") {
+            const auto bytes = JpegDecoder::readFile(picture.path());
+            return bytes ? jpegSurface(*bytes) : nullptr;
+        }
         surface.reset(cairo_image_surface_create_from_png(picture.path().c_str()));
     } else {
         return nullptr;

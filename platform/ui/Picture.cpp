@@ -9,12 +9,14 @@
 #include "platform/foundation/AppEnvironment.h"
 #include "platform/foundation/Log.h"
 #include "platform/net/ImageLoader.h"
+#include "platform/ui/JpegDecoder.h"
 
 namespace platform {
 
 namespace {
 
 constexpr std::string_view kPngSuffix = ".png";
+constexpr std::string_view kJpegSuffix = ".jpg";
 constexpr std::string_view kDoubleScaleSuffix = "@2x";
 
 bool endsWith(std::string_view text, std::string_view suffix) {
@@ -46,12 +48,26 @@ std::optional<Size> pngPixelSize(const std::filesystem::path& path) {
     return Size{static_cast<double>(width), static_cast<double>(height)};
 }
 
+// The pixel size of a JPEG file.
+std::optional<Size> jpegPixelSize(const std::filesystem::path& path) {
+    const auto bytes = JpegDecoder::readFile(path);
+    const auto size = bytes ? JpegDecoder::size(*bytes) : std::nullopt;
+    if (!size) {
+        return std::nullopt;
+    }
+    return Size{static_cast<double>(size->first), static_cast<double>(size->second)};
+}
+
 }  // namespace
 
 std::optional<Picture> Picture::named(std::string_view name) {
     std::string_view base = name;
+    bool jpeg = false;
     if (endsWith(base, kPngSuffix)) {
         base.remove_suffix(kPngSuffix.size());
+    } else if (endsWith(base, kJpegSuffix)) {
+        base.remove_suffix(kJpegSuffix.size());
+        jpeg = true;
     }
     if (endsWith(base, kDoubleScaleSuffix)) {
         base.remove_suffix(kDoubleScaleSuffix.size());
@@ -65,13 +81,14 @@ std::optional<Picture> Picture::named(std::string_view name) {
         {std::string(base), 1},
     };
     for (const auto& [fileName, scale] : candidates) {
-        const std::filesystem::path path = env.pathForResource(fileName, "png");
+        const std::filesystem::path path = env.pathForResource(fileName, jpeg ? "jpg" : "png");
         if (path.empty()) {
             continue;
         }
-        const std::optional<Size> pixels = pngPixelSize(path);
+        const std::optional<Size> pixels = jpeg ? jpegPixelSize(path) : pngPixelSize(path);
         if (!pixels) {
-            Log::warning("Image resource is not a readable PNG: " + path.filename().string());
+            Log::warning(std::string("Image resource is not a readable ") + (jpeg ? "JPEG: " : "PNG: ") +
+                         path.filename().string());
             return std::nullopt;
         }
         Picture picture;

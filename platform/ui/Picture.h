@@ -18,6 +18,7 @@ class Picture {
 public:
     // The resource image of that name, looked up in the resources folder: "name", "name@2x",
     // "name.png" and "name@2x.png" all find "name@2x.png" (scale 2) or else "name.png" (scale 1).
+    // "name.jpg" and "name@2x.jpg" find "name@2x.jpg" or else "name.jpg" the same way (JPEG).
     // The picture keeps the name exactly as asked. std::nullopt (and a log line) when there is
     // no such file or it is not a readable PNG.
     static std::optional<Picture> named(std::string_view name);

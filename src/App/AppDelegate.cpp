@@ -13,12 +13,14 @@
 #include "platform/ui/NavigationBarAppearance.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Picture.h"
+#include "platform/ui/ScreenRegistry.h"
 #include "platform/ui/SwipeBackNavigationController.h"
 #include "platform/ui/Window.h"
 #include "src/App/Base/BottomTabBarView.h"
 #include "src/App/Base/ColorHex.h"
 #include "src/App/Base/ImageViewForScrollView.h"
 #include "src/App/RegisterViewController.h"
+#include "src/App/ScreenClasses.h"
 #include "src/App/TabScreens.h"
 #include "src/Core/Net/ManagerHttpBase.h"
 #include "src/Core/Net/ProtocolConstants.h"
@@ -92,6 +94,7 @@ AppDelegate::AppDelegate() : pushInbox_([this] { return messagePresenter(); }) {
 // Launch ---------------------------------------------------------------------------------------
 
 bool AppDelegate::didFinishLaunchingWithOptions(Application& application, const Value& options) {
+    ScreenClasses::registerAll(platform::ScreenRegistry::shared());
     application.setApplicationIconBadgeNumber(0);
     ManagerHttpBase::sharedManager().managerReachability();
     Log::addSystemLogger(platform::AppEnvironment::current().bundle().executableName);

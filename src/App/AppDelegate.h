@@ -13,6 +13,7 @@
 #include "platform/ui/ApplicationDelegate.h"
 #include "src/App/Base/BottomTabBarViewDelegate.h"
 #include "src/App/Base/TabBarHost.h"
+#include "src/App/Base/UpdateCheckHost.h"
 #include "src/App/PushInbox.h"
 #include "src/App/UpdatePrompt.h"
 
@@ -36,6 +37,7 @@ class AppDelegate : public platform::ApplicationDelegate,
                     public platform::AlertViewDelegate,
                     public BottomTabBarViewDelegate,
                     public TabBarHost,
+                    public UpdateCheckHost,
                     public platform::WeChatApiDelegate,
                     public std::enable_shared_from_this<AppDelegate> {
 public:
@@ -104,7 +106,7 @@ public:
 
     // The update check: "STATE" 0 replies keep the flag and the address and, by the flag, tell the
     // user the client is up to date (manual mode only), or offer (56) or demand (55) the update.
-    void checkUpdate(const std::string& mode);
+    void checkUpdate(const std::string& mode) override;
     const std::string& updataFlag() const { return updatePrompt_.updataFlag(); }
     const std::string& updataURL() const { return updatePrompt_.updataURL(); }
     // The text of the update alerts: the versions, the release date and the notes.

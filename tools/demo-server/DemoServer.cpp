@@ -124,11 +124,12 @@ struct DemoServer::Impl {
                        }
                        response.setContent(PageRenderer::app(*app, baseFor(request)), text::kPageContentType);
                    });
-        server.get(std::string("/") + text::kDownloadPage,
-                   [this](const HttpRequest& request, HttpResponse& response) {
-                       response.setContent(PageRenderer::download(catalogue.update(), baseFor(request)),
-                                           text::kPageContentType);
-                   });
+        for (const char* page : {text::kDownloadPage, text::kClientDownloadPage}) {
+            server.get(std::string("/") + page, [this](const HttpRequest& request, HttpResponse& response) {
+                response.setContent(PageRenderer::download(catalogue.update(), baseFor(request)),
+                                    text::kPageContentType);
+            });
+        }
         server.get(std::string("/") + text::kImagesFolder + "*",
                    [this](const HttpRequest& request, HttpResponse& response) {
                        const auto png = images.png(request.matches[0]);

@@ -15,6 +15,8 @@ inline constexpr char kPathApps[] = "/mobile/kvrapp";
 inline constexpr char kArticlePage[] = "article_view";
 inline constexpr char kAppSharePage[] = "appShareAction";
 inline constexpr char kDownloadPage[] = "download";
+// The same page at the address the client's Mine tab shares.
+inline constexpr char kClientDownloadPage[] = "download.jsp";
 inline constexpr char kImagesFolder[] = "images/";
 inline constexpr char kPackagesFolder[] = "packages/";
 inline constexpr char kPageIdQuery[] = "?id=";

@@ -12,7 +12,6 @@ DelegateFactory clientDelegate() {
 
 ConsoleSettings clientSettings() {
     ConsoleSettings settings;
-    settings.screens = ScreenCatalogue::appScreens();
     settings.tabBar = []() -> std::shared_ptr<platform::View> {
         auto delegate = AppDelegate::currentAppDelegate();
         return delegate ? delegate->filterView() : nullptr;

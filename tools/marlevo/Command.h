@@ -42,6 +42,8 @@ struct Command {
         Quit,
         Delete,
         Opened,
+        Wheel,
+        Weibo,
     };
     enum class Direction { Left, Right, Back, Up, Down };
 
@@ -49,12 +51,13 @@ struct Command {
     // tap: what to tap; type: the field.
     Target target;
     // type: the text; alert: the button; tab: the title (when no index); open: the class name;
-    // snap: the file; expect: the text; share: the result (success, failure or cancel).
+    // snap: the file; expect: the text; share: the result (success, failure or cancel); wheel: the
+    // row's number or title.
     std::string text;
     // open: what the screen is opened with ("" when nothing).
     std::string argument;
     // row, delete and "tap TEXT in row S N": the section and row; tab: the index; link: the link's
-    // number.
+    // number; wheel: the wheel.
     int section = 0;
     int row = 0;
     // tap: only inside the cell of that row.
@@ -62,7 +65,7 @@ struct Command {
     std::optional<int> index;
     // swipe and scroll.
     Direction direction = Direction::Left;
-    // network on or off.
+    // network and weibo: on or off.
     bool on = false;
     // wait.
     double seconds = 0;

@@ -49,6 +49,9 @@ constexpr std::array kCommands{
     Syntax{"page", Kind::Page, "page", "print the text of the web page on screen"},
     Syntax{"link", Kind::Link, "link N", "follow link N (from 1) of the web page on screen"},
     Syntax{"share", Kind::Share, "share success|failure|cancel", "end the share that waits for its result"},
+    Syntax{"wheel", Kind::Wheel, "wheel N ROW|TEXT",
+           "turn wheel N (0 is the first) of the picker on screen to a row (its number or title)"},
+    Syntax{"weibo", Kind::Weibo, "weibo on|off", "say whether the Sina Weibo app is installed"},
     Syntax{"snap", Kind::Snap, "snap FILE.png", "save a picture of the screen"},
     Syntax{"expect", Kind::Expect, "expect TEXT", "fail unless the text shows (waiting a little for it)"},
     Syntax{"screen", Kind::Screen, "screen", "show the screen again"},
@@ -449,6 +452,28 @@ CommandParser::Result parseArguments(const Syntax& syntax, std::string_view argu
                 return in.fail(word ? "links are numbered from 1" : in.whyMissing("which link?"));
             }
             command.index = number;
+            return in.done(command);
+        }
+        case Kind::Wheel: {
+            auto first = in.word();
+            auto number = first ? toInt(*first) : std::nullopt;
+            if (!number || *number < 0) {
+                return in.fail(first ? "wheels are numbered from 0" : in.whyMissing("which wheel?"));
+            }
+            auto row = in.rest();
+            if (!row || row->empty()) {
+                return in.fail(in.whyMissing("which row?"));
+            }
+            command.index = number;
+            command.text = *row;
+            return in.done(command);
+        }
+        case Kind::Weibo: {
+            auto word = in.word();
+            if (!word || (*word != "on" && *word != "off")) {
+                return in.fail(word ? "\"" + *word + "\" is not on or off" : in.whyMissing("on or off?"));
+            }
+            command.on = *word == "on";
             return in.done(command);
         }
         case Kind::Share: {

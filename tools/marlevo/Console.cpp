@@ -9,6 +9,7 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/Reachability.h"
+#include "platform/services/WeiboClient.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Renderer.h"
 #include "platform/ui/ScreenActions.h"
@@ -16,6 +17,7 @@
 #include "platform/ui/Window.h"
 #include "tools/marlevo/CommandParser.h"
 #include "tools/marlevo/CommandSupport.h"
+#include "tools/marlevo/PickerCommands.h"
 #include "tools/marlevo/ScreenText.h"
 #include "tools/marlevo/ShareCommands.h"
 #include "tools/marlevo/WebPageCommands.h"
@@ -153,6 +155,12 @@ Console::Outcome Console::execute(const Command& command) {
             break;
         case Kind::Share:
             outcome = ShareCommands::share(command);
+            break;
+        case Kind::Wheel:
+            outcome = PickerCommands::wheel(command);
+            break;
+        case Kind::Weibo:
+            platform::WeiboClient::shared().setAppInstalled(command.on);
             break;
     }
     settle();

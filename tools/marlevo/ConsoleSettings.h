@@ -3,7 +3,7 @@
 #include <functional>
 #include <memory>
 
-#include "tools/marlevo/ScreenCatalogue.h"
+#include "platform/ui/ScreenRegistry.h"
 
 namespace platform {
 class View;
@@ -18,8 +18,9 @@ struct ConsoleSettings {
     // same this long, and the command waits no longer than settleLimit for that.
     double settleQuiet = 0.15;
     double settleLimit = 1.0;
-    // The screens "open" makes.
-    ScreenCatalogue screens;
+    // Screens "open" makes besides those of the app's registry (ScreenRegistry::shared()), which
+    // it asks second.
+    platform::ScreenRegistry screens;
     // The tab bar "tab" chooses in; none when unset or when it gives nullptr.
     std::function<std::shared_ptr<platform::View>()> tabBar;
 };

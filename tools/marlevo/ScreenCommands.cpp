@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <functional>
+#include <set>
 #include <vector>
 
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ScreenActions.h"
+#include "platform/ui/ScreenRegistry.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 #include "tools/marlevo/CommandSupport.h"
@@ -318,10 +320,19 @@ CommandOutcome ScreenCommands::tab(const Command& command) {
 }
 
 CommandOutcome ScreenCommands::open(const Command& command) {
-    auto screen = settings_.screens.make(command.text, command.argument);
+    const platform::ScreenRegistry& app = platform::ScreenRegistry::shared();
+    auto screen = settings_.screens.contains(command.text)
+                      ? settings_.screens.make(command.text, command.argument)
+                      : app.make(command.text, command.argument);
     if (!screen) {
+        std::set<std::string> names;
+        for (const platform::ScreenRegistry* registry : {&settings_.screens, &app}) {
+            for (auto& name : registry->names()) {
+                names.insert(std::move(name));
+            }
+        }
         std::string known;
-        for (const auto& name : settings_.screens.names()) {
+        for (const auto& name : names) {
             known += (known.empty() ? "" : ", ") + name;
         }
         return failed("no screen is called " + command.text +

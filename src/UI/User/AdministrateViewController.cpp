@@ -1,17 +1,191 @@
 #include "src/UI/User/AdministrateViewController.h"
 
+#include "platform/foundation/AppEnvironment.h"
+#include "platform/foundation/BindWeak.h"
+#include "platform/foundation/Log.h"
+#include "platform/services/ShareClient.h"
+#include "platform/services/WeiboClient.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/ScreenRegistry.h"
+#include "platform/ui/SharePanel.h"
+#include "platform/ui/SharePanelButton.h"
+#include "platform/ui/Window.h"
+#include "src/App/Base/ColorHex.h"
 #include "src/App/Base/PageView.h"
 #include "src/App/Base/TabBarHost.h"
+#include "src/App/Base/UpdateCheckHost.h"
+#include "src/Core/Net/ManagerHttpBase.h"
+#include "src/Core/Net/ProtocolConstants.h"
+#include "src/Core/State/ManagerGlobeUntil.h"
+#include "src/UI/User/LoginViewController.h"
+#include "src/UI/User/UserCenterListTableViewCell.h"
+#include "src/UI/User/UserInfoShowView.h"
 
 namespace marlevo {
 
+using platform::Value;
+
+namespace {
+
+// The menu, section by section.
+const UserCenterRow kMineMenu[][3] = {
+    {{"个人中心", "ico-my0", "UserCenterViewController", "box-border-top.jpg", "YES", "YES"},
+     {"我的收藏", "ico-my1", "UserCollectViewController", "box-border-mid.jpg", "YES", "YES"},
+     {"我的消息", "ico-my2", "UserMessageViewController", "box-border-bottom", "NO", "YES"}},
+    {{"反馈与建议", "ico-my3", "UserFeedBackViewController", "box-border-top.jpg", "YES", "YES"},
+     {"关于Marlevo", "ico-my4", "AboutViewController", "box-border-mid.jpg", "YES", "YES"},
+     {"把Marlevo告诉朋友", "ico-my5", nullptr, "box-border-bottom", "NO", "YES"}},
+    {{"检测升级", "ico-my6", nullptr, "box-borde", "NO", "YES"}},
+};
+constexpr char kMineShareRow[] = "把Marlevo告诉朋友";
+constexpr char kMineUpdateRow[] = "检测升级";
+constexpr char kMineUpdateMode[] = "A";
+constexpr char kRegisterStepClass[] = "RegisterOneStepViewController";
+constexpr char kRegisterFlow[] = "0";
+
+// Layout.
+constexpr platform::Rect kMineHeaderFrame{10, 10, 300, 75};
+constexpr double kMineTableY = 85;
+constexpr double kMineTableRoom = 201;
+constexpr double kMineTableRoomOld = 181;
+constexpr double kMineRowHeight = 44;
+constexpr double kMineSectionHeader = 10;
+constexpr double kMineTitleSize = 15;
+constexpr char kMineTitleFont[] = "Helvetica";
+constexpr char kMineTitleColour[] = "141414";
+constexpr char kMineLineImage[] = "news_line_center";
+
+// Sharing.
+constexpr char kMinePanelTitle[] = "更多";
+constexpr char kMinePanelColour[] = "e9e9e9";
+constexpr int kMinePanelButtonsPerLine = 3;
+constexpr char kMineShareIcon[] = "icon-80";
+constexpr char kMineShareIconType[] = "png";
+constexpr char kMineShareTitle[] = "Marlevo";
+constexpr char kMineShareText[] =
+    "Marlevo：现货交易、物流与互联网金融一站式商务平台，随时随地掌握行情与资讯。";
+constexpr char kMineDownloadPage[] = "download.jsp";
+// The download page's second address, the link of a Sina Weibo share (its text carries the first).
+constexpr char kMineWeiboLinkQuery[] = "?from=weibo";
+constexpr char kMineEditTitle[] = "内容分享";
+constexpr char kMineEditCancel[] = "取消";
+constexpr char kMineEditPost[] = "发布";
+constexpr char kMineShareSucceeded[] = "分享成功";
+constexpr char kMineShareFailed[] = "分享失败";
+constexpr double kMineEditTitleSize = 18;
+
+struct MinePanelFace {
+    const char* text;
+    const char* image;
+    const char* pressedImage;
+};
+constexpr MinePanelFace kMineSinaWeibo{"新浪微博", "sinaicon", "sinaiconpressdown"};
+constexpr MinePanelFace kMineWeChatMoments{"微信朋友圈", "friendsicon", "friendsiconpressdown"};
+constexpr MinePanelFace kMineQQFriends{"QQ好友", "qqicon", "qqiconpressdown"};
+constexpr MinePanelFace kMineWeChatFriends{"微信好友", "weixinicon", "weixiniconpressdown"};
+
+std::shared_ptr<platform::SharePanelButton> minePanelButton(const MinePanelFace& face,
+                                                            std::function<void()> handler) {
+    auto button = platform::View::make<platform::SharePanelButton>(face.text, face.image, std::move(handler));
+    button->imageButton().setImage(std::string_view(face.pressedImage), platform::ControlStateHighlighted);
+    return button;
+}
+
+std::shared_ptr<platform::View> clearSectionView() {
+    auto view = platform::View::make<platform::View>();
+    view->setBackgroundColor(platform::Color::clear());
+    return view;
+}
+
+}  // namespace
+
+AdministrateViewController::~AdministrateViewController() = default;
+
+const std::shared_ptr<UserInfoShowView>& AdministrateViewController::infoShowView() {
+    if (!infoShowView_) {
+        infoShowView_ = platform::View::make<UserInfoShowView>(kMineHeaderFrame);
+        infoShowView_->setDelegate(std::static_pointer_cast<AdministrateViewController>(shared_from_this()));
+    }
+    return infoShowView_;
+}
+
 void AdministrateViewController::viewDidLoad() {
     BaseViewController::viewDidLoad();
+    view()->setBackgroundColor(colorWithHexString(kPageBackgroundColour));
     setTitle(kTitle);
+    view()->addSubview(infoShowView());
+    userInfoDict_ = Value::dictionary();
+    optionDataSorece();
+    optionTableView();
+    optionShareView();
+}
+
+void AdministrateViewController::optionDataSorece() {
+    listDatasArr_.clear();
+    for (const auto& section : kMineMenu) {
+        std::vector<Value> rows;
+        for (const UserCenterRow& row : section) {
+            if (row.title != nullptr) {
+                rows.push_back(row.dictionary());
+            }
+        }
+        listDatasArr_.push_back(std::move(rows));
+    }
+}
+
+void AdministrateViewController::optionTableView() {
+    const platform::Rect frame = view()->frame();
+    const bool modern = platform::AppEnvironment::current().device().systemMajorVersion() >= 7;
+    tableView_ = platform::View::make<platform::TableView>(
+        platform::Rect(frame.x(), kMineTableY, frame.width(),
+                       frame.height() - (modern ? kMineTableRoom : kMineTableRoomOld)),
+        platform::TableViewStyle::Plain);
+    auto self = std::static_pointer_cast<AdministrateViewController>(shared_from_this());
+    tableView_->setDelegate(std::weak_ptr<platform::TableViewDelegate>(self));
+    tableView_->setDataSource(std::weak_ptr<platform::TableViewDataSource>(self));
+    tableView_->setBackgroundColor(colorWithHexString(kPageBackgroundColour));
+    tableView_->setSeparatorStyle(platform::TableViewCellSeparatorStyle::None);
+    tableView_->setShowsVerticalScrollIndicator(false);
+    view()->addSubview(tableView_);
+}
+
+void AdministrateViewController::optionShareView() {
+    sinaWeibo_ = minePanelButton(
+        kMineSinaWeibo,
+        platform::bindWeak(this, [](AdministrateViewController& self) { self.shareToSinaWeibo(); }));
+    wxWeibo_ =
+        minePanelButton(kMineWeChatMoments, platform::bindWeak(this, [](AdministrateViewController& self) {
+                            self.shareDirectly(platform::ShareTarget::WeChatMoments, true);
+                        }));
+    qqFriends_ =
+        minePanelButton(kMineQQFriends, platform::bindWeak(this, [](AdministrateViewController& self) {
+                            self.shareDirectly(platform::ShareTarget::QQFriend, false);
+                        }));
+    wxFriends_ =
+        minePanelButton(kMineWeChatFriends, platform::bindWeak(this, [](AdministrateViewController& self) {
+                            self.shareDirectly(platform::ShareTarget::WeChatFriend, true);
+                        }));
 }
 
 void AdministrateViewController::viewWillAppear(bool animated) {
     BaseViewController::viewWillAppear(animated);
+    ManagerGlobeUntil& state = ManagerGlobeUntil::sharedManager();
+    if (state.token() != userInfoToken_) {
+        // The information of another login (or of none) is not this user's.
+        userInfoDict_ = Value::dictionary();
+        userInfoToken_ = state.token();
+    }
+    if (state.token()) {
+        infoShowView()->userinfoShowWith(UserInfoShowView::kModeLoggedIn);
+        requestUserInfo();
+        showNickName();
+        infoShowView()->loginIDLabel()->setText(state.phoneNumber().value_or(""));
+    } else {
+        infoShowView()->userinfoShowWith(UserInfoShowView::kModeLoggedOut);
+    }
     TabBarHost::hideFilterView(false, true);
 }
 
@@ -23,6 +197,276 @@ void AdministrateViewController::viewDidAppear(bool animated) {
 void AdministrateViewController::viewDidDisappear(bool animated) {
     BaseViewController::viewDidDisappear(animated);
     PageView::end(kPageViewName, *this);
+}
+
+void AdministrateViewController::requestUserInfo() {
+    const std::optional<std::string> sentToken = ManagerGlobeUntil::sharedManager().token();
+    ManagerHttpBase::sharedManager().request(
+        OperationId::KVR2108, {},
+        platform::bindWeak(
+            this, [sentToken](AdministrateViewController& self, const ManagerHttpBase::Operation&,
+                              const std::optional<Value>& reply) { self.userInfoReply(sentToken, reply); }));
+}
+
+void AdministrateViewController::userInfoReply(const std::optional<std::string>& sentToken,
+                                               const std::optional<Value>& reply) {
+    if (!sentToken || ManagerGlobeUntil::sharedManager().token() != sentToken) {
+        return;  // an answer for a login that has ended
+    }
+    if (!reply || !reply->isDictionary() || !ManagerHttpBase::isSuccessReply(reply)) {
+        return;
+    }
+    userInfoDict_ = *reply;
+    userInfoToken_ = sentToken;
+    showNickName();
+}
+
+void AdministrateViewController::showNickName() {
+    infoShowView()->nameLabel()->setText(
+        UserCenterListTableViewCell::rowText(userInfoDict_, protocol::kFieldNickName));
+}
+
+bool AdministrateViewController::isLogin() {
+    if (ManagerGlobeUntil::sharedManager().token()) {
+        return true;
+    }
+    auto login = platform::ViewController::make<LoginViewController>();
+    presentViewController(platform::NavigationController::withRoot(login), true);
+    return false;
+}
+
+void AdministrateViewController::loginEvent() {
+    auto login = platform::ViewController::make<LoginViewController>();
+    presentViewController(platform::NavigationController::withRoot(login), true);
+}
+
+void AdministrateViewController::registerEvent() {
+    pushScreen(kRegisterStepClass, kRegisterFlow);
+}
+
+void AdministrateViewController::click() {
+    platform::Log::info("------");
+}
+
+void AdministrateViewController::pushScreen(const std::string& className, const std::string& argument) {
+    auto screen = platform::ScreenRegistry::shared().make(className, argument);
+    if (!screen) {
+        platform::Log::warning("AdministrateViewController: no screen " + className + " to open yet");
+        return;
+    }
+    if (auto navigation = navigationController()) {
+        navigation->pushViewController(screen, true);
+    }
+}
+
+// ---- Table
+
+int AdministrateViewController::numberOfSectionsInTableView(platform::TableView&) {
+    return static_cast<int>(listDatasArr_.size());
+}
+
+int AdministrateViewController::numberOfRowsInSection(platform::TableView&, int section) {
+    if (section < 0 || section >= static_cast<int>(listDatasArr_.size())) {
+        return 0;
+    }
+    return static_cast<int>(listDatasArr_[static_cast<std::size_t>(section)].size());
+}
+
+std::shared_ptr<platform::TableViewCell> AdministrateViewController::cellForRowAtIndexPath(
+    platform::TableView& tableView, platform::IndexPath indexPath) {
+    auto cell = std::dynamic_pointer_cast<UserCenterListTableViewCell>(
+        tableView.dequeueReusableCellWithIdentifier(kCellIdentifier));
+    if (!cell) {
+        cell = platform::View::make<UserCenterListTableViewCell>(platform::TableViewCellStyle::Default,
+                                                                 kCellIdentifier);
+        cell->setBackgroundColor(colorWithHexString(kPageBackgroundColour));
+        cell->setSelectionStyle(platform::TableViewCellSelectionStyle::None);
+        cell->iconShowORNot(true);
+    }
+    const Value& row =
+        listDatasArr_[static_cast<std::size_t>(indexPath.section)][static_cast<std::size_t>(indexPath.row)];
+    cell->contentTextLabel()->setText(UserCenterListTableViewCell::rowText(row, DATA_DIC_TITLE_KEY));
+    cell->contentTextLabel()->setFont(platform::Font::named(kMineTitleFont, kMineTitleSize));
+    cell->contentTextLabel()->setTextColor(colorWithHexString(kMineTitleColour));
+    cell->setAccessoryType(platform::TableViewCellAccessoryType::None);
+    cell->showRowPictures(row, kMineLineImage);
+    return cell;
+}
+
+std::optional<double> AdministrateViewController::heightForRowAtIndexPath(platform::TableView&,
+                                                                          platform::IndexPath) {
+    return kMineRowHeight;
+}
+
+std::optional<double> AdministrateViewController::heightForHeaderInSection(platform::TableView&, int) {
+    return kMineSectionHeader;
+}
+
+std::optional<double> AdministrateViewController::heightForFooterInSection(platform::TableView&, int) {
+    return 0.0;
+}
+
+std::shared_ptr<platform::View> AdministrateViewController::viewForHeaderInSection(platform::TableView&,
+                                                                                   int) {
+    return clearSectionView();
+}
+
+std::shared_ptr<platform::View> AdministrateViewController::viewForFooterInSection(platform::TableView&,
+                                                                                   int) {
+    return clearSectionView();
+}
+
+void AdministrateViewController::didSelectRowAtIndexPath(platform::TableView& tableView,
+                                                         platform::IndexPath indexPath) {
+    tableView.deselectRowAtIndexPath(indexPath, true);
+    if (indexPath.section >= static_cast<int>(listDatasArr_.size()) ||
+        indexPath.row >=
+            static_cast<int>(listDatasArr_[static_cast<std::size_t>(indexPath.section)].size())) {
+        return;
+    }
+    const Value row =
+        listDatasArr_[static_cast<std::size_t>(indexPath.section)][static_cast<std::size_t>(indexPath.row)];
+    const std::string className = UserCenterListTableViewCell::rowText(row, DATA_DIC_CLASS_KEY);
+    const std::string title = UserCenterListTableViewCell::rowText(row, DATA_DIC_TITLE_KEY);
+    if (!className.empty()) {
+        if (indexPath.section == 0 && indexPath.row == 0 && !isLogin()) {
+            return;
+        }
+        pushScreen(className);
+    } else if (title == kMineShareRow) {
+        showSharePanel();
+    } else if (title == kMineUpdateRow) {
+        if (auto host = UpdateCheckHost::current()) {
+            host->checkUpdate(kMineUpdateMode);
+        }
+    }
+}
+
+// ---- Sharing
+
+std::optional<std::string> AdministrateViewController::downloadPageUrl() {
+    const std::optional<std::string>& base = ManagerGlobeUntil::sharedManager().baseUrl();
+    if (!base) {
+        return std::nullopt;
+    }
+    return *base + kMineDownloadPage;
+}
+
+void AdministrateViewController::showSharePanel() {
+    if (!activityView_) {
+        std::shared_ptr<platform::View> window = platform::Application::shared().keyWindow();
+        activityView_ = platform::View::make<platform::SharePanel>(kMinePanelTitle, window ? window : view());
+        activityView_->setPanelColor(colorWithHexString(kMinePanelColour));
+        activityView_->setButtonsPerLine(kMinePanelButtonsPerLine);
+        for (const auto& button : {qqFriends_, wxWeibo_, wxFriends_, sinaWeibo_}) {
+            activityView_->addButton(button);
+        }
+    }
+    activityView_->show();
+}
+
+platform::ShareContent AdministrateViewController::shareContent(bool forSinaWeibo) const {
+    const std::string link = downloadPageUrl().value_or("");
+    platform::ShareContent content;
+    content.title = kMineShareTitle;
+    content.kind = platform::ShareContentKind::News;
+    const std::filesystem::path icon =
+        platform::AppEnvironment::current().pathForResource(kMineShareIcon, kMineShareIconType);
+    if (!icon.empty()) {
+        content.image = platform::ShareImage::fromFile(icon);
+    }
+    if (forSinaWeibo) {
+        content.text = std::string(kMineShareText) + " " + link;
+        content.url = link + kMineWeiboLinkQuery;
+    } else {
+        content.text = kMineShareText;
+        content.url = link;
+    }
+    return content;
+}
+
+void AdministrateViewController::shareDirectly(platform::ShareTarget target, bool statusBarTips) {
+    if (!downloadPageUrl()) {
+        platform::Log::warning("AdministrateViewController: nothing to share without the server's address");
+        return;
+    }
+    platform::ShareAuthOptions auth;
+    auth.autoAuth = true;
+    auth.allowCallback = true;
+    platform::ShareClient::shared().shareContent(
+        shareContent(false), target, auth, statusBarTips,
+        platform::bindWeak(this, [](AdministrateViewController& self, const platform::ShareResult& result) {
+            self.shareResult(result, false);
+        }));
+}
+
+void AdministrateViewController::shareToSinaWeibo() {
+    if (!downloadPageUrl()) {
+        platform::Log::warning("AdministrateViewController: nothing to share without the server's address");
+        return;
+    }
+    if (!platform::WeiboClient::shared().isAppInstalled()) {
+        TabBarHost::hideFilterView(true, true);
+    }
+    auto self = std::static_pointer_cast<AdministrateViewController>(shared_from_this());
+    platform::ShareContainer container;
+    container.presenter = self;
+    platform::ShareAuthOptions auth;
+    auth.autoAuth = true;
+    auth.allowCallback = true;
+    auth.authManagerViewDelegate = std::weak_ptr<platform::ShareViewDelegate>(self);
+    platform::ShareEditOptions options;
+    options.title = kMineEditTitle;
+    options.qqButtonHidden = true;
+    options.weChatFriendButtonHidden = true;
+    options.weChatMomentsButtonHidden = true;
+    options.showsKeyboardOnAppear = false;
+    options.shareViewDelegate = std::weak_ptr<platform::ShareViewDelegate>(self);
+    platform::ShareClient::shared().showShareView(
+        platform::ShareTarget::SinaWeibo, container, shareContent(true), true, auth, options,
+        platform::bindWeak(this, [](AdministrateViewController& self, const platform::ShareResult& result) {
+            self.shareResult(result, true);
+        }));
+}
+
+void AdministrateViewController::shareViewWillDisplay(platform::ViewController& controller,
+                                                      platform::ShareTarget /*target*/) {
+    platform::NavigationItem& item = controller.navigationItem();
+    if (auto left = item.leftBarButtonItem()) {
+        left->title = kMineEditCancel;
+        item.setLeftBarButtonItem(left);
+    }
+    if (auto right = item.rightBarButtonItem()) {
+        right->title = kMineEditPost;
+        item.setRightBarButtonItem(right);
+    }
+    auto title = platform::View::make<platform::Label>();
+    title->setBackgroundColor(platform::Color::clear());
+    title->setTextColor(platform::Color::gray());
+    title->setFont(platform::Font::boldSystemFont(kMineEditTitleSize));
+    title->setText(controller.title());
+    title->sizeToFit();
+    item.setTitleView(title);
+}
+
+void AdministrateViewController::shareResult(const platform::ShareResult& result, bool throughEditView) {
+    ManagerGlobeUntil& state = ManagerGlobeUntil::sharedManager();
+    if (throughEditView) {
+        TabBarHost::hideFilterView(false, true);
+        if (result.state == platform::ShareResponseState::Success) {
+            state.showTextHUDWithMsg(kMineShareSucceeded, view().get());
+        } else if (result.state == platform::ShareResponseState::Fail) {
+            state.showTextHUDWithMsg(kMineShareFailed, view().get());
+            platform::Log::warning("Sina Weibo share failed: " + std::to_string(result.error.code) + " " +
+                                   result.error.description);
+        }
+        return;
+    }
+    if (result.state == platform::ShareResponseState::Success) {
+        platform::Log::info("success");
+    } else if (result.state == platform::ShareResponseState::Fail) {
+        state.showTextHUDWithMsg(result.error.description, view().get());
+    }
 }
 
 }  // namespace marlevo

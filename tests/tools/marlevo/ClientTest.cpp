@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "platform/ui/Application.h"
+#include "platform/ui/ScreenRegistry.h"
 #include "platform/ui/ViewController.h"
 #include "src/App/AppDelegate.h"
 #include "src/App/Base/BottomTabBarView.h"
+#include "src/App/ScreenClasses.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace marlevo::console {
@@ -25,8 +27,10 @@ TEST_F(ClientTest, TheConsoleReachesTheClientsTabBarAndScreens) {
     delegate->setFilterView(bar);
     EXPECT_EQ(settings.tabBar(), bar);
 
-    for (const std::string& name : settings.screens.names()) {
-        auto screen = settings.screens.make(name);
+    platform::ScreenRegistry screens;
+    ScreenClasses::registerAll(screens);
+    for (const std::string& name : screens.names()) {
+        auto screen = screens.make(name);
         ASSERT_NE(screen, nullptr) << name;
         EXPECT_EQ(screen->className(), name);
     }

@@ -1,0 +1,117 @@
+#include "src/App/ScreenClasses.h"
+
+#include "platform/ui/ScreenRegistry.h"
+#include "platform/ui/ViewController.h"
+#include "src/App/Base/BaseViewController.h"
+#include "src/App/RegisterViewController.h"
+#include "src/Core/Model/HomeListDATAS.h"
+#include "src/UI/App/AppViewController.h"
+#include "src/UI/DownLoad/DownLoadViewController.h"
+#include "src/UI/Home/AdDetailViewController.h"
+#include "src/UI/Home/HomeViewController.h"
+#include "src/UI/News/NewDetailViewController.h"
+#include "src/UI/News/NewsViewController.h"
+#include "src/UI/User/AboutViewController.h"
+#include "src/UI/User/AdministrateViewController.h"
+#include "src/UI/User/ChangeNickNameViewController.h"
+#include "src/UI/User/LoginViewController.h"
+#include "src/UI/User/MessageDetailViewController.h"
+#include "src/UI/User/UserCenterViewController.h"
+#include "src/UI/User/UserInfoViewController.h"
+
+// Screens that come with later work join the registry once they exist.
+#if __has_include("src/UI/User/RegisterOneStepViewController.h")
+#include "src/UI/User/RegisterOneStepViewController.h"
+#define MARLEVO_HAS_REGISTER_STEP 1
+#endif
+#if __has_include("src/UI/User/UserCollectViewController.h")
+#include "src/UI/User/UserCollectViewController.h"
+#define MARLEVO_HAS_USER_COLLECT 1
+#endif
+#if __has_include("src/UI/User/UserMessageViewController.h")
+#include "src/UI/User/UserMessageViewController.h"
+#define MARLEVO_HAS_USER_MESSAGE 1
+#endif
+#if __has_include("src/UI/User/UserFeedBackViewController.h")
+#include "src/UI/User/UserFeedBackViewController.h"
+#define MARLEVO_HAS_USER_FEEDBACK 1
+#endif
+
+#include <charconv>
+
+namespace marlevo {
+
+namespace {
+
+template <typename Screen>
+platform::ScreenRegistry::Factory screenClass() {
+    return [](const std::string&) { return platform::ViewController::make<Screen>(); };
+}
+
+// An article by its id, as a banner opens one.
+std::shared_ptr<platform::ViewController> articleScreen(const std::string& id) {
+    auto record = std::make_shared<HomeListDATAS>();
+    if (!id.empty()) {
+        record->setIDProperty(id);
+    }
+    auto screen = platform::ViewController::make<NewDetailViewController>();
+    screen->setHomeListData(record);
+    return screen;
+}
+
+// The advertisement page at an address.
+std::shared_ptr<platform::ViewController> adPageScreen(const std::string& url) {
+    auto screen = platform::ViewController::make<AdDetailViewController>();
+    if (!url.empty()) {
+        screen->setAdURL(url);
+    }
+    return screen;
+}
+
+#ifdef MARLEVO_HAS_REGISTER_STEP
+// The first step of a code flow; the argument is the flow's number (0 when none).
+template <typename Screen>
+std::shared_ptr<platform::ViewController> codeFlowScreen(const std::string& flow) {
+    int type = 0;
+    std::from_chars(flow.data(), flow.data() + flow.size(), type);
+    auto screen = platform::ViewController::make<Screen>();
+    if constexpr (requires(Screen & s) { s.setTypeOfView(type); }) {
+        screen->setTypeOfView(type);
+    }
+    return screen;
+}
+#endif
+
+}  // namespace
+
+void ScreenClasses::registerAll(platform::ScreenRegistry& registry) {
+    registry.add("BaseViewController", screenClass<BaseViewController>());
+    registry.add("RegisterViewController", screenClass<RegisterViewController>());
+    registry.add("HomeViewController", screenClass<HomeViewController>());
+    registry.add("NewsViewController", screenClass<NewsViewController>());
+    registry.add("AppViewController", screenClass<AppViewController>());
+    registry.add("AdministrateViewController", screenClass<AdministrateViewController>());
+    registry.add("MessageDetailViewController", screenClass<MessageDetailViewController>());
+    registry.add("DownLoadViewController", screenClass<DownLoadViewController>());
+    registry.add("NewDetailViewController", articleScreen);
+    registry.add("AdDetailViewController", adPageScreen);
+    registry.add("LoginViewController", screenClass<LoginViewController>());
+    registry.add("UserCenterViewController", screenClass<UserCenterViewController>());
+    registry.add("UserInfoViewController", screenClass<UserInfoViewController>());
+    registry.add("ChangeNickNameViewController", screenClass<ChangeNickNameViewController>());
+    registry.add("AboutViewController", screenClass<AboutViewController>());
+#ifdef MARLEVO_HAS_REGISTER_STEP
+    registry.add("RegisterOneStepViewController", codeFlowScreen<RegisterOneStepViewController>);
+#endif
+#ifdef MARLEVO_HAS_USER_COLLECT
+    registry.add("UserCollectViewController", screenClass<UserCollectViewController>());
+#endif
+#ifdef MARLEVO_HAS_USER_MESSAGE
+    registry.add("UserMessageViewController", screenClass<UserMessageViewController>());
+#endif
+#ifdef MARLEVO_HAS_USER_FEEDBACK
+    registry.add("UserFeedBackViewController", screenClass<UserFeedBackViewController>());
+#endif
+}
+
+}  // namespace marlevo

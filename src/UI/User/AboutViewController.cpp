@@ -1,0 +1,236 @@
+#include "src/UI/User/AboutViewController.h"
+
+#include "platform/foundation/AppEnvironment.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
+#include "src/App/Base/ColorHex.h"
+#include "src/App/Base/PageView.h"
+#include "src/App/Base/TabBarHost.h"
+#include "src/UI/User/UserCenterListTableViewCell.h"
+
+namespace marlevo {
+
+using platform::Rect;
+using platform::Value;
+
+namespace {
+
+const UserCenterRow kAboutRows[][4] = {
+    {{"官方网站:", nullptr, nullptr, "box-border-top.jpg", "YES", "NO", AboutViewController::kWebSite},
+     {"开放平台:", nullptr, nullptr, "box-border-mid.jpg", "YES", "NO", AboutViewController::kOpenPlatform},
+     {"商务合作:", nullptr, nullptr, "box-border-mid.jpg", "YES", "NO", AboutViewController::kBusinessMail},
+     {"联系我们:", nullptr, nullptr, "box-border-bottom", "NO", "NO", AboutViewController::kTelephone}},
+    {{"新浪微博:", nullptr, nullptr, "box-border-top.jpg", "YES", "NO", AboutViewController::kWeiboAccount},
+     {"微信账号:", nullptr, nullptr, "box-border-bottom", "NO", "NO", AboutViewController::kWeChatAccount}},
+};
+constexpr char kAboutWebFormat[] = "http://";
+constexpr char kAboutMailFormat[] = "mailto://";
+constexpr char kAboutTelFormat[] = "tel://";
+constexpr char kAboutCancel[] = "取消";
+constexpr char kAboutConfirm[] = "确定";
+constexpr int kAboutConfirmIndex = 1;
+constexpr char kAboutLogo[] = "marlevonilogo.png";
+constexpr Rect kAboutLogoFrame{115, 5, 80, 80};
+constexpr double kAboutVersionX = 131;
+constexpr double kAboutVersionGap = 5;
+constexpr double kAboutVersionWidth = 60;
+constexpr double kAboutVersionHeight = 20;
+constexpr double kAboutTableRoom = 50;
+constexpr double kAboutRowHeight = 44;
+constexpr double kAboutFirstHeader = 10;
+constexpr double kAboutOtherHeader = 5;
+constexpr double kAboutFooter = 5;
+constexpr double kAboutTitleSize = 17;
+constexpr double kAboutTitleWidth = 85;
+constexpr double kAboutValueSize = 14;
+constexpr double kAboutValueWidth = 200;
+constexpr char kAboutValueColour[] = "316cbc";
+constexpr char kAboutLineImage[] = "news_line";
+constexpr char kAboutCellIdentifier[] = "AboutViewController";
+
+std::shared_ptr<platform::View> aboutSectionView() {
+    auto view = platform::View::make<platform::View>();
+    view->setBackgroundColor(platform::Color::clear());
+    return view;
+}
+
+void setWidth(platform::View& view, double width) {
+    const Rect frame = view.frame();
+    view.setFrame(Rect(frame.x(), frame.y(), width, frame.height()));
+}
+
+}  // namespace
+
+AboutViewController::~AboutViewController() = default;
+
+void AboutViewController::viewDidLoad() {
+    BaseViewController::viewDidLoad();
+    view()->setBackgroundColor(colorWithHexString(kPageBackgroundColour));
+    setTitle(kTitle);
+    aboutHeadView();
+    optionDataSorece();
+    optionTableView();
+    addBackNavItem();
+}
+
+void AboutViewController::aboutHeadView() {
+    iconImgView_ = platform::View::make<platform::ImageView>(kAboutLogoFrame);
+    iconImgView_->setImageNamed(kAboutLogo);
+    iconImgView_->setBackgroundColor(platform::Color::clear());
+    view()->addSubview(iconImgView_);
+    versionLab_ = platform::View::make<platform::Label>(Rect(
+        kAboutVersionX, kAboutLogoFrame.maxY() + kAboutVersionGap, kAboutVersionWidth, kAboutVersionHeight));
+    versionLab_->setBackgroundColor(platform::Color::clear());
+    versionLab_->setText(platform::AppEnvironment::current().bundle().version);
+    view()->addSubview(versionLab_);
+}
+
+void AboutViewController::optionDataSorece() {
+    listDatasArr_.clear();
+    for (const auto& section : kAboutRows) {
+        std::vector<Value> rows;
+        for (const UserCenterRow& row : section) {
+            if (row.title != nullptr) {
+                rows.push_back(row.dictionary());
+            }
+        }
+        listDatasArr_.push_back(std::move(rows));
+    }
+}
+
+void AboutViewController::optionTableView() {
+    if (tableView_) {
+        return;
+    }
+    const Rect bounds = view()->bounds();
+    const double y = versionLab_->frame().maxY();
+    tableView_ = platform::View::make<platform::TableView>(
+        Rect(bounds.x(), y, bounds.width(), bounds.height() - y - kAboutTableRoom),
+        platform::TableViewStyle::Plain);
+    auto self = std::static_pointer_cast<AboutViewController>(shared_from_this());
+    tableView_->setDelegate(std::weak_ptr<platform::TableViewDelegate>(self));
+    tableView_->setDataSource(std::weak_ptr<platform::TableViewDataSource>(self));
+    tableView_->setBackgroundColor(colorWithHexString(kPageBackgroundColour));
+    tableView_->setSeparatorStyle(platform::TableViewCellSeparatorStyle::None);
+    view()->addSubview(tableView_);
+}
+
+void AboutViewController::viewWillAppear(bool animated) {
+    BaseViewController::viewWillAppear(animated);
+    TabBarHost::hideFilterView(true, true);
+}
+
+void AboutViewController::viewDidAppear(bool animated) {
+    BaseViewController::viewDidAppear(animated);
+    PageView::begin(kPageViewName, *this);
+}
+
+void AboutViewController::viewDidDisappear(bool animated) {
+    BaseViewController::viewDidDisappear(animated);
+    PageView::end(kPageViewName, *this);
+}
+
+void AboutViewController::backBtnAction(platform::Button& /*sender*/) {
+    if (auto navigation = navigationController()) {
+        navigation->popViewController(true);
+    }
+}
+
+int AboutViewController::numberOfSectionsInTableView(platform::TableView&) {
+    return static_cast<int>(listDatasArr_.size());
+}
+
+int AboutViewController::numberOfRowsInSection(platform::TableView&, int section) {
+    if (section < 0 || section >= static_cast<int>(listDatasArr_.size())) {
+        return 0;
+    }
+    return static_cast<int>(listDatasArr_[static_cast<std::size_t>(section)].size());
+}
+
+std::shared_ptr<platform::TableViewCell> AboutViewController::cellForRowAtIndexPath(
+    platform::TableView& tableView, platform::IndexPath indexPath) {
+    auto cell = std::dynamic_pointer_cast<UserCenterListTableViewCell>(
+        tableView.dequeueReusableCellWithIdentifier(kAboutCellIdentifier));
+    if (!cell) {
+        cell = platform::View::make<UserCenterListTableViewCell>(platform::TableViewCellStyle::Value1,
+                                                                 kAboutCellIdentifier);
+        cell->setAccessoryType(platform::TableViewCellAccessoryType::None);
+        cell->setBackgroundColor(colorWithHexString(kPageBackgroundColour));
+        cell->setSelectionStyle(platform::TableViewCellSelectionStyle::None);
+        cell->iconShowORNot(false);
+    }
+    const Value& row =
+        listDatasArr_[static_cast<std::size_t>(indexPath.section)][static_cast<std::size_t>(indexPath.row)];
+    cell->contentLabel()->setText(UserCenterListTableViewCell::rowText(row, DATA_DIC_TITLE_KEY));
+    cell->contentLabel()->setFont(platform::Font::systemFont(kAboutTitleSize));
+    setWidth(*cell->contentLabel(), kAboutTitleWidth);
+    cell->contentTextLabel()->setText(UserCenterListTableViewCell::rowText(row, DATA_DIC_INFO_KEY));
+    cell->contentTextLabel()->setFont(platform::Font::systemFont(kAboutValueSize));
+    cell->contentTextLabel()->setTextColor(colorWithHexString(kAboutValueColour));
+    setWidth(*cell->contentTextLabel(), kAboutValueWidth);
+    cell->showRowPictures(row, kAboutLineImage);
+    return cell;
+}
+
+std::optional<double> AboutViewController::heightForRowAtIndexPath(platform::TableView&,
+                                                                   platform::IndexPath) {
+    return kAboutRowHeight;
+}
+
+std::optional<double> AboutViewController::heightForHeaderInSection(platform::TableView&, int section) {
+    return section == 0 ? kAboutFirstHeader : kAboutOtherHeader;
+}
+
+std::optional<double> AboutViewController::heightForFooterInSection(platform::TableView&, int) {
+    return kAboutFooter;
+}
+
+std::shared_ptr<platform::View> AboutViewController::viewForHeaderInSection(platform::TableView&, int) {
+    return aboutSectionView();
+}
+
+std::shared_ptr<platform::View> AboutViewController::viewForFooterInSection(platform::TableView&, int) {
+    return aboutSectionView();
+}
+
+void AboutViewController::didSelectRowAtIndexPath(platform::TableView& tableView,
+                                                  platform::IndexPath indexPath) {
+    tableView.deselectRowAtIndexPath(indexPath, false);
+    if (indexPath.section != 0) {
+        return;
+    }
+    platform::Application& application = platform::Application::shared();
+    switch (indexPath.row) {
+        case 0:
+            application.openURL(std::string(kAboutWebFormat) + kWebSite);
+            break;
+        case 1:
+            application.openURL(std::string(kAboutWebFormat) + kOpenPlatform);
+            break;
+        case 2:
+            application.openURL(std::string(kAboutMailFormat) + kBusinessMail);
+            break;
+        case 3: {
+            auto alert = platform::View::make<platform::AlertView>(
+                "", kTelephone,
+                std::weak_ptr<platform::AlertViewDelegate>(
+                    std::static_pointer_cast<AboutViewController>(shared_from_this())),
+                kAboutCancel, std::vector<std::string>{kAboutConfirm});
+            alert->show();
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+void AboutViewController::clickedButtonAtIndex(platform::AlertView& /*alertView*/, int buttonIndex) {
+    if (buttonIndex == kAboutConfirmIndex) {
+        platform::Application::shared().openURL(std::string(kAboutTelFormat) + kTelephone);
+    }
+}
+
+}  // namespace marlevo

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/foundation/Value.h"
+#include "platform/ui/TableViewCell.h"
+
+namespace platform {
+class ImageView;
+class Label;
+}  // namespace platform
+
+namespace marlevo {
+
+// The keys of a menu row's dictionary (the account area's menus, forms and the About screen).
+inline constexpr char DATA_DIC_TITLE_KEY[] = "DATA_DIC_TITLE_KEY";
+inline constexpr char DATA_DIC_ICON_KEY[] = "DATA_DIC_ICON_KEY";
+inline constexpr char DATA_DIC_CLASS_KEY[] = "DATA_DIC_CLASS_KEY";
+inline constexpr char DATA_DIC_BACK_IMG_KEY[] = "DATA_DIC_BACK_IMG_KEY";
+inline constexpr char DATA_DIC_LINE_KEY[] = "DATA_DIC_LINE_KEY";
+inline constexpr char DATA_DIC_JIANTOU_KEY[] = "DATA_DIC_JIANTOU_KEY";
+inline constexpr char DATA_DIC_INFO_KEY[] = "DATA_DIC_INFO_KEY";
+
+// One row of a menu table as written in a screen's table of rows; nullptr leaves the key out.
+struct UserCenterRow {
+    const char* title = nullptr;
+    const char* icon = nullptr;
+    const char* className = nullptr;
+    const char* backImage = nullptr;
+    const char* line = nullptr;     // "YES" or "NO"
+    const char* jiantou = nullptr;  // "YES" or "NO"
+    const char* info = nullptr;
+
+    // The row's dictionary.
+    platform::Value dictionary() const;
+};
+
+// A menu row of the account area, laid out for a 320-point-wide screen: a background piece of a
+// rounded group, a separator line, an arrow, an icon, a short title and a title or value. The cell
+// sets no picture and no text itself; its screen fills them per row.
+class UserCenterListTableViewCell : public platform::TableViewCell {
+public:
+    static constexpr char kYes[] = "YES";
+    static constexpr char kArrowImage[] = "jiantou.png";
+
+    UserCenterListTableViewCell(platform::TableViewCellStyle style, std::string reuseIdentifier);
+    ~UserCenterListTableViewCell() override;
+
+    const std::shared_ptr<platform::ImageView>& backImgView() const { return backImgView_; }
+    const std::shared_ptr<platform::ImageView>& lineImgView() const { return lineImgView_; }
+    const std::shared_ptr<platform::ImageView>& jiantouImgView() const { return jiantouImgView_; }
+    const std::shared_ptr<platform::ImageView>& iconImgView() const { return iconImgView_; }
+    const std::shared_ptr<platform::Label>& contentLabel() const { return contentLabel_; }
+    const std::shared_ptr<platform::Label>& contentTextLabel() const { return contentTextLabel_; }
+
+    // YES: the icon shows and the text stands right of it; NO: the short title shows instead and
+    // the text stands right of that.
+    void iconShowORNot(bool show);
+
+    // A row dictionary's text value ("" when absent or not a text).
+    static std::string rowText(const platform::Value& row, const char* key);
+    // Whether the row's key holds "YES".
+    static bool rowFlag(const platform::Value& row, const char* key);
+    // Fills the pictures from the row: background, the arrow when its key is "YES", the line (that
+    // picture) when its key is "YES", the icon. A row's pictures replace those of an earlier row.
+    void showRowPictures(const platform::Value& row, const std::string& lineImage);
+
+private:
+    std::shared_ptr<platform::ImageView> backImgView_;
+    std::shared_ptr<platform::ImageView> lineImgView_;
+    std::shared_ptr<platform::ImageView> jiantouImgView_;
+    std::shared_ptr<platform::ImageView> iconImgView_;
+    std::shared_ptr<platform::Label> contentLabel_;
+    std::shared_ptr<platform::Label> contentTextLabel_;
+};
+
+}  // namespace marlevo

@@ -1,0 +1,399 @@
+#include "src/UI/User/UserInfoViewController.h"
+
+#include "platform/foundation/AppEnvironment.h"
+#include "platform/foundation/BindWeak.h"
+#include "platform/foundation/PropertyList.h"
+#include "platform/ui/ActionSheet.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/TapGestureRecognizer.h"
+#include "src/App/Base/ColorHex.h"
+#include "src/App/Base/PageView.h"
+#include "src/Core/Net/ManagerHttpBase.h"
+#include "src/Core/Net/ProtocolConstants.h"
+#include "src/Core/State/ManagerGlobeUntil.h"
+#include "src/UI/User/ChangeNickNameViewController.h"
+#include "src/UI/User/UserCenterListTableViewCell.h"
+
+namespace marlevo {
+
+using platform::Value;
+using namespace protocol;
+
+namespace {
+
+// The profile rows: title, background, line, arrow.
+const UserCenterRow kInfoRows[] = {
+    {UserInfoViewController::kNickNameTitle, nullptr, nullptr, "box-border-top.jpg", "YES", "NO"},
+    {UserInfoViewController::kSexTitle, nullptr, nullptr, "box-border-mid.jpg", "YES", "YES"},
+    {UserInfoViewController::kResidenceTitle, nullptr, nullptr, "box-border-bottom.png", "NO", "YES"},
+};
+const UserCenterRow kInfoDoneRow{UserInfoViewController::kDoneTitle,
+                                 nullptr,
+                                 nullptr,
+                                 "userCenter_blue_btn.png",
+                                 "NO",
+                                 nullptr,
+                                 "      完成"};
+constexpr int kInfoNickNameRow = 0;
+constexpr int kInfoSexRow = 1;
+constexpr int kInfoResidenceRow = 2;
+
+constexpr char kInfoMale[] = "男";
+constexpr char kInfoFemale[] = "女";
+constexpr char kInfoMaleCode[] = "M";
+constexpr char kInfoFemaleCode[] = "F";
+constexpr char kInfoNoSexCode[] = "N";
+constexpr char kInfoSexSheetTitle[] = "选择性别";
+constexpr char kInfoLoading[] = "加载中";
+constexpr char kInfoFailed[] = "请求失败";
+constexpr char kInfoSaved[] = "修改成功";
+constexpr char kInfoAreaFile[] = "area";
+constexpr char kInfoAreaType[] = "plist";
+constexpr char kInfoCellIdentifier[] = "AdministrateViewController";
+constexpr char kInfoLineImage[] = "news_line";
+constexpr double kInfoRowHeight = 44;
+constexpr double kInfoFirstHeader = 10;
+constexpr double kInfoSecondHeader = 50;
+constexpr double kInfoButtonFontSize = 22;
+
+// A reply field as text; "" when absent or not a text.
+std::string infoText(const Value& reply, const char* key) {
+    const Value* field = reply.find(key);
+    const std::string* text = field != nullptr ? field->asString() : nullptr;
+    return text != nullptr ? *text : std::string();
+}
+
+std::shared_ptr<platform::View> infoSectionView() {
+    auto view = platform::View::make<platform::View>();
+    view->setBackgroundColor(platform::Color::clear());
+    return view;
+}
+
+}  // namespace
+
+UserInfoViewController::~UserInfoViewController() {
+    if (locatePicker_) {
+        locatePicker_->setDelegate({});
+    }
+}
+
+void UserInfoViewController::viewDidLoad() {
+    BaseViewController::viewDidLoad();
+    setTitle(kTitle);
+    auto self = std::static_pointer_cast<UserInfoViewController>(shared_from_this());
+    tap_ = std::make_shared<platform::TapGestureRecognizer>();
+    tap_->addTarget(std::weak_ptr<const void>(self),
+                    platform::bindWeak(this, [](UserInfoViewController& self, platform::GestureRecognizer&) {
+                        self.cancelLocatePicker();
+                    }));
+    tap_->setDelegate(std::weak_ptr<platform::GestureRecognizerDelegate>(self));
+    view()->addGestureRecognizer(tap_);
+    optionDataSorece();
+    optionTableView();
+    requestUserInfo();
+    addBackNavItem();
+}
+
+void UserInfoViewController::optionDataSorece() {
+    listDatasKeysArr_.clear();
+    listDatasArr_.clear();
+    *listDatasDic_ = Value::dictionary();
+}
+
+void UserInfoViewController::optionTableView() {
+    tableView_ = platform::View::make<platform::TableView>(view()->bounds(), platform::TableViewStyle::Plain);
+    tableView_->setBackgroundColor(colorWithHexString(kPageBackgroundColour));
+    tableView_->setSeparatorStyle(platform::TableViewCellSeparatorStyle::None);
+    tableView_->setShowsHorizontalScrollIndicator(false);
+    auto self = std::static_pointer_cast<UserInfoViewController>(shared_from_this());
+    tableView_->setDelegate(std::weak_ptr<platform::TableViewDelegate>(self));
+    tableView_->setDataSource(std::weak_ptr<platform::TableViewDataSource>(self));
+    view()->addSubview(tableView_);
+}
+
+void UserInfoViewController::viewWillAppear(bool animated) {
+    BaseViewController::viewWillAppear(animated);
+    if (tableView_) {
+        tableView_->reloadData();
+    }
+}
+
+void UserInfoViewController::viewDidAppear(bool animated) {
+    BaseViewController::viewDidAppear(animated);
+    PageView::begin(kPageViewName, *this);
+}
+
+void UserInfoViewController::viewDidDisappear(bool animated) {
+    BaseViewController::viewDidDisappear(animated);
+    PageView::end(kPageViewName, *this);
+}
+
+void UserInfoViewController::backBtnAction(platform::Button& /*sender*/) {
+    if (auto navigation = navigationController()) {
+        navigation->popViewController(true);
+    }
+}
+
+void UserInfoViewController::showFailure() {
+    ManagerGlobeUntil::sharedManager().showTextHUDWithMsg(kInfoFailed, view().get());
+}
+
+// ---- Load
+
+void UserInfoViewController::requestUserInfo() {
+    ManagerGlobeUntil& state = ManagerGlobeUntil::sharedManager();
+    state.showHUDWithMsg(kInfoLoading, *view());
+    const ManagerHttpBase::Operation sent = ManagerHttpBase::sharedManager().request(
+        OperationId::KVR2108Profile, {},
+        platform::bindWeak(this, [](UserInfoViewController& self, const ManagerHttpBase::Operation&,
+                                    const std::optional<Value>& reply) { self.userInfoReply(reply); }),
+        platform::bindWeak(this, [](UserInfoViewController& self, bool) { self.showFailure(); }));
+    if (!sent) {
+        state.hideHUD();
+    }
+}
+
+void UserInfoViewController::userInfoReply(const std::optional<Value>& reply) {
+    ManagerGlobeUntil& state = ManagerGlobeUntil::sharedManager();
+    if (!reply || !reply->isDictionary()) {
+        state.hideHUD();
+        return;
+    }
+    if (!ManagerHttpBase::isSuccessReply(reply)) {
+        state.showTextHUDWithMsg(ManagerHttpBase::replyText((*reply)[kReplyMsg]), view().get());
+        return;
+    }
+    optionDataSorece();
+    const std::string nickName = infoText(*reply, kFieldNickName);
+    const std::string sexCode = infoText(*reply, kFieldSex);
+    const std::string sex = sexCode == kInfoMaleCode     ? kInfoMale
+                            : sexCode == kInfoFemaleCode ? kInfoFemale
+                                                         : "";
+    province_ = infoText(*reply, kFieldProvinceName);
+    city_ = infoText(*reply, kFieldCityName);
+    county_ = infoText(*reply, kFieldCountyName);
+    const std::string values[] = {nickName, sex, residence(province_, city_, county_)};
+    std::vector<Value> profile;
+    for (int row = 0; row < 3; ++row) {
+        listDatasDic_->set(kInfoRows[row].title, Value(values[row]));
+        listDatasKeysArr_.push_back(kInfoRows[row].title);
+        Value dictionary = kInfoRows[row].dictionary();
+        dictionary.set(DATA_DIC_INFO_KEY, Value(values[row]));
+        profile.push_back(std::move(dictionary));
+    }
+    listDatasArr_.push_back(std::move(profile));
+    listDatasArr_.push_back({kInfoDoneRow.dictionary()});
+    tableView_->reloadData();
+    state.hideHUD();
+}
+
+std::string UserInfoViewController::residence(const std::string& province, const std::string& city,
+                                              const std::string& county) {
+    return province + " " + city + " " + county;
+}
+
+// ---- Rows
+
+std::string UserInfoViewController::rowValue(int row) const {
+    if (listDatasArr_.empty() || row >= static_cast<int>(listDatasArr_[0].size())) {
+        return {};
+    }
+    return UserCenterListTableViewCell::rowText(listDatasArr_[0][static_cast<std::size_t>(row)],
+                                                DATA_DIC_INFO_KEY);
+}
+
+void UserInfoViewController::setRowValue(int row, const std::string& value) {
+    if (listDatasArr_.empty() || row >= static_cast<int>(listDatasArr_[0].size())) {
+        return;
+    }
+    Value dictionary = kInfoRows[row].dictionary();
+    dictionary.set(DATA_DIC_INFO_KEY, Value(value));
+    listDatasArr_[0][static_cast<std::size_t>(row)] = std::move(dictionary);
+    tableView_->reloadRowsAtIndexPaths({platform::IndexPath{0, row}}, platform::TableViewRowAnimation::None);
+}
+
+int UserInfoViewController::numberOfSectionsInTableView(platform::TableView&) {
+    return static_cast<int>(listDatasArr_.size());
+}
+
+int UserInfoViewController::numberOfRowsInSection(platform::TableView&, int section) {
+    if (section < 0 || section >= static_cast<int>(listDatasArr_.size())) {
+        return 0;
+    }
+    return static_cast<int>(listDatasArr_[static_cast<std::size_t>(section)].size());
+}
+
+std::shared_ptr<platform::TableViewCell> UserInfoViewController::cellForRowAtIndexPath(
+    platform::TableView& tableView, platform::IndexPath indexPath) {
+    auto cell = std::dynamic_pointer_cast<UserCenterListTableViewCell>(
+        tableView.dequeueReusableCellWithIdentifier(kInfoCellIdentifier));
+    if (!cell) {
+        cell = platform::View::make<UserCenterListTableViewCell>(platform::TableViewCellStyle::Value1,
+                                                                 kInfoCellIdentifier);
+        cell->setAccessoryType(platform::TableViewCellAccessoryType::None);
+        cell->setBackgroundColor(colorWithHexString(kPageBackgroundColour));
+        cell->setSelectionStyle(platform::TableViewCellSelectionStyle::None);
+        cell->iconShowORNot(false);
+    }
+    const Value& row =
+        listDatasArr_[static_cast<std::size_t>(indexPath.section)][static_cast<std::size_t>(indexPath.row)];
+    cell->contentLabel()->setText(indexPath.section == 0
+                                      ? UserCenterListTableViewCell::rowText(row, DATA_DIC_TITLE_KEY)
+                                      : std::string());
+    cell->contentTextLabel()->setText(UserCenterListTableViewCell::rowText(row, DATA_DIC_INFO_KEY));
+    if (indexPath.section == 1) {
+        cell->contentTextLabel()->setFont(platform::Font::systemFont(kInfoButtonFontSize));
+        cell->contentTextLabel()->setTextColor(platform::Color::white());
+    }
+    cell->showRowPictures(row, kInfoLineImage);
+    return cell;
+}
+
+std::optional<double> UserInfoViewController::heightForRowAtIndexPath(platform::TableView&,
+                                                                      platform::IndexPath) {
+    return kInfoRowHeight;
+}
+
+std::optional<double> UserInfoViewController::heightForHeaderInSection(platform::TableView&, int section) {
+    return section == 0 ? kInfoFirstHeader : kInfoSecondHeader;
+}
+
+std::optional<double> UserInfoViewController::heightForFooterInSection(platform::TableView&, int) {
+    return 0.0;
+}
+
+std::shared_ptr<platform::View> UserInfoViewController::viewForHeaderInSection(platform::TableView&, int) {
+    return infoSectionView();
+}
+
+std::shared_ptr<platform::View> UserInfoViewController::viewForFooterInSection(platform::TableView&, int) {
+    return infoSectionView();
+}
+
+void UserInfoViewController::didSelectRowAtIndexPath(platform::TableView& tableView,
+                                                     platform::IndexPath indexPath) {
+    tableView.deselectRowAtIndexPath(indexPath, true);
+    cancelLocatePicker();
+    if (indexPath.section >= static_cast<int>(listDatasArr_.size()) ||
+        indexPath.row >=
+            static_cast<int>(listDatasArr_[static_cast<std::size_t>(indexPath.section)].size())) {
+        return;
+    }
+    const std::string title = UserCenterListTableViewCell::rowText(
+        listDatasArr_[static_cast<std::size_t>(indexPath.section)][static_cast<std::size_t>(indexPath.row)],
+        DATA_DIC_TITLE_KEY);
+    auto self = std::static_pointer_cast<UserInfoViewController>(shared_from_this());
+    if (title == kNickNameTitle) {
+        auto nickName = platform::ViewController::make<ChangeNickNameViewController>();
+        nickName->setDelegate(self);
+        nickName->setUserDatasDic(listDatasDic_);
+        if (auto navigation = navigationController()) {
+            navigation->pushViewController(nickName, true);
+        }
+    } else if (title == kSexTitle) {
+        auto sheet = platform::View::make<platform::ActionSheet>(
+            kInfoSexSheetTitle, std::weak_ptr<platform::ActionSheetDelegate>(self), std::nullopt,
+            std::nullopt, std::vector<std::string>{kInfoMale, kInfoFemale});
+        sheet->showInView(*view());
+    } else if (title == kResidenceTitle) {
+        if (!locatePicker_) {
+            locatePicker_ = platform::View::make<platform::AreaPickerView>(
+                platform::AreaPickerStyle::ProvinceCityDistrict,
+                std::weak_ptr<platform::AreaPickerDelegate>(self),
+                std::weak_ptr<platform::AreaPickerDataSource>(self));
+            locatePicker_->showInView(*view());
+        }
+    } else if (title == kDoneTitle) {
+        requestChangeUserInfo();
+    }
+}
+
+void UserInfoViewController::clickedButtonAtIndex(platform::ActionSheet& /*sheet*/, int buttonIndex) {
+    std::string sex;
+    if (buttonIndex == 0) {
+        sex = kInfoMale;
+    } else if (buttonIndex == 1) {
+        sex = kInfoFemale;
+    } else {
+        sex = UserCenterListTableViewCell::rowText(*listDatasDic_, kSexTitle);
+    }
+    setRowValue(kInfoSexRow, sex);
+}
+
+// ---- Area picker
+
+std::optional<bool> UserInfoViewController::gestureRecognizerShouldBegin(platform::GestureRecognizer&) {
+    return locatePicker_ != nullptr;
+}
+
+void UserInfoViewController::cancelLocatePicker() {
+    if (!locatePicker_) {
+        return;
+    }
+    locatePicker_->cancelPicker();
+    locatePicker_.reset();
+}
+
+std::optional<Value> UserInfoViewController::areaPickerData(platform::AreaPickerView& picker) {
+    if (picker.pickerStyle() != platform::AreaPickerStyle::ProvinceCityDistrict) {
+        return std::nullopt;
+    }
+    const std::filesystem::path file =
+        platform::AppEnvironment::current().pathForResource(kInfoAreaFile, kInfoAreaType);
+    return file.empty() ? std::nullopt : platform::PropertyList::readFile(file);
+}
+
+void UserInfoViewController::pickerDidChaneStatus(platform::AreaPickerView& picker) {
+    if (picker.pickerStyle() != platform::AreaPickerStyle::ProvinceCityDistrict) {
+        return;
+    }
+    const platform::AreaLocation& place = picker.locate();
+    province_ = place.state;
+    city_ = place.city;
+    county_ = place.district;
+    setRowValue(kInfoResidenceRow, residence(province_, city_, county_));
+}
+
+// ---- Nick name and save
+
+void UserInfoViewController::changeNickNamewith(const std::string& nickName) {
+    setRowValue(kInfoNickNameRow, nickName);
+}
+
+void UserInfoViewController::requestChangeUserInfo() {
+    ManagerGlobeUntil& state = ManagerGlobeUntil::sharedManager();
+    state.showHUDWithMsg(kInfoLoading, *view());
+    const std::string sex = rowValue(kInfoSexRow);
+    const std::string sexCode = sex == kInfoMale     ? kInfoMaleCode
+                                : sex == kInfoFemale ? kInfoFemaleCode
+                                                     : kInfoNoSexCode;
+    const ManagerHttpBase::Operation sent = ManagerHttpBase::sharedManager().request(
+        OperationId::KVR2107,
+        {{kFieldSex, sexCode},
+         {kFieldNickName, UserCenterListTableViewCell::rowText(*listDatasDic_, kNickNameTitle)},
+         {kFieldProvinceName, province_},
+         {kFieldCityName, city_},
+         {kFieldCountyName, county_}},
+        platform::bindWeak(this, [](UserInfoViewController& self, const ManagerHttpBase::Operation&,
+                                    const std::optional<Value>& reply) { self.saveReply(reply); }),
+        platform::bindWeak(this, [](UserInfoViewController& self, bool) { self.showFailure(); }));
+    if (!sent) {
+        state.hideHUD();
+    }
+}
+
+void UserInfoViewController::saveReply(const std::optional<Value>& reply) {
+    ManagerGlobeUntil& state = ManagerGlobeUntil::sharedManager();
+    if (!reply || !reply->isDictionary()) {
+        state.hideHUD();
+        return;
+    }
+    if (!ManagerHttpBase::isSuccessReply(reply)) {
+        state.showTextHUDWithMsg(ManagerHttpBase::replyText((*reply)[kReplyMsg]), view().get());
+        return;
+    }
+    state.showTextHUDWithMsg(kInfoSaved, view().get());
+}
+
+}  // namespace marlevo
