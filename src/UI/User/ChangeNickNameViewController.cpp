@@ -40,6 +40,14 @@ void ChangeNickNameViewController::viewDidLoad() {
     addBackNavItem();
 }
 
+void ChangeNickNameViewController::viewDidAppear(bool animated) {
+    BaseViewController::viewDidAppear(animated);
+    // The field made with its row before the screen was on screen takes the keyboard now.
+    if (nickNameTextField_ && !nickNameTextField_->isFirstResponder()) {
+        nickNameTextField_->becomeFirstResponder();
+    }
+}
+
 void ChangeNickNameViewController::optionTableView() {
     tableView_ = platform::View::make<platform::TableView>(view()->bounds(), platform::TableViewStyle::Plain);
     tableView_->setBackgroundColor(colorWithHexString(kPageBackgroundColour));
