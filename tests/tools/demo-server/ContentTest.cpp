@@ -210,6 +210,10 @@ TEST_F(DemoContentTest, ImagesAndPagesAreServed) {
     EXPECT_EQ(app.status, 200);
     EXPECT_NE(app.body.find("钢易通"), std::string::npos);
     EXPECT_EQ(harness_.rawGet("/download").status, 200);
+    // The page the client's Mine tab shares is the same page.
+    const auto jsp = harness_.rawGet("/download.jsp");
+    EXPECT_EQ(jsp.status, 200);
+    EXPECT_EQ(jsp.body, harness_.rawGet("/download").body);
     for (const char* missing :
          {"/article_view?id=n0", "/article_view?id=%3Cscript%3E", "/appShareAction?id=", "/nothing-here"}) {
         SCOPED_TRACE(missing);

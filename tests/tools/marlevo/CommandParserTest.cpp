@@ -84,6 +84,18 @@ Command waiting(double seconds) {
     return command;
 }
 
+Command turning(int wheel, std::string row) {
+    Command command = withText(Kind::Wheel, std::move(row));
+    command.index = wheel;
+    return command;
+}
+
+Command weibo(bool installed) {
+    Command command = make(Kind::Weibo);
+    command.on = installed;
+    return command;
+}
+
 Command pushing(const std::string& json) {
     Command command = make(Kind::Push);
     command.payload = *platform::Json::parse(json);
@@ -132,6 +144,11 @@ TEST(CommandParserTest, ReadsEveryCommandWithItsArguments) {
         {"screen", make(Kind::Screen)},
         {"help", make(Kind::Help)},
         {"quit", make(Kind::Quit)},
+        {"wheel 0 广东", turning(0, "广东")},
+        {"wheel 2 3", turning(2, "3")},
+        {"wheel 1 \"New York\"", turning(1, "New York")},
+        {"weibo on", weibo(true)},
+        {"weibo off", weibo(false)},
     };
     for (const auto& [line, expected] : cases) {
         const CommandParser::Result result = CommandParser::parse(line);
@@ -179,6 +196,11 @@ TEST(CommandParserTest, RefusesBadLinesSayingWhy) {
         {"open A B C", "unexpected \"C\""},
         {"snap picture.jpg", "ends in .png"},
         {"expect", "missing its argument"},
+        {"wheel", "which wheel?"},
+        {"wheel -1 a", "numbered from 0"},
+        {"wheel 0", "which row?"},
+        {"weibo", "on or off?"},
+        {"weibo maybe", "not on or off"},
     };
     for (const auto& [line, reason] : cases) {
         const CommandParser::Result result = CommandParser::parse(line);
@@ -189,9 +211,9 @@ TEST(CommandParserTest, RefusesBadLinesSayingWhy) {
 
 TEST(CommandParserTest, HelpNamesEveryCommand) {
     const std::string help = CommandParser::help();
-    for (const char* name :
-         {"tap",     "row",  "type", "return", "back",   "swipe",  "scroll", "alert", "tab",    "push",
-          "network", "wait", "open", "snap",   "expect", "screen", "help",   "quit",  "delete", "opened"}) {
+    for (const char* name : {"tap",  "row",  "type",    "return", "back",  "swipe", "scroll", "alert",
+                             "tab",  "push", "network", "wait",   "open",  "snap",  "expect", "screen",
+                             "help", "quit", "delete",  "opened", "wheel", "weibo"}) {
         EXPECT_NE(help.find(std::string("  ") + name), std::string::npos) << name;
         EXPECT_TRUE(CommandParser::parse(name).command ||
                     CommandParser::parse(name).error.find("unknown") == std::string::npos)
