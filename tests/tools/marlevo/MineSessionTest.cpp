@@ -1,7 +1,7 @@
-// A person uses the Mine tab against the demo server, as a console script: logs in with the
-// sample account, edits the personal information (nick name, sex, a residence turned on the
-// picker's wheels) and saves it, sees the new name on the Mine tab, shares the client with and
-// without the Sina Weibo app, opens About's addresses and logs out back to Home.
+// A person uses the Mine tab against the demo server, as a console script: checks for an update,
+// logs in with the sample account, edits the personal information (nick name, sex, a residence
+// turned on the picker's wheels) and saves it, sees the new name on the Mine tab, shares the
+// client with and without the Sina Weibo app, opens About's addresses and logs out back to Home.
 
 #include <gtest/gtest.h>
 
@@ -18,6 +18,9 @@ TEST(MineSessionTest, EditTheProfileShareTheClientReadAboutAndLogOut) {
         "expect 首页\n"
         "tab 3\n"
         "expect [注册]  [登录]\n"
+        "row 2 0\n"
+        "expect !! 已是最新版本！  [确定]\n"
+        "alert 确定\n"
         "tap 登录\n"
         "type 手机号码 13700137000\n"
         "type 密码 demo1234\n"
