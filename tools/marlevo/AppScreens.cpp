@@ -12,6 +12,7 @@
 #include "src/UI/User/AdministrateViewController.h"
 #include "src/UI/User/LoginViewController.h"
 #include "src/UI/User/MessageDetailViewController.h"
+#include "src/UI/User/UserFeedBackViewController.h"
 #include "tools/marlevo/ScreenCatalogue.h"
 
 namespace marlevo::console {
@@ -58,6 +59,7 @@ ScreenCatalogue ScreenCatalogue::appScreens() {
     catalogue.add("NewDetailViewController", article);
     catalogue.add("AdDetailViewController", adPage);
     catalogue.add("LoginViewController", screen<LoginViewController>());
+    catalogue.add("UserFeedBackViewController", screen<UserFeedBackViewController>());
     return catalogue;
 }
 
