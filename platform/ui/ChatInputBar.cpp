@@ -15,6 +15,7 @@ constexpr double kInputBarGap = 6;
 constexpr double kCameraSide = 32;
 constexpr double kSendWidth = 52;
 constexpr double kFieldHeight = 32;
+constexpr double kFieldInset = 8;
 
 // White space and line breaks, as UTF-8: the ASCII ones, then NEL, no-break space, the line and
 // paragraph separators and the ideographic space.
@@ -61,6 +62,8 @@ ChatInputBar::ChatInputBar(Rect frame)
     textField_->setBorderStyle(TextBorderStyle::RoundedRect);
     textField_->setBackgroundColor(Color::white());
     textField_->setReturnKeyType(ReturnKeyType::Send);
+    textField_->setLeftView(View::make<View>(Rect(0, 0, kFieldInset, kFieldHeight)));
+    textField_->setLeftViewMode(TextFieldViewMode::Always);
     textField_->addTarget(
         this, [this](Control&) { updateSendButton(); }, ControlEventEditingChanged);
     addSubview(textField_);
