@@ -42,6 +42,8 @@ struct Command {
         Quit,
         Delete,
         Opened,
+        Pick,
+        Hold,
         Wheel,
         Weibo,
     };
@@ -51,13 +53,13 @@ struct Command {
     // tap: what to tap; type: the field.
     Target target;
     // type: the text; alert: the button; tab: the title (when no index); open: the class name;
-    // snap: the file; expect: the text; share: the result (success, failure or cancel); wheel: the
-    // row's number or title.
+    // snap: the file; expect: the text; share: the result (success, failure or cancel); pick: the
+    // picture's file, or "cancel"; wheel: the row's number or title.
     std::string text;
     // open: what the screen is opened with ("" when nothing).
     std::string argument;
-    // row, delete and "tap TEXT in row S N": the section and row; tab: the index; link: the link's
-    // number; wheel: the wheel.
+    // row, hold, delete and "tap TEXT in row S N": the section and row; tab: the index; link: the
+    // link's number; wheel: the wheel.
     int section = 0;
     int row = 0;
     // tap: only inside the cell of that row.

@@ -34,7 +34,7 @@ protected:
     }
     const std::vector<std::string>& opened() { return platform::Application::shared().openedURLs(); }
 
-    std::shared_ptr<testing::MineShell> shell_ = std::make_shared<testing::MineShell>(window_);
+    std::shared_ptr<MineShell> shell_ = std::make_shared<MineShell>(window_);
     std::shared_ptr<AboutViewController> about_;
 };
 

@@ -76,8 +76,8 @@ protected:
         return presented ? presented->viewControllers().front() : nullptr;
     }
 
-    std::shared_ptr<testing::MineShell> shell_ = std::make_shared<testing::MineShell>(window_);
-    testing::MadeScreens registerStep_;
+    std::shared_ptr<MineShell> shell_ = std::make_shared<MineShell>(window_);
+    MadeScreens registerStep_;
     std::shared_ptr<AdministrateViewController> mine_;
 };
 

@@ -13,7 +13,7 @@
 #include "src/App/Base/TabBarHost.h"
 #include "src/App/Base/UpdateCheckHost.h"
 
-namespace marlevo::testing {
+namespace marlevo {
 
 // What the account screens ask of the application's delegate, as the tests' own: the tab bar on the
 // window (to see it slide away and back) and the update checks asked for.
@@ -49,4 +49,4 @@ struct MadeScreens {
     }
 };
 
-}  // namespace marlevo::testing
+}  // namespace marlevo

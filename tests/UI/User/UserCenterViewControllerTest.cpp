@@ -51,8 +51,8 @@ protected:
         environment_.loop().runUntilIdle();
     }
 
-    std::shared_ptr<testing::MineShell> shell_ = std::make_shared<testing::MineShell>(window_);
-    testing::MadeScreens registerStep_;
+    std::shared_ptr<MineShell> shell_ = std::make_shared<MineShell>(window_);
+    MadeScreens registerStep_;
     std::shared_ptr<UserCenterViewController> centre_;
     std::vector<double> quitAt_;
 };

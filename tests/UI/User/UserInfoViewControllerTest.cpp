@@ -71,7 +71,7 @@ protected:
         return info_->locatePicker() ? info_->locatePicker()->picker().get() : nullptr;
     }
 
-    std::shared_ptr<testing::MineShell> shell_ = std::make_shared<testing::MineShell>(window_);
+    std::shared_ptr<MineShell> shell_ = std::make_shared<MineShell>(window_);
     std::shared_ptr<UserInfoViewController> info_;
 };
 
