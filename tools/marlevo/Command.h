@@ -42,8 +42,9 @@ struct Command {
         Quit,
         Delete,
         Opened,
+        Erase,
     };
-    enum class Direction { Left, Right, Back, Up, Down };
+    enum class Direction { Left, Right, Back, Up, Down, End };
 
     Kind kind = Kind::Nothing;
     // tap: what to tap; type: the field.
@@ -53,11 +54,11 @@ struct Command {
     std::string text;
     // open: what the screen is opened with ("" when nothing).
     std::string argument;
-    // row, delete and "tap TEXT in row S N": the section and row; tab: the index; link: the link's
-    // number.
+    // row, delete, "tap TEXT in row S N" and "row N TEXT": the section and row; tab: the index;
+    // link: the link's number; erase: how many characters.
     int section = 0;
     int row = 0;
-    // tap: only inside the cell of that row.
+    // tap (also "row N TEXT"): only inside the cell of that row.
     bool inRow = false;
     std::optional<int> index;
     // swipe and scroll.

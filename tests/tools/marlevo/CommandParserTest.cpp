@@ -60,6 +60,12 @@ Command deleting(int section, int index) {
     return command;
 }
 
+Command erasing(int count) {
+    Command command = make(Kind::Erase);
+    command.index = count;
+    return command;
+}
+
 Command moving(Kind kind, Direction direction) {
     Command command = make(kind);
     command.direction = direction;
@@ -107,6 +113,10 @@ TEST(CommandParserTest, ReadsEveryCommandWithItsArguments) {
         {"delete 1 0", deleting(1, 0)},
         {"opened", make(Kind::Opened)},
         {"row 1 0", row(1, 0)},
+        {"row 2 del", inRow("del", 0, 2)},
+        {"row 0 钢铁 冶金", inRow("钢铁 冶金", 0, 0)},
+        {"erase", erasing(1)},
+        {"erase 3", erasing(3)},
         {"type 手机号 13800000000", typing({"手机号", {}}, "13800000000")},
         {"type \"Phone number\" 138 0000", typing({"Phone number", {}}, "138 0000")},
         {"type #4 \"  spaced  \"", typing({"", 4}, "  spaced  ")},
@@ -117,6 +127,7 @@ TEST(CommandParserTest, ReadsEveryCommandWithItsArguments) {
         {"swipe back", moving(Kind::Swipe, Direction::Back)},
         {"scroll up", moving(Kind::Scroll, Direction::Up)},
         {"scroll down", moving(Kind::Scroll, Direction::Down)},
+        {"scroll end", moving(Kind::Scroll, Direction::End)},
         {"alert 查看", withText(Kind::Alert, "查看")},
         {"tab 2", tab(2)},
         {"tab 资讯", tab(std::nullopt, "资讯")},
@@ -158,6 +169,8 @@ TEST(CommandParserTest, RefusesBadLinesSayingWhy) {
         {"row -1", "numbers from 0"},
         {"row two", "numbers from 0"},
         {"row 1 2 3", "unexpected \"3\""},
+        {"erase 0", "a number from 1"},
+        {"erase x", "a number from 1"},
         {"type", "type into which field?"},
         {"type Phone", "type what?"},
         {"type \"Phone\"x 1", "must stand apart"},
@@ -189,9 +202,9 @@ TEST(CommandParserTest, RefusesBadLinesSayingWhy) {
 
 TEST(CommandParserTest, HelpNamesEveryCommand) {
     const std::string help = CommandParser::help();
-    for (const char* name :
-         {"tap",     "row",  "type", "return", "back",   "swipe",  "scroll", "alert", "tab",    "push",
-          "network", "wait", "open", "snap",   "expect", "screen", "help",   "quit",  "delete", "opened"}) {
+    for (const char* name : {"tap",    "row",    "type", "return",  "back",   "swipe",  "scroll",
+                             "alert",  "tab",    "push", "network", "wait",   "open",   "snap",
+                             "expect", "screen", "help", "quit",    "delete", "opened", "erase"}) {
         EXPECT_NE(help.find(std::string("  ") + name), std::string::npos) << name;
         EXPECT_TRUE(CommandParser::parse(name).command ||
                     CommandParser::parse(name).error.find("unknown") == std::string::npos)
