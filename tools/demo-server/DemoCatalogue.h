@@ -116,7 +116,11 @@ struct FeedbackScript {
 
 class DemoCatalogue {
 public:
-    // Reads and checks the file; std::runtime_error naming the problem when it is missing or wrong.
+    // The file beside the sample content with the app catalogue's further apps and banners.
+    static constexpr char kCatalogueExtrasFile[] = "catalogue.json";
+
+    // Reads and checks the file (and the catalogue's file beside it, when there is one);
+    // std::runtime_error naming the problem when it is missing or wrong.
     static DemoCatalogue load(const std::filesystem::path& file);
 
     const std::vector<Category>& categories() const { return categories_; }

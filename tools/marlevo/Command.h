@@ -44,8 +44,9 @@ struct Command {
         Opened,
         Pick,
         Hold,
+        Erase,
     };
-    enum class Direction { Left, Right, Back, Up, Down };
+    enum class Direction { Left, Right, Back, Up, Down, End };
 
     Kind kind = Kind::Nothing;
     // tap: what to tap; type: the field.
@@ -56,11 +57,11 @@ struct Command {
     std::string text;
     // open: what the screen is opened with ("" when nothing).
     std::string argument;
-    // row, hold, delete and "tap TEXT in row S N": the section and row; tab: the index; link: the link's
-    // number.
+    // row, hold, delete, "tap TEXT in row S N" and "row N TEXT": the section and row; tab: the index;
+    // link: the link's number; erase: how many characters.
     int section = 0;
     int row = 0;
-    // tap: only inside the cell of that row.
+    // tap (also "row N TEXT"): only inside the cell of that row.
     bool inRow = false;
     std::optional<int> index;
     // swipe and scroll.

@@ -123,6 +123,9 @@ Console::Outcome Console::execute(const Command& command) {
         case Kind::Scroll:
             outcome = screenCommands_.scroll(command);
             break;
+        case Kind::Erase:
+            outcome = screenCommands_.erase(command);
+            break;
         case Kind::Alert:
             outcome = outcomeOf(actions.pressAlertButton(command.text), actions);
             break;

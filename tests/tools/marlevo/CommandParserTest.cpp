@@ -66,6 +66,12 @@ Command deleting(int section, int index) {
     return command;
 }
 
+Command erasing(int count) {
+    Command command = make(Kind::Erase);
+    command.index = count;
+    return command;
+}
+
 Command moving(Kind kind, Direction direction) {
     Command command = make(kind);
     command.direction = direction;
@@ -117,6 +123,11 @@ TEST(CommandParserTest, ReadsEveryCommandWithItsArguments) {
         {"hold row 1 4", holding(1, 4)},
         {"pick photo.png", withText(Kind::Pick, "photo.png")},
         {"pick cancel", withText(Kind::Pick, "cancel")},
+
+        {"row 2 del", inRow("del", 0, 2)},
+        {"row 0 钢铁 冶金", inRow("钢铁 冶金", 0, 0)},
+        {"erase", erasing(1)},
+        {"erase 3", erasing(3)},
         {"type 手机号 13800000000", typing({"手机号", {}}, "13800000000")},
         {"type \"Phone number\" 138 0000", typing({"Phone number", {}}, "138 0000")},
         {"type #4 \"  spaced  \"", typing({"", 4}, "  spaced  ")},
@@ -127,6 +138,7 @@ TEST(CommandParserTest, ReadsEveryCommandWithItsArguments) {
         {"swipe back", moving(Kind::Swipe, Direction::Back)},
         {"scroll up", moving(Kind::Scroll, Direction::Up)},
         {"scroll down", moving(Kind::Scroll, Direction::Down)},
+        {"scroll end", moving(Kind::Scroll, Direction::End)},
         {"alert 查看", withText(Kind::Alert, "查看")},
         {"tab 2", tab(2)},
         {"tab 资讯", tab(std::nullopt, "资讯")},
@@ -172,6 +184,9 @@ TEST(CommandParserTest, RefusesBadLinesSayingWhy) {
         {"hold row", "which row?"},
         {"pick", "pick which picture?"},
         {"pick notes.txt", "ends in .png"},
+
+        {"erase 0", "a number from 1"},
+        {"erase x", "a number from 1"},
         {"type", "type into which field?"},
         {"type Phone", "type what?"},
         {"type \"Phone\"x 1", "must stand apart"},
@@ -205,7 +220,7 @@ TEST(CommandParserTest, HelpNamesEveryCommand) {
     const std::string help = CommandParser::help();
     for (const char* name : {"tap",  "row",  "type",    "return", "back", "swipe", "scroll", "alert",
                              "tab",  "push", "network", "wait",   "open", "snap",  "expect", "screen",
-                             "help", "quit", "delete",  "opened", "hold", "pick"}) {
+                             "help", "quit", "delete",  "opened", "hold", "pick",  "erase"}) {
         EXPECT_NE(help.find(std::string("  ") + name), std::string::npos) << name;
         EXPECT_TRUE(CommandParser::parse(name).command ||
                     CommandParser::parse(name).error.find("unknown") == std::string::npos)
