@@ -14,6 +14,8 @@
 #include "src/UI/User/AdministrateViewController.h"
 #include "src/UI/User/LoginViewController.h"
 #include "src/UI/User/MessageDetailViewController.h"
+#include "src/UI/User/UserFeedBackViewController.h"
+#include "src/UI/User/UserMessageViewController.h"
 #include "tools/marlevo/ScreenCatalogue.h"
 
 namespace marlevo::console {
@@ -72,6 +74,8 @@ ScreenCatalogue ScreenCatalogue::appScreens() {
     catalogue.add("AppDetailViewController", appScreen);
     catalogue.add("AdDetailViewController", adPage);
     catalogue.add("LoginViewController", screen<LoginViewController>());
+    catalogue.add("UserFeedBackViewController", screen<UserFeedBackViewController>());
+    catalogue.add("UserMessageViewController", screen<UserMessageViewController>());
     return catalogue;
 }
 
