@@ -17,7 +17,11 @@ TEST(AppSessionTest, ReadDownloadKeepShareAndRateAnApp) {
     const std::string base = session.server().baseUrl();
     const DemoSession::Outcome outcome = session.run(
         "expect 首页\n"
-        "open AppDetailViewController p2001\n"
+        "tab 2\n"
+        // The first row, not the banner of the same name.
+        "expect 0  钢易通\n"
+        "row 0\n"
+        "expect == SwipeBackNavigationController > AppDetailViewController ==\n"
         "expect 12840 人下载\n"
         "expect 衡川数科\n"
         "scroll down\n"
