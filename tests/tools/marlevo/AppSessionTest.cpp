@@ -67,6 +67,8 @@ TEST(AppSessionTest, ReadDownloadKeepShareAndRateAnApp) {
         "tap 评价\n"
         "tap 我来评价\n"
         "expect RatingBar ★★★★★\n"
+        "drag RatingBar 30 15 90 15\n"
+        "expect RatingBar ★★★☆☆\n"
         "tap RatingBar at 60 15\n"
         "expect RatingBar ★★☆☆☆\n"
         "type * 界面清爽，报价很快\n"
