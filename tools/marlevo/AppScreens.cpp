@@ -2,7 +2,9 @@
 #include "platform/ui/ViewController.h"
 #include "src/App/Base/BaseViewController.h"
 #include "src/App/RegisterViewController.h"
+#include "src/Core/Model/AppListDATAS.h"
 #include "src/Core/Model/HomeListDATAS.h"
+#include "src/UI/App/AppDetailViewController.h"
 #include "src/UI/App/AppViewController.h"
 #include "src/UI/DownLoad/DownLoadViewController.h"
 #include "src/UI/Home/AdDetailViewController.h"
@@ -36,6 +38,17 @@ std::shared_ptr<platform::ViewController> article(const std::string& id) {
     return screen;
 }
 
+// An application by its id, as a banner opens one.
+std::shared_ptr<platform::ViewController> appScreen(const std::string& id) {
+    auto record = std::make_shared<AppListDATAS>();
+    if (!id.empty()) {
+        record->setIDProperty(id);
+    }
+    auto screen = platform::ViewController::make<AppDetailViewController>();
+    screen->setAppListData(record);
+    return screen;
+}
+
 // The advertisement page at an address.
 std::shared_ptr<platform::ViewController> adPage(const std::string& url) {
     auto screen = platform::ViewController::make<AdDetailViewController>();
@@ -58,6 +71,7 @@ ScreenCatalogue ScreenCatalogue::appScreens() {
     catalogue.add("MessageDetailViewController", screen<MessageDetailViewController>());
     catalogue.add("DownLoadViewController", screen<DownLoadViewController>());
     catalogue.add("NewDetailViewController", article);
+    catalogue.add("AppDetailViewController", appScreen);
     catalogue.add("AdDetailViewController", adPage);
     catalogue.add("LoginViewController", screen<LoginViewController>());
     catalogue.add("UserFeedBackViewController", screen<UserFeedBackViewController>());

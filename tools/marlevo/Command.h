@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/foundation/Value.h"
 
@@ -11,6 +12,8 @@ namespace marlevo::console {
 struct Target {
     std::string text;
     std::optional<int> tag;
+    // "*" (unquoted) in type: the input being edited.
+    bool editing = false;
 
     bool operator==(const Target&) const = default;
 };
@@ -45,6 +48,7 @@ struct Command {
         Pick,
         Hold,
         Erase,
+        Drag,
     };
     enum class Direction { Left, Right, Back, Up, Down, End };
 
@@ -63,6 +67,8 @@ struct Command {
     int row = 0;
     // tap (also "row N TEXT"): only inside the cell of that row.
     bool inRow = false;
+    // "tap VIEW at X Y": the point in the view; drag: the points it passes, x and y in turn.
+    std::vector<double> points;
     std::optional<int> index;
     // swipe and scroll.
     Direction direction = Direction::Left;

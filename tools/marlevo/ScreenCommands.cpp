@@ -70,6 +70,11 @@ void collectTappable(View& view, std::vector<std::shared_ptr<View>>& out) {
 
 std::shared_ptr<View> ScreenCommands::findField(const Target& target) {
     ScreenActions actions(keyWindow());
+    if (target.editing) {
+        auto window = keyWindow();
+        View* editing = window ? ScreenActions::firstResponder(*window) : nullptr;
+        return editing != nullptr && editing->acceptsTyping() ? shared(editing) : nullptr;
+    }
     if (target.tag) {
         auto view = shared(actions.findByTag(*target.tag));
         return view && view->acceptsTyping() ? view : nullptr;
@@ -85,9 +90,66 @@ std::shared_ptr<View> ScreenCommands::findField(const Target& target) {
     return nullptr;
 }
 
+std::shared_ptr<View> ScreenCommands::findView(const Target& target, std::string& why) {
+    auto window = keyWindow();
+    if (!window) {
+        why = kNoWindow;
+        return nullptr;
+    }
+    ScreenActions actions(window);
+    if (target.tag) {
+        auto view = shared(actions.findByTag(*target.tag));
+        if (!view) {
+            why = "no view on screen has tag " + std::to_string(*target.tag);
+        }
+        return view;
+    }
+    const std::string& text = target.text;
+    const std::vector<std::function<bool(View&)>> tests = {
+        [&](View& view) { return ScreenActions::showsText(view, text, Match::Exact); },
+        [&](View& view) { return ScreenActions::showsText(view, "image " + text, Match::Exact); },
+        [&](View& view) { return view.className() == text; },
+        [&](View& view) { return ScreenActions::showsText(view, text, Match::Contains); },
+    };
+    for (const auto& test : tests) {
+        if (auto view = frontMost(actions, test)) {
+            return view;
+        }
+    }
+    why = "nothing on screen shows, pictures or is called " + quoted(text);
+    return nullptr;
+}
+
+CommandOutcome ScreenCommands::tapAt(const Command& command) {
+    std::string why;
+    auto view = findView(command.target, why);
+    if (!view) {
+        return failed(why);
+    }
+    ScreenActions actions(keyWindow());
+    return outcomeOf(actions.tapAt(*view, platform::Point(command.points[0], command.points[1])), actions);
+}
+
+CommandOutcome ScreenCommands::drag(const Command& command) {
+    std::string why;
+    auto view = findView(command.target, why);
+    if (!view) {
+        return failed(why);
+    }
+    std::vector<platform::Point> points;
+    for (std::size_t i = 0; i + 1 < command.points.size(); i += 2) {
+        points.emplace_back(command.points[i], command.points[i + 1]);
+    }
+    ScreenActions actions(keyWindow());
+    return outcomeOf(actions.dragAlong(*view, points), actions);
+}
+
 CommandOutcome ScreenCommands::tap(const Command& command) {
     if (command.inRow) {
         return tapInRow(command);
+    }
+    if (command.points.size() == 2) {
+        return tapAt(command);
     }
     auto window = keyWindow();
     if (!window) {
@@ -279,6 +341,9 @@ CommandOutcome ScreenCommands::deleteRow(const Command& command) {
 CommandOutcome ScreenCommands::type(const Command& command) {
     ScreenActions actions(keyWindow());
     auto field = findField(command.target);
+    if (!field && command.target.editing) {
+        return failed("no text input is being edited");
+    }
     if (!field) {
         return failed(command.target.tag
                           ? "no text field on screen has tag " + std::to_string(*command.target.tag)

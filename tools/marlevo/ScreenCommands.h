@@ -22,6 +22,8 @@ public:
     explicit ScreenCommands(const ConsoleSettings& settings) : settings_(settings) {}
 
     CommandOutcome tap(const Command& command);
+    // "drag VIEW X1 Y1 X2 Y2 ...": a finger over the view through the points.
+    CommandOutcome drag(const Command& command);
     CommandOutcome tapRow(const Command& command);
     // "delete S N": a swipe-delete of the row of the front-most list that has it.
     CommandOutcome deleteRow(const Command& command);
@@ -39,12 +41,17 @@ public:
     CommandOutcome open(const Command& command);
 
     // The text field a command names (by tag, else by its placeholder or text, exactly or in
-    // part) on the key window's screen, or nullptr.
+    // part, or "*" for the one being edited) on the key window's screen, or nullptr.
     static std::shared_ptr<platform::View> findField(const Target& target);
+    // The view a command names: by tag, else the front-most that shows the text (exactly, then in
+    // part), or the picture of that name, or is of that class; nullptr with the reason in why.
+    static std::shared_ptr<platform::View> findView(const Target& target, std::string& why);
 
 private:
     // "tap TEXT in row S N": what shows the text inside that row's cell.
     CommandOutcome tapInRow(const Command& command);
+    // "tap VIEW at X Y".
+    CommandOutcome tapAt(const Command& command);
     // The front-most list with the row, and the row's cell scrolled into view.
     std::shared_ptr<platform::View> rowCell(const platform::IndexPath& path, std::string& why);
 

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "tests/tools/demo-server/DemoServerHarness.h"
@@ -140,6 +142,42 @@ TEST_F(DemoContentTest, RatingsCommentsDownloadsAndAppFavourites) {
     detail = harness_.send(OperationId::KVR3102, {{"OBJ_ID", "p2005"}}, token);
     EXPECT_EQ(textOf(*detail, "FAVORITE_STATUS"), "A");
     EXPECT_EQ(ids(harness_.send(OperationId::KVR3111, {}, token)), (std::vector<std::string>{"p2005"}));
+}
+
+TEST_F(DemoContentTest, TheAppSamplesGiveCommentsAddressesAndAppsWithoutScreensOrDescription) {
+    // Over 20 comments, long and short, of every grade: the first 20 come.
+    const auto comments = harness_.send(OperationId::KVR3103, {{"OBJ_ID", "p2001"}, {"COUNT", "20"}});
+    const auto texts = ids(comments, "CONTENT");
+    EXPECT_EQ(texts.size(), 20u);
+    std::set<std::string> grades;
+    for (const std::string& score : ids(comments, "SCORE")) {
+        grades.insert(score);
+    }
+    EXPECT_GE(grades.size(), 8u);
+    EXPECT_TRUE(
+        std::any_of(texts.begin(), texts.end(), [](const std::string& text) { return text.size() > 90; }));
+    EXPECT_TRUE(
+        std::any_of(texts.begin(), texts.end(), [](const std::string& text) { return text.size() <= 6; }));
+
+    struct Case {
+        const char* id;
+        std::string url;
+    };
+    const Case cases[] = {
+        {"p2001", harness_.baseUrl() + "packages/p2001.ipa"},
+        {"p2002", "ftp://downloads.marlevo.example/p2002.ipa"},
+        {"p2003",
+         "itms-services://?action=download-manifest&url=" + harness_.baseUrl() + "manifests/p2003.plist"},
+    };
+    for (const Case& c : cases) {
+        const auto detail = harness_.send(OperationId::KVR3102, {{"OBJ_ID", c.id}});
+        EXPECT_EQ(textOf(*detail, "URL"), c.url) << c.id;
+    }
+    const auto noScreens = harness_.send(OperationId::KVR3102, {{"OBJ_ID", "p2006"}});
+    EXPECT_EQ(noScreens->find("PRINT_SCREENS")->size(), 0u);
+    const auto noDesc = harness_.send(OperationId::KVR3102, {{"OBJ_ID", "p2008"}});
+    EXPECT_EQ(noDesc->find("DESC"), nullptr);
+    EXPECT_NE(noDesc->find("PRINT_SCREENS")->size(), 0u);
 }
 
 TEST_F(DemoContentTest, ListsSearchAreasAndTrades) {

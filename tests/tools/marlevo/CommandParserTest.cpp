@@ -53,6 +53,20 @@ Command inRow(std::string text, int section, int index) {
     return command;
 }
 
+Command withPoints(Kind kind, Target target, std::vector<double> points) {
+    Command command = make(kind);
+    command.target = std::move(target);
+    command.points = std::move(points);
+    return command;
+}
+
+Command typingHere(std::string text) {
+    Command command = make(Kind::Type);
+    command.target.editing = true;
+    command.text = std::move(text);
+    return command;
+}
+
 Command holding(int section, int index) {
     Command command = row(section, index);
     command.kind = Kind::Hold;
@@ -115,6 +129,15 @@ TEST(CommandParserTest, ReadsEveryCommandWithItsArguments) {
         {"tap \"in row 2 3\" in row 1 0", inRow("in row 2 3", 1, 0)},
         {"tap Log in row 0 4", inRow("Log", 0, 4)},
         {"tap go in row 5", withTarget(Kind::Tap, "go in row 5")},
+        {"tap RatingBar at 60 15", withPoints(Kind::Tap, {"RatingBar", {}}, {60, 15})},
+        {"tap \"a b\" at 1.5 2", withPoints(Kind::Tap, {"a b", {}}, {1.5, 2})},
+        {"tap #3 at 0 0", withPoints(Kind::Tap, {"", 3}, {0, 0})},
+        {"tap 住 at 家", withTarget(Kind::Tap, "住 at 家")},
+        {"drag RatingBar 10 15 60 15 120.5 15",
+         withPoints(Kind::Drag, {"RatingBar", {}}, {10, 15, 60, 15, 120.5, 15})},
+        {"drag \"a b\" 0 0 1 1", withPoints(Kind::Drag, {"a b", {}}, {0, 0, 1, 1})},
+        {"type * 很好用", typingHere("很好用")},
+        {"type \"*\" x", typing({"*", {}}, "x")},
         {"row 3", row(0, 3)},
         {"delete 1 0", deleting(1, 0)},
         {"opened", make(Kind::Opened)},
@@ -171,6 +194,11 @@ TEST(CommandParserTest, RefusesBadLinesSayingWhy) {
         {"tap \"open", "a quoted text is not closed"},
         {"tap 下载 in row -1 0", "numbers from 0"},
         {"tap \"x\"y in row 0 0", "must stand apart"},
+        {"drag", "drag what?"},
+        {"drag RatingBar 1 2", "two points at least"},
+        {"drag RatingBar 1 2 3 4 5", "two points at least"},
+        {"drag RatingBar 1 2 a 4", "\"a\" is not a number"},
+        {"type * ", "type what?"},
         {"delete", "section and a row"},
         {"delete 1", "section and a row"},
         {"delete a b", "section and a row"},
@@ -220,7 +248,7 @@ TEST(CommandParserTest, HelpNamesEveryCommand) {
     const std::string help = CommandParser::help();
     for (const char* name : {"tap",  "row",  "type",    "return", "back", "swipe", "scroll", "alert",
                              "tab",  "push", "network", "wait",   "open", "snap",  "expect", "screen",
-                             "help", "quit", "delete",  "opened", "hold", "pick",  "erase"}) {
+                             "help", "quit", "delete",  "opened", "hold", "pick",  "erase",  "drag"}) {
         EXPECT_NE(help.find(std::string("  ") + name), std::string::npos) << name;
         EXPECT_TRUE(CommandParser::parse(name).command ||
                     CommandParser::parse(name).error.find("unknown") == std::string::npos)
