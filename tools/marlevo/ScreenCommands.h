@@ -26,6 +26,8 @@ public:
     // "delete S N": a swipe-delete of the row of the front-most list that has it.
     CommandOutcome deleteRow(const Command& command);
     CommandOutcome type(const Command& command);
+    // Empties the field in one change, as the user deleting its text would (editing it first).
+    CommandOutcome clear(const Command& command);
     CommandOutcome back();
     CommandOutcome swipe(const Command& command);
     CommandOutcome scroll(const Command& command);

@@ -112,6 +112,11 @@ void RegisterOneStepViewController::viewWillAppear(bool animated) {
     }
     if (phoneTextField_->text().empty()) {
         phoneTextField_->setEnabled(true);
+    }
+    // A locked number reads grey.
+    phoneTextField_->setTextColor(phoneTextField_->isEnabled() ? platform::Color::black()
+                                                               : colorWithHexString(kLockedNumberColour));
+    if (phoneTextField_->text().empty()) {
         AccountScreenStyle::focusWhenShown(phoneTextField_);
     }
     settitleOfView();
