@@ -13,6 +13,8 @@
 #include "src/UI/User/LoginViewController.h"
 #include "src/UI/User/MessageDetailViewController.h"
 #include "src/UI/User/RegisterOneStepViewController.h"
+#include "src/UI/User/UserFeedBackViewController.h"
+#include "src/UI/User/UserMessageViewController.h"
 #include "tools/marlevo/ScreenCatalogue.h"
 
 namespace marlevo::console {
@@ -71,6 +73,8 @@ ScreenCatalogue ScreenCatalogue::appScreens() {
     catalogue.add("AdDetailViewController", adPage);
     catalogue.add("LoginViewController", screen<LoginViewController>());
     catalogue.add("RegisterOneStepViewController", accountFlow);
+    catalogue.add("UserFeedBackViewController", screen<UserFeedBackViewController>());
+    catalogue.add("UserMessageViewController", screen<UserMessageViewController>());
     return catalogue;
 }
 

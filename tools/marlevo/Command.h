@@ -42,6 +42,8 @@ struct Command {
         Quit,
         Delete,
         Opened,
+        Pick,
+        Hold,
         Clear,
     };
     enum class Direction { Left, Right, Back, Up, Down };
@@ -50,11 +52,12 @@ struct Command {
     // tap: what to tap; type and clear: the field.
     Target target;
     // type: the text; alert: the button; tab: the title (when no index); open: the class name;
-    // snap: the file; expect: the text; share: the result (success, failure or cancel).
+    // snap: the file; expect: the text; share: the result (success, failure or cancel); pick: the
+    // picture's file, or "cancel".
     std::string text;
     // open: what the screen is opened with ("" when nothing).
     std::string argument;
-    // row, delete and "tap TEXT in row S N": the section and row; tab: the index; link: the link's
+    // row, hold, delete and "tap TEXT in row S N": the section and row; tab: the index; link: the link's
     // number.
     int section = 0;
     int row = 0;

@@ -31,6 +31,10 @@ constexpr std::array kCommands{
     Syntax{"delete", Kind::Delete, "delete S N", "swipe-delete row N of section S of the list on screen"},
     Syntax{"opened", Kind::Opened, "opened", "list the URLs the app asked the system to open"},
     Syntax{"row", Kind::Row, "row N | row SECTION N", "tap row N (of section SECTION) of the list on screen"},
+    Syntax{"hold", Kind::Hold, "hold row N | hold row SECTION N",
+           "press and hold row N (of section SECTION) of the list on screen"},
+    Syntax{"pick", Kind::Pick, "pick FILE.png | pick cancel",
+           "pick a picture in the photo picker on screen, or cancel it"},
     Syntax{"type", Kind::Type, "type FIELD TEXT",
            "type into the field showing FIELD (its placeholder or text) or #TAG"},
     Syntax{"clear", Kind::Clear, "clear FIELD",
@@ -320,6 +324,11 @@ CommandParser::Result parseArguments(const Syntax& syntax, std::string_view argu
             command.row = *b;
             return in.done(command);
         }
+        case Kind::Hold:
+            if (auto word = in.word(); !word || *word != "row") {
+                return in.fail("hold what? (hold row N)");
+            }
+            [[fallthrough]];
         case Kind::Row: {
             auto first = in.word();
             auto second = in.word();
@@ -461,6 +470,17 @@ CommandParser::Result parseArguments(const Syntax& syntax, std::string_view argu
                 return in.fail(word ? "links are numbered from 1" : in.whyMissing("which link?"));
             }
             command.index = number;
+            return in.done(command);
+        }
+        case Kind::Pick: {
+            auto text = in.rest();
+            if (!text || text->empty()) {
+                return in.fail(in.whyMissing("pick which picture?"));
+            }
+            if (*text != "cancel" && !endsWithPng(*text)) {
+                return in.fail("pick a PNG file (its name ends in .png) or \"cancel\"");
+            }
+            command.text = *text;
             return in.done(command);
         }
         case Kind::Share: {

@@ -59,6 +59,12 @@ Command inRow(std::string text, int section, int index) {
     return command;
 }
 
+Command holding(int section, int index) {
+    Command command = row(section, index);
+    command.kind = Kind::Hold;
+    return command;
+}
+
 Command deleting(int section, int index) {
     Command command = make(Kind::Delete);
     command.section = section;
@@ -113,6 +119,10 @@ TEST(CommandParserTest, ReadsEveryCommandWithItsArguments) {
         {"delete 1 0", deleting(1, 0)},
         {"opened", make(Kind::Opened)},
         {"row 1 0", row(1, 0)},
+        {"hold row 2", holding(0, 2)},
+        {"hold row 1 4", holding(1, 4)},
+        {"pick photo.png", withText(Kind::Pick, "photo.png")},
+        {"pick cancel", withText(Kind::Pick, "cancel")},
         {"type 手机号 13800000000", typing({"手机号", {}}, "13800000000")},
         {"type \"Phone number\" 138 0000", typing({"Phone number", {}}, "138 0000")},
         {"type #4 \"  spaced  \"", typing({"", 4}, "  spaced  ")},
@@ -167,6 +177,10 @@ TEST(CommandParserTest, RefusesBadLinesSayingWhy) {
         {"row -1", "numbers from 0"},
         {"row two", "numbers from 0"},
         {"row 1 2 3", "unexpected \"3\""},
+        {"hold 2", "hold row N"},
+        {"hold row", "which row?"},
+        {"pick", "pick which picture?"},
+        {"pick notes.txt", "ends in .png"},
         {"type", "type into which field?"},
         {"type Phone", "type what?"},
         {"clear", "clear which field?"},
@@ -199,9 +213,9 @@ TEST(CommandParserTest, RefusesBadLinesSayingWhy) {
 
 TEST(CommandParserTest, HelpNamesEveryCommand) {
     const std::string help = CommandParser::help();
-    for (const char* name : {"tap",    "row",    "type", "return",  "back",   "swipe",  "scroll",
-                             "alert",  "tab",    "push", "network", "wait",   "open",   "snap",
-                             "expect", "screen", "help", "quit",    "delete", "opened", "clear"}) {
+    for (const char* name : {"tap",  "row",  "type",    "return", "back", "swipe", "scroll", "alert",
+                             "tab",  "push", "network", "wait",   "open", "snap",  "expect", "screen",
+                             "help", "quit", "delete",  "opened", "hold", "pick", "clear"}) {
         EXPECT_NE(help.find(std::string("  ") + name), std::string::npos) << name;
         EXPECT_TRUE(CommandParser::parse(name).command ||
                     CommandParser::parse(name).error.find("unknown") == std::string::npos)
