@@ -49,11 +49,12 @@ struct Command {
         Hold,
         Erase,
         Drag,
+        Clear,
     };
     enum class Direction { Left, Right, Back, Up, Down, End };
 
     Kind kind = Kind::Nothing;
-    // tap: what to tap; type: the field.
+    // tap: what to tap; type and clear: the field.
     Target target;
     // type: the text; alert: the button; tab: the title (when no index); open: the class name;
     // snap: the file; expect: the text; share: the result (success, failure or cancel); pick: the

@@ -42,6 +42,8 @@ constexpr std::array kCommands{
            "pick a picture in the photo picker on screen, or cancel it"},
     Syntax{"type", Kind::Type, "type FIELD TEXT",
            "type into the field showing FIELD (its placeholder or text), #TAG or * (the one being edited)"},
+    Syntax{"clear", Kind::Clear, "clear FIELD",
+           "empty the field showing FIELD (its placeholder or text) or #TAG, as deleting its text would"},
     Syntax{"return", Kind::Return, "return", "press the return key of the field being edited"},
     Syntax{"back", Kind::Back, "back", "tap the back item of the navigation bar"},
     Syntax{"swipe", Kind::Swipe, "swipe left|right|back",
@@ -447,6 +449,16 @@ CommandParser::Result parseArguments(const Syntax& syntax, std::string_view argu
                 return in.fail(in.whyMissing("type what?"));
             }
             command.text = *text;
+            return in.done(command);
+        }
+        case Kind::Clear: {
+            auto field = in.rest();
+            if (!field || field->empty()) {
+                return in.fail(in.whyMissing("clear which field?"));
+            }
+            if (auto error = readTarget(*field, startsQuoted(arguments), command.target)) {
+                return in.fail(*error);
+            }
             return in.done(command);
         }
         case Kind::Swipe:

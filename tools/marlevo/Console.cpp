@@ -132,6 +132,9 @@ Console::Outcome Console::execute(const Command& command) {
         case Kind::Type:
             outcome = screenCommands_.type(command);
             break;
+        case Kind::Clear:
+            outcome = screenCommands_.clear(command);
+            break;
         case Kind::Return:
             outcome = outcomeOf(actions.pressReturn(), actions);
             break;

@@ -352,6 +352,21 @@ CommandOutcome ScreenCommands::type(const Command& command) {
     return outcomeOf(actions.type(*field, command.text), actions);
 }
 
+CommandOutcome ScreenCommands::clear(const Command& command) {
+    auto input = std::dynamic_pointer_cast<platform::TextInput>(findField(command.target));
+    if (!input) {
+        return failed(command.target.tag
+                          ? "no text field on screen has tag " + std::to_string(*command.target.tag)
+                          : "no text field on screen shows " + quoted(command.target.text));
+    }
+    if (!input->isFirstResponder() && !input->becomeFirstResponder()) {
+        return failed(input->className() + " refused to become first responder");
+    }
+    const bool cleared = input->textLength() == 0 || input->replaceText({0, input->textLength()}, "");
+    ScreenActions::runUntilIdle();
+    return cleared ? ok() : failed(input->className() + " refused the change");
+}
+
 CommandOutcome ScreenCommands::back() {
     ScreenActions actions(keyWindow());
     if (actions.back()) {

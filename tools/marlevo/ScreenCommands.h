@@ -31,6 +31,8 @@ public:
     // is recognised, then lifted.
     CommandOutcome hold(const Command& command);
     CommandOutcome type(const Command& command);
+    // Empties the field in one change, as the user deleting its text would (editing it first).
+    CommandOutcome clear(const Command& command);
     CommandOutcome back();
     CommandOutcome swipe(const Command& command);
     // "scroll up|down" drags the front-most list; "scroll end" shows its last row.
