@@ -29,6 +29,11 @@ std::vector<Layer> ClientLayers::all() {
           "src/UI/App/AppDetailViewController.h"}},
         // The article screen presents the login screen at its gate.
         {"src/UI/News/", {"platform/", "src/Core/", "src/App/Base/", "src/UI/User/LoginViewController.h"}},
+        // The Apps tab's banners open the article screen; the app screen presents the login screen
+        // at its gate.
+        {"src/UI/App/",
+         {"platform/", "src/Core/", "src/App/Base/", "src/UI/News/NewDetailViewController.h",
+          "src/UI/User/LoginViewController.h"}},
     };
 }
 

@@ -1,14 +1,128 @@
 #include "src/UI/App/AppViewController.h"
 
+#include "platform/foundation/AppEnvironment.h"
+#include "platform/foundation/BindWeak.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/RefreshHeader.h"
+#include "src/App/Base/AdBannerItems.h"
+#include "src/App/Base/BannerCarouselView.h"
+#include "src/App/Base/ColorHex.h"
 #include "src/App/Base/PageView.h"
 #include "src/App/Base/TabBarHost.h"
+#include "src/Core/Model/AdDATAS.h"
+#include "src/Core/Model/AdModel.h"
+#include "src/Core/Model/AppListModel.h"
+#include "src/Core/Net/ManagerHttpBase.h"
+#include "src/Core/Net/ProtocolConstants.h"
+#include "src/Core/State/ManagerGlobeUntil.h"
+#include "src/UI/App/AppClassificationViewController.h"
+#include "src/UI/App/AppDetailViewController.h"
+#include "src/UI/App/AppSearchResultViewController.h"
+#include "src/UI/App/AppSearchViewController.h"
+#include "src/UI/News/NewDetailViewController.h"
 
 namespace marlevo {
 
+namespace {
+
+namespace protocol = marlevo::protocol;
+
+constexpr double kAppsTabBarHeight = 49;
+constexpr double kAppsNavigationBarHeight = 64;
+constexpr double kAppsOldNavigationBarHeight = 44;
+constexpr int kAppsFullScreenMajorVersion = 7;
+constexpr char kAppsAdPlace[] = "2";
+constexpr char kAppsListType[] = "0";
+// A banner's "ACTION_TYPE": the app screen or the article.
+constexpr std::int64_t kActionApp = 1;
+constexpr std::int64_t kActionArticle = 0;
+
+// The search field.
+constexpr double kSearchX = 15;
+constexpr double kSearchY = 8;
+constexpr double kSearchHeight = 29;
+constexpr char kSearchBackground[] = "searchInput_bg";
+constexpr platform::EdgeInsets kSearchCaps{3, 3, 3, 3};
+constexpr platform::Rect kSearchLabelFrame{10, 1, 80, 27};
+constexpr char kSearchLabelColour[] = "#959494";
+constexpr double kSearchLabelFontSize = 14;
+constexpr char kSearchIcon[] = "search";
+constexpr double kSearchIconFromRight = 26;
+constexpr double kSearchIconY = 6;
+constexpr double kSearchIconSize = 17;
+
+// The entry bar.
+constexpr char kEntryBarColour[] = "#F3F3F3";
+constexpr double kEntryButtonHeight = 46;
+constexpr double kEntryGap = 8;
+struct AppsEntry {
+    const char* normal;
+    const char* highlighted;
+};
+constexpr AppsEntry kAppsEntries[] = {
+    {"tuijian.png", "tuijian_select"},
+    {"paiming.png", "paiming_select"},
+    {"zuixin.png", "zuixin_select"},
+    {"fenlei.png", "fenlei_select"},
+};
+
+double appsNavigationBarHeight() {
+    return platform::AppEnvironment::current().device().systemMajorVersion() >= kAppsFullScreenMajorVersion
+               ? kAppsNavigationBarHeight
+               : kAppsOldNavigationBarHeight;
+}
+
+}  // namespace
+
 void AppViewController::viewDidLoad() {
     BaseViewController::viewDidLoad();
-    setTitle(kTitle);
+    initSearchBar();
+    appDataListArr_.clear();
+    if (!tableView_) {
+        const platform::Rect frame = view()->frame();
+        tableView_ = platform::View::make<platform::TableView>(
+            platform::Rect(frame.x(), frame.y(), frame.width(),
+                           frame.height() - kAppsTabBarHeight - appsNavigationBarHeight()),
+            platform::TableViewStyle::Plain);
+        auto self = std::static_pointer_cast<AppViewController>(weak_from_this().lock());
+        tableView_->setDelegate(std::weak_ptr<platform::TableViewDelegate>(self));
+        tableView_->setDataSource(std::weak_ptr<platform::TableViewDataSource>(self));
+        tableView_->setShowsVerticalScrollIndicator(false);
+        tableView_->setBackgroundColor(colorWithHexString(kPageBackgroundColour));
+        tableView_->setSeparatorStyle(platform::TableViewCellSeparatorStyle::None);
+        view()->addSubview(tableView_);
+        platform::RefreshHeader::attach(*tableView_, {})
+            ->setRefreshingTarget(std::weak_ptr<AppViewController>(self),
+                                  &AppViewController::headerRereshing);
+    }
+    requestAd();
+}
+
+void AppViewController::initSearchBar() {
+    const platform::Rect frame = view()->frame();
+    searchBar_ = platform::View::make<platform::Button>(platform::Rect(
+        frame.x() + kSearchX, frame.y() + kSearchY, frame.width() - 2 * kSearchX, kSearchHeight));
+    if (auto image = platform::Picture::named(kSearchBackground)) {
+        searchBar_->setBackgroundImage(image->stretchable(kSearchCaps));
+        searchBar_->setBackgroundImage(image->stretchable(kSearchCaps), platform::ControlStateHighlighted);
+    }
+    auto label = platform::View::make<platform::Label>(kSearchLabelFrame);
+    label->setText(kSearchPlaceholder);
+    label->setTextColor(colorWithHexString(kSearchLabelColour));
+    label->setFont(platform::Font::systemFont(kSearchLabelFontSize));
+    searchBar_->addSubview(label);
+    auto icon = platform::View::make<platform::ImageView>(platform::Rect(
+        searchBar_->frame().width() - kSearchIconFromRight, kSearchIconY, kSearchIconSize, kSearchIconSize));
+    icon->setImageNamed(kSearchIcon);
+    searchBar_->addSubview(icon);
+    searchBar_->addTarget(
+        this,
+        platform::bindWeak(this, [](AppViewController& self, platform::Control&) { self.searchBarEvent(); }),
+        platform::ControlEventTouchUpInside);
+    navigationItem().setTitleView(searchBar_);
 }
 
 void AppViewController::viewWillAppear(bool animated) {
@@ -21,12 +135,194 @@ void AppViewController::viewWillAppear(bool animated) {
 
 void AppViewController::viewDidAppear(bool animated) {
     BaseViewController::viewDidAppear(animated);
+    requestAPPListRequest();
     PageView::begin(kPageViewName, *this);
 }
 
 void AppViewController::viewDidDisappear(bool animated) {
     BaseViewController::viewDidDisappear(animated);
     PageView::end(kPageViewName, *this);
+}
+
+void AppViewController::searchBarEvent() {
+    if (auto navigation = navigationController()) {
+        auto search = platform::ViewController::make<AppSearchViewController>();
+        search->setCurrentSearchType(0);
+        navigation->pushViewController(search, false);
+    }
+}
+
+void AppViewController::functionClassEvent(platform::Button& sender) {
+    if (auto navigation = navigationController()) {
+        auto lists = platform::ViewController::make<AppClassificationViewController>();
+        lists->setCurrentIndex(sender.tag());
+        lists->setAreaOrTradeBtnIndex(0);
+        navigation->pushViewController(lists, true);
+    }
+}
+
+void AppViewController::headerRereshing() {
+    requestAd();
+    requestAPPListRequest();
+}
+
+void AppViewController::requestAd() {
+    platform::FormFields fields{{protocol::kFieldAdapter, protocol::kKVR4111},
+                                {protocol::kFieldToken, ManagerGlobeUntil::sharedManager().tokenOrEmpty()},
+                                {protocol::kFieldType, kAppsAdPlace}};
+    ManagerHttpBase::sharedManager().parameters(
+        fields, platform::bindWeak(this, [](AppViewController& self, const auto&,
+                                            const std::optional<platform::Value>& reply) {
+            if (ManagerHttpBase::isSuccessReply(reply)) {
+                self.optionScrollLoopViewWithImgs(AdModel::modelObjectWithDictionary(*reply)->dATAS());
+            }
+        }));
+}
+
+void AppViewController::requestAPPListRequest() {
+    ManagerGlobeUntil::sharedManager().showAMHudInView(*view());
+    platform::FormFields fields{{protocol::kFieldAdapter, protocol::kKVR3105},
+                                {protocol::kFieldToken, ManagerGlobeUntil::sharedManager().tokenOrEmpty()},
+                                {protocol::kFieldStartPos, protocol::kStartPosFirst},
+                                {protocol::kFieldCount, protocol::kPageSize20},
+                                {protocol::kFieldType, kAppsListType}};
+    const auto sent = ManagerHttpBase::sharedManager().appParameters(
+        fields,
+        platform::bindWeak(
+            this,
+            [](AppViewController& self, const auto&, const std::optional<platform::Value>& reply) {
+                if (ManagerHttpBase::isSuccessReply(reply)) {
+                    self.appDataListArr_ = AppListModel::modelObjectWithDictionary(*reply)->dATAS();
+                    self.tableView_->reloadData();
+                }
+                self.endListLoad();
+            }),
+        platform::bindWeak(this, [](AppViewController& self, bool) { self.endListLoad(); }));
+    if (!sent) {
+        // Nothing goes out while the network is down: nothing will answer either.
+        endListLoad();
+    }
+}
+
+void AppViewController::endListLoad() {
+    if (auto* header = platform::RefreshHeader::of(*tableView_)) {
+        header->endRefreshing();
+    }
+    ManagerGlobeUntil::sharedManager().hideAMHud();
+}
+
+void AppViewController::optionScrollLoopViewWithImgs(const std::vector<std::shared_ptr<AdDATAS>>& ads) {
+    // The strip it replaces leaves the window, which stops its advance; nothing else holds it.
+    bannerView_ =
+        AdBannerItems::strip(ads, std::weak_ptr<BannerCarouselViewDelegate>(
+                                      std::static_pointer_cast<AppViewController>(weak_from_this().lock())));
+    tableView_->setTableHeaderView(bannerView_);
+}
+
+bool AppViewController::didSelectItem(BannerCarouselView& /*view*/,
+                                      const std::shared_ptr<BannerCarouselItem>& item) {
+    const AdDATAS* ad = item ? item->adData().get() : nullptr;
+    if (ad == nullptr) {
+        return true;
+    }
+    const std::int64_t action = platform::Value(ad->aCTIONTYPE().value_or("")).integerValue();
+    if (action == kActionApp) {
+        auto record = std::make_shared<AppListDATAS>();
+        record->setIDProperty(ad->oBJID());
+        openApp(std::move(record));
+    } else if (action == kActionArticle) {
+        NewDetailViewController::pushArticle(navigationController().get(), AdBannerItems::articleForAd(ad));
+    }
+    return true;
+}
+
+bool AppViewController::currentItem(BannerCarouselView& /*view*/, int /*index*/) {
+    return true;
+}
+
+std::optional<double> AppViewController::heightForRowAtIndexPath(platform::TableView& /*tableView*/,
+                                                                 platform::IndexPath indexPath) {
+    if (indexPath.row < 0 || static_cast<std::size_t>(indexPath.row) >= appDataListArr_.size()) {
+        return 0;
+    }
+    return AppTableViewCell::cellHeightOfRecommand(
+        appDataListArr_[static_cast<std::size_t>(indexPath.row)].get());
+}
+
+int AppViewController::numberOfRowsInSection(platform::TableView& /*tableView*/, int /*section*/) {
+    return static_cast<int>(appDataListArr_.size());
+}
+
+std::optional<double> AppViewController::heightForHeaderInSection(platform::TableView& /*tableView*/,
+                                                                  int /*section*/) {
+    return kEntryBarHeight;
+}
+
+std::shared_ptr<platform::View> AppViewController::viewForHeaderInSection(platform::TableView& /*tableView*/,
+                                                                          int /*section*/) {
+    const double width = view()->frame().width();
+    auto bar = platform::View::make<platform::View>(platform::Rect(0, 0, width, kEntryBarHeight));
+    bar->setBackgroundColor(colorWithHexString(kEntryBarColour));
+    const double buttonWidth = (width - 5 * kEntryGap) * 0.25;
+    auto self = std::static_pointer_cast<AppViewController>(weak_from_this().lock());
+    for (int i = 0; i < 4; ++i) {
+        auto button = platform::View::make<platform::Button>(platform::Rect(
+            i * buttonWidth + (i + 1) * kEntryGap, kEntryGap, buttonWidth, kEntryButtonHeight));
+        button->setTag(i);
+        button->setBackgroundImage(kAppsEntries[i].normal);
+        button->setBackgroundImage(kAppsEntries[i].highlighted, platform::ControlStateHighlighted);
+        button->addTarget(
+            this,
+            platform::bindWeak(self,
+                               [](AppViewController& screen, platform::Control& sender) {
+                                   screen.functionClassEvent(static_cast<platform::Button&>(sender));
+                               }),
+            platform::ControlEventTouchUpInside);
+        bar->addSubview(button);
+    }
+    return bar;
+}
+
+std::shared_ptr<platform::TableViewCell> AppViewController::cellForRowAtIndexPath(
+    platform::TableView& tableView, platform::IndexPath indexPath) {
+    auto cell = std::dynamic_pointer_cast<AppTableViewCell>(
+        tableView.dequeueReusableCellWithIdentifier(kCellIdentifier));
+    if (!cell) {
+        cell = platform::View::make<AppTableViewCell>(kCellIdentifier);
+        cell->setTradeDelegate(std::weak_ptr<AppTableViewCellDelegate>(
+            std::static_pointer_cast<AppViewController>(shared_from_this())));
+    }
+    cell->setCellIndex(indexPath.row);
+    cell->setAppListDatas(appDataListArr_.at(static_cast<std::size_t>(indexPath.row)));
+    return cell;
+}
+
+void AppViewController::didSelectRowAtIndexPath(platform::TableView& tableView,
+                                                platform::IndexPath indexPath) {
+    tableView.deselectRowAtIndexPath(indexPath, true);
+    if (indexPath.row >= 0 && static_cast<std::size_t>(indexPath.row) < appDataListArr_.size()) {
+        openApp(appDataListArr_[static_cast<std::size_t>(indexPath.row)]);
+    }
+}
+
+void AppViewController::beatTradeWithRecommandOrHomeList(const std::string& trade) {
+    if (auto navigation = navigationController()) {
+        navigation->pushViewController(AppSearchResultViewController::forTrade(trade), true);
+    }
+}
+
+void AppViewController::beatDownloadWithRecommandOrHomeList(long long index) {
+    if (index >= 0 && static_cast<std::size_t>(index) < appDataListArr_.size()) {
+        openApp(appDataListArr_[static_cast<std::size_t>(index)]);
+    }
+}
+
+void AppViewController::openApp(std::shared_ptr<AppListDATAS> record) {
+    if (auto navigation = navigationController()) {
+        auto detail = platform::ViewController::make<AppDetailViewController>();
+        detail->setAppListData(std::move(record));
+        navigation->pushViewController(detail, true);
+    }
 }
 
 }  // namespace marlevo

@@ -244,10 +244,10 @@ TEST_F(DemoAccountsTest, TheSampleAccountStartsWithFavouriteArticlesAndApps) {
     };
     const auto articles = harness.send(OperationId::KVR4116, {}, token);
     ASSERT_TRUE(articles && stateOf(*articles) == 0);
-    EXPECT_EQ(ids(*articles), (std::vector<std::string>{"n1004", "n1006", "n1010"}));
+    EXPECT_EQ(ids(*articles), (std::vector<std::string>{"n1002", "n1003", "n1004"}));
     const auto apps = harness.send(OperationId::KVR3111, {}, token);
     ASSERT_TRUE(apps && stateOf(*apps) == 0);
-    EXPECT_EQ(ids(*apps), (std::vector<std::string>{"p2006", "p2007"}));
+    EXPECT_EQ(ids(*apps), (std::vector<std::string>{"p2001", "p2003"}));
 }
 
 }  // namespace

@@ -1,0 +1,136 @@
+// The area and trade chooser: which list it loads on each route, its tabs, its rows and the choice
+// it reports.
+
+#include "src/UI/App/AppAreaOrTradeViewController.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+#include "tests/UI/App/CatalogueScreenFixture.h"
+
+namespace marlevo {
+namespace {
+
+class ChoicesHeard : public AppAreaOrTradeViewControllerDelegate {
+public:
+    void selectedCurrentCellWithData(const std::map<std::string, std::string>& data) override {
+        choices.push_back(data);
+    }
+    std::vector<std::map<std::string, std::string>> choices;
+};
+
+class AppAreaOrTradeViewControllerTest : public testing::CatalogueScreenFixture {
+protected:
+    AppAreaOrTradeViewControllerTest() {
+        appReply("KVR3108", R"({"STATE": 0, "DATAS": [{"ID": "ar1", "NAME": "华东", "COUNT": "7"},
+            {"ID": "ar2", "NAME": "西)北(", "COUNT": "3"}]})");
+        appReply("KVR3109",
+                 R"({"STATE": 0, "DATAS": [{"NAME": "钢铁", "COUNT": 12}, {"NAME": "物流", "COUNT": 12.0},
+            {"NAME": "化工"}]})");
+    }
+
+    // Embeds a chooser the way the lists screen does.
+    void embed(std::int32_t route, long long tab) {
+        host_ = platform::ViewController::make<platform::ViewController>();
+        show(host_);
+        chooser_ = platform::ViewController::make<AppAreaOrTradeViewController>(route);
+        chooser_->view()->setFrame(platform::Rect(0, 0, 320, 504));
+        chooser_->setDelegate(std::weak_ptr<AppAreaOrTradeViewControllerDelegate>(heard_));
+        chooser_->setCurrentButtonIndex(tab);
+        chooser_->initButtonTitleWithArray({"按地区", "按行业"});
+        host_->view()->addSubview(chooser_->view());
+        ASSERT_TRUE(settle());
+    }
+    std::vector<std::string> rowTexts() {
+        std::vector<std::string> out;
+        auto& table = *chooser_->theFirstLevelTable();
+        for (int i = 0; i < table.numberOfRowsInSection(0); ++i) {
+            out.push_back(table.cellForRowAtIndexPath({0, i})->textLabel()->text());
+        }
+        return out;
+    }
+
+    std::shared_ptr<ChoicesHeard> heard_ = std::make_shared<ChoicesHeard>();
+    std::shared_ptr<platform::ViewController> host_;
+    std::shared_ptr<AppAreaOrTradeViewController> chooser_;
+};
+
+TEST_F(AppAreaOrTradeViewControllerTest, TheAppsTabRouteLoadsTheAreasAsTheViewLoads) {
+    embed(0, 0);
+    EXPECT_EQ(appSent("KVR3108").size(), 1u);
+    EXPECT_TRUE(appSent("KVR3109").empty());
+    EXPECT_TRUE(chooser_->buttonArray()[0]->isSelected());
+    EXPECT_EQ(rowTexts(), (std::vector<std::string>{"华东(7)", "西)北((3)"}));
+    EXPECT_EQ(chooser_->theFirstLevelTable()->frame(), platform::Rect(0, 63, 320, 504 - 63 - 64));
+    EXPECT_EQ(chooser_->theFirstLevelTable()->tag(), 101);
+}
+
+TEST_F(AppAreaOrTradeViewControllerTest, TheSearchRouteSelectsAndLoadsTheTabItIsGiven) {
+    embed(1, 1);
+    EXPECT_TRUE(appSent("KVR3108").empty());
+    EXPECT_EQ(appSent("KVR3109"),
+              (std::vector<std::map<std::string, std::string>>{{{"ADAPTER", "KVR3109"}, {"TOKEN", ""}}}));
+    EXPECT_FALSE(chooser_->buttonArray()[0]->isSelected());
+    EXPECT_TRUE(chooser_->buttonArray()[1]->isSelected());
+    EXPECT_EQ(rowTexts(), (std::vector<std::string>{"钢铁(12)", "物流(12)", "化工(0)"}));
+}
+
+TEST_F(AppAreaOrTradeViewControllerTest, RowsColourTheirCountAndAreFortyFourHighWithAnArrow) {
+    embed(1, 1);
+    auto& table = *chooser_->theFirstLevelTable();
+    auto cell = table.cellForRowAtIndexPath({0, 0});
+    EXPECT_EQ(table.rectForRowAtIndexPath({0, 0}).height(), 44);
+    EXPECT_EQ(cell->accessoryType(), platform::TableViewCellAccessoryType::DisclosureIndicator);
+    EXPECT_EQ(cell->reuseIdentifier(), "ktradeTalbeCellIdentifier");
+    const auto& label = *cell->textLabel();
+    EXPECT_EQ(label.font(), platform::Font::systemFont(15));
+    // "钢铁(12)": characters 3 and 4 are the count.
+    EXPECT_EQ(label.coloredRange(),
+              (platform::ColoredRange{3, 2, *platform::Color::fromHexString("3b73bc")}));
+    EXPECT_EQ(label.colorOfCharacter(0), *platform::Color::fromHexString("141414"));
+
+    // A name holding ")" before "(" stays uncoloured.
+    ASSERT_TRUE(driver_.tap(*chooser_->buttonArray()[0]));
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(table.cellForRowAtIndexPath({0, 0})->reuseIdentifier(), "kareaTalbeCellIdentifier");
+    EXPECT_EQ(table.cellForRowAtIndexPath({0, 1})->textLabel()->coloredRange(), std::nullopt);
+}
+
+TEST_F(AppAreaOrTradeViewControllerTest, ATabChangeEmptiesTheListAtOnceAndRetappingDoesNothing) {
+    embed(0, 0);
+    server_.holdReplies();
+    ASSERT_TRUE(driver_.tapText("按行业"));
+    EXPECT_EQ(chooser_->theFirstLevelTable()->numberOfRowsInSection(0), 0);
+    EXPECT_TRUE(chooser_->dataSourceOfFirstAreaArr().empty());
+    server_.releaseReplies();
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(chooser_->theFirstLevelTable()->numberOfRowsInSection(0), 3);
+    ASSERT_TRUE(driver_.tapText("按行业"));
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(appSent("KVR3109").size(), 1u);
+    EXPECT_EQ(chooser_->theFirstLevelTable()->numberOfRowsInSection(0), 3);
+    EXPECT_TRUE(indicatorDown());
+}
+
+TEST_F(AppAreaOrTradeViewControllerTest, AChoiceReportsItsFourValues) {
+    embed(0, 0);
+    chooser_->theFirstLevelTable()->tapRow({0, 0});
+    ASSERT_TRUE(driver_.tapText("按行业"));
+    ASSERT_TRUE(settle());
+    chooser_->theFirstLevelTable()->tapRow({0, 1});
+    using Choice = std::map<std::string, std::string>;
+    EXPECT_EQ(heard_->choices,
+              (std::vector<Choice>{
+                  {{"keyId", "ar1"}, {"key", "AREA"}, {"tradeName", ""}, {"titleName", "华东"}},
+                  {{"keyId", ""}, {"key", "TRADE"}, {"tradeName", "物流"}, {"titleName", "物流"}},
+              }));
+    EXPECT_FALSE(chooser_->theFirstLevelTable()->indexPathForSelectedRow().has_value());
+    // Without a delegate a row only deselects.
+    chooser_->setDelegate({});
+    chooser_->theFirstLevelTable()->tapRow({0, 0});
+    EXPECT_EQ(heard_->choices.size(), 2u);
+}
+
+}  // namespace
+}  // namespace marlevo
