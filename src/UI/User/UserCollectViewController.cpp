@@ -14,6 +14,7 @@
 #include "src/Core/Net/ProtocolConstants.h"
 #include "src/Core/State/ManagerGlobeUntil.h"
 #include "src/UI/App/AppDetailViewController.h"
+#include "src/UI/App/AppSearchResultViewController.h"
 #include "src/UI/News/NewDetailViewController.h"
 
 namespace marlevo {
@@ -22,7 +23,6 @@ namespace {
 
 constexpr char kCollectArticleCell[] = "UserCollectArticleCell";
 constexpr char kCollectAppCell[] = "UserCollectAppCell";
-constexpr double kCollectAppRowHeight = 80;
 
 bool isDictionaryReply(const std::optional<platform::Value>& reply) {
     return reply && reply->isDictionary();
@@ -178,27 +178,36 @@ int UserCollectViewController::numberOfRowsInSection(platform::TableView& tableV
 }
 
 std::optional<double> UserCollectViewController::heightForRowAtIndexPath(platform::TableView& tableView,
-                                                                         platform::IndexPath /*indexPath*/) {
-    return tableView.tag() == kAppsSegment ? kCollectAppRowHeight : kArticleRowHeight;
+                                                                         platform::IndexPath indexPath) {
+    if (tableView.tag() == kAppsSegment) {
+        return AppTableViewCell::cellHeightOfRecommand(appAt(indexPath.row).get());
+    }
+    return kArticleRowHeight;
 }
 
 std::shared_ptr<platform::TableViewCell> UserCollectViewController::cellForRowAtIndexPath(
     platform::TableView& tableView, platform::IndexPath indexPath) {
-    const bool apps = tableView.tag() == kAppsSegment;
-    const char* identifier = apps ? kCollectAppCell : kCollectArticleCell;
-    auto cell = tableView.dequeueReusableCellWithIdentifier(identifier);
+    if (tableView.tag() == kAppsSegment) {
+        auto cell = std::dynamic_pointer_cast<AppTableViewCell>(
+            tableView.dequeueReusableCellWithIdentifier(kCollectAppCell));
+        if (!cell) {
+            cell = platform::View::make<AppTableViewCell>(kCollectAppCell);
+            if (auto self = std::static_pointer_cast<UserCollectViewController>(weak_from_this().lock())) {
+                cell->setTradeDelegate(std::weak_ptr<AppTableViewCellDelegate>(self));
+            }
+        }
+        cell->setCellIndex(indexPath.row);
+        cell->setAppListDatas(appAt(indexPath.row));
+        return cell;
+    }
+    auto cell = tableView.dequeueReusableCellWithIdentifier(kCollectArticleCell);
     if (!cell) {
-        cell =
-            platform::View::make<platform::TableViewCell>(platform::TableViewCellStyle::Default, identifier);
+        cell = platform::View::make<platform::TableViewCell>(platform::TableViewCellStyle::Default,
+                                                             kCollectArticleCell);
     }
     cell->setBackgroundColor(colorWithHexString(kPageBackgroundColour));
     const auto row = static_cast<std::size_t>(indexPath.row);
-    if (apps) {
-        const auto app = appAt(indexPath.row);
-        cell->textLabel()->setText(app ? app->aPPNAME().value_or("") : "");
-    } else {
-        cell->textLabel()->setText(row < articles_.size() ? articles_[row]->tITLE().value_or("") : "");
-    }
+    cell->textLabel()->setText(row < articles_.size() ? articles_[row]->tITLE().value_or("") : "");
     return cell;
 }
 
@@ -240,6 +249,17 @@ void UserCollectViewController::beatDownloadWithRecommandOrHomeList(long long in
     openApp(appAt(index));
 }
 
-void UserCollectViewController::beatTradeWithRecommandOrHomeList(const std::string& /*trade*/) {}
+void UserCollectViewController::beatTradeWithRecommandOrHomeList(const std::string& trade) {
+    auto navigation = navigationController();
+    if (!navigation) {
+        return;
+    }
+    auto results = platform::ViewController::make<AppSearchResultViewController>();
+    results->setKeyId("");
+    results->setKey(kTradeKey);
+    results->setTradeName(trade);
+    results->setTitleName(trade);
+    navigation->pushViewController(results, true);
+}
 
 }  // namespace marlevo

@@ -7,6 +7,7 @@
 #include "src/App/Base/CommSegListController.h"
 #include "src/Core/Model/AppListDATAS.h"
 #include "src/Core/Model/HomeListDATAS.h"
+#include "src/UI/App/AppTableViewCell.h"
 
 namespace marlevo {
 
@@ -18,7 +19,7 @@ namespace marlevo {
 // Each segment keeps its own list, filled only by the replies of its own request, and its table
 // draws only that list: a reply that comes after the user switched segments fills the segment it
 // was asked for, and no table ever shows, sizes or opens a record of the other kind.
-class UserCollectViewController : public CommSegListController {
+class UserCollectViewController : public CommSegListController, public AppTableViewCellDelegate {
 public:
     static constexpr char kTitle[] = "我的收藏";
     static constexpr char kPageViewName[] = "个人收藏";
@@ -52,9 +53,10 @@ public:
                                                                    platform::IndexPath indexPath) override;
     void didSelectRowAtIndexPath(platform::TableView& tableView, platform::IndexPath indexPath) override;
 
-    // The buttons of an app row: the trade it shows, the row's index.
-    void beatTradeWithRecommandOrHomeList(const std::string& trade);
-    void beatDownloadWithRecommandOrHomeList(long long index);
+    // The buttons of an app row: the trade it shows opens the apps of that trade, the download
+    // button (with the row's index) the app's screen.
+    void beatTradeWithRecommandOrHomeList(const std::string& trade) override;
+    void beatDownloadWithRecommandOrHomeList(long long index) override;
 
 protected:
     void viewDidLoad() override;

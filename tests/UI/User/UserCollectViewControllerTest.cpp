@@ -10,6 +10,8 @@
 #include "platform/ui/SwipeBackNavigationController.h"
 #include "platform/ui/TableView.h"
 #include "src/UI/App/AppDetailViewController.h"
+#include "src/UI/App/AppSearchResultViewController.h"
+#include "src/UI/App/AppTableViewCell.h"
 #include "src/UI/News/NewDetailViewController.h"
 #include "tests/support/ClientFixture.h"
 
@@ -20,8 +22,8 @@ constexpr char kAppsPath[] = "svc/apps";
 constexpr char kFavouriteArticles[] =
     R"({"STATE": 0, "DATAS": [{"ID": "n1", "TITLE": "仓单质押融资服务上线"}, {"ID": "n2", "TITLE": "冬季运输提示"}]})";
 constexpr char kFavouriteApps[] =
-    R"({"STATE": 0, "DATAS": [{"ID": "p1", "APP_NAME": "钢易通"}, {"ID": "p2", "APP_NAME": "金属行情宝"},)"
-    R"({"ID": "p3", "APP_NAME": "田间直供"}]})";
+    R"({"STATE": 0, "DATAS": [{"ID": "p1", "APP_NAME": "钢易通", "TRADES": ["钢铁"]},)"
+    R"({"ID": "p2", "APP_NAME": "金属行情宝"}, {"ID": "p3", "APP_NAME": "田间直供"}]})";
 
 class UserCollectTest : public testsupport::ClientFixture {
 protected:
@@ -163,7 +165,13 @@ TEST_F(UserCollectTest, RowsAndTheirButtonsOpenTheirOwnScreens) {
     ASSERT_TRUE(waitForReplies());
 
     // The download button of the third row opens the third app; a row past the list opens nothing.
-    screen->beatDownloadWithRecommandOrHomeList(2);
+    table(*screen, 1)
+        .scrollToRowAtIndexPath(platform::IndexPath{0, 2}, platform::TableViewScrollPosition::None, false);
+    auto third = std::dynamic_pointer_cast<AppTableViewCell>(table(*screen, 1).cellForRowAtIndexPath({0, 2}));
+    ASSERT_NE(third, nullptr);
+    EXPECT_EQ(table(*screen, 1).rectForRowAtIndexPath({0, 2}).height(),
+              AppTableViewCell::cellHeightOfRecommand(screen->apps()[2].get()));
+    ASSERT_TRUE(driver_->tap(*third->downButtonInCell())) << driver_->lastError();
     environment_.advance(1);
     app = std::dynamic_pointer_cast<AppDetailViewController>(navigation_->topViewController());
     ASSERT_NE(app, nullptr);
@@ -173,6 +181,21 @@ TEST_F(UserCollectTest, RowsAndTheirButtonsOpenTheirOwnScreens) {
     screen->beatDownloadWithRecommandOrHomeList(3);
     environment_.advance(1);
     EXPECT_EQ(navigation_->topViewController(), screen);
+
+    // The trade button lists the apps of that trade, by "TRADE" and an empty key id.
+    ASSERT_TRUE(waitForReplies());
+    table(*screen, 1)
+        .scrollToRowAtIndexPath(platform::IndexPath{0, 0}, platform::TableViewScrollPosition::None, false);
+    auto first = std::dynamic_pointer_cast<AppTableViewCell>(table(*screen, 1).cellForRowAtIndexPath({0, 0}));
+    ASSERT_NE(first, nullptr);
+    ASSERT_TRUE(driver_->tap(*first->allKingButtonInCell())) << driver_->lastError();
+    environment_.advance(1);
+    auto results = std::dynamic_pointer_cast<AppSearchResultViewController>(navigation_->topViewController());
+    ASSERT_NE(results, nullptr);
+    EXPECT_EQ(results->keyId(), "");
+    EXPECT_EQ(results->key(), "TRADE");
+    EXPECT_EQ(results->tradeName(), "钢铁");
+    EXPECT_EQ(results->titleName(), "钢铁");
 }
 
 }  // namespace
