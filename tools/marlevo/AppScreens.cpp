@@ -15,6 +15,7 @@
 #include "src/UI/User/LoginViewController.h"
 #include "src/UI/User/MessageDetailViewController.h"
 #include "src/UI/User/RegisterOneStepViewController.h"
+#include "src/UI/User/UserCollectViewController.h"
 #include "src/UI/User/UserFeedBackViewController.h"
 #include "src/UI/User/UserMessageViewController.h"
 #include "tools/marlevo/ScreenCatalogue.h"
@@ -87,6 +88,7 @@ ScreenCatalogue ScreenCatalogue::appScreens() {
     catalogue.add("AdDetailViewController", adPage);
     catalogue.add("LoginViewController", screen<LoginViewController>());
     catalogue.add("RegisterOneStepViewController", accountFlow);
+    catalogue.add("UserCollectViewController", screen<UserCollectViewController>());
     catalogue.add("UserFeedBackViewController", screen<UserFeedBackViewController>());
     catalogue.add("UserMessageViewController", screen<UserMessageViewController>());
     return catalogue;
