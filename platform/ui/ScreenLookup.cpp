@@ -1,5 +1,7 @@
 #include "platform/ui/ScreenLookup.h"
 
+#include <algorithm>
+#include <limits>
 #include <sstream>
 
 #include "platform/ui/NavigationController.h"
@@ -78,7 +80,32 @@ View* ScreenLookup::firstResponder(View& view) {
 
 Point ScreenLookup::centreInWindow(const View& view) {
     const Rect bounds = view.bounds();
-    return view.convertPointToView(Point{bounds.midX(), bounds.midY()}, nullptr);
+    const Point centre = view.convertPointToView(Point{bounds.midX(), bounds.midY()}, nullptr);
+    // A view larger than the window (a page as long as its content, in a list that scrolls) is
+    // found and touched at the middle of the part of it that shows.
+    const View* root = &view;
+    while (root->superview() != nullptr) {
+        root = root->superview();
+    }
+    const Size screen = root->bounds().size;
+    if (root == &view || (bounds.width() <= screen.width && bounds.height() <= screen.height)) {
+        return centre;
+    }
+    double left = -std::numeric_limits<double>::infinity();
+    double top = left;
+    double right = std::numeric_limits<double>::infinity();
+    double bottom = right;
+    for (const View* v = &view; v != nullptr; v = v->superview()) {
+        const Rect box = v == root ? Rect(Point{}, screen) : v->frameInWindow();
+        left = std::max(left, box.minX());
+        top = std::max(top, box.minY());
+        right = std::min(right, box.maxX());
+        bottom = std::min(bottom, box.maxY());
+    }
+    if (!(left < right && top < bottom)) {
+        return centre;
+    }
+    return Point{(left + right) / 2, (top + bottom) / 2};
 }
 
 bool ScreenLookup::isOnScreen(const View& view) {

@@ -20,7 +20,8 @@ class Window;
 // driver and the console front end.
 //
 // "On screen" means what the user can see and reach: the view and its superviews are shown (not
-// hidden, not transparent), its centre lies inside the window and inside every superview's bounds
+// hidden, not transparent), its centre (see centreInWindow) lies inside the window and inside every
+// superview's bounds
 // (so rows scrolled out of a scroll view are off screen), and hit testing at that centre lands on
 // the view, inside it, or - for a view that takes no touches, such as a label - on one of its
 // superviews. Anything else hit there covers it. Seen "under overlays", alerts, action sheets and
@@ -54,7 +55,8 @@ public:
     static bool showsText(View& view, std::string_view text, Match match);
     // The view in the subtree (a text input) that is first responder, or nullptr.
     static View* firstResponder(View& view);
-    // The view's centre in window coordinates.
+    // The view's centre in window coordinates; for a view larger than the window, the centre of
+    // the part of it that shows (inside the window and every superview), when any part shows.
     static Point centreInWindow(const View& view);
 
     // The screen that shows: the top-most controller and, inside containers, the screens they show.

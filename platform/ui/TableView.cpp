@@ -586,6 +586,15 @@ void TableView::enqueue(const std::shared_ptr<TableViewCell>& cell) {
     }
 }
 
+bool TableView::holdsTable(const View& view) {
+    for (const auto& subview : view.subviews()) {
+        if (dynamic_cast<const TableView*>(subview.get()) != nullptr || holdsTable(*subview)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void TableView::describeOnScreen(ScreenDescription& screen) const {
     // A table paged out of sight (beside the page shown) shows nothing.
     if (!screen.shows(*this)) {
@@ -609,6 +618,16 @@ void TableView::describeOnScreen(ScreenDescription& screen) const {
     for (int section = 0; section < numberOfSections(); ++section) {
         for (int row = 0; row < numberOfRowsInSection(section); ++row) {
             auto cell = cellForRowAtIndexPath(IndexPath{section, row});
+            // A row that holds lists of its own (pages of tables, say) is not one line: its lists
+            // show their own rows.
+            if (cell && ScreenDescription::isShown(*cell) && holdsTable(*cell)) {
+                for (auto& line : rows) {
+                    screen.line(std::move(line));
+                }
+                rows.clear();
+                screen.describeSubviews(*cell);
+                continue;
+            }
             if (!cell || !ScreenDescription::isShown(*cell) || !screen.shows(*cell)) {
                 (seenShown ? after : before) += 1;
                 continue;

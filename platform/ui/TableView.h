@@ -152,6 +152,8 @@ public:
 
     // The console's and the screen driver's view of the table: the rows by index, selecting the
     // row of a tapped cell, finding and showing a row.
+    // Its header and section views, then a line per row on screen; a row that holds a table of its
+    // own shows what it holds instead.
     void describeOnScreen(ScreenDescription& screen) const override;
     std::optional<TapResult> selectRowOfCell(const TableViewCell& cell) override;
     bool hasRow(IndexPath indexPath) const override;
@@ -182,6 +184,8 @@ private:
     // data source's counts did not change by as many rows.
     void updateRows(const std::vector<IndexPath>& rows, int change, const char* what);
     bool isValid(IndexPath indexPath) const;
+    // Whether a table lies anywhere under the view.
+    static bool holdsTable(const View& view);
     // Logs a row outside the table and answers false.
     bool checkRow(IndexPath indexPath, const char* what) const;
     void computeGeometry();

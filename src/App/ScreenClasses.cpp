@@ -4,7 +4,9 @@
 #include "platform/ui/ViewController.h"
 #include "src/App/Base/BaseViewController.h"
 #include "src/App/RegisterViewController.h"
+#include "src/Core/Model/AppListDATAS.h"
 #include "src/Core/Model/HomeListDATAS.h"
+#include "src/UI/App/AppDetailViewController.h"
 #include "src/UI/App/AppViewController.h"
 #include "src/UI/DownLoad/DownLoadViewController.h"
 #include "src/UI/Home/AdDetailViewController.h"
@@ -37,8 +39,6 @@
 #define MARLEVO_HAS_USER_FEEDBACK 1
 #endif
 
-#include <charconv>
-
 namespace marlevo {
 
 namespace {
@@ -59,6 +59,17 @@ std::shared_ptr<platform::ViewController> articleScreen(const std::string& id) {
     return screen;
 }
 
+// An application by its id, as a banner opens one.
+std::shared_ptr<platform::ViewController> appDetailScreen(const std::string& id) {
+    auto record = std::make_shared<AppListDATAS>();
+    if (!id.empty()) {
+        record->setIDProperty(id);
+    }
+    auto screen = platform::ViewController::make<AppDetailViewController>();
+    screen->setAppListData(record);
+    return screen;
+}
+
 // The advertisement page at an address.
 std::shared_ptr<platform::ViewController> adPageScreen(const std::string& url) {
     auto screen = platform::ViewController::make<AdDetailViewController>();
@@ -69,11 +80,14 @@ std::shared_ptr<platform::ViewController> adPageScreen(const std::string& url) {
 }
 
 #ifdef MARLEVO_HAS_REGISTER_STEP
-// The first step of a code flow; the argument is the flow's number (0 when none).
+// The phone step of an account flow by its number, 0 to 3 (registration when none is given);
+// nothing for any other argument.
 template <typename Screen>
 std::shared_ptr<platform::ViewController> codeFlowScreen(const std::string& flow) {
-    int type = 0;
-    std::from_chars(flow.data(), flow.data() + flow.size(), type);
+    if (flow.size() > 1 || (!flow.empty() && (flow[0] < '0' || flow[0] > '3'))) {
+        return nullptr;
+    }
+    const int type = flow.empty() ? 0 : flow[0] - '0';
     auto screen = platform::ViewController::make<Screen>();
     if constexpr (requires(Screen & s) { s.setTypeOfView(type); }) {
         screen->setTypeOfView(type);
@@ -94,6 +108,7 @@ void ScreenClasses::registerAll(platform::ScreenRegistry& registry) {
     registry.add("MessageDetailViewController", screenClass<MessageDetailViewController>());
     registry.add("DownLoadViewController", screenClass<DownLoadViewController>());
     registry.add("NewDetailViewController", articleScreen);
+    registry.add("AppDetailViewController", appDetailScreen);
     registry.add("AdDetailViewController", adPageScreen);
     registry.add("LoginViewController", screenClass<LoginViewController>());
     registry.add("UserCenterViewController", screenClass<UserCenterViewController>());

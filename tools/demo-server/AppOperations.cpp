@@ -58,6 +58,18 @@ std::string AppOperations::packageUrl(const std::string& baseUrl, const App& app
     return baseUrl + text::kPackagesFolder + WebText::percentEncode(app.fileName);
 }
 
+std::string AppOperations::downloadUrl(const std::string& baseUrl, const App& app) {
+    if (app.downloadUrl.empty()) {
+        return packageUrl(baseUrl, app);
+    }
+    static constexpr std::string_view kBase = "{BASE}";
+    std::string url = app.downloadUrl;
+    if (const std::size_t at = url.find(kBase); at != std::string::npos) {
+        url.replace(at, kBase.size(), baseUrl);
+    }
+    return url;
+}
+
 const App& AppOperations::app(const RequestFields& fields) {
     const App* found = state_.catalogue.app(fields.id(kFieldObjId));
     if (found == nullptr) {
@@ -101,7 +113,7 @@ json AppOperations::row(const App& app, const OperationContext& context) {
         {kFieldId, app.id},
         {text::kCommentCount, std::to_string(commentCount(app))},
         {kFieldVersion, app.version},
-        {text::kUrl, packageUrl(context.baseUrl, app)},
+        {text::kUrl, downloadUrl(context.baseUrl, app)},
         {kFieldScore, std::to_string(std::lround(averageScore(app)))},
         {kFieldAppName, app.name},
         {text::kDownloadCount, std::to_string(app.downloadCount + state_.activity.addedDownloads(app.id))},
@@ -176,21 +188,26 @@ json AppOperations::detail(const OperationContext& context) {
         screens.push_back(context.imageUrl(screen));
     }
     const bool favourite = context.user && state_.activity.isFavouriteApp(*context.user, found.id);
-    return {{text::kFavoriteStatus, favourite ? text::kStatusYes : text::kStatusNo},
-            {kFieldAppName, found.name},
-            {text::kTwoDimensionCode, context.imageUrl(found.qrCode)},
-            {kFieldId, found.id},
-            {text::kLogo, context.imageUrl(found.logo)},
-            {kFieldScore, std::to_string(std::lround(averageScore(found)))},
-            {text::kDownloadCount,
-             std::to_string(found.downloadCount + state_.activity.addedDownloads(found.id))},
-            {text::kSource, found.source},
-            {kFieldType, found.types},
-            {kFieldVersion, found.version},
-            {text::kTime, found.time},
-            {text::kDesc, found.desc},
-            {text::kPrintScreens, screens},
-            {text::kUrl, packageUrl(context.baseUrl, found)}};
+    json reply = {{text::kFavoriteStatus, favourite ? text::kStatusYes : text::kStatusNo},
+                  {kFieldAppName, found.name},
+                  {text::kTwoDimensionCode, context.imageUrl(found.qrCode)},
+                  {kFieldId, found.id},
+                  {text::kLogo, context.imageUrl(found.logo)},
+                  {kFieldScore, std::to_string(std::lround(averageScore(found)))},
+                  {text::kDownloadCount,
+                   std::to_string(found.downloadCount + state_.activity.addedDownloads(found.id))},
+                  {text::kSource, found.source},
+                  {kFieldType, found.types},
+                  {kFieldVersion, found.version},
+                  {text::kTime, found.time},
+                  {text::kDesc, found.desc},
+                  {text::kPrintScreens, screens},
+                  {text::kUrl, downloadUrl(context.baseUrl, found)}};
+    // An app without a description sends none.
+    if (found.desc.empty()) {
+        reply.erase(text::kDesc);
+    }
+    return reply;
 }
 
 json AppOperations::statistics(const OperationContext& context) {

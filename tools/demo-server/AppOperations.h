@@ -17,6 +17,9 @@ public:
 
     // Where an app's package is served, under the base address.
     static std::string packageUrl(const std::string& baseUrl, const App& app);
+    // Where the app is downloaded from: its own address (with the base address for "{BASE}"),
+    // else its package.
+    static std::string downloadUrl(const std::string& baseUrl, const App& app);
 
 private:
     nlohmann::json rate(const OperationContext& context);

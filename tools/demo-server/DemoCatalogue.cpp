@@ -122,23 +122,93 @@ std::vector<SampleComment> sampleComments(const json& object, const std::string&
 
 }  // namespace
 
-DemoCatalogue DemoCatalogue::load(const std::filesystem::path& file) {
+namespace {
+
+json readDemoObject(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     if (!in) {
         throw std::runtime_error("demo data: cannot read " + file.string());
     }
     std::stringstream buffer;
     buffer << in.rdbuf();
-    const json root = json::parse(buffer.str(), nullptr, false);
+    json root = json::parse(buffer.str(), nullptr, false);
     if (root.is_discarded() || !root.is_object()) {
         throw std::runtime_error("demo data: " + file.string() + " is not a JSON object");
     }
+    return root;
+}
 
+// The app catalogue's further apps and banners, from the file beside the sample content when
+// there is one, go after those of the sample content.
+void addCatalogueExtras(json& root, const std::filesystem::path& file) {
+    const std::filesystem::path extras = file.parent_path() / DemoCatalogue::kCatalogueExtrasFile;
+    if (!std::filesystem::exists(extras)) {
+        return;
+    }
+    const json more = readDemoObject(extras);
+    for (const char* key : {"APPS", "BANNERS"}) {
+        const auto found = more.find(key);
+        if (found == more.end()) {
+            continue;
+        }
+        if (!found->is_array() || (root.contains(key) && !root[key].is_array())) {
+            throw std::runtime_error("demo data: \"" + std::string(key) + "\" of " + extras.string() +
+                                     " is not a list");
+        }
+        for (const json& element : *found) {
+            root[key].push_back(element);
+        }
+    }
+}
+
+}  // namespace
+
+DemoCatalogue DemoCatalogue::load(const std::filesystem::path& file) {
+    json root = readDemoObject(file);
+    addCatalogueExtras(root, file);
+    const std::filesystem::path samples = file.parent_path() / kAppSamplesFile;
     try {
-        return fromJson(root);
+        DemoCatalogue catalogue = fromJson(root);
+        if (std::filesystem::exists(samples)) {
+            catalogue.addAppSamples(readDemoObject(samples));
+        }
+        return catalogue;
     } catch (const json::exception& error) {
         // A value of the wrong kind where the reading code took a default.
         throw std::runtime_error("demo data: " + file.string() + ": " + error.what());
+    }
+}
+
+void DemoCatalogue::addAppSamples(const json& root) {
+    const auto apps = root.find("APPS");
+    if (apps == root.end() || !apps->is_object()) {
+        bad(kAppSamplesFile, "\"APPS\" missing, or not an object");
+    }
+    for (const auto& [id, element] : apps->items()) {
+        const std::string where = std::string(kAppSamplesFile) + ": app " + id;
+        const auto found =
+            std::find_if(apps_.begin(), apps_.end(), [&](const App& app) { return app.id == id; });
+        if (found == apps_.end() || !element.is_object()) {
+            bad(where, "names no app, or is not an object");
+        }
+        App& app = *found;
+        for (SampleComment& comment : sampleComments(element, where)) {
+            app.comments.push_back(std::move(comment));
+        }
+        app.downloadUrl = textField(element, "DOWNLOAD_URL", where, false);
+        if (element.contains("SCREENS")) {
+            app.screens.clear();
+            for (const std::string& screen : texts(element, "SCREENS", where)) {
+                if (!RequestFields::isImageName(screen)) {
+                    bad(where, "bad image name \"" + screen + "\"");
+                }
+                imageNames_.insert(screen);
+                app.screens.push_back(screen);
+            }
+        }
+        if (element.contains("DESC")) {
+            app.desc = textField(element, "DESC", where, false);
+        }
     }
 }
 

@@ -74,6 +74,9 @@ struct App {
     std::string time;  // "yyyy-MM-dd", the last update
     std::string source;
     std::string fileName;
+    // Where the app is downloaded from; empty: its package on this server. "{BASE}" stands for
+    // the server's base address.
+    std::string downloadUrl;
     std::string urlType;
     std::string area;  // an area's id
     std::string logo;
@@ -116,8 +119,18 @@ struct FeedbackScript {
 
 class DemoCatalogue {
 public:
-    // Reads and checks the file; std::runtime_error naming the problem when it is missing or wrong.
+    // The file beside the sample content with the app catalogue's further apps and banners.
+    static constexpr char kCatalogueExtrasFile[] = "catalogue.json";
+
+    // Reads and checks the file, the catalogue's file beside it (kCatalogueExtrasFile) and then
+    // the app samples beside it (kAppSamplesFile), each when there; std::runtime_error naming the
+    // problem when a file is missing or wrong.
     static DemoCatalogue load(const std::filesystem::path& file);
+
+    // The app screen's samples: per app id, more comments ("COMMENTS", added), a download
+    // address ("DOWNLOAD_URL"), and screenshots ("SCREENS") or a description ("DESC") in place of
+    // the app's own (either may be empty).
+    static constexpr char kAppSamplesFile[] = "app-samples.json";
 
     const std::vector<Category>& categories() const { return categories_; }
     // Newest first.
@@ -142,6 +155,7 @@ public:
 
 private:
     static DemoCatalogue fromJson(const nlohmann::json& root);
+    void addAppSamples(const nlohmann::json& root);
 
     std::vector<Category> categories_;
     std::vector<Article> articles_;

@@ -28,21 +28,29 @@ constexpr std::array kCommands{
     Syntax{"tap", Kind::Tap, "tap TEXT | tap #TAG",
            "tap what shows the text (a button, a row, a bar item) or has the tag"},
     Syntax{"tap", Kind::Tap, "tap TEXT in row S N", "tap what shows the text inside row N of section S"},
+    Syntax{"tap", Kind::Tap, "tap VIEW at X Y",
+           "tap the view (a text, #TAG, an image name or a class) at a point inside it"},
+    Syntax{"drag", Kind::Drag, "drag VIEW X1 Y1 X2 Y2 ...",
+           "drag a finger over the view through its points (two at least)"},
     Syntax{"delete", Kind::Delete, "delete S N", "swipe-delete row N of section S of the list on screen"},
     Syntax{"opened", Kind::Opened, "opened", "list the URLs the app asked the system to open"},
     Syntax{"row", Kind::Row, "row N | row SECTION N", "tap row N (of section SECTION) of the list on screen"},
+    Syntax{"row", Kind::Row, "row N TEXT", "tap what shows the text (or the image of that name) in row N"},
     Syntax{"hold", Kind::Hold, "hold row N | hold row SECTION N",
            "press and hold row N (of section SECTION) of the list on screen"},
     Syntax{"pick", Kind::Pick, "pick FILE.png | pick cancel",
            "pick a picture in the photo picker on screen, or cancel it"},
     Syntax{"type", Kind::Type, "type FIELD TEXT",
-           "type into the field showing FIELD (its placeholder or text) or #TAG"},
+           "type into the field showing FIELD (its placeholder or text), #TAG or * (the one being edited)"},
+    Syntax{"clear", Kind::Clear, "clear FIELD",
+           "empty the field showing FIELD (its placeholder or text) or #TAG, as deleting its text would"},
     Syntax{"return", Kind::Return, "return", "press the return key of the field being edited"},
     Syntax{"back", Kind::Back, "back", "tap the back item of the navigation bar"},
     Syntax{"swipe", Kind::Swipe, "swipe left|right|back",
            "swipe the paged view on screen, or back from the left edge"},
-    Syntax{"scroll", Kind::Scroll, "scroll up|down",
-           "scroll the list on screen (up at the top pulls to refresh)"},
+    Syntax{"scroll", Kind::Scroll, "scroll up|down|end",
+           "scroll the list on screen (up at the top pulls to refresh; end shows its last row)"},
+    Syntax{"erase", Kind::Erase, "erase [N]", "delete the last character (or N) of the field being edited"},
     Syntax{"alert", Kind::Alert, "alert BUTTON", "press the button of the alert or action sheet on top"},
     Syntax{"tab", Kind::Tab, "tab N | tab TITLE", "choose tab N (0 is the first) or the tab of that title"},
     Syntax{"push", Kind::Push, "push JSON", "deliver a pushed message (a JSON object)"},
@@ -292,6 +300,46 @@ std::optional<InRow> splitInRow(std::string_view arguments, const std::string& r
     return InRow{};
 }
 
+// "TEXT at X Y" (TEXT quoted or not): fills the command and answers; nullopt when the arguments
+// do not end that way.
+std::optional<InRow> splitAtPoint(std::string_view arguments, const std::string& rest, Command& command) {
+    static constexpr std::string_view kMarker = " at ";
+    const std::size_t at = rest.rfind(kMarker);
+    if (at == std::string::npos) {
+        return std::nullopt;
+    }
+    std::string_view place = std::string_view(rest).substr(at + kMarker.size());
+    std::string error;
+    auto first = takeWord(place, error);
+    auto second = takeWord(place, error);
+    if (!first || !second || !trim(place).empty()) {
+        return std::nullopt;
+    }
+    auto x = toSeconds(*first);
+    auto y = toSeconds(*second);
+    if (!x || !y) {
+        return std::nullopt;
+    }
+    std::string_view text = trim(std::string_view(rest).substr(0, at));
+    Target target;
+    if (startsQuoted(arguments)) {
+        std::string quoteError;
+        auto quoted = takeQuoted(text, quoteError);
+        if (!quoted || !trim(text).empty()) {
+            return InRow{false, quoteError.empty() ? "a quoted text must stand apart from what follows it"
+                                                   : quoteError};
+        }
+        target.text = *quoted;
+    } else if (text.empty()) {
+        return InRow{false, "tap what?"};
+    } else if (auto why = readTarget(std::string(text), false, target)) {
+        return InRow{false, *why};
+    }
+    command.target = target;
+    command.points = {*x, *y};
+    return InRow{};
+}
+
 CommandParser::Result parseArguments(const Syntax& syntax, std::string_view arguments) {
     LineReader in(syntax, arguments);
     Command command;
@@ -308,8 +356,34 @@ CommandParser::Result parseArguments(const Syntax& syntax, std::string_view argu
                 }
                 return in.done(command);
             }
+            if (auto place = splitAtPoint(arguments, *text, command)) {
+                if (!place->ok) {
+                    return in.fail(place->why);
+                }
+                return in.done(command);
+            }
             if (auto error = readTarget(*text, startsQuoted(arguments), command.target)) {
                 return in.fail(*error);
+            }
+            return in.done(command);
+        }
+        case Kind::Drag: {
+            auto view = in.word();
+            if (!view) {
+                return in.fail(in.whyMissing("drag what?"));
+            }
+            if (auto error = readTarget(*view, startsQuoted(arguments), command.target)) {
+                return in.fail(*error);
+            }
+            while (auto word = in.word()) {
+                auto number = toSeconds(*word);
+                if (!number) {
+                    return in.fail("\"" + *word + "\" is not a number");
+                }
+                command.points.push_back(*number);
+            }
+            if (command.points.size() < 4 || command.points.size() % 2 != 0) {
+                return in.fail("a drag passes through two points at least, each an x and a y");
             }
             return in.done(command);
         }
@@ -332,12 +406,21 @@ CommandParser::Result parseArguments(const Syntax& syntax, std::string_view argu
             [[fallthrough]];
         case Kind::Row: {
             auto first = in.word();
-            auto second = in.word();
             if (!first) {
                 return in.fail(in.whyMissing("which row?"));
             }
             auto a = toInt(*first);
+            auto second = in.word();
             auto b = second ? toInt(*second) : std::optional<int>(0);
+            if (second && !b && a && *a >= 0) {
+                // "row N TEXT": what shows the text inside row N (of the first section).
+                auto more = in.rest();
+                command.kind = Kind::Tap;
+                command.inRow = true;
+                command.row = *a;
+                command.target.text = more ? *second + " " + *more : *second;
+                return in.done(command);
+            }
             if (!a || !b || *a < 0 || *b < 0) {
                 return in.fail("rows and sections are numbers from 0");
             }
@@ -345,12 +428,23 @@ CommandParser::Result parseArguments(const Syntax& syntax, std::string_view argu
             command.row = second ? *b : *a;
             return in.done(command);
         }
+        case Kind::Erase: {
+            auto count = in.word();
+            auto n = count ? toInt(*count) : std::optional<int>(1);
+            if (!n || *n < 1) {
+                return in.fail("erase takes how many characters, a number from 1");
+            }
+            command.index = *n;
+            return in.done(command);
+        }
         case Kind::Type: {
             auto field = in.word();
             if (!field) {
                 return in.fail(in.whyMissing("type into which field?"));
             }
-            if (auto error = readTarget(*field, startsQuoted(arguments), command.target)) {
+            if (*field == "*" && !startsQuoted(arguments)) {
+                command.target.editing = true;
+            } else if (auto error = readTarget(*field, startsQuoted(arguments), command.target)) {
                 return in.fail(*error);
             }
             auto text = in.rest();
@@ -360,6 +454,16 @@ CommandParser::Result parseArguments(const Syntax& syntax, std::string_view argu
             command.text = *text;
             return in.done(command);
         }
+        case Kind::Clear: {
+            auto field = in.rest();
+            if (!field || field->empty()) {
+                return in.fail(in.whyMissing("clear which field?"));
+            }
+            if (auto error = readTarget(*field, startsQuoted(arguments), command.target)) {
+                return in.fail(*error);
+            }
+            return in.done(command);
+        }
         case Kind::Swipe:
         case Kind::Scroll:
         case Kind::Network: {
@@ -367,8 +471,8 @@ CommandParser::Result parseArguments(const Syntax& syntax, std::string_view argu
             using Direction = Command::Direction;
             const std::array<std::pair<std::string_view, Direction>, 3> swipes{
                 {{"left", Direction::Left}, {"right", Direction::Right}, {"back", Direction::Back}}};
-            const std::array<std::pair<std::string_view, Direction>, 2> scrolls{
-                {{"up", Direction::Up}, {"down", Direction::Down}}};
+            const std::array<std::pair<std::string_view, Direction>, 3> scrolls{
+                {{"up", Direction::Up}, {"down", Direction::Down}, {"end", Direction::End}}};
             if (word && syntax.kind == Kind::Network && (*word == "on" || *word == "off")) {
                 command.on = *word == "on";
                 return in.done(command);

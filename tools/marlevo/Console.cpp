@@ -13,6 +13,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Renderer.h"
 #include "platform/ui/ScreenActions.h"
+#include "platform/ui/ScreenDescription.h"
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
 #include "tools/marlevo/CommandParser.h"
@@ -39,7 +40,20 @@ constexpr const char* kSecureDots = "\u2022\u2022\u2022\u2022";
 }  // namespace
 
 Console::Console(ConsoleSettings settings, std::ostream& out)
-    : settings_(std::move(settings)), out_(out), screenCommands_(settings_) {}
+    : settings_(std::move(settings)), out_(out), screenCommands_(settings_) {
+    std::weak_ptr<std::vector<std::string>> lines = urlLines_;
+    platform::Application::shared().setURLObserver([lines](const std::string& url, bool opened) {
+        if (auto pending = lines.lock()) {
+            pending->push_back(std::string(opened ? "system opens: " : "system refuses: ") + url);
+        }
+    });
+}
+
+Console::~Console() {
+    if (platform::AppEnvironment::exists()) {
+        platform::Application::shared().setURLObserver({});
+    }
+}
 
 std::string Console::screenText() const {
     return ScreenText::render(keyWindow());
@@ -50,6 +64,10 @@ void Console::printScreen() {
     const platform::View* shownPanel = nullptr;
     std::string screen = ScreenText::render(window, shownPanel);
     platform::ScreenLookup lookup(window);
+    for (const std::string& line : *urlLines_) {
+        out_ << platform::ScreenDescription::escaped(line) << "\n";
+    }
+    urlLines_->clear();
     out_ << alerts_.newlyAppeared(lookup, shownPanel) << screen << std::flush;
     lastPrinted_ = std::move(screen);
 }
@@ -110,8 +128,14 @@ Console::Outcome Console::execute(const Command& command) {
             break;
         case Kind::Opened:
             return opened();
+        case Kind::Drag:
+            outcome = screenCommands_.drag(command);
+            break;
         case Kind::Type:
             outcome = screenCommands_.type(command);
+            break;
+        case Kind::Clear:
+            outcome = screenCommands_.clear(command);
             break;
         case Kind::Return:
             outcome = outcomeOf(actions.pressReturn(), actions);
@@ -124,6 +148,9 @@ Console::Outcome Console::execute(const Command& command) {
             break;
         case Kind::Scroll:
             outcome = screenCommands_.scroll(command);
+            break;
+        case Kind::Erase:
+            outcome = screenCommands_.erase(command);
             break;
         case Kind::Alert:
             outcome = outcomeOf(actions.pressAlertButton(command.text), actions);
@@ -279,8 +306,9 @@ bool Console::typesIntoSecureField(const Command& command) const {
 
 std::string Console::echo(const Command& command, std::string_view line) const {
     if (typesIntoSecureField(command)) {
-        const std::string target =
-            command.target.tag ? "#" + std::to_string(*command.target.tag) : quoted(command.target.text);
+        const std::string target = command.target.editing ? "*"
+                                   : command.target.tag   ? "#" + std::to_string(*command.target.tag)
+                                                          : quoted(command.target.text);
         return "type " + target + " " + kSecureDots;
     }
     const std::size_t begin = line.find_first_not_of(" \t");

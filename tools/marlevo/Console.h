@@ -2,8 +2,10 @@
 
 #include <functional>
 #include <iosfwd>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "tools/marlevo/AlertAnnouncer.h"
 #include "tools/marlevo/Command.h"
@@ -21,6 +23,7 @@ public:
     using Outcome = CommandOutcome;
 
     Console(ConsoleSettings settings, std::ostream& out);
+    ~Console();
     Console(const Console&) = delete;
     Console& operator=(const Console&) = delete;
 
@@ -30,7 +33,8 @@ public:
 
     // The key window's screen as text.
     std::string screenText() const;
-    // Prints the alerts that appeared since the last print, then the screen, and remembers the
+    // Prints the URLs the system opened or refused and the alerts that appeared since the last
+    // print ("system opens: URL", "system refuses: URL"), then the screen, and remembers the
     // screen as the last printed.
     void printScreen();
     // The screen text last printed.
@@ -62,6 +66,8 @@ private:
     ScreenCommands screenCommands_;
     AlertAnnouncer alerts_;
     std::string lastPrinted_;
+    // The lines about URLs opened or refused, not yet printed.
+    std::shared_ptr<std::vector<std::string>> urlLines_ = std::make_shared<std::vector<std::string>>();
 };
 
 }  // namespace marlevo::console

@@ -14,6 +14,8 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ScreenActions.h"
 #include "platform/ui/ScreenRegistry.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/TextInput.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 #include "tools/marlevo/CommandSupport.h"
@@ -70,6 +72,11 @@ void collectTappable(View& view, std::vector<std::shared_ptr<View>>& out) {
 
 std::shared_ptr<View> ScreenCommands::findField(const Target& target) {
     ScreenActions actions(keyWindow());
+    if (target.editing) {
+        auto window = keyWindow();
+        View* editing = window ? ScreenActions::firstResponder(*window) : nullptr;
+        return editing != nullptr && editing->acceptsTyping() ? shared(editing) : nullptr;
+    }
     if (target.tag) {
         auto view = shared(actions.findByTag(*target.tag));
         return view && view->acceptsTyping() ? view : nullptr;
@@ -85,9 +92,66 @@ std::shared_ptr<View> ScreenCommands::findField(const Target& target) {
     return nullptr;
 }
 
+std::shared_ptr<View> ScreenCommands::findView(const Target& target, std::string& why) {
+    auto window = keyWindow();
+    if (!window) {
+        why = kNoWindow;
+        return nullptr;
+    }
+    ScreenActions actions(window);
+    if (target.tag) {
+        auto view = shared(actions.findByTag(*target.tag));
+        if (!view) {
+            why = "no view on screen has tag " + std::to_string(*target.tag);
+        }
+        return view;
+    }
+    const std::string& text = target.text;
+    const std::vector<std::function<bool(View&)>> tests = {
+        [&](View& view) { return ScreenActions::showsText(view, text, Match::Exact); },
+        [&](View& view) { return ScreenActions::showsText(view, "image " + text, Match::Exact); },
+        [&](View& view) { return view.className() == text; },
+        [&](View& view) { return ScreenActions::showsText(view, text, Match::Contains); },
+    };
+    for (const auto& test : tests) {
+        if (auto view = frontMost(actions, test)) {
+            return view;
+        }
+    }
+    why = "nothing on screen shows, pictures or is called " + quoted(text);
+    return nullptr;
+}
+
+CommandOutcome ScreenCommands::tapAt(const Command& command) {
+    std::string why;
+    auto view = findView(command.target, why);
+    if (!view) {
+        return failed(why);
+    }
+    ScreenActions actions(keyWindow());
+    return outcomeOf(actions.tapAt(*view, platform::Point(command.points[0], command.points[1])), actions);
+}
+
+CommandOutcome ScreenCommands::drag(const Command& command) {
+    std::string why;
+    auto view = findView(command.target, why);
+    if (!view) {
+        return failed(why);
+    }
+    std::vector<platform::Point> points;
+    for (std::size_t i = 0; i + 1 < command.points.size(); i += 2) {
+        points.emplace_back(command.points[i], command.points[i + 1]);
+    }
+    ScreenActions actions(keyWindow());
+    return outcomeOf(actions.dragAlong(*view, points), actions);
+}
+
 CommandOutcome ScreenCommands::tap(const Command& command) {
     if (command.inRow) {
         return tapInRow(command);
+    }
+    if (command.points.size() == 2) {
+        return tapAt(command);
     }
     auto window = keyWindow();
     if (!window) {
@@ -279,12 +343,30 @@ CommandOutcome ScreenCommands::deleteRow(const Command& command) {
 CommandOutcome ScreenCommands::type(const Command& command) {
     ScreenActions actions(keyWindow());
     auto field = findField(command.target);
+    if (!field && command.target.editing) {
+        return failed("no text input is being edited");
+    }
     if (!field) {
         return failed(command.target.tag
                           ? "no text field on screen has tag " + std::to_string(*command.target.tag)
                           : "no text field on screen shows " + quoted(command.target.text));
     }
     return outcomeOf(actions.type(*field, command.text), actions);
+}
+
+CommandOutcome ScreenCommands::clear(const Command& command) {
+    auto input = std::dynamic_pointer_cast<platform::TextInput>(findField(command.target));
+    if (!input) {
+        return failed(command.target.tag
+                          ? "no text field on screen has tag " + std::to_string(*command.target.tag)
+                          : "no text field on screen shows " + quoted(command.target.text));
+    }
+    if (!input->isFirstResponder() && !input->becomeFirstResponder()) {
+        return failed(input->className() + " refused to become first responder");
+    }
+    const bool cleared = input->textLength() == 0 || input->replaceText({0, input->textLength()}, "");
+    ScreenActions::runUntilIdle();
+    return cleared ? ok() : failed(input->className() + " refused the change");
 }
 
 CommandOutcome ScreenCommands::back() {
@@ -331,9 +413,35 @@ CommandOutcome ScreenCommands::scroll(const Command& command) {
     if (!list) {
         return failed("nothing on screen scrolls");
     }
+    if (command.direction == Command::Direction::End) {
+        auto* scrollView = dynamic_cast<platform::ScrollView*>(list.get());
+        if (scrollView == nullptr) {
+            return failed("the list on screen does not scroll to its end");
+        }
+        const double end = std::max(0.0, scrollView->contentSize().height - scrollView->bounds().height());
+        scrollView->setContentOffset(platform::Point(scrollView->contentOffset().x, end));
+        ScreenActions::runUntilIdle();
+        return ok();
+    }
     // Scrolling down shows what is below: the finger moves up.
     const double sign = command.direction == Command::Direction::Down ? -1 : 1;
     return outcomeOf(actions.drag(*list, {0, sign * list->bounds().height() * kDragFraction}), actions);
+}
+
+CommandOutcome ScreenCommands::erase(const Command& command) {
+    ScreenActions actions(keyWindow());
+    auto* field = dynamic_cast<platform::TextInput*>(
+        actions.findFirst([](View& view) { return view.acceptsTyping() && view.isFirstResponder(); }));
+    if (field == nullptr) {
+        return failed("no field on screen is being edited");
+    }
+    for (int i = 0; i < command.index.value_or(1); ++i) {
+        if (!field->deleteBackward()) {
+            break;
+        }
+    }
+    ScreenActions::runUntilIdle();
+    return ok();
 }
 
 CommandOutcome ScreenCommands::tab(const Command& command) {

@@ -339,10 +339,6 @@ void AppDetailViewController::optionNavItem() {
 void AppDetailViewController::optionMoreBtns() {
     shouCangBtn_ =
         appPanelButton(kAppFavouriteOff, platform::bindWeak(this, [](AppDetailViewController& screen) {
-                           if (!screen.hasDetail_) {
-                               platform::Log::info("AppDetailViewController: no detail yet");
-                               return;
-                           }
                            if (screen.isLogin()) {
                                screen.requestShouCang(!isShouCang(screen.shouCangStatus_));
                            }
@@ -445,6 +441,7 @@ void AppDetailViewController::optionCommentView() {
         platform::Rect(15, 70, commentView_->frame().width() - 30, 60));
     auto self = std::static_pointer_cast<AppDetailViewController>(shared_from_this());
     commentTextView_->setDelegate(std::weak_ptr<platform::TextViewDelegate>(self));
+    commentTextView_->setBackgroundColor(platform::Color::white());
     commentView_->addSubview(commentTextView_);
 
     auto button = [&](double x, const char* title, const char* normal, const char* pressed,

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "tests/tools/demo-server/DemoServerHarness.h"
@@ -142,27 +144,64 @@ TEST_F(DemoContentTest, RatingsCommentsDownloadsAndAppFavourites) {
     EXPECT_EQ(ids(harness_.send(OperationId::KVR3111, {}, token)), (std::vector<std::string>{"p2005"}));
 }
 
+TEST_F(DemoContentTest, TheAppSamplesGiveCommentsAddressesAndAppsWithoutScreensOrDescription) {
+    // Over 20 comments, long and short, of every grade: the first 20 come.
+    const auto comments = harness_.send(OperationId::KVR3103, {{"OBJ_ID", "p2001"}, {"COUNT", "20"}});
+    const auto texts = ids(comments, "CONTENT");
+    EXPECT_EQ(texts.size(), 20u);
+    std::set<std::string> grades;
+    for (const std::string& score : ids(comments, "SCORE")) {
+        grades.insert(score);
+    }
+    EXPECT_GE(grades.size(), 8u);
+    EXPECT_TRUE(
+        std::any_of(texts.begin(), texts.end(), [](const std::string& text) { return text.size() > 90; }));
+    EXPECT_TRUE(
+        std::any_of(texts.begin(), texts.end(), [](const std::string& text) { return text.size() <= 6; }));
+
+    struct Case {
+        const char* id;
+        std::string url;
+    };
+    const Case cases[] = {
+        {"p2001", harness_.baseUrl() + "packages/p2001.ipa"},
+        {"p2002", "ftp://downloads.marlevo.example/p2002.ipa"},
+        {"p2003",
+         "itms-services://?action=download-manifest&url=" + harness_.baseUrl() + "manifests/p2003.plist"},
+    };
+    for (const Case& c : cases) {
+        const auto detail = harness_.send(OperationId::KVR3102, {{"OBJ_ID", c.id}});
+        EXPECT_EQ(textOf(*detail, "URL"), c.url) << c.id;
+    }
+    const auto noScreens = harness_.send(OperationId::KVR3102, {{"OBJ_ID", "p2006"}});
+    EXPECT_EQ(noScreens->find("PRINT_SCREENS")->size(), 0u);
+    const auto noDesc = harness_.send(OperationId::KVR3102, {{"OBJ_ID", "p2008"}});
+    EXPECT_EQ(noDesc->find("DESC"), nullptr);
+    EXPECT_NE(noDesc->find("PRINT_SCREENS")->size(), 0u);
+}
+
 TEST_F(DemoContentTest, ListsSearchAreasAndTrades) {
     // Ranking by downloads, newest by update date.
     auto ranking = ids(harness_.send(OperationId::KVR3105, {{"START_POS", "0"}, {"TYPE", "2"}}));
-    EXPECT_EQ(ranking.front(), "p2004");
+    EXPECT_EQ(ranking.front(), "p3006");
     auto newest = ids(harness_.send(OperationId::KVR3105, {{"START_POS", "0"}, {"TYPE", "3"}}));
     EXPECT_EQ(newest.front(), "p2008");
-    EXPECT_EQ(ids(harness_.send(OperationId::KVR3105, {{"START_POS", "6"}, {"TYPE", "3"}})).size(), 2u);
+    EXPECT_EQ(ids(harness_.send(OperationId::KVR3105, {{"START_POS", "40"}, {"TYPE", "3"}})).size(), 8u);
 
     EXPECT_EQ(ids(harness_.send(OperationId::KVR3107, {{"APP_NAME", "钢"}, {"COUNT", "5"}})),
-              (std::vector<std::string>{"p2001"}));
+              (std::vector<std::string>{"p2001", "p3001", "p3003", "p3014", "p3015"}));
     EXPECT_EQ(ids(harness_.send(OperationId::KVR3107,
                                 {{"KEYID", "310000"}, {"KEY", "AREA"}, {"APP_NAME", ""}, {"COUNT", "20"}})),
-              (std::vector<std::string>{"p2001", "p2006"}));
+              (std::vector<std::string>{"p2001", "p2006", "p3002", "p3008", "p3014", "p3020", "p3026",
+                                        "p3032", "p3038"}));
     EXPECT_EQ(ids(harness_.send(OperationId::KVR3107,
                                 {{"TRADE_NAME", "金融服务"}, {"KEY", "TRADE"}, {"COUNT", "20"}})),
-              (std::vector<std::string>{"p2005", "p2008"}));
+              (std::vector<std::string>{"p2005", "p2008", "p3016", "p3030", "p3035", "p3040"}));
 
     const auto areas = harness_.send(OperationId::KVR3108, {{"OBJ_ID", ""}});
-    EXPECT_EQ(textOf(areas->find("DATAS")->asArray()->at(1), "COUNT"), "2");  // 上海
+    EXPECT_EQ(textOf(areas->find("DATAS")->asArray()->at(1), "COUNT"), "9");  // 上海
     const auto trades = harness_.send(OperationId::KVR3109, {});
-    EXPECT_EQ(trades->find("DATAS")->asArray()->at(0).find("COUNT")->integerValue(), 2);  // 钢铁冶金
+    EXPECT_EQ(trades->find("DATAS")->asArray()->at(0).find("COUNT")->integerValue(), 24);  // 钢铁冶金
 }
 
 TEST_F(DemoContentTest, TheFeedbackConversationBelongsToTheDevice) {
@@ -187,7 +226,7 @@ TEST_F(DemoContentTest, ImagesAndPagesAreServed) {
     for (const Value& screen : *detail->find("PRINT_SCREENS")->asArray()) {
         images.push_back(screen.stringValue());
     }
-    ASSERT_EQ(images.size(), 7u);  // two banners, logo, code, three screens
+    ASSERT_EQ(images.size(), 8u);  // three banners, logo, code, three screens
     for (const std::string& url : images) {
         SCOPED_TRACE(url);
         ASSERT_EQ(url.rfind(harness_.baseUrl(), 0), 0u) << "points at the server itself";

@@ -31,6 +31,12 @@ Command withText(Kind kind, std::string text) {
     return command;
 }
 
+Command clearing(Target field) {
+    Command command = make(Kind::Clear);
+    command.target = std::move(field);
+    return command;
+}
+
 Command typing(Target field, std::string text) {
     Command command = make(Kind::Type);
     command.target = std::move(field);
@@ -53,6 +59,20 @@ Command inRow(std::string text, int section, int index) {
     return command;
 }
 
+Command withPoints(Kind kind, Target target, std::vector<double> points) {
+    Command command = make(kind);
+    command.target = std::move(target);
+    command.points = std::move(points);
+    return command;
+}
+
+Command typingHere(std::string text) {
+    Command command = make(Kind::Type);
+    command.target.editing = true;
+    command.text = std::move(text);
+    return command;
+}
+
 Command holding(int section, int index) {
     Command command = row(section, index);
     command.kind = Kind::Hold;
@@ -63,6 +83,12 @@ Command deleting(int section, int index) {
     Command command = make(Kind::Delete);
     command.section = section;
     command.row = index;
+    return command;
+}
+
+Command erasing(int count) {
+    Command command = make(Kind::Erase);
+    command.index = count;
     return command;
 }
 
@@ -121,6 +147,15 @@ TEST(CommandParserTest, ReadsEveryCommandWithItsArguments) {
         {"tap \"in row 2 3\" in row 1 0", inRow("in row 2 3", 1, 0)},
         {"tap Log in row 0 4", inRow("Log", 0, 4)},
         {"tap go in row 5", withTarget(Kind::Tap, "go in row 5")},
+        {"tap RatingBar at 60 15", withPoints(Kind::Tap, {"RatingBar", {}}, {60, 15})},
+        {"tap \"a b\" at 1.5 2", withPoints(Kind::Tap, {"a b", {}}, {1.5, 2})},
+        {"tap #3 at 0 0", withPoints(Kind::Tap, {"", 3}, {0, 0})},
+        {"tap 住 at 家", withTarget(Kind::Tap, "住 at 家")},
+        {"drag RatingBar 10 15 60 15 120.5 15",
+         withPoints(Kind::Drag, {"RatingBar", {}}, {10, 15, 60, 15, 120.5, 15})},
+        {"drag \"a b\" 0 0 1 1", withPoints(Kind::Drag, {"a b", {}}, {0, 0, 1, 1})},
+        {"type * 很好用", typingHere("很好用")},
+        {"type \"*\" x", typing({"*", {}}, "x")},
         {"row 3", row(0, 3)},
         {"delete 1 0", deleting(1, 0)},
         {"opened", make(Kind::Opened)},
@@ -129,9 +164,17 @@ TEST(CommandParserTest, ReadsEveryCommandWithItsArguments) {
         {"hold row 1 4", holding(1, 4)},
         {"pick photo.png", withText(Kind::Pick, "photo.png")},
         {"pick cancel", withText(Kind::Pick, "cancel")},
+
+        {"row 2 del", inRow("del", 0, 2)},
+        {"row 0 钢铁 冶金", inRow("钢铁 冶金", 0, 0)},
+        {"erase", erasing(1)},
+        {"erase 3", erasing(3)},
         {"type 手机号 13800000000", typing({"手机号", {}}, "13800000000")},
         {"type \"Phone number\" 138 0000", typing({"Phone number", {}}, "138 0000")},
         {"type #4 \"  spaced  \"", typing({"", 4}, "  spaced  ")},
+        {"clear 13600000011", clearing({"13600000011", {}})},
+        {"clear \"密      码\"", clearing({"密      码", {}})},
+        {"clear #2", clearing({"", 2})},
         {"return", make(Kind::Return)},
         {"back", make(Kind::Back)},
         {"swipe left", moving(Kind::Swipe, Direction::Left)},
@@ -139,6 +182,7 @@ TEST(CommandParserTest, ReadsEveryCommandWithItsArguments) {
         {"swipe back", moving(Kind::Swipe, Direction::Back)},
         {"scroll up", moving(Kind::Scroll, Direction::Up)},
         {"scroll down", moving(Kind::Scroll, Direction::Down)},
+        {"scroll end", moving(Kind::Scroll, Direction::End)},
         {"alert 查看", withText(Kind::Alert, "查看")},
         {"tab 2", tab(2)},
         {"tab 资讯", tab(std::nullopt, "资讯")},
@@ -176,6 +220,11 @@ TEST(CommandParserTest, RefusesBadLinesSayingWhy) {
         {"tap \"open", "a quoted text is not closed"},
         {"tap 下载 in row -1 0", "numbers from 0"},
         {"tap \"x\"y in row 0 0", "must stand apart"},
+        {"drag", "drag what?"},
+        {"drag RatingBar 1 2", "two points at least"},
+        {"drag RatingBar 1 2 3 4 5", "two points at least"},
+        {"drag RatingBar 1 2 a 4", "\"a\" is not a number"},
+        {"type * ", "type what?"},
         {"delete", "section and a row"},
         {"delete 1", "section and a row"},
         {"delete a b", "section and a row"},
@@ -189,8 +238,11 @@ TEST(CommandParserTest, RefusesBadLinesSayingWhy) {
         {"hold row", "which row?"},
         {"pick", "pick which picture?"},
         {"pick notes.txt", "ends in .png"},
+        {"erase 0", "a number from 1"},
+        {"erase x", "a number from 1"},
         {"type", "type into which field?"},
         {"type Phone", "type what?"},
+        {"clear", "clear which field?"},
         {"type \"Phone\"x 1", "must stand apart"},
         {"back now", "unexpected \"now\""},
         {"swipe up", "\"up\" is not one of the choices"},
@@ -225,9 +277,10 @@ TEST(CommandParserTest, RefusesBadLinesSayingWhy) {
 
 TEST(CommandParserTest, HelpNamesEveryCommand) {
     const std::string help = CommandParser::help();
-    for (const char* name : {"tap",  "row",  "type",    "return", "back", "swipe", "scroll", "alert",
-                             "tab",  "push", "network", "wait",   "open", "snap",  "expect", "screen",
-                             "help", "quit", "delete",  "opened", "hold", "pick",  "wheel",  "weibo"}) {
+    for (const char* name :
+         {"tap",    "row",     "type", "return", "back",  "swipe",  "scroll", "alert", "tab",
+          "push",   "network", "wait", "open",   "snap",  "expect", "screen", "help",  "quit",
+          "delete", "opened",  "hold", "pick",   "erase", "drag",   "clear", "wheel", "weibo"}) {
         EXPECT_NE(help.find(std::string("  ") + name), std::string::npos) << name;
         EXPECT_TRUE(CommandParser::parse(name).command ||
                     CommandParser::parse(name).error.find("unknown") == std::string::npos)
