@@ -280,7 +280,7 @@ TEST(CommandParserTest, HelpNamesEveryCommand) {
     for (const char* name :
          {"tap",    "row",     "type", "return", "back",  "swipe",  "scroll", "alert", "tab",
           "push",   "network", "wait", "open",   "snap",  "expect", "screen", "help",  "quit",
-          "delete", "opened",  "hold", "pick",   "erase", "drag",   "clear", "wheel", "weibo"}) {
+          "delete", "opened",  "hold", "pick",   "erase", "drag",   "clear",  "wheel", "weibo"}) {
         EXPECT_NE(help.find(std::string("  ") + name), std::string::npos) << name;
         EXPECT_TRUE(CommandParser::parse(name).command ||
                     CommandParser::parse(name).error.find("unknown") == std::string::npos)
