@@ -159,7 +159,11 @@ void Application::makeKeyWindow(const std::shared_ptr<Window>& window) {
 
 bool Application::canOpenURL(const std::string& url) const {
     auto scheme = schemeOf(url);
-    return scheme && openableSchemes_.contains(*scheme);
+    const bool opens = scheme && openableSchemes_.contains(*scheme);
+    if (!opens && urlObserver_) {
+        urlObserver_(url, false);
+    }
+    return opens;
 }
 
 bool Application::openURL(const std::string& url) {
@@ -168,6 +172,9 @@ bool Application::openURL(const std::string& url) {
         return false;
     }
     openedURLs_.push_back(url);
+    if (urlObserver_) {
+        urlObserver_(url, true);
+    }
     return true;
 }
 

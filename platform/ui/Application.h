@@ -69,9 +69,13 @@ public:
     std::vector<std::shared_ptr<Window>> windows() const;
     void makeKeyWindow(const std::shared_ptr<Window>& window);
 
-    // Opening URLs through the scheme allow-list.
+    // Opening URLs through the scheme allow-list. canOpenURL answering no and openURL, opened or
+    // refused, are told to the URL observer.
     bool canOpenURL(const std::string& url) const;
     bool openURL(const std::string& url);
+    // Told of each URL the app has opened (true) or that was refused (false); one at a time.
+    using URLObserver = std::function<void(const std::string& url, bool opened)>;
+    void setURLObserver(URLObserver observer) { urlObserver_ = std::move(observer); }
     const std::vector<std::string>& openedURLs() const { return openedURLs_; }
     const std::set<std::string>& openableSchemes() const { return openableSchemes_; }
     // Schemes are compared without regard to case.
@@ -118,6 +122,7 @@ private:
     std::vector<std::weak_ptr<Window>> windows_;
     std::set<std::string> openableSchemes_;
     std::vector<std::string> openedURLs_;
+    URLObserver urlObserver_;
     int badgeNumber_ = 0;
     StatusBarStyle statusBarStyle_ = StatusBarStyle::Default;
     bool statusBarHidden_ = false;

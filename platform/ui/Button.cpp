@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/foundation/BindWeak.h"
+#include "platform/foundation/Log.h"
+#include "platform/net/ImageLoader.h"
 #include "platform/ui/Painter.h"
 #include "platform/ui/ScreenDescription.h"
 
@@ -59,12 +62,44 @@ void Button::setImage(std::string_view name, std::uint32_t state) {
 }
 
 void Button::setBackgroundImage(std::optional<Picture> image, std::uint32_t state) {
+    backgroundUrls_.erase(state);
     store(backgroundImages_, std::move(image), state);
     refresh();
 }
 
 void Button::setBackgroundImage(std::string_view name, std::uint32_t state) {
     setBackgroundImage(Picture::named(name), state);
+}
+
+void Button::setBackgroundImageWithUrl(const std::string& url, std::uint32_t state) {
+    store(backgroundImages_, std::optional<Picture>(), state);
+    refresh();
+    const std::uint64_t request = ++backgroundRequests_;
+    backgroundUrls_[state] = {url, request};
+    if (!url.starts_with("http://") && !url.starts_with("https://")) {
+        if (!url.empty()) {
+            Log::warning("Button fetches background images only from http and https URLs");
+        }
+        return;
+    }
+    auto show = [state, request, url](Button& self, const std::shared_ptr<const Image>& image) {
+        const auto asked = self.backgroundUrls_.find(state);
+        if (asked != self.backgroundUrls_.end() && asked->second.second == request) {
+            self.store(self.backgroundImages_, std::optional<Picture>(Picture::fetched(image, url)), state);
+            self.refresh();
+        }
+    };
+    ImageLoader& loader = ImageLoader::shared();
+    if (auto cached = loader.cachedImage(url)) {
+        show(*this, cached);
+        return;
+    }
+    loader.load(url, bindWeak(this, show));
+}
+
+std::string Button::backgroundImageUrlForState(std::uint32_t state) const {
+    const auto asked = backgroundUrls_.find(state);
+    return asked == backgroundUrls_.end() ? std::string() : asked->second.first;
 }
 
 std::optional<std::string> Button::titleForState(std::uint32_t state) const {

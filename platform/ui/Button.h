@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/ui/Control.h"
 #include "platform/ui/ImageView.h"
@@ -32,6 +33,13 @@ public:
     void setImage(std::string_view name, std::uint32_t state = ControlStateNormal);
     void setBackgroundImage(std::optional<Picture> image, std::uint32_t state = ControlStateNormal);
     void setBackgroundImage(std::string_view name, std::uint32_t state = ControlStateNormal);
+    // Fetches the background image of the state from an http or https URL: the state has no
+    // background image until it arrives (any other URL never loads, and a failed fetch leaves it
+    // without one). A later call for the state, or a setBackgroundImage, drops an earlier fetch's
+    // result. The button must be shared (View::make).
+    void setBackgroundImageWithUrl(const std::string& url, std::uint32_t state = ControlStateNormal);
+    // The URL last asked for the state's background; empty when none.
+    std::string backgroundImageUrlForState(std::uint32_t state) const;
 
     // The value set for exactly that state, without fallback.
     std::optional<std::string> titleForState(std::uint32_t state) const;
@@ -92,6 +100,9 @@ private:
     std::map<std::uint32_t, Color> titleColors_;
     std::map<std::uint32_t, Picture> images_;
     std::map<std::uint32_t, Picture> backgroundImages_;
+    // Per state: the URL asked for and the number of that request.
+    std::map<std::uint32_t, std::pair<std::string, std::uint64_t>> backgroundUrls_;
+    std::uint64_t backgroundRequests_ = 0;
     std::shared_ptr<Label> titleLabel_;
     std::shared_ptr<ImageView> imageView_;
     EdgeInsets titleInsets_;

@@ -102,6 +102,15 @@ std::optional<BarButtonItem> NavigationBar::rightBarButtonItem() const {
     return top ? top->navigationItem().rightBarButtonItem() : std::nullopt;
 }
 
+std::vector<BarButtonItem> NavigationBar::rightBarButtonItems() const {
+    auto top = top_.lock();
+    return top ? top->navigationItem().rightBarButtonItems() : std::vector<BarButtonItem>{};
+}
+
+std::shared_ptr<Button> NavigationBar::rightItemButton() const {
+    return rightButtons_.empty() ? nullptr : rightButtons_.front();
+}
+
 bool NavigationBar::showsBackItem() const {
     auto top = top_.lock();
     if (!top || previous_.expired()) {
@@ -132,7 +141,8 @@ bool NavigationBar::tapBackItem() {
 
 bool NavigationBar::isOwnView(const View& view) const {
     return &view == background_.get() || &view == titleLabel_.get() || &view == leftButton_.get() ||
-           &view == rightButton_.get();
+           std::any_of(rightButtons_.begin(), rightButtons_.end(),
+                       [&view](const auto& button) { return button && button.get() == &view; });
 }
 
 std::shared_ptr<Button> NavigationBar::makeItemButton(const BarButtonItem& item) const {
@@ -194,7 +204,12 @@ void NavigationBar::refresh() {
     titleLabel_->setHidden(titleView() != nullptr || shownTitle.empty());
     add(titleView());
     add(itemView(leftBarButtonItem(), leftButton_));
-    add(itemView(rightBarButtonItem(), rightButton_));
+    rightButtons_.clear();
+    for (const BarButtonItem& item : rightBarButtonItems()) {
+        std::shared_ptr<Button> button;
+        add(itemView(item, button));
+        rightButtons_.push_back(button);
+    }
     setNeedsLayout();
     layoutIfNeeded();
 }
@@ -225,7 +240,19 @@ void NavigationBar::layoutSubviews() {
         return item && item->customView ? item->customView : std::static_pointer_cast<View>(button);
     };
     place(viewOf(leftBarButtonItem(), leftButton_), true);
-    place(viewOf(rightBarButtonItem(), rightButton_), false);
+    // The right items from the right edge leftwards, side by side.
+    const std::vector<BarButtonItem> rights = rightBarButtonItems();
+    double rightEdge = width - kSideMargin;
+    for (std::size_t i = 0; i < rights.size() && i < rightButtons_.size(); ++i) {
+        const auto view = viewOf(rights[i], rightButtons_[i]);
+        if (!view) {
+            continue;
+        }
+        const Size size = view->bounds().size;
+        rightEdge -= size.width;
+        view->setFrame(Rect(rightEdge, centreY(*view), size.width, size.height));
+        sideRoom = std::max(sideRoom, width - rightEdge + kSideMargin);
+    }
     const double room = std::max(0.0, width - 2 * sideRoom);
     titleLabel_->setFrame(Rect(sideRoom, contentTop, room, kContentHeight));
     // A title wider than its room keeps its start and is cut at the room's end.
@@ -241,8 +268,8 @@ std::string NavigationBar::descriptionDetails() const {
     if (auto left = leftBarButtonItem()) {
         details += " left=\"" + left->title + "\"";
     }
-    if (auto right = rightBarButtonItem()) {
-        details += " right=\"" + right->title + "\"";
+    for (const BarButtonItem& right : rightBarButtonItems()) {
+        details += " right=\"" + right.title + "\"";
     }
     return details;
 }
@@ -257,8 +284,12 @@ void NavigationBar::describeOnScreen(ScreenDescription& screen) const {
             parts.push_back("[" + left->title + "]");
         }
         parts.push_back(title().empty() ? "(no title)" : title());
-        if (auto right = rightBarButtonItem(); right && !right->customView && !right->title.empty()) {
-            parts.push_back("[" + right->title + "]");
+        // Listed as they stand, left to right.
+        const std::vector<BarButtonItem> rights = rightBarButtonItems();
+        for (auto right = rights.rbegin(); right != rights.rend(); ++right) {
+            if (!right->customView && !right->title.empty()) {
+                parts.push_back("[" + right->title + "]");
+            }
         }
         screen.line(ScreenDescription::joined(parts, "  "));
     }

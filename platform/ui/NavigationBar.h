@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/NavigationBarAppearance.h"
@@ -52,6 +53,8 @@ public:
     std::shared_ptr<View> titleView() const;
     std::optional<BarButtonItem> leftBarButtonItem() const;
     std::optional<BarButtonItem> rightBarButtonItem() const;
+    // Every right item, the first at the right edge.
+    std::vector<BarButtonItem> rightBarButtonItems() const;
     bool showsBackItem() const;
     // The screen below's title, or "Back".
     std::string backItemTitle() const;
@@ -66,7 +69,10 @@ public:
     const std::shared_ptr<ImageView>& backgroundImageView() const { return background_; }
     const std::shared_ptr<Label>& titleLabel() const { return titleLabel_; }
     const std::shared_ptr<Button>& leftItemButton() const { return leftButton_; }
-    const std::shared_ptr<Button>& rightItemButton() const { return rightButton_; }
+    // The right-most item's button.
+    std::shared_ptr<Button> rightItemButton() const;
+    // The right items' buttons, in the items' order (nullptr for a custom view).
+    const std::vector<std::shared_ptr<Button>>& rightItemButtons() const { return rightButtons_; }
     // Whether the view is one of those the bar makes to show its texts and items (not a screen's
     // custom view).
     bool isOwnView(const View& view) const;
@@ -94,7 +100,7 @@ private:
     std::shared_ptr<ImageView> background_;
     std::shared_ptr<Label> titleLabel_;
     std::shared_ptr<Button> leftButton_;
-    std::shared_ptr<Button> rightButton_;
+    std::vector<std::shared_ptr<Button>> rightButtons_;
 };
 
 }  // namespace platform

@@ -19,8 +19,23 @@ void NavigationItem::setLeftBarButtonItem(std::optional<BarButtonItem> item) {
     changed();
 }
 
+std::optional<BarButtonItem> NavigationItem::rightBarButtonItem() const {
+    if (rightItems_.empty()) {
+        return std::nullopt;
+    }
+    return rightItems_.front();
+}
+
 void NavigationItem::setRightBarButtonItem(std::optional<BarButtonItem> item) {
-    rightItem_ = std::move(item);
+    rightItems_.clear();
+    if (item) {
+        rightItems_.push_back(std::move(*item));
+    }
+    changed();
+}
+
+void NavigationItem::setRightBarButtonItems(std::vector<BarButtonItem> items) {
+    rightItems_ = std::move(items);
     changed();
 }
 

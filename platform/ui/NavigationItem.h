@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/ui/BarButtonItem.h"
 
@@ -22,8 +23,13 @@ public:
     void setTitleView(std::shared_ptr<View> view);
     const std::optional<BarButtonItem>& leftBarButtonItem() const { return leftItem_; }
     void setLeftBarButtonItem(std::optional<BarButtonItem> item);
-    const std::optional<BarButtonItem>& rightBarButtonItem() const { return rightItem_; }
+    // The right-most item; none without right items.
+    std::optional<BarButtonItem> rightBarButtonItem() const;
+    // Makes the item the only right item (none: no right items).
     void setRightBarButtonItem(std::optional<BarButtonItem> item);
+    // The right items, the first at the bar's right edge and each next one to the left of it.
+    const std::vector<BarButtonItem>& rightBarButtonItems() const { return rightItems_; }
+    void setRightBarButtonItems(std::vector<BarButtonItem> items);
     bool hidesBackButton() const { return hidesBackButton_; }
     void setHidesBackButton(bool hides);
 
@@ -37,7 +43,7 @@ private:
     std::string title_;
     std::shared_ptr<View> titleView_;
     std::optional<BarButtonItem> leftItem_;
-    std::optional<BarButtonItem> rightItem_;
+    std::vector<BarButtonItem> rightItems_;
     bool hidesBackButton_ = false;
     std::function<void()> observer_;
 };

@@ -7,6 +7,7 @@
 #include "platform/ui/GestureDriver.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/PanGestureRecognizer.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/SwipeBackNavigationController.h"
 #include "platform/ui/TextInput.h"
@@ -29,10 +30,32 @@ bool ScreenActions::tap(View& view) {
     if (!isOnScreen(view)) {
         return false;
     }
+    return tapAtWindowPoint(view, centreInWindow(view));
+}
+
+bool ScreenActions::tapAt(View& view, Point pointInView) {
+    if (!window_) {
+        return fail("no window");
+    }
+    window_->layoutIfNeeded();
+    if (!isOnScreen(view)) {
+        return false;
+    }
+    if (!view.bounds().contains(pointInView)) {
+        return fail(describePoint(pointInView) + " lies outside " + view.className());
+    }
+    const Point point = view.convertPointToView(pointInView, nullptr);
+    View* hit = window_->hitTest(point);
+    if (hit == nullptr || (hit != &view && !hit->isDescendantOf(view) && !view.isDescendantOf(*hit))) {
+        return fail(view.className() + " is covered at " + describePoint(pointInView));
+    }
+    return tapAtWindowPoint(view, point);
+}
+
+bool ScreenActions::tapAtWindowPoint(View& view, Point centre) {
     // Held for the whole tap: an action may take the view off screen.
     std::shared_ptr<View> keepView = view.shared_from_this();
     std::shared_ptr<View> keepWindow = window_;
-    const Point centre = centreInWindow(view);
     const GestureDriver::TapOutcome outcome = GestureDriver::simulateTap(*window_, centre);
     if (outcome.hitView == nullptr) {
         return fail("nothing in the window takes touches at " + describePoint(centre));
@@ -186,6 +209,47 @@ bool ScreenActions::drag(View& view, Point translation, Point velocity, int step
     }
     clearError();
     return true;
+}
+
+bool ScreenActions::dragAlong(View& view, const std::vector<Point>& pointsInView) {
+    if (pointsInView.size() < 2) {
+        return fail("a drag needs two points at least");
+    }
+    if (!window_) {
+        return fail("no window");
+    }
+    window_->layoutIfNeeded();
+    if (!isOnScreen(view)) {
+        return false;
+    }
+    const Point first = pointsInView.front();
+    View* hit = window_->hitTest(view.convertPointToView(first, nullptr));
+    if (hit == nullptr || (hit != &view && !hit->isDescendantOf(view) && !view.isDescendantOf(*hit))) {
+        return fail(view.className() + " takes no touches at " + describePoint(first));
+    }
+    std::shared_ptr<View> keepView = view.shared_from_this();
+    for (View* v = hit; v != nullptr; v = v->superview()) {
+        for (const auto& recognizer : v->gestureRecognizers()) {
+            auto pan = std::dynamic_pointer_cast<PanGestureRecognizer>(recognizer);
+            if (!pan || !pan->isEnabled()) {
+                continue;
+            }
+            std::vector<Point> translations;
+            for (std::size_t i = 1; i < pointsInView.size(); ++i) {
+                translations.push_back(Point{pointsInView[i].x - first.x, pointsInView[i].y - first.y});
+            }
+            const Point start = view.convertPointToView(first, v);
+            const bool began = GestureDriver::pan(*pan, translations, Point{}, start);
+            runUntilIdle();
+            if (!began) {
+                return fail("the drag on " + v->className() + " did not begin");
+            }
+            clearError();
+            return true;
+        }
+    }
+    const Point last = pointsInView.back();
+    return drag(view, Point{last.x - first.x, last.y - first.y});
 }
 
 }  // namespace platform

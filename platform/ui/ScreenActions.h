@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/ui/Geometry.h"
 #include "platform/ui/ScreenLookup.h"
@@ -31,6 +32,9 @@ public:
     // input also becomes first responder), a table cell has its table select its row. False when the view is
     // not on screen, or nothing took the tap (a disabled control, nothing that responds to taps).
     bool tap(View& view);
+    // The same at a point in the view's own coordinates (it must lie inside the view), so that a
+    // recogniser that reads where the touch is gets that place.
+    bool tapAt(View& view, Point pointInView);
     bool tapText(std::string_view text, Match match = Match::Exact);
 
     // Makes the input first responder and types the text one keystroke at a time. False for a
@@ -49,9 +53,17 @@ public:
     // False for a view that does not scroll.
     bool drag(ScrollView& scrollView, Point translation, Point velocity = {}, int steps = 5);
     bool drag(View& view, Point translation, Point velocity = {}, int steps = 5);
+    // A finger put down at the first point (in the view's coordinates) and moved through the
+    // others, then lifted: the drag recogniser of the view touched there (or of its nearest
+    // superview that has one) gets the drag; a view without one that scrolls is dragged by the
+    // distance from the first point to the last. Needs two points at least.
+    bool dragAlong(View& view, const std::vector<Point>& pointsInView);
 
     // Runs the main loop until nothing is ready.
     static void runUntilIdle();
+
+private:
+    bool tapAtWindowPoint(View& view, Point pointInWindow);
 };
 
 }  // namespace platform

@@ -88,6 +88,12 @@ public:
 
     // The actions of platform::ScreenActions.
     bool tap(platform::View& view) { return actions_.tap(view); }
+    bool tapAt(platform::View& view, platform::Point pointInView) {
+        return actions_.tapAt(view, pointInView);
+    }
+    bool dragAlong(platform::View& view, const std::vector<platform::Point>& pointsInView) {
+        return actions_.dragAlong(view, pointsInView);
+    }
     bool tapText(std::string_view text, Match match = Match::Exact) { return actions_.tapText(text, match); }
     bool type(platform::TextInput& input, std::string_view text) { return actions_.type(input, text); }
     bool pressReturn() { return actions_.pressReturn(); }

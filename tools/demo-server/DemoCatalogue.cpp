@@ -311,8 +311,20 @@ DemoCatalogue DemoCatalogue::fromJson(const nlohmann::json& root) {
             if (!element.is_object()) {
                 bad(where, "not an object");
             }
-            catalogue.sampleAccounts_.push_back(
-                {textField(element, "PHONE", where), textField(element, "PASSWORD", where)});
+            SampleAccount sample{textField(element, "PHONE", where), textField(element, "PASSWORD", where),
+                                 texts(element, "FAVOURITE_ARTICLES", where),
+                                 texts(element, "FAVOURITE_APPS", where)};
+            for (const std::string& id : sample.favouriteArticles) {
+                if (catalogue.article(id) == nullptr) {
+                    bad(where, "\"FAVOURITE_ARTICLES\" names no article \"" + id + "\"");
+                }
+            }
+            for (const std::string& id : sample.favouriteApps) {
+                if (catalogue.app(id) == nullptr) {
+                    bad(where, "\"FAVOURITE_APPS\" names no app \"" + id + "\"");
+                }
+            }
+            catalogue.sampleAccounts_.push_back(std::move(sample));
         }
     }
 

@@ -103,6 +103,9 @@ struct FeedbackAnswer {
 struct SampleAccount {
     std::string phone;
     std::string password;
+    // Ids of the articles and apps the account keeps as favourites when it is made.
+    std::vector<std::string> favouriteArticles;
+    std::vector<std::string> favouriteApps;
 };
 
 struct FeedbackScript {

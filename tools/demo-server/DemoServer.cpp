@@ -86,7 +86,13 @@ struct DemoServer::Impl {
           server(options.http) {
         for (const SampleAccount& sample : catalogue.sampleAccounts()) {
             if (!accounts.userByPhone(sample.phone)) {
-                accounts.createUser(sample.phone, sample.password);
+                const std::int64_t user = accounts.createUser(sample.phone, sample.password);
+                for (const std::string& id : sample.favouriteArticles) {
+                    activity.setFavouriteArticle(user, id, true);
+                }
+                for (const std::string& id : sample.favouriteApps) {
+                    activity.setFavouriteApp(user, id, true);
+                }
             }
         }
     }

@@ -25,8 +25,11 @@ std::vector<Layer> ClientLayers::all() {
           "src/UI/News/NewDetailViewController.h"}},
         // The article screen presents the login screen at its gate.
         {"src/UI/News/", {"platform/", "src/Core/", "src/App/Base/", "src/UI/User/LoginViewController.h"}},
-        // The Apps tab's banners open the article screen.
-        {"src/UI/App/", {"platform/", "src/Core/", "src/App/Base/", "src/UI/News/NewDetailViewController.h"}},
+        // The Apps tab's banners open the article screen; the app screen presents the login screen
+        // at its gate.
+        {"src/UI/App/",
+         {"platform/", "src/Core/", "src/App/Base/", "src/UI/News/NewDetailViewController.h",
+          "src/UI/User/LoginViewController.h"}},
     };
 }
 

@@ -12,6 +12,8 @@
 #include "src/UI/User/AdministrateViewController.h"
 #include "src/UI/User/LoginViewController.h"
 #include "src/UI/User/MessageDetailViewController.h"
+#include "src/UI/User/UserFeedBackViewController.h"
+#include "src/UI/User/UserMessageViewController.h"
 #include "tools/marlevo/ScreenCatalogue.h"
 
 namespace marlevo::console {
@@ -58,6 +60,8 @@ ScreenCatalogue ScreenCatalogue::appScreens() {
     catalogue.add("NewDetailViewController", article);
     catalogue.add("AdDetailViewController", adPage);
     catalogue.add("LoginViewController", screen<LoginViewController>());
+    catalogue.add("UserFeedBackViewController", screen<UserFeedBackViewController>());
+    catalogue.add("UserMessageViewController", screen<UserMessageViewController>());
     return catalogue;
 }
 

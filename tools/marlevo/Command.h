@@ -43,6 +43,8 @@ struct Command {
         Delete,
         Opened,
         Erase,
+        Pick,
+        Hold,
     };
     enum class Direction { Left, Right, Back, Up, Down, End };
 
@@ -50,12 +52,13 @@ struct Command {
     // tap: what to tap; type: the field.
     Target target;
     // type: the text; alert: the button; tab: the title (when no index); open: the class name;
-    // snap: the file; expect: the text; share: the result (success, failure or cancel).
+    // snap: the file; expect: the text; share: the result (success, failure or cancel); pick: the
+    // picture's file, or "cancel".
     std::string text;
     // open: what the screen is opened with ("" when nothing).
     std::string argument;
-    // row, delete, "tap TEXT in row S N" and "row N TEXT": the section and row; tab: the index;
-    // link: the link's number; erase: how many characters.
+    // row, hold, delete, "tap TEXT in row S N" and "row N TEXT": the section and row; tab: the
+    // index; link: the link's number; erase: how many characters.
     int section = 0;
     int row = 0;
     // tap (also "row N TEXT"): only inside the cell of that row.

@@ -32,6 +32,10 @@ constexpr std::array kCommands{
     Syntax{"opened", Kind::Opened, "opened", "list the URLs the app asked the system to open"},
     Syntax{"row", Kind::Row, "row N | row SECTION N", "tap row N (of section SECTION) of the list on screen"},
     Syntax{"row", Kind::Row, "row N TEXT", "tap what shows the text (or the image of that name) in row N"},
+    Syntax{"hold", Kind::Hold, "hold row N | hold row SECTION N",
+           "press and hold row N (of section SECTION) of the list on screen"},
+    Syntax{"pick", Kind::Pick, "pick FILE.png | pick cancel",
+           "pick a picture in the photo picker on screen, or cancel it"},
     Syntax{"type", Kind::Type, "type FIELD TEXT",
            "type into the field showing FIELD (its placeholder or text) or #TAG"},
     Syntax{"return", Kind::Return, "return", "press the return key of the field being edited"},
@@ -320,6 +324,11 @@ CommandParser::Result parseArguments(const Syntax& syntax, std::string_view argu
             command.row = *b;
             return in.done(command);
         }
+        case Kind::Hold:
+            if (auto word = in.word(); !word || *word != "row") {
+                return in.fail("hold what? (hold row N)");
+            }
+            [[fallthrough]];
         case Kind::Row: {
             auto first = in.word();
             if (!first) {
@@ -328,7 +337,7 @@ CommandParser::Result parseArguments(const Syntax& syntax, std::string_view argu
             auto a = toInt(*first);
             auto second = in.word();
             auto b = second ? toInt(*second) : std::optional<int>(0);
-            if (second && !b && a && *a >= 0) {
+            if (syntax.kind == Kind::Row && second && !b && a && *a >= 0) {
                 // "row N TEXT": what shows the text inside row N (of the first section).
                 auto more = in.rest();
                 command.kind = Kind::Tap;
@@ -469,6 +478,17 @@ CommandParser::Result parseArguments(const Syntax& syntax, std::string_view argu
                 return in.fail(word ? "links are numbered from 1" : in.whyMissing("which link?"));
             }
             command.index = number;
+            return in.done(command);
+        }
+        case Kind::Pick: {
+            auto text = in.rest();
+            if (!text || text->empty()) {
+                return in.fail(in.whyMissing("pick which picture?"));
+            }
+            if (*text != "cancel" && !endsWithPng(*text)) {
+                return in.fail("pick a PNG file (its name ends in .png) or \"cancel\"");
+            }
+            command.text = *text;
             return in.done(command);
         }
         case Kind::Share: {

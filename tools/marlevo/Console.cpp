@@ -16,6 +16,7 @@
 #include "platform/ui/Window.h"
 #include "tools/marlevo/CommandParser.h"
 #include "tools/marlevo/CommandSupport.h"
+#include "tools/marlevo/PhotoCommands.h"
 #include "tools/marlevo/ScreenText.h"
 #include "tools/marlevo/ShareCommands.h"
 #include "tools/marlevo/WebPageCommands.h"
@@ -156,6 +157,12 @@ Console::Outcome Console::execute(const Command& command) {
             break;
         case Kind::Share:
             outcome = ShareCommands::share(command);
+            break;
+        case Kind::Pick:
+            outcome = PhotoCommands::pick(command);
+            break;
+        case Kind::Hold:
+            outcome = screenCommands_.hold(command);
             break;
     }
     settle();

@@ -4,7 +4,11 @@
 #include <functional>
 #include <vector>
 
+#include "platform/foundation/AppEnvironment.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/GestureDriver.h"
+#include "platform/ui/LongPressGestureRecognizer.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ScreenActions.h"
@@ -26,6 +30,8 @@ using Match = platform::ScreenLookup::Match;
 constexpr double kDragFraction = 0.6;
 // A sideways swipe is released at this speed (points a second), so a paged view turns the page.
 constexpr double kSwipeSpeed = 600;
+// How much longer than its minimum duration "hold" keeps the finger down.
+constexpr double kHoldMargin = 0.1;
 
 // The view, shared; nullptr for none (or when nothing shares it).
 std::shared_ptr<View> shared(View* view) {
@@ -209,6 +215,48 @@ CommandOutcome ScreenCommands::tapInRow(const Command& command) {
     return failed(candidates.empty() ? "row " + std::to_string(command.section) + " " +
                                            std::to_string(command.row) + " shows no " + quoted(text)
                                      : firstFailure);
+}
+
+CommandOutcome ScreenCommands::hold(const Command& command) {
+    std::string why;
+    auto cell = rowCell(platform::IndexPath{command.section, command.row}, why);
+    if (!cell) {
+        return failed(why);
+    }
+    platform::LongPressGestureRecognizer* press = nullptr;
+    std::function<void(View&)> find = [&](View& view) {
+        for (const auto& recognizer : view.gestureRecognizers()) {
+            auto* candidate = dynamic_cast<platform::LongPressGestureRecognizer*>(recognizer.get());
+            if (press == nullptr && candidate != nullptr && candidate->isEnabled()) {
+                press = candidate;
+            }
+        }
+        for (const auto& subview : view.subviews()) {
+            if (press == nullptr && !subview->isHidden()) {
+                find(*subview);
+            }
+        }
+    };
+    find(*cell);
+    if (press == nullptr || press->view() == nullptr) {
+        return failed("nothing in row " + std::to_string(command.row) + " takes a long press");
+    }
+    const double hold = press->minimumPressDuration() + kHoldMargin;
+    platform::RunLoop& loop = platform::AppEnvironment::current().mainLoop();
+    bool began = false;
+    if (loop.clock().isManual()) {
+        began = platform::GestureDriver::longPress(*press, hold);
+    } else {
+        const platform::Rect bounds = press->view()->bounds();
+        const platform::Point middle =
+            press->view()->convertPointToView(platform::Point(bounds.midX(), bounds.midY()), nullptr);
+        press->touchesBegan(middle);
+        loop.runUntil([&] { return press->state() == platform::GestureState::Began; }, hold);
+        began = press->state() == platform::GestureState::Began;
+        press->touchesEnded(middle);
+    }
+    ScreenActions::runUntilIdle();
+    return began ? ok() : failed("the long press was not recognised");
 }
 
 CommandOutcome ScreenCommands::deleteRow(const Command& command) {

@@ -25,6 +25,9 @@ public:
     CommandOutcome tapRow(const Command& command);
     // "delete S N": a swipe-delete of the row of the front-most list that has it.
     CommandOutcome deleteRow(const Command& command);
+    // "hold row S N": a finger held on the row (on what in it takes a long press) until the press
+    // is recognised, then lifted.
+    CommandOutcome hold(const Command& command);
     CommandOutcome type(const Command& command);
     CommandOutcome back();
     CommandOutcome swipe(const Command& command);

@@ -59,6 +59,11 @@ bool PushMessage::isRead(const Value& message) {
     return mark != nullptr && *mark == kMsgRead;
 }
 
+bool PushMessage::isUnread(const Value& message) {
+    const std::string* mark = message[kMsgIsReadKey].asString();
+    return mark != nullptr && *mark == kMsgUnread;
+}
+
 void PushMessage::setRead(Value& message, bool read) {
     message.set(kMsgIsReadKey, read ? kMsgRead : kMsgUnread);
 }

@@ -24,6 +24,8 @@ public:
 
     // "MSG_ISREAD_KEY" is "Y".
     static bool isRead(const platform::Value& message);
+    // "MSG_ISREAD_KEY" is "N" (a message with neither mark is neither read nor unread).
+    static bool isUnread(const platform::Value& message);
     // Sets "MSG_ISREAD_KEY" to "Y" or "N".
     static void setRead(platform::Value& message, bool read);
 };

@@ -1,28 +1,279 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
+#include "platform/foundation/ScopedTimer.h"
+#include "platform/foundation/Value.h"
+#include "platform/services/ShareTypes.h"
+#include "platform/ui/GestureRecognizerDelegate.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TextView.h"
 #include "src/App/Base/BaseViewController.h"
+
+namespace platform {
+class Button;
+class GradientProgressBar;
+class ImageView;
+class Label;
+class ScrollView;
+class SharePanel;
+class SharePanelButton;
+class TapGestureRecognizer;
+}  // namespace platform
 
 namespace marlevo {
 
+class AppCommentTableViewCell;
+class AppDetailInfoView;
 class AppListDATAS;
+class AppStarsView;
+class CommentListDATAS;
+class RatingBar;
 
-// The screen of one application listed on the platform, opened by pushing it with the
-// application's record. For now it shows its title and a back button.
-class AppDetailViewController : public BaseViewController {
+// The screen of one application listed on the platform. Under the navigation bar (title "详情",
+// back, search and share) a table whose header (logo, name, stars, downloads, source) scrolls
+// away under the pinned page bar "详情" / "评价"; its one row holds both pages side by side: the
+// detail page (screenshots, then type, version, update time and description) and the ratings
+// page (the rating statistics, then the latest comments). The footer button reads "下载" on the
+// detail page and "我来评价" on the ratings page.
+//
+// The opener gives it the application's record and pushes it. Every time it comes on screen it
+// asks for the detail ("KVR3102"), the statistics ("KVR3106") and the first 20 comments
+// ("KVR3103"), and applies each reply as it comes. "下载" hands the download address (the record's,
+// else the detail reply's "URL") to the system when it is an http, https, itms-services or
+// itms-apps address and counts the download. The favourite, sharing (to Sina Weibo through the
+// edit view, WeChat friends and moments and QQ friends) and the comment entry wait for the detail
+// reply; the favourite and the comment entry need a login.
+class AppDetailViewController : public BaseViewController,
+                                public platform::TableViewDataSource,
+                                public platform::TableViewDelegate,
+                                public platform::TextViewDelegate,
+                                public platform::GestureRecognizerDelegate,
+                                public platform::ShareViewDelegate {
 public:
     static constexpr char kTitle[] = "详情";
+    static constexpr char kPageViewName[] = "应用详情";
+    static constexpr double kPageWidth = 320;
+
+    AppDetailViewController();
+    ~AppDetailViewController() override;
 
     // The record given by the opener; set before the screen is pushed.
     const std::shared_ptr<AppListDATAS>& appListData() const { return appListData_; }
     void setAppListData(std::shared_ptr<AppListDATAS> appListData) { appListData_ = std::move(appListData); }
 
+    // 0 the detail page, 1 the ratings page.
+    std::int64_t currentTablePage() const { return currentTablePage_; }
+    void setCurrentTablePage(std::int64_t page);
+
+    // The views, once the view has loaded (the pages once the root row has been shown).
+    const std::shared_ptr<platform::TableView>& rootTableView() const { return rootTableView_; }
+    const std::shared_ptr<platform::ScrollView>& rootScrollView() const { return rootScrollView_; }
+    const std::shared_ptr<platform::TableView>& detailTableView() const { return detailTableView_; }
+    const std::shared_ptr<platform::ScrollView>& detailScrollView() const { return detailScrollView_; }
+    const std::shared_ptr<AppDetailInfoView>& detailInfoView() const { return detailInfoView_; }
+    const std::shared_ptr<platform::View>& headView() const { return headView_; }
+    const std::shared_ptr<platform::ImageView>& headIconImgView() const { return headIconImgView_; }
+    const std::shared_ptr<AppStarsView>& headStarView() const { return headStarView_; }
+    const std::shared_ptr<platform::Label>& headTitleLabel() const { return headTitleLabel_; }
+    const std::shared_ptr<platform::Label>& headDownNumLabel() const { return headDownNumLabel_; }
+    const std::shared_ptr<platform::Label>& headCompanyLabel() const { return headCompanyLabel_; }
+    const std::shared_ptr<platform::View>& sectionHeaderView() const { return sectionHeaderView_; }
+    const std::shared_ptr<platform::Button>& detailSegmentBtn() const { return detailSegmentBtn_; }
+    const std::shared_ptr<platform::Button>& appraiseSegmentBtn() const { return appraiseSegmentBtn_; }
+    const std::shared_ptr<platform::ImageView>& selectedLineImgView() const { return selectedLineImgView_; }
+    const std::shared_ptr<platform::View>& footView() const { return footView_; }
+    const std::shared_ptr<platform::Button>& footBtn() const { return footBtn_; }
+    const std::shared_ptr<platform::SharePanel>& activityView() const { return activityView_; }
+    const std::shared_ptr<platform::SharePanelButton>& shouCangBtn() const { return shouCangBtn_; }
+
+    // The ratings page, its statistics and the comment entry.
+    const std::shared_ptr<platform::TableView>& appraiseTableView() const { return appraiseTableView_; }
+    const std::shared_ptr<platform::View>& appraiseTableHeadView() const { return appraiseTableHeadView_; }
+    const std::shared_ptr<platform::Label>& lbTongjiFen() const { return lbTongjiFen_; }
+    const std::shared_ptr<platform::Label>& lbTongjiPeople() const { return lbTongjiPeople_; }
+    const std::shared_ptr<AppStarsView>& tongJiStarView() const { return tongJiStarView_; }
+    // The grade bars and their percentages, from 力荐 ("SCORE5") down to 很差 ("SCORE1").
+    const std::vector<std::shared_ptr<platform::GradientProgressBar>>& gradeBars() const {
+        return gradeBars_;
+    }
+    const std::vector<std::shared_ptr<platform::Label>>& gradeLabels() const { return gradeLabels_; }
+    const std::vector<std::shared_ptr<CommentListDATAS>>& commentListData() const { return commentListData_; }
+    const std::shared_ptr<platform::View>& commentView() const { return commentView_; }
+    const std::shared_ptr<RatingBar>& starBar() const { return starBar_; }
+    const std::shared_ptr<platform::TextView>& commentTextView() const { return commentTextView_; }
+
+    // What the detail reply gave.
+    const std::vector<std::string>& scrollImgArr() const { return scrollImgArr_; }
+    const std::string& shouCangStatus() const { return shouCangStatus_; }
+    const std::string& appName() const { return appName_; }
+    const std::string& twoDimensionCodeUrl() const { return twoDimensionCodeUrl_; }
+    const std::string& appId() const { return appId_; }
+
+    // The share link: the base URL, "appShareAction?id=" and the application's id from the detail
+    // reply, percent-encoded; none before the first detail reply.
+    std::optional<std::string> shareLink() const;
+    // The address "下载" opens: the record's, else the detail reply's; none when neither has one.
+    std::optional<std::string> downloadAddress() const;
+
+    // Requests.
+    void requestAppDetailInfo();
+    void requestAppOtherData();
+    void requestAppCommentList();
+    void requestShouCang(bool add);
+    void requestDownloadData();
+    void requestSendComment();
+
+    // Actions.
+    void backBtnAction(platform::Button& sender) override;
+    // Tag 0 opens the search screen, tag 1 the share panel.
+    void moreBtnAction(platform::Button& sender);
+    void footBtnAction();
+    void detailBtnAction();
+    void appraiseBtnAction();
+    void quXiaoBtnAction();
+    void tiJiaoBtnAction();
+    void cancelKeyBoard();
+    // Whether the user is logged in; when not, the login screen comes up (modally, in its own
+    // navigation controller) and the action that asked does not go on.
+    bool isLogin();
+    static bool isShouCang(const std::string& status);
+    void changeShouCangBtnStateWith(bool favourite);
+    void resetRootScrollViewFrame();
+
+    // The tables.
+    int numberOfRowsInSection(platform::TableView& tableView, int section) override;
+    std::shared_ptr<platform::TableViewCell> cellForRowAtIndexPath(platform::TableView& tableView,
+                                                                   platform::IndexPath indexPath) override;
+    std::optional<double> heightForRowAtIndexPath(platform::TableView& tableView,
+                                                  platform::IndexPath indexPath) override;
+    std::optional<double> heightForHeaderInSection(platform::TableView& tableView, int section) override;
+    std::shared_ptr<platform::View> viewForHeaderInSection(platform::TableView& tableView,
+                                                           int section) override;
+    void didSelectRowAtIndexPath(platform::TableView& tableView, platform::IndexPath indexPath) override;
+    void scrollViewDidEndDecelerating(platform::ScrollView& scrollView) override;
+
+    // The root table's tap begins only while the comment is being written.
+    std::optional<bool> gestureRecognizerShouldBegin(platform::GestureRecognizer& recognizer) override;
+
+    // The share edit view: its items become "取消" and "发布", its title a grey bold label.
+    void shareViewWillDisplay(platform::ViewController& controller, platform::ShareTarget target) override;
+
 protected:
     void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void viewDidAppear(bool animated) override;
+    void viewDidDisappear(bool animated) override;
 
 private:
+    // Building.
+    void optionNavItem();
+    void optionMoreBtns();
+    void optionHeadView();
+    void optionRootTableView();
+    void optionFootView();
+    void optionCommentView();
+    void optionRootScrollView();
+    void optionDetailTableView();
+    void optionAppraiseTableView();
+    void optionAppraiseTableHeadView();
+    void optionDetailInfoView();
+    void optionDetailScrollViewWithImgs(const std::vector<std::string>& images);
+    std::shared_ptr<platform::View> optionRootTableSectionHeadView();
+    void changeSelectState();
+
+    // Replies.
+    void applyDetail(const platform::Value& reply);
+    void optionHeadViewWithIcon(const platform::Value& reply);
+    void optionDetailInfoViewWithType(const platform::Value& reply);
+    void optionTongJiWithData(const platform::Value& reply);
+    void commentsReply(std::uint64_t generation, const std::optional<platform::Value>& reply);
+    void postReply(const std::optional<platform::Value>& reply);
+    // Shows a refusal's "MSG" (else "请求失败"); true for a success. Any reply hides the HUD.
+    bool acceptAction(const std::optional<platform::Value>& reply);
+
+    // Keyboard and comment entry.
+    void registerForKeyboardNotifications();
+    void keyboardWasShown(const platform::Value& userInfo);
+    void keyboardWasHidden();
+    void moveCommentView(double y, double duration);
+
+    // Sharing.
+    platform::ShareContent shareContent() const;
+    platform::ShareAuthOptions authOptions(bool followAccount) const;
+    void shareDirectly(platform::ShareTarget target, bool followAccount, bool statusBarTips);
+    void shareToSinaWeibo();
+    void shareResult(const platform::ShareResult& result, bool throughEditView);
+
+    // The record's id; "" when there is none.
+    std::string objectId() const;
+    double navigationBarHeight() const;
+    void showText(const std::string& text);
+    platform::TableView* currentPageTable() const;
+
     std::shared_ptr<AppListDATAS> appListData_;
+    std::int64_t currentTablePage_ = 0;
+    std::shared_ptr<platform::TableView> rootTableView_;
+    std::shared_ptr<platform::ScrollView> rootScrollView_;
+    std::shared_ptr<platform::TableView> detailTableView_;
+    std::shared_ptr<platform::ScrollView> detailScrollView_;
+    std::shared_ptr<AppDetailInfoView> detailInfoView_;
+    std::shared_ptr<platform::View> headView_;
+    std::shared_ptr<platform::ImageView> headIconImgView_;
+    std::shared_ptr<AppStarsView> headStarView_;
+    std::shared_ptr<platform::Label> headTitleLabel_;
+    std::shared_ptr<platform::Label> headDownNumLabel_;
+    std::shared_ptr<platform::Label> headCompanyLabel_;
+    std::shared_ptr<platform::View> sectionHeaderView_;
+    std::shared_ptr<platform::Button> detailSegmentBtn_;
+    std::shared_ptr<platform::Button> appraiseSegmentBtn_;
+    std::shared_ptr<platform::ImageView> selectedLineImgView_;
+    std::shared_ptr<platform::View> footView_;
+    std::shared_ptr<platform::Button> footBtn_;
+    std::shared_ptr<platform::Button> searchBtn_;
+    std::shared_ptr<platform::Button> shareBtn_;
+    std::shared_ptr<platform::TapGestureRecognizer> rootTableTap_;
+
+    std::vector<std::string> scrollImgArr_;
+    std::string shouCangStatus_;
+    std::string appName_;
+    std::string twoDimensionCodeUrl_;
+    std::string appId_;
+    // The detail reply's "URL", for a record that has no address of its own.
+    std::string detailDownloadUrl_;
+    // Whether a detail reply has been applied: the share actions wait for it.
+    bool hasDetail_ = false;
+    // The base URL and "appShareAction?id=", read while the screen is built; none without a base.
+    std::optional<std::string> shareLinkBase_;
+
+    std::shared_ptr<platform::SharePanel> activityView_;
+    std::shared_ptr<platform::SharePanelButton> shouCangBtn_;
+    std::shared_ptr<platform::SharePanelButton> qqFriends_;
+    std::shared_ptr<platform::SharePanelButton> wxWeibo_;
+    std::shared_ptr<platform::SharePanelButton> wxFriends_;
+    std::shared_ptr<platform::SharePanelButton> sinaWeibo_;
+
+    std::shared_ptr<platform::TableView> appraiseTableView_;
+    std::shared_ptr<platform::View> appraiseTableHeadView_;
+    std::shared_ptr<platform::Label> lbTongjiFen_;
+    std::shared_ptr<platform::Label> lbTongjiPeople_;
+    std::shared_ptr<AppStarsView> tongJiStarView_;
+    std::vector<std::shared_ptr<platform::GradientProgressBar>> gradeBars_;
+    std::vector<std::shared_ptr<platform::Label>> gradeLabels_;
+    std::vector<std::shared_ptr<CommentListDATAS>> commentListData_;
+    // Counts the comment requests: a reply to one that a later one has overtaken is dropped.
+    std::uint64_t commentsGeneration_ = 0;
+    std::shared_ptr<platform::View> commentView_;
+    std::shared_ptr<RatingBar> starBar_;
+    std::shared_ptr<platform::TextView> commentTextView_;
+
+    // The refits 0.3 s after a detail reply and after a comments reply.
+    platform::ScopedTimer detailRefit_;
+    platform::ScopedTimer commentsRefit_;
 };
 
 }  // namespace marlevo

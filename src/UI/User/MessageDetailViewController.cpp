@@ -112,7 +112,8 @@ void MessageDetailViewController::markRead() {
     PushMessage::setRead(*msgDic_, true);
     ManagerGlobeUntil& state = ManagerGlobeUntil::sharedManager();
     std::vector<ManagerGlobeUntil::Message>& stored = state.notifactionMsgListArr();
-    // The entry itself when the list holds it, else the first with the same id.
+    // The entry itself when the list holds it, else the first with the same id, which is marked
+    // where it stands: no stored message is replaced, so none is lost or stored twice.
     auto entry = std::find(stored.begin(), stored.end(), msgDic_);
     if (entry == stored.end()) {
         const std::optional<std::string> bid = PushMessage::bid(*msgDic_);
@@ -120,7 +121,7 @@ void MessageDetailViewController::markRead() {
             return bid && candidate && PushMessage::bid(*candidate) == bid;
         });
         if (entry != stored.end()) {
-            *entry = msgDic_;
+            PushMessage::setRead(**entry, true);
         }
     }
     if (entry != stored.end()) {

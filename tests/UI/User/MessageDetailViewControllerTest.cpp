@@ -140,11 +140,24 @@ TEST_F(MessageDetailTest, GoingBackMarksAnUnreadMessageReadInTheStoredList) {
     EXPECT_EQ(markOnDisk(0), "Y");
     EXPECT_EQ(markOnDisk(1), "N");
 
+    // A copy with a stored id marks the first stored entry of that id where it stands.
+    const Message twin = message("by-id", "N");
+    stored().push_back(twin);
     detail = present(byId);
     tapBack(*detail);
-    EXPECT_EQ(stored()[1], byId);
+    ASSERT_EQ(stored().size(), 3u);
+    EXPECT_EQ(stored()[1], storedCopy);
+    EXPECT_EQ(stored()[2], twin);
+    EXPECT_EQ((*storedCopy)["MSG_ISREAD_KEY"], Value("Y"));
+    EXPECT_EQ((*twin)["MSG_ISREAD_KEY"], Value("N"));
     EXPECT_EQ(markOnDisk(1), "Y");
-    EXPECT_EQ(stored().size(), 2u);
+    EXPECT_EQ(markOnDisk(2), "N");
+
+    // No entry of that id: the list stays as it is.
+    detail = present(message("elsewhere", "N"));
+    tapBack(*detail);
+    EXPECT_EQ(stored().size(), 3u);
+    EXPECT_EQ(markOnDisk(2), "N");
 }
 
 TEST_F(MessageDetailTest, PushedFromTheListItPopsBack) {

@@ -276,3 +276,16 @@ TEST_F(ApplicationTest, KeepsTheWindowsMadeKey) {
     second.reset();
     EXPECT_EQ(application.windows(), (std::vector<std::shared_ptr<Window>>{first}));
 }
+
+TEST_F(ApplicationTest, TheUrlObserverHearsOfEachOpenAndEachRefusalOnce) {
+    std::vector<std::string> heard;
+    application.setURLObserver([&](const std::string& url, bool opened) {
+        heard.push_back((opened ? "opened " : "refused ") + url);
+    });
+    EXPECT_TRUE(application.canOpenURL("https://example.com/a"));
+    EXPECT_TRUE(application.openURL("https://example.com/a"));
+    EXPECT_FALSE(application.canOpenURL("ftp://example.com/b"));
+    EXPECT_FALSE(application.openURL("ftp://example.com/b"));
+    EXPECT_EQ(heard, (std::vector<std::string>{"opened https://example.com/a", "refused ftp://example.com/b",
+                                               "refused ftp://example.com/b"}));
+}

@@ -213,3 +213,33 @@ TEST_F(ImageViewTest, ButtonsTakeResourceImagesByName) {
     EXPECT_EQ(button->currentBackgroundImage()->capInsets(), (EdgeInsets{6, 6, 6, 6}));
     EXPECT_EQ(button->currentBackgroundImage()->size(), (Size{7, 5}));
 }
+
+TEST_F(ImageViewTest, AButtonBackgroundFromAUrlShowsOnceFetchedAndOnlyFromTheWeb) {
+    FixtureServer server;
+    FixtureFileOptions png;
+    png.mediaType = "image/png";
+    server.serveBytes("shot.png", testsupport::makePng(145, 280), png);
+    auto button = View::make<Button>(Rect(10, 10, 145, 280));
+    button->setBackgroundImage("plain", ControlStateNormal);
+
+    button->setBackgroundImageWithUrl(server.url("shot.png"));
+    // None until it has arrived: not the placeholder of another picture.
+    EXPECT_FALSE(button->currentBackgroundImage());
+    EXPECT_EQ(button->backgroundImageUrlForState(ControlStateNormal), server.url("shot.png"));
+    ASSERT_TRUE(runUntil([&] { return button->currentBackgroundImage().has_value(); }));
+    EXPECT_EQ(button->currentBackgroundImage()->url(), server.url("shot.png"));
+    EXPECT_EQ(button->currentBackgroundImage()->size(), (Size{145, 280}));
+
+    // Other schemes are never fetched; a later request wins over one still under way.
+    for (const std::string url : {"file:///etc/passwd", "ftp://example.com/a.png"}) {
+        button->setBackgroundImageWithUrl(url);
+        environment_.loop().runUntilIdle();
+        EXPECT_FALSE(button->currentBackgroundImage()) << url;
+    }
+    server.serveBytes("slow.png", testsupport::makePng(3, 3), png);
+    button->setBackgroundImageWithUrl(server.url("slow.png"));
+    button->setBackgroundImage("plain", ControlStateNormal);
+    ASSERT_TRUE(runUntil([&] { return server.requestCount("slow.png") == 1; }));
+    environment_.loop().runUntil([] { return false; }, 0.3);
+    EXPECT_EQ(button->currentBackgroundImage()->name(), "plain");
+}

@@ -16,6 +16,8 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Renderer.h"
+#include "platform/ui/ScreenDescription.h"
+#include "platform/ui/ScreenLookup.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 #include "tests/support/ScreenDriver.h"
@@ -286,4 +288,48 @@ TEST_F(NavigationBarTest, RenderedBarShowsItsImageAndTitleNotABlackBand) {
     // away from it.
     EXPECT_GT(picture.darkPixels(Rect(130, 25, 60, 34), 100), 20);
     EXPECT_EQ(picture.darkPixels(Rect(0, 0, 100, 64), 100), 0);
+}
+
+TEST_F(NavigationBarTest, SeveralRightItemsStandFromTheRightEdgeLeftwardsAndTakeTheirTaps) {
+    auto root = screen("详情");
+    auto navigation = shown(root);
+    const auto& bar = navigation->navigationBar();
+    std::vector<std::string> taps;
+    auto custom = View::make<Button>(Rect(0, 0, 44, 44));
+    custom->setTag(7);
+    custom->addTarget(
+        nullptr, [&](Control&) { taps.push_back("custom"); }, ControlEventTouchUpInside);
+    root->navigationItem().setRightBarButtonItems(
+        {BarButtonItem{"", "", custom, nullptr},
+         BarButtonItem{"Edit", "", nullptr, [&] { taps.push_back("edit"); }},
+         BarButtonItem{"Add", "", nullptr, [&] { taps.push_back("add"); }}});
+    window_->layoutIfNeeded();
+    ASSERT_EQ(bar->rightItemButtons().size(), 3u);
+    EXPECT_EQ(bar->rightItemButtons()[0], nullptr);
+    const Rect first = custom->frameInWindow();
+    const Rect second = bar->rightItemButtons()[1]->frameInWindow();
+    const Rect third = bar->rightItemButtons()[2]->frameInWindow();
+    EXPECT_EQ(first.maxX(), 320 - NavigationBar::kSideMargin);
+    EXPECT_EQ(second.maxX(), first.x());
+    EXPECT_EQ(third.maxX(), second.x());
+    // The title keeps clear of them.
+    EXPECT_LE(bar->titleLabel()->frameInWindow().maxX(), third.x());
+    EXPECT_EQ(root->navigationItem().rightBarButtonItem()->customView, custom);
+
+    testsupport::ScreenDriver driver(window_);
+    EXPECT_TRUE(driver.tapText("Add"));
+    EXPECT_TRUE(driver.tapText("Edit"));
+    EXPECT_TRUE(driver.tap(*custom));
+    EXPECT_EQ(taps, (std::vector<std::string>{"add", "edit", "custom"}));
+    // Listed left to right, as they stand.
+    ScreenLookup lookup(window_);
+    ScreenDescription text(lookup);
+    text.describeScreen(*window_);
+    EXPECT_NE(text.text().find("详情  [Add]  [Edit]"), std::string::npos) << text.text();
+
+    // One item again: the others go.
+    root->navigationItem().setRightBarButtonItem(BarButtonItem{"Done", "", nullptr, nullptr});
+    EXPECT_EQ(bar->rightItemButtons().size(), 1u);
+    EXPECT_EQ(custom->superview(), nullptr);
+    EXPECT_EQ(driver.findByText("Add"), nullptr);
 }

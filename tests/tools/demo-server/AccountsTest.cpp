@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -220,6 +221,33 @@ TEST_F(DemoAccountsTest, TheSampleAccountLogsInFromTheStartAndOnlyWithItsPasswor
     harness.registerDevice();
     EXPECT_FALSE(login(harness, "13700137000", "demo1234").empty());
     EXPECT_TRUE(login(harness, "13700137000", "demo12345").empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DemoAccountsTest, TheSampleAccountStartsWithFavouriteArticlesAndApps) {
+    DemoServerHarness harness(environment_);
+    harness.registerDevice();
+    const std::string token = login(harness, "13700137000", "demo1234");
+    ASSERT_FALSE(token.empty());
+    auto ids = [](const platform::Value& reply) {
+        std::vector<std::string> out;
+        if (const platform::Value::Array* items = reply["DATAS"].asArray()) {
+            for (const platform::Value& item : *items) {
+                out.push_back(item["ID"].stringValue());
+            }
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    const auto articles = harness.send(OperationId::KVR4116, {}, token);
+    ASSERT_TRUE(articles && stateOf(*articles) == 0);
+    EXPECT_EQ(ids(*articles), (std::vector<std::string>{"n1002", "n1003", "n1004"}));
+    const auto apps = harness.send(OperationId::KVR3111, {}, token);
+    ASSERT_TRUE(apps && stateOf(*apps) == 0);
+    EXPECT_EQ(ids(*apps), (std::vector<std::string>{"p2001", "p2003"}));
 }
 
 }  // namespace

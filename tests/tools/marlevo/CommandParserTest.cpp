@@ -53,6 +53,12 @@ Command inRow(std::string text, int section, int index) {
     return command;
 }
 
+Command holding(int section, int index) {
+    Command command = row(section, index);
+    command.kind = Kind::Hold;
+    return command;
+}
+
 Command deleting(int section, int index) {
     Command command = make(Kind::Delete);
     command.section = section;
@@ -117,6 +123,10 @@ TEST(CommandParserTest, ReadsEveryCommandWithItsArguments) {
         {"row 0 钢铁 冶金", inRow("钢铁 冶金", 0, 0)},
         {"erase", erasing(1)},
         {"erase 3", erasing(3)},
+        {"hold row 2", holding(0, 2)},
+        {"hold row 1 4", holding(1, 4)},
+        {"pick photo.png", withText(Kind::Pick, "photo.png")},
+        {"pick cancel", withText(Kind::Pick, "cancel")},
         {"type 手机号 13800000000", typing({"手机号", {}}, "13800000000")},
         {"type \"Phone number\" 138 0000", typing({"Phone number", {}}, "138 0000")},
         {"type #4 \"  spaced  \"", typing({"", 4}, "  spaced  ")},
@@ -171,6 +181,10 @@ TEST(CommandParserTest, RefusesBadLinesSayingWhy) {
         {"row 1 2 3", "unexpected \"3\""},
         {"erase 0", "a number from 1"},
         {"erase x", "a number from 1"},
+        {"hold 2", "hold row N"},
+        {"hold row", "which row?"},
+        {"pick", "pick which picture?"},
+        {"pick notes.txt", "ends in .png"},
         {"type", "type into which field?"},
         {"type Phone", "type what?"},
         {"type \"Phone\"x 1", "must stand apart"},
@@ -202,9 +216,9 @@ TEST(CommandParserTest, RefusesBadLinesSayingWhy) {
 
 TEST(CommandParserTest, HelpNamesEveryCommand) {
     const std::string help = CommandParser::help();
-    for (const char* name : {"tap",    "row",    "type", "return",  "back",   "swipe",  "scroll",
-                             "alert",  "tab",    "push", "network", "wait",   "open",   "snap",
-                             "expect", "screen", "help", "quit",    "delete", "opened", "erase"}) {
+    for (const char* name : {"tap",  "row",  "type",    "return", "back", "swipe", "scroll", "alert",
+                             "tab",  "push", "network", "wait",   "open", "snap",  "expect", "screen",
+                             "help", "quit", "delete",  "opened", "hold", "pick",  "erase"}) {
         EXPECT_NE(help.find(std::string("  ") + name), std::string::npos) << name;
         EXPECT_TRUE(CommandParser::parse(name).command ||
                     CommandParser::parse(name).error.find("unknown") == std::string::npos)

@@ -1,0 +1,75 @@
+#include "platform/ui/PhotoLibrary.h"
+
+#include <cstdio>
+#include <system_error>
+
+#include "platform/foundation/AppEnvironment.h"
+#include "platform/foundation/Files.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/net/ImageLoader.h"
+#include "platform/ui/Picture.h"
+
+namespace platform {
+
+PhotoLibrary& PhotoLibrary::shared() {
+    return AppEnvironment::current().singleton<PhotoLibrary>();
+}
+
+std::filesystem::path PhotoLibrary::folder() {
+    return AppEnvironment::current().home() / kFolderName;
+}
+
+void PhotoLibrary::saveImage(const Picture& picture, Completion completion) {
+    std::optional<std::string> error = write(picture);
+    if (error) {
+        Log::warning("PhotoLibrary: the image was not saved: " + *error);
+    }
+    AppEnvironment::current().mainLoop().post([completion = std::move(completion), error] {
+        if (completion) {
+            completion(error);
+        }
+    });
+}
+
+std::optional<std::string> PhotoLibrary::write(const Picture& picture) {
+    std::string bytes;
+    std::string suffix = ".png";
+    if (const auto& image = picture.image()) {
+        bytes.assign(image->bytes.begin(), image->bytes.end());
+        if (image->format == Image::Format::Jpeg) {
+            suffix = ".jpg";
+        }
+    } else if (!picture.path().empty()) {
+        std::optional<std::string> file = Files::read(picture.path());
+        if (!file) {
+            return "The image file could not be read.";
+        }
+        bytes = std::move(*file);
+    }
+    if (bytes.empty()) {
+        return "The image has no data.";
+    }
+    const std::filesystem::path album = folder();
+    std::error_code code;
+    std::filesystem::create_directories(album, code);
+    if (code || !std::filesystem::is_directory(album)) {
+        return "The photo album cannot be opened: " + (code ? code.message() : std::string("not a folder")) +
+               ".";
+    }
+    // The next number after the files already there, so nothing saved earlier is overwritten.
+    std::size_t number = saved_.size() + 1;
+    std::filesystem::path target;
+    do {
+        char name[32];
+        std::snprintf(name, sizeof name, "IMG_%04zu", number++);
+        target = album / (std::string(name) + suffix);
+    } while (std::filesystem::exists(target, code));
+    if (!Files::writeAtomically(target, bytes)) {
+        return "The photo album cannot be written.";
+    }
+    saved_.push_back(target);
+    return std::nullopt;
+}
+
+}  // namespace platform

@@ -1,0 +1,169 @@
+// The ratings page: the statistics block and the comment rows.
+
+#include <gtest/gtest.h>
+
+#include "platform/foundation/RunLoop.h"
+#include "platform/ui/GradientProgressBar.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "src/Core/Model/CommentListDATAS.h"
+#include "src/UI/App/AppCommentTableViewCell.h"
+#include "src/UI/App/AppStarsView.h"
+#include "tests/UI/App/AppDetailTestSupport.h"
+
+namespace marlevo {
+namespace {
+
+using platform::Value;
+
+class AppDetailRatingsTest : public AppDetailTest {
+protected:
+    std::shared_ptr<AppDetailViewController> openRatings() {
+        auto screen = open(record(Value::dictionary({{"ID", "p1"}})));
+        EXPECT_TRUE(driver_->tapText("评价"));
+        // The pages slide over.
+        environment_.advance(1);
+        return screen;
+    }
+    static std::vector<std::string> percentTexts(const AppDetailViewController& screen) {
+        std::vector<std::string> texts;
+        for (const auto& label : screen.gradeLabels()) {
+            texts.push_back(label->text());
+        }
+        return texts;
+    }
+    static std::vector<double> barValues(const AppDetailViewController& screen) {
+        std::vector<double> values;
+        for (const auto& bar : screen.gradeBars()) {
+            values.push_back(bar->progress());
+        }
+        return values;
+    }
+};
+
+TEST_F(AppDetailRatingsTest, TheStatisticsBlockStartsWithItsSampleValues) {
+    answer("KVR3106", R"({"STATE":1})");
+    auto screen = openRatings();
+    EXPECT_EQ(screen->lbTongjiFen()->text(), "4.5");
+    EXPECT_EQ(screen->lbTongjiPeople()->text(), "46545人");
+    EXPECT_EQ(barValues(*screen), std::vector<double>(5, 0.5));
+    EXPECT_EQ(percentTexts(*screen), std::vector<std::string>(5, "0%"));
+    for (const char* grade : {"统计评分", "全部评论", "力荐", "推荐", "还行", "较差", "很差"}) {
+        EXPECT_NE(driver_->findByText(grade), nullptr) << grade;
+    }
+    const auto& bar = *screen->gradeBars().front();
+    EXPECT_EQ(bar.frame().size, platform::Size(150, 5));
+    EXPECT_FALSE(bar.hasOutsideBorder());
+    EXPECT_FALSE(bar.isVertical());
+    EXPECT_EQ(bar.emptyAlpha(), 1.0);
+    EXPECT_EQ(bar.progressAnimationDuration(), 0.3);
+    EXPECT_EQ(screen->appraiseTableHeadView()->frame(), platform::Rect(0, 0, 320, 145));
+}
+
+TEST_F(AppDetailRatingsTest, TheStatisticsReplyFillsScorePeopleAndGradeBars) {
+    answer("KVR3106", R"({"STATE":0,"TOTAL_SCORE":8.6,"COMMENT_COUNT":466,
+        "SCORE5":150,"SCORE4":"37.5","SCORE3":12,"SCORE2":-4,"SCORE1":0})");
+    auto screen = openRatings();
+    EXPECT_EQ(screen->lbTongjiFen()->text(), "8.6");
+    EXPECT_EQ(screen->lbTongjiPeople()->text(), "466人");
+    EXPECT_EQ(barValues(*screen), (std::vector<double>{1.0, 0.375, 0.12, 0.0, 0.0}));
+    EXPECT_EQ(percentTexts(*screen), (std::vector<std::string>{"150%", "37%", "12%", "-4%", "0%"}));
+
+    // The stars of the block come from the detail's score, not from this reply.
+    answer("KVR3102", R"({"STATE":0,"SCORE":"4"})");
+    answer("KVR3106", R"({"STATE":0,"TOTAL_SCORE":"9","SCORE":10})");
+    leaveAndComeBack(*screen);
+    ASSERT_TRUE(waitForReplies());
+    EXPECT_EQ(screen->lbTongjiFen()->text(), "9");
+    EXPECT_EQ(screen->lbTongjiPeople()->text(), "466人");
+    const std::vector<std::string> stars = {"star", "star", "star_2", "star_2", "star_2"};
+    for (std::size_t i = 0; i < stars.size(); ++i) {
+        EXPECT_EQ(screen->tongJiStarView()->starsViewArr()[i]->imageName(), stars[i]);
+    }
+}
+
+TEST_F(AppDetailRatingsTest, ARowIs65PointsAndGrowsWithItsText) {
+    struct Case {
+        const char* name;
+        std::string text;
+        double height;
+    };
+    const std::vector<Case> cases = {
+        {"one line", "很好用", 65},
+        {"empty", "", 65},
+        // 17 points: a line 20 high, a wide character 17 wide, 17 of them in 290.
+        {"three lines",
+         [] {
+             std::string text;
+             for (int i = 0; i < 40; ++i) {
+                 text += "好";
+             }
+             return text;
+         }(),
+         65 + 40},
+        {"cut at 300", std::string(3000, 'x'), 65 + 280},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(AppCommentTableViewCell::cellHeightWith(c.text), c.height);
+        auto cell = AppCommentTableViewCell::create();
+        auto comment = CommentListDATAS::modelObjectWithDictionary(
+            Value::dictionary({{"CONTENT", c.text},
+                               {"USER_NAME", "北岸物资"},
+                               {"CREATE_TIME", "2026-12-05 20:30:00"},
+                               {"SCORE", "7"}}));
+        cell->setCellContentWithData(*comment);
+        EXPECT_EQ(cell->contentLb()->frame(), platform::Rect(15, 10, 290, c.height - 45));
+        EXPECT_EQ(cell->cellLineImgView()->frame(), platform::Rect(0, c.height - 1, 320, 1));
+        EXPECT_EQ(cell->userLb()->frame(), platform::Rect(15, c.height - 30, 4 * 13, 20));
+        EXPECT_DOUBLE_EQ(cell->timeLb()->frame().x(), 15 + 4 * 13 + 5);
+        EXPECT_EQ(cell->headStarView()->frame(), platform::Rect(260, c.height - 22, 50, 8));
+        EXPECT_EQ(cell->headStarView()->starsViewArr()[3]->imageName(), "star_1");
+    }
+}
+
+TEST_F(AppDetailRatingsTest, EachCommentsReplyReplacesTheRowsAndRefitsThePage) {
+    answer("KVR3103", R"({"STATE":0,"DATAS":[{"CONTENT":"甲","USER_NAME":"a","SCORE":"10"},
+        {"CONTENT":"乙","USER_NAME":"b","SCORE":"2"}]})");
+    auto screen = openRatings();
+    ASSERT_EQ(screen->commentListData().size(), 2u);
+    EXPECT_EQ(screen->appraiseTableView()->numberOfRowsInSection(0), 2);
+    EXPECT_EQ(screen->rootTableView()->rectForRowAtIndexPath({0, 0}).height(), 145 + 2 * 65);
+    EXPECT_NE(driver_->findByText("甲"), nullptr);
+
+    answer("KVR3103", R"({"STATE":0,"DATAS":[{"CONTENT":"丙"}]})");
+    leaveAndComeBack(*screen);
+    ASSERT_TRUE(waitForReplies());
+    ASSERT_EQ(screen->commentListData().size(), 1u);
+    EXPECT_EQ(screen->commentListData()[0]->cONTENT(), "丙");
+    EXPECT_EQ(screen->appraiseTableView()->numberOfRowsInSection(0), 1);
+    environment_.advance(0.29);
+    EXPECT_EQ(screen->rootTableView()->rectForRowAtIndexPath({0, 0}).height(), 145 + 2 * 65);
+    environment_.advance(0.02);
+    EXPECT_EQ(screen->rootTableView()->rectForRowAtIndexPath({0, 0}).height(), 145 + 65);
+
+    // A refused or broken reply leaves the rows.
+    for (const char* body : {R"({"STATE":2,"DATAS":[]})", R"([1,2])"}) {
+        answer("KVR3103", body);
+        leaveAndComeBack(*screen);
+        ASSERT_TRUE(waitForReplies());
+        EXPECT_EQ(screen->commentListData().size(), 1u) << body;
+    }
+}
+
+TEST_F(AppDetailRatingsTest, AnOlderCommentsReplyThatComesLastIsDropped) {
+    auto screen = openRatings();
+    // The first request's reply waits a second; the second's comes at once.
+    server_.queueReply(kAppsPath, "KVR3103",
+                       json(R"({"STATE":0,"DATAS":[{"CONTENT":"旧"}]})").withDelay(1.0));
+    answerOnce("KVR3103", R"({"STATE":0,"DATAS":[{"CONTENT":"新1"},{"CONTENT":"新2"}]})");
+    screen->requestAppCommentList();
+    ASSERT_TRUE(waitForApps("KVR3103", 2));
+    screen->requestAppCommentList();
+    ASSERT_TRUE(waitForReplies());
+    ASSERT_EQ(screen->commentListData().size(), 2u);
+    EXPECT_EQ(screen->commentListData()[0]->cONTENT(), "新1");
+}
+
+}  // namespace
+}  // namespace marlevo

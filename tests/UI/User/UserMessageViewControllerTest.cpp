@@ -1,0 +1,134 @@
+#include "src/UI/User/UserMessageViewController.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/foundation/PropertyList.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/services/Analytics.h"
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/SwipeBackNavigationController.h"
+#include "platform/ui/TableView.h"
+#include "src/Core/State/ManagerGlobeUntil.h"
+#include "src/UI/User/MessageDetailViewController.h"
+#include "tests/support/ClientFixture.h"
+
+namespace marlevo {
+namespace {
+
+using platform::Value;
+using Message = ManagerGlobeUntil::Message;
+
+Message storedMessage(Value alert, const std::string& bid, std::optional<std::string> read) {
+    Value::Dictionary entries{{"aps", Value::dictionary({{"alert", std::move(alert)}})},
+                              {"xg", Value::dictionary({{"bid", bid}})}};
+    if (read) {
+        entries["MSG_ISREAD_KEY"] = *read;
+    }
+    return std::make_shared<Value>(Value(std::move(entries)));
+}
+
+class UserMessageTest : public testsupport::ClientFixture {
+protected:
+    std::shared_ptr<UserMessageViewController> open() {
+        auto list = platform::ViewController::make<UserMessageViewController>();
+        navigation_->pushViewController(list, false);
+        environment_.loop().runUntilIdle();
+        return list;
+    }
+    static std::vector<std::string> texts(const UserMessageViewController& list) {
+        std::vector<std::string> out;
+        for (const Message& message : list.messages()) {
+            out.push_back((*message)["aps"]["alert"].isString() ? (*message)["aps"]["alert"].stringValue()
+                                                                : "(dictionary)");
+        }
+        return out;
+    }
+    void tapBack(platform::ViewController& screen) {
+        const auto item = screen.navigationItem().leftBarButtonItem();
+        ASSERT_TRUE(item && item->customView);
+        ASSERT_TRUE(driver_->tap(*item->customView)) << driver_->lastError();
+        environment_.advance(1);
+    }
+    static std::vector<Message>& stored() {
+        return ManagerGlobeUntil::sharedManager().notifactionMsgListArr();
+    }
+    static std::string markOnDisk(std::size_t index) {
+        const auto file = platform::PropertyList::readFile(ManagerGlobeUntil::notificationListFile());
+        return file ? (*file)["MAS_ALL_KEY"].at(index)["MSG_ISREAD_KEY"].stringValue() : "";
+    }
+};
+
+TEST_F(UserMessageTest, ListsTheStoredMessagesOfEachSegmentOldestFirst) {
+    stored() = {storedMessage("第一条未读", "1", "N"), storedMessage("第一条已读", "2", "Y"),
+                storedMessage("第二条未读", "3", "N"), storedMessage("没有标记", "4", std::nullopt),
+                storedMessage(Value::dictionary({{"body", "字典里的正文"}}), "5", "Y")};
+    auto list = open();
+    EXPECT_EQ(list->title(), "我的消息");
+    EXPECT_EQ(platform::Analytics::shared().openPageViews(),
+              std::vector<std::string>{"我的消息-[UserMessageViewController]"});
+    ASSERT_EQ(list->tableArray().size(), 3u);
+
+    struct Case {
+        const char* segment;
+        std::vector<std::string> rows;
+    };
+    const Case cases[] = {
+        {"已读", {"第一条已读", "(dictionary)"}},
+        {"全部", {"第一条未读", "第一条已读", "第二条未读", "没有标记", "(dictionary)"}},
+        {"未读", {"第一条未读", "第二条未读"}},
+    };
+    EXPECT_EQ(texts(*list), cases[2].rows);
+    EXPECT_NE(driver_->findByText("第二条未读"), nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.segment);
+        ASSERT_TRUE(driver_->tapText(c.segment)) << driver_->lastError();
+        environment_.advance(1);
+        EXPECT_EQ(texts(*list), c.rows);
+        platform::TableView& table = *list->tableArray()[static_cast<std::size_t>(list->currentIndex())];
+        EXPECT_EQ(table.numberOfRowsInSection(0), static_cast<int>(c.rows.size()));
+        EXPECT_EQ(table.rectForRowAtIndexPath(platform::IndexPath{0, 0}).height(), 44);
+    }
+    // A dictionary alert shows its body.
+    ASSERT_TRUE(driver_->tapText("已读"));
+    environment_.advance(1);
+    EXPECT_NE(driver_->findByText("字典里的正文"), nullptr) << driver_->dump();
+}
+
+TEST_F(UserMessageTest, AMessageReadStaysUnderUnreadUntilTheListIsRebuilt) {
+    stored() = {storedMessage("新版本上线", "1", "N"), storedMessage("旧消息", "2", "Y")};
+    ManagerGlobeUntil::sharedManager().updataNotificationListData();
+    auto list = open();
+    ASSERT_TRUE(driver_->tapText("新版本上线")) << driver_->lastError();
+    environment_.advance(1);
+    auto detail = std::dynamic_pointer_cast<MessageDetailViewController>(navigation_->topViewController());
+    ASSERT_NE(detail, nullptr);
+    EXPECT_TRUE(detail->isPush());
+    EXPECT_EQ(detail->msgDic(), stored()[0]);  // the stored entry itself
+
+    tapBack(*detail);
+    EXPECT_EQ(navigation_->topViewController(), list);
+    EXPECT_EQ((*stored()[0])["MSG_ISREAD_KEY"], Value("Y"));
+    EXPECT_EQ(markOnDisk(0), "Y");
+    EXPECT_EQ(texts(*list), std::vector<std::string>{"新版本上线"});
+
+    // A swipe that settles on "已读" rebuilds it.
+    ASSERT_TRUE(driver_->drag(*list->tableScrollview(), {-200, 0}, {-600, 0})) << driver_->lastError();
+    environment_.advance(1);
+    EXPECT_EQ(list->currentIndex(), 1);
+    EXPECT_EQ(texts(*list), (std::vector<std::string>{"新版本上线", "旧消息"}));
+    ASSERT_TRUE(driver_->drag(*list->tableScrollview(), {200, 0}, {600, 0})) << driver_->lastError();
+    environment_.advance(1);
+    EXPECT_EQ(list->currentIndex(), 0);
+    EXPECT_TRUE(texts(*list).empty());
+}
+
+TEST_F(UserMessageTest, BackReturnsToTheRootOfTheStack) {
+    navigation_->pushViewController(platform::ViewController::make<platform::ViewController>(), false);
+    auto list = open();
+    ASSERT_EQ(navigation_->viewControllers().size(), 3u);
+    tapBack(*list);
+    EXPECT_EQ(navigation_->viewControllers().size(), 1u);
+}
+
+}  // namespace
+}  // namespace marlevo

@@ -1,0 +1,74 @@
+// A person uses the Mine tab's favourites, messages and feedback chat against the demo server, as a
+// console script: reads two pushed messages, one of them later from the list; asks 小马 a
+// question; picks a photo and saves it from its long-press menu.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "tests/support/TestImages.h"
+#include "tests/tools/marlevo/DemoSession.h"
+
+namespace marlevo::console {
+namespace {
+
+TEST(MineSessionTest, ReadPushedMessagesAndChatWithTheAssistant) {
+    DemoSession session;
+    const auto photo = session.environment().home() / "photo.png";
+    const auto png = testsupport::makePngBytes(120, 90);
+    std::ofstream(photo, std::ios::binary)
+        .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+
+    const DemoSession::Outcome outcome = session.run(
+        "expect 首页\n"
+        "push {\"aps\": {\"alert\": \"周末系统维护通知\"}, \"xg\": {\"bid\": \"9001\"}}\n"
+        "alert 取消\n"
+        "push {\"aps\": {\"alert\": \"新版本已发布\"}, \"xg\": {\"bid\": \"9002\"}}\n"
+        "alert 查看\n"
+        "expect 消息详情\n"
+        "back\n"
+        "open UserMessageViewController\n"
+        "expect 我的消息\n"
+        "expect 0  周末系统维护通知\n"
+        "row 0\n"
+        "expect 消息详情\n"
+        "back\n"
+        // Still listed under "未读" until the list is rebuilt.
+        "expect 0  周末系统维护通知\n"
+        "swipe left\n"
+        "expect [已读 #1 *]\n"
+        "expect 0  周末系统维护通知\n"
+        "expect 1  新版本已发布\n"
+        "back\n"
+        "open UserFeedBackViewController\n"
+        "expect 您好，我是小马\n"
+        "type 我要说两句 忘记密码怎么办\n"
+        "tap 发送\n"
+        "expect 通过短信验证码重新设置\n"
+        // Without a network the fetch that follows the picker sends nothing, so the photo stays.
+        "network off\n"
+        "tap chat_camera\n"
+        "expect Photos\n"
+        "pick " +
+            photo.string() +
+            "\n"
+            "expect [photo 120×90]\n"
+            "hold row 3\n"
+            "tap Save\n"
+            "expect !! Save Success: Image has Saved !  [OK]\n"
+            "alert OK\n"
+            "network on\n"
+            "quit\n",
+        "mine.script");
+
+    ASSERT_EQ(outcome.code, 0) << outcome.err << outcome.out;
+    const auto album = session.environment().home() / "Photos";
+    ASSERT_TRUE(std::filesystem::is_directory(album)) << outcome.out;
+    EXPECT_EQ(
+        std::distance(std::filesystem::directory_iterator(album), std::filesystem::directory_iterator()), 1);
+}
+
+}  // namespace
+}  // namespace marlevo::console
