@@ -292,10 +292,23 @@ std::optional<std::string> Button::imageText() const {
     return std::nullopt;
 }
 
+std::optional<std::string> Button::laidLabelText() const {
+    for (const auto& subview : subviews()) {
+        const auto* label = dynamic_cast<const Label*>(subview.get());
+        if (label != nullptr && label != titleLabel_.get() && !label->isHidden() && !label->text().empty()) {
+            return label->text();
+        }
+    }
+    return std::nullopt;
+}
+
 std::string Button::consoleText() const {
     std::string text;
     if (auto title = currentTitle(); title && !title->empty()) {
         text = *title;
+    } else if (auto laid = laidLabelText()) {
+        // A text laid on the button as a label of its own says what it is.
+        text = *laid;
     } else if (auto image = imageText()) {
         text = *image;
     } else if (tag() == 0) {

@@ -83,6 +83,8 @@ private:
     // "image NAME" for the picture the button shows (its image, its background, or a picture
     // view laid on it); none when it shows no named picture.
     std::optional<std::string> imageText() const;
+    // The text of a label laid on the button as a view of its own, when one shows.
+    std::optional<std::string> laidLabelText() const;
 
     template <typename T>
     static std::optional<T> lookup(const std::map<std::uint32_t, T>& values, std::uint32_t state);

@@ -62,6 +62,13 @@ std::string ImageView::imageName() const {
     return image_ ? image_->name() : std::string();
 }
 
+std::vector<std::string> ImageView::shownTexts() const {
+    if (!image_ || image_->name().empty()) {
+        return {};
+    }
+    return {"image " + image_->name()};
+}
+
 void ImageView::setImageWithUrl(const std::string& url, std::optional<Picture> placeholder) {
     const std::uint64_t generation = ++generation_;
     requestedUrl_ = url;

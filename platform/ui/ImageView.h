@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/ui/Picture.h"
 #include "platform/ui/View.h"
@@ -50,6 +51,10 @@ public:
     Size sizeThatFits(Size size) const override;
 
     void draw(Painter& painter) const override;
+
+    // A picture answers the screen lookup (the console's tap, a test's find) to "image NAME",
+    // as a button showing it does; nothing without a named picture.
+    std::vector<std::string> shownTexts() const override;
 
 protected:
     std::string descriptionDetails() const override;

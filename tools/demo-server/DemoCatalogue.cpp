@@ -124,7 +124,7 @@ std::vector<SampleComment> sampleComments(const json& object, const std::string&
 
 namespace {
 
-json readJsonObject(const std::filesystem::path& file) {
+json readDemoObject(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     if (!in) {
         throw std::runtime_error("demo data: cannot read " + file.string());
@@ -138,15 +138,39 @@ json readJsonObject(const std::filesystem::path& file) {
     return root;
 }
 
+// The app catalogue's further apps and banners, from the file beside the sample content when
+// there is one, go after those of the sample content.
+void addCatalogueExtras(json& root, const std::filesystem::path& file) {
+    const std::filesystem::path extras = file.parent_path() / DemoCatalogue::kCatalogueExtrasFile;
+    if (!std::filesystem::exists(extras)) {
+        return;
+    }
+    const json more = readDemoObject(extras);
+    for (const char* key : {"APPS", "BANNERS"}) {
+        const auto found = more.find(key);
+        if (found == more.end()) {
+            continue;
+        }
+        if (!found->is_array() || (root.contains(key) && !root[key].is_array())) {
+            throw std::runtime_error("demo data: \"" + std::string(key) + "\" of " + extras.string() +
+                                     " is not a list");
+        }
+        for (const json& element : *found) {
+            root[key].push_back(element);
+        }
+    }
+}
+
 }  // namespace
 
 DemoCatalogue DemoCatalogue::load(const std::filesystem::path& file) {
-    const json root = readJsonObject(file);
+    json root = readDemoObject(file);
+    addCatalogueExtras(root, file);
     const std::filesystem::path samples = file.parent_path() / kAppSamplesFile;
     try {
         DemoCatalogue catalogue = fromJson(root);
         if (std::filesystem::exists(samples)) {
-            catalogue.addAppSamples(readJsonObject(samples));
+            catalogue.addAppSamples(readDemoObject(samples));
         }
         return catalogue;
     } catch (const json::exception& error) {

@@ -119,8 +119,12 @@ struct FeedbackScript {
 
 class DemoCatalogue {
 public:
-    // Reads and checks the file, then the app samples beside it (kAppSamplesFile, when there);
-    // std::runtime_error naming the problem when a file is missing or wrong.
+    // The file beside the sample content with the app catalogue's further apps and banners.
+    static constexpr char kCatalogueExtrasFile[] = "catalogue.json";
+
+    // Reads and checks the file, the catalogue's file beside it (kCatalogueExtrasFile) and then
+    // the app samples beside it (kAppSamplesFile), each when there; std::runtime_error naming the
+    // problem when a file is missing or wrong.
     static DemoCatalogue load(const std::filesystem::path& file);
 
     // The app screen's samples: per app id, more comments ("COMMENTS", added), a download

@@ -78,6 +78,7 @@ struct DemoServer::Impl {
           database(databaseFile(options)),
           accounts(database, options.clock, options.sessionLifetime),
           activity(database),
+          codes(options.smsCode),
           limits(options.accountLimits, options.clock),
           state{catalogue, accounts, activity, codes, std::move(sms), limits, news},
           protocol(state),

@@ -11,6 +11,13 @@ namespace marlevo::demo {
 namespace {
 constexpr char kStoreFolder[] = "marlevo-demo-server";
 constexpr char kPublishEvery[] = "--publish-every";
+constexpr char kSmsCode[] = "--sms-code";
+
+// A fixed SMS code: 4 to 8 ASCII digits.
+bool isSmsCode(const std::string& value) {
+    return value.size() >= 4 && value.size() <= 8 &&
+           value.find_first_not_of("0123456789") == std::string::npos;
+}
 }  // namespace
 
 std::optional<ServerOptions> ServerOptions::parse(const std::vector<std::string>& arguments,
@@ -25,7 +32,8 @@ std::optional<ServerOptions> ServerOptions::parse(const std::vector<std::string>
             continue;
         }
         if (argument != "--host" && argument != "--port" && argument != "--data" &&
-            argument != "--public-url" && argument != kPublishEvery && argument != "--throttle") {
+            argument != "--public-url" && argument != kPublishEvery && argument != "--throttle" &&
+            argument != kSmsCode) {
             error = "unknown argument: " + argument;
             return std::nullopt;
         }
@@ -54,6 +62,12 @@ std::optional<ServerOptions> ServerOptions::parse(const std::vector<std::string>
                 return std::nullopt;
             }
             options.publishEvery = std::stoi(value);
+        } else if (argument == kSmsCode) {
+            if (!isSmsCode(value)) {
+                error = std::string(kSmsCode) + " needs a code of 4 to 8 digits";
+                return std::nullopt;
+            }
+            options.smsCode = value;
         } else if (argument == "--throttle") {
             if (value.size() > 12 || value.find_first_not_of("0123456789") != std::string::npos ||
                 std::stoll(value) == 0) {

@@ -13,7 +13,7 @@
 namespace marlevo::demo {
 
 // How the server runs: marlevo-demo-server [--host 127.0.0.1] [--port N] [--data DIR] [--memory]
-// [--public-url URL] [--publish-every SECONDS] [--throttle BYTES_PER_SECOND]
+// [--public-url URL] [--publish-every SECONDS] [--throttle BYTES_PER_SECOND] [--sms-code CODE]
 struct ServerOptions {
     std::string host = "127.0.0.1";
     int port = 8080;  // 0: any free port
@@ -30,6 +30,9 @@ struct ServerOptions {
     std::optional<double> publishEvery;
 
     double throttle = 0;  // bytes a second for the generated packages; 0: as fast as it goes
+    // Every SMS code issued is this one (4 to 8 digits), so that a scripted session knows it; it is
+    // still printed, never replied. None: random codes.
+    std::optional<std::string> smsCode;
 
     HttpLimits http;
     AccountLimitRules accountLimits;
@@ -38,7 +41,7 @@ struct ServerOptions {
 
     static constexpr char kUsage[] =
         "usage: marlevo-demo-server [--host 127.0.0.1] [--port N] [--data DIR] [--memory] [--public-url URL] "
-        "[--publish-every SECONDS] [--throttle BYTES_PER_SECOND]";
+        "[--publish-every SECONDS] [--throttle BYTES_PER_SECOND] [--sms-code CODE]";
 
     // The options of a command line (without the program name); std::nullopt and a message for
     // anything it does not understand.

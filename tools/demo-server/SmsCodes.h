@@ -3,6 +3,7 @@
 #include <chrono>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -15,6 +16,10 @@ namespace marlevo::demo {
 class SmsCodes {
 public:
     using TimePoint = std::chrono::system_clock::time_point;
+
+    // With a fixed code, every code issued is that one (for scripted sessions); else random digits.
+    explicit SmsCodes(std::optional<std::string> fixedCode = std::nullopt)
+        : fixedCode_(std::move(fixedCode)) {}
 
     std::string issue(const std::string& phone, const std::string& purpose, TimePoint now);
     // True once for the right code; a wrong one counts against the code.
@@ -33,6 +38,7 @@ private:
     };
     void erase(std::map<Key, Entry>::iterator entry);
 
+    const std::optional<std::string> fixedCode_;
     std::mutex mutex_;
     std::map<Key, Entry> codes_;
     std::multimap<TimePoint, Key> expiries_;

@@ -23,6 +23,11 @@ std::vector<Layer> ClientLayers::all() {
         {"src/UI/Home/",
          {"platform/", "src/Core/", "src/App/Base/", "src/UI/User/MessageDetailViewController.h",
           "src/UI/News/NewDetailViewController.h"}},
+        // The favourites open the article screen and the app screens.
+        {"src/UI/User/",
+         {"platform/", "src/Core/", "src/App/Base/", "src/UI/News/NewDetailViewController.h",
+          "src/UI/App/AppDetailViewController.h", "src/UI/App/AppTableViewCell.h",
+          "src/UI/App/AppSearchResultViewController.h"}},
         // The article screen presents the login screen at its gate.
         {"src/UI/News/", {"platform/", "src/Core/", "src/App/Base/", "src/UI/User/LoginViewController.h"}},
         // The Apps tab's banners open the article screen; the app screen presents the login screen

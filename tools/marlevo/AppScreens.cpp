@@ -14,6 +14,8 @@
 #include "src/UI/User/AdministrateViewController.h"
 #include "src/UI/User/LoginViewController.h"
 #include "src/UI/User/MessageDetailViewController.h"
+#include "src/UI/User/RegisterOneStepViewController.h"
+#include "src/UI/User/UserCollectViewController.h"
 #include "src/UI/User/UserFeedBackViewController.h"
 #include "src/UI/User/UserMessageViewController.h"
 #include "tools/marlevo/ScreenCatalogue.h"
@@ -58,6 +60,17 @@ std::shared_ptr<platform::ViewController> adPage(const std::string& url) {
     return screen;
 }
 
+// The phone step of an account flow by its number, 0 to 3 (registration when none is given);
+// nothing for any other argument.
+std::shared_ptr<platform::ViewController> accountFlow(const std::string& flow) {
+    if (flow.size() > 1 || (!flow.empty() && (flow[0] < '0' || flow[0] > '3'))) {
+        return nullptr;
+    }
+    auto screen = platform::ViewController::make<RegisterOneStepViewController>();
+    screen->setTypeOfView(flow.empty() ? 0 : flow[0] - '0');
+    return screen;
+}
+
 }  // namespace
 
 ScreenCatalogue ScreenCatalogue::appScreens() {
@@ -74,6 +87,8 @@ ScreenCatalogue ScreenCatalogue::appScreens() {
     catalogue.add("AppDetailViewController", appScreen);
     catalogue.add("AdDetailViewController", adPage);
     catalogue.add("LoginViewController", screen<LoginViewController>());
+    catalogue.add("RegisterOneStepViewController", accountFlow);
+    catalogue.add("UserCollectViewController", screen<UserCollectViewController>());
     catalogue.add("UserFeedBackViewController", screen<UserFeedBackViewController>());
     catalogue.add("UserMessageViewController", screen<UserMessageViewController>());
     return catalogue;

@@ -47,12 +47,14 @@ struct Command {
         Opened,
         Pick,
         Hold,
+        Erase,
         Drag,
+        Clear,
     };
-    enum class Direction { Left, Right, Back, Up, Down };
+    enum class Direction { Left, Right, Back, Up, Down, End };
 
     Kind kind = Kind::Nothing;
-    // tap: what to tap; type: the field.
+    // tap: what to tap; type and clear: the field.
     Target target;
     // type: the text; alert: the button; tab: the title (when no index); open: the class name;
     // snap: the file; expect: the text; share: the result (success, failure or cancel); pick: the
@@ -60,11 +62,11 @@ struct Command {
     std::string text;
     // open: what the screen is opened with ("" when nothing).
     std::string argument;
-    // row, hold, delete and "tap TEXT in row S N": the section and row; tab: the index; link: the link's
-    // number.
+    // row, hold, delete, "tap TEXT in row S N" and "row N TEXT": the section and row; tab: the index;
+    // link: the link's number; erase: how many characters.
     int section = 0;
     int row = 0;
-    // tap: only inside the cell of that row.
+    // tap (also "row N TEXT"): only inside the cell of that row.
     bool inRow = false;
     // "tap VIEW at X Y": the point in the view; drag: the points it passes, x and y in turn.
     std::vector<double> points;

@@ -35,18 +35,22 @@ constexpr std::array kCommands{
     Syntax{"delete", Kind::Delete, "delete S N", "swipe-delete row N of section S of the list on screen"},
     Syntax{"opened", Kind::Opened, "opened", "list the URLs the app asked the system to open"},
     Syntax{"row", Kind::Row, "row N | row SECTION N", "tap row N (of section SECTION) of the list on screen"},
+    Syntax{"row", Kind::Row, "row N TEXT", "tap what shows the text (or the image of that name) in row N"},
     Syntax{"hold", Kind::Hold, "hold row N | hold row SECTION N",
            "press and hold row N (of section SECTION) of the list on screen"},
     Syntax{"pick", Kind::Pick, "pick FILE.png | pick cancel",
            "pick a picture in the photo picker on screen, or cancel it"},
     Syntax{"type", Kind::Type, "type FIELD TEXT",
            "type into the field showing FIELD (its placeholder or text), #TAG or * (the one being edited)"},
+    Syntax{"clear", Kind::Clear, "clear FIELD",
+           "empty the field showing FIELD (its placeholder or text) or #TAG, as deleting its text would"},
     Syntax{"return", Kind::Return, "return", "press the return key of the field being edited"},
     Syntax{"back", Kind::Back, "back", "tap the back item of the navigation bar"},
     Syntax{"swipe", Kind::Swipe, "swipe left|right|back",
            "swipe the paged view on screen, or back from the left edge"},
-    Syntax{"scroll", Kind::Scroll, "scroll up|down",
-           "scroll the list on screen (up at the top pulls to refresh)"},
+    Syntax{"scroll", Kind::Scroll, "scroll up|down|end",
+           "scroll the list on screen (up at the top pulls to refresh; end shows its last row)"},
+    Syntax{"erase", Kind::Erase, "erase [N]", "delete the last character (or N) of the field being edited"},
     Syntax{"alert", Kind::Alert, "alert BUTTON", "press the button of the alert or action sheet on top"},
     Syntax{"tab", Kind::Tab, "tab N | tab TITLE", "choose tab N (0 is the first) or the tab of that title"},
     Syntax{"push", Kind::Push, "push JSON", "deliver a pushed message (a JSON object)"},
@@ -399,17 +403,35 @@ CommandParser::Result parseArguments(const Syntax& syntax, std::string_view argu
             [[fallthrough]];
         case Kind::Row: {
             auto first = in.word();
-            auto second = in.word();
             if (!first) {
                 return in.fail(in.whyMissing("which row?"));
             }
             auto a = toInt(*first);
+            auto second = in.word();
             auto b = second ? toInt(*second) : std::optional<int>(0);
+            if (second && !b && a && *a >= 0) {
+                // "row N TEXT": what shows the text inside row N (of the first section).
+                auto more = in.rest();
+                command.kind = Kind::Tap;
+                command.inRow = true;
+                command.row = *a;
+                command.target.text = more ? *second + " " + *more : *second;
+                return in.done(command);
+            }
             if (!a || !b || *a < 0 || *b < 0) {
                 return in.fail("rows and sections are numbers from 0");
             }
             command.section = second ? *a : 0;
             command.row = second ? *b : *a;
+            return in.done(command);
+        }
+        case Kind::Erase: {
+            auto count = in.word();
+            auto n = count ? toInt(*count) : std::optional<int>(1);
+            if (!n || *n < 1) {
+                return in.fail("erase takes how many characters, a number from 1");
+            }
+            command.index = *n;
             return in.done(command);
         }
         case Kind::Type: {
@@ -429,6 +451,16 @@ CommandParser::Result parseArguments(const Syntax& syntax, std::string_view argu
             command.text = *text;
             return in.done(command);
         }
+        case Kind::Clear: {
+            auto field = in.rest();
+            if (!field || field->empty()) {
+                return in.fail(in.whyMissing("clear which field?"));
+            }
+            if (auto error = readTarget(*field, startsQuoted(arguments), command.target)) {
+                return in.fail(*error);
+            }
+            return in.done(command);
+        }
         case Kind::Swipe:
         case Kind::Scroll:
         case Kind::Network: {
@@ -436,8 +468,8 @@ CommandParser::Result parseArguments(const Syntax& syntax, std::string_view argu
             using Direction = Command::Direction;
             const std::array<std::pair<std::string_view, Direction>, 3> swipes{
                 {{"left", Direction::Left}, {"right", Direction::Right}, {"back", Direction::Back}}};
-            const std::array<std::pair<std::string_view, Direction>, 2> scrolls{
-                {{"up", Direction::Up}, {"down", Direction::Down}}};
+            const std::array<std::pair<std::string_view, Direction>, 3> scrolls{
+                {{"up", Direction::Up}, {"down", Direction::Down}, {"end", Direction::End}}};
             if (word && syntax.kind == Kind::Network && (*word == "on" || *word == "off")) {
                 command.on = *word == "on";
                 return in.done(command);

@@ -132,6 +132,9 @@ Console::Outcome Console::execute(const Command& command) {
         case Kind::Type:
             outcome = screenCommands_.type(command);
             break;
+        case Kind::Clear:
+            outcome = screenCommands_.clear(command);
+            break;
         case Kind::Return:
             outcome = outcomeOf(actions.pressReturn(), actions);
             break;
@@ -143,6 +146,9 @@ Console::Outcome Console::execute(const Command& command) {
             break;
         case Kind::Scroll:
             outcome = screenCommands_.scroll(command);
+            break;
+        case Kind::Erase:
+            outcome = screenCommands_.erase(command);
             break;
         case Kind::Alert:
             outcome = outcomeOf(actions.pressAlertButton(command.text), actions);

@@ -12,6 +12,8 @@
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ScreenActions.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/TextInput.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 #include "tools/marlevo/CommandSupport.h"
@@ -350,6 +352,21 @@ CommandOutcome ScreenCommands::type(const Command& command) {
     return outcomeOf(actions.type(*field, command.text), actions);
 }
 
+CommandOutcome ScreenCommands::clear(const Command& command) {
+    auto input = std::dynamic_pointer_cast<platform::TextInput>(findField(command.target));
+    if (!input) {
+        return failed(command.target.tag
+                          ? "no text field on screen has tag " + std::to_string(*command.target.tag)
+                          : "no text field on screen shows " + quoted(command.target.text));
+    }
+    if (!input->isFirstResponder() && !input->becomeFirstResponder()) {
+        return failed(input->className() + " refused to become first responder");
+    }
+    const bool cleared = input->textLength() == 0 || input->replaceText({0, input->textLength()}, "");
+    ScreenActions::runUntilIdle();
+    return cleared ? ok() : failed(input->className() + " refused the change");
+}
+
 CommandOutcome ScreenCommands::back() {
     ScreenActions actions(keyWindow());
     if (actions.back()) {
@@ -394,9 +411,35 @@ CommandOutcome ScreenCommands::scroll(const Command& command) {
     if (!list) {
         return failed("nothing on screen scrolls");
     }
+    if (command.direction == Command::Direction::End) {
+        auto* scrollView = dynamic_cast<platform::ScrollView*>(list.get());
+        if (scrollView == nullptr) {
+            return failed("the list on screen does not scroll to its end");
+        }
+        const double end = std::max(0.0, scrollView->contentSize().height - scrollView->bounds().height());
+        scrollView->setContentOffset(platform::Point(scrollView->contentOffset().x, end));
+        ScreenActions::runUntilIdle();
+        return ok();
+    }
     // Scrolling down shows what is below: the finger moves up.
     const double sign = command.direction == Command::Direction::Down ? -1 : 1;
     return outcomeOf(actions.drag(*list, {0, sign * list->bounds().height() * kDragFraction}), actions);
+}
+
+CommandOutcome ScreenCommands::erase(const Command& command) {
+    ScreenActions actions(keyWindow());
+    auto* field = dynamic_cast<platform::TextInput*>(
+        actions.findFirst([](View& view) { return view.acceptsTyping() && view.isFirstResponder(); }));
+    if (field == nullptr) {
+        return failed("no field on screen is being edited");
+    }
+    for (int i = 0; i < command.index.value_or(1); ++i) {
+        if (!field->deleteBackward()) {
+            break;
+        }
+    }
+    ScreenActions::runUntilIdle();
+    return ok();
 }
 
 CommandOutcome ScreenCommands::tab(const Command& command) {

@@ -15,7 +15,7 @@ class View;
 namespace marlevo::console {
 
 // The console commands that act on the screen of the application's key window as a finger
-// would: tap, row, type, back, swipe, scroll, tab and open. Each asks the views on screen what
+// would: tap, row, type, erase, back, swipe, scroll, tab and open. Each asks the views on screen what
 // they take (a tap, typed text, a row, a drag) and runs the main loop until idle afterwards.
 class ScreenCommands {
 public:
@@ -31,9 +31,14 @@ public:
     // is recognised, then lifted.
     CommandOutcome hold(const Command& command);
     CommandOutcome type(const Command& command);
+    // Empties the field in one change, as the user deleting its text would (editing it first).
+    CommandOutcome clear(const Command& command);
     CommandOutcome back();
     CommandOutcome swipe(const Command& command);
+    // "scroll up|down" drags the front-most list; "scroll end" shows its last row.
     CommandOutcome scroll(const Command& command);
+    // "erase [N]": the last N characters of the field being edited, one backspace each.
+    CommandOutcome erase(const Command& command);
     CommandOutcome tab(const Command& command);
     CommandOutcome open(const Command& command);
 

@@ -191,9 +191,8 @@ void AppAreaOrTradeViewController::requestAppTradeList(const std::string& objId,
         platform::bindWeak(this,
                            [tableType](AppAreaOrTradeViewController& self, const auto&,
                                        const std::optional<platform::Value>& reply) {
-                               if (!reply || !reply->isDictionary()) {
-                                   return;
-                               }
+                               // Every reply ends the load; only a dictionary is read.
+                               ManagerGlobeUntil::sharedManager().hideAMHud();
                                if (ManagerHttpBase::isSuccessReply(reply)) {
                                    auto areas = AppAreaListModel::modelObjectWithDictionary(*reply)->dATAS();
                                    if (tableType == 0) {
@@ -206,7 +205,6 @@ void AppAreaOrTradeViewController::requestAppTradeList(const std::string& objId,
                                        }
                                    }
                                }
-                               ManagerGlobeUntil::sharedManager().hideAMHud();
                            }),
         [](bool) { ManagerGlobeUntil::sharedManager().hideAMHud(); });
     if (!sent) {
@@ -224,15 +222,13 @@ void AppAreaOrTradeViewController::requestAppIndustryList() {
         platform::bindWeak(
             this,
             [](AppAreaOrTradeViewController& self, const auto&, const std::optional<platform::Value>& reply) {
-                if (!reply || !reply->isDictionary()) {
-                    return;
-                }
+                // Every reply ends the load; only a dictionary is read.
+                ManagerGlobeUntil::sharedManager().hideAMHud();
                 if (ManagerHttpBase::isSuccessReply(reply)) {
                     self.dataSourceOfIndustryArr_ =
                         AppIndustryListModel::modelObjectWithDictionary(*reply)->dATAS();
                     self.theFirstLevelTable_->reloadData();
                 }
-                ManagerGlobeUntil::sharedManager().hideAMHud();
             }),
         [](bool) { ManagerGlobeUntil::sharedManager().hideAMHud(); });
     if (!sent) {

@@ -5,6 +5,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/ViewController.h"
+#include "src/App/Base/ColorHex.h"
 #include "src/UI/User/AutoSpreadTableViewCell.h"
 
 namespace marlevo {
@@ -21,6 +22,9 @@ std::shared_ptr<AutoSpreadTableView> AutoSpreadTableView::initWithTextField(
     table->setScrollEnabled(true);
     table->setSeparatorStyle(platform::TableViewCellSeparatorStyle::None);
     table->setRowHeight(kRowHeight);
+    // A thin edge sets the rows apart from the fields they lie over.
+    table->layer().borderWidth = kBorderWidth;
+    table->layer().borderColor = colorWithHexString(kBorderColour);
     textField->setAutocorrection(false);
     table->setHidden(true);
     inViewController.view()->addSubview(table);

@@ -29,6 +29,8 @@ class AutoSpreadTableView : public platform::TableView,
 public:
     static constexpr double kRowHeight = 40;
     static constexpr std::size_t kMostRowsShown = 3;
+    static constexpr double kBorderWidth = 0.5;
+    static constexpr char kBorderColour[] = "cccccc";
 
     // The settings given at creation.
     struct Options {

@@ -112,6 +112,11 @@ void RegisterOneStepViewController::viewWillAppear(bool animated) {
     }
     if (phoneTextField_->text().empty()) {
         phoneTextField_->setEnabled(true);
+    }
+    // A locked number reads grey.
+    phoneTextField_->setTextColor(phoneTextField_->isEnabled() ? platform::Color::black()
+                                                               : colorWithHexString(kLockedNumberColour));
+    if (phoneTextField_->text().empty()) {
         AccountScreenStyle::focusWhenShown(phoneTextField_);
     }
     settitleOfView();
@@ -196,27 +201,29 @@ void RegisterOneStepViewController::send(OperationId operation, const platform::
     state.showHUDWithMsg(kLoading, *view());
     const ManagerHttpBase::Operation sent = ManagerHttpBase::sharedManager().request(
         operation, values,
-        platform::bindWeak(this,
-                           [next](RegisterOneStepViewController& self, const ManagerHttpBase::Operation&,
-                                  const std::optional<Value>& reply) {
-                               ManagerGlobeUntil& shared = ManagerGlobeUntil::sharedManager();
-                               shared.hideAllHUDFormeView(*self.view());
-                               if (!reply || !reply->isDictionary()) {
-                                   return;
-                               }
-                               if (!ManagerHttpBase::isSuccessReply(reply)) {
-                                   shared.showTextHUDWithMsg(ManagerHttpBase::replyText((*reply)[kReplyMsg]),
-                                                             self.view().get());
-                                   return;
-                               }
-                               self.handOver_ = platform::AppEnvironment::current().mainLoop().after(
-                                   kHandOverDelay,
-                                   platform::bindWeak(&self, [next](RegisterOneStepViewController& s) {
-                                       if (s.isOnTop()) {
-                                           (s.*next)();
-                                       }
-                                   }));
-                           }),
+        platform::bindWeak(
+            this,
+            [next](RegisterOneStepViewController& self, const ManagerHttpBase::Operation&,
+                   const std::optional<Value>& reply) {
+                ManagerGlobeUntil& shared = ManagerGlobeUntil::sharedManager();
+                shared.hideAllHUDFormeView(*self.view());
+                if (!reply || !reply->isDictionary()) {
+                    return;
+                }
+                if (!ManagerHttpBase::isSuccessReply(reply)) {
+                    if (const std::string message = ManagerHttpBase::replyText((*reply)[kReplyMsg]);
+                        !message.empty()) {
+                        shared.showTextHUDWithMsg(message, self.view().get());
+                    }
+                    return;
+                }
+                self.handOver_ = platform::AppEnvironment::current().mainLoop().after(
+                    kHandOverDelay, platform::bindWeak(&self, [next](RegisterOneStepViewController& s) {
+                        if (s.isOnTop()) {
+                            (s.*next)();
+                        }
+                    }));
+            }),
         platform::bindWeak(this, [](RegisterOneStepViewController& self, bool) {
             ManagerGlobeUntil::sharedManager().hideAllHUDFormeView(*self.view());
         }));

@@ -40,6 +40,7 @@ public:
     static constexpr char kEmptyPassword[] = "密码不能为空";
     static constexpr char kLoading[] = "加载中...";
     static constexpr char kMainButtonImage[] = "blue_button.png";
+    static constexpr char kLockedNumberColour[] = "888888";
     static constexpr double kGap = 23;
     static constexpr double kHandOverDelay = 0.3;
 

@@ -318,8 +318,11 @@ void RegisterTwoStepViewController::loadCheckCodeRequest() {
                                if (ManagerHttpBase::isSuccessReply(reply)) {
                                    self.beginTimer();
                                } else {
-                                   shared.showTextHUDWithMsg(ManagerHttpBase::replyText((*reply)[kReplyMsg]),
-                                                             self.view().get());
+                                   if (const std::string message =
+                                           ManagerHttpBase::replyText((*reply)[kReplyMsg]);
+                                       !message.empty()) {
+                                       shared.showTextHUDWithMsg(message, self.view().get());
+                                   }
                                }
                            }),
         platform::bindWeak(this, [](RegisterTwoStepViewController& self, bool) {

@@ -113,6 +113,20 @@ TEST_F(AppAreaOrTradeViewControllerTest, ATabChangeEmptiesTheListAtOnceAndRetapp
     EXPECT_TRUE(indicatorDown());
 }
 
+TEST_F(AppAreaOrTradeViewControllerTest, RefusedUnreadableAndFailedRepliesKeepTheListAndEndTheLoad) {
+    embed(1, 1);
+    for (const char* body : {R"({"STATE": 3, "MSG": "稍后"})", "[1]", ""}) {
+        SCOPED_TRACE(body);
+        appQueue("KVR3109", std::string(body).empty() ? testsupport::FixtureReply(503, "text/html")
+                                                      : testsupport::FixtureReply(200, "text/html", body));
+        chooser_->requestOfTypeIsAreaOrTrade();
+        ASSERT_TRUE(settle());
+        EXPECT_EQ(chooser_->dataSourceOfIndustryArr().size(), 3u);
+        EXPECT_TRUE(indicatorDown());
+        EXPECT_EQ(ManagerGlobeUntil::sharedManager().currentHud(), nullptr);
+    }
+}
+
 TEST_F(AppAreaOrTradeViewControllerTest, AChoiceReportsItsFourValues) {
     embed(0, 0);
     chooser_->theFirstLevelTable()->tapRow({0, 0});

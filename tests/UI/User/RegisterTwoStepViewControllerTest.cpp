@@ -472,6 +472,31 @@ TEST_F(CodeStepTest, TheViewMovesForTheKeyboardExceptOnA640By1136Display) {
     }
 }
 
+TEST_F(CodeStepTest, TheReturnKeyGoesFromTheNewNumberToTheCodeAndSubmitsFromTheConfirmation) {
+    server_.reply(kAccountPath, json(R"({"STATE":1,"MSG":"验证码错误"})"));
+    logIn();
+    auto step = open(3);
+    EXPECT_EQ(step->phoneNumTextField()->tag(), 1);
+    EXPECT_EQ(step->passwordTextField()->tag(), 2);
+    EXPECT_EQ(step->rePasswordTextField()->tag(), 3);
+    EXPECT_TRUE(step->passwordTextField()->isSecureTextEntry());
+    EXPECT_TRUE(step->rePasswordTextField()->isSecureTextEntry());
+    ASSERT_TRUE(step->phoneNumTextField()->isFirstResponder());
+    ASSERT_TRUE(driver_->type(*step->phoneNumTextField(), "13600000006"));
+    ASSERT_TRUE(driver_->pressReturn());
+    EXPECT_TRUE(step->checkCodeTextField()->isFirstResponder());
+    ASSERT_TRUE(driver_->type(*step->checkCodeTextField(), "1234"));
+    ASSERT_TRUE(driver_->type(*step->passwordTextField(), "abcdef"));
+    ASSERT_TRUE(driver_->pressReturn());
+    EXPECT_TRUE(step->rePasswordTextField()->isFirstResponder());
+    ASSERT_TRUE(driver_->type(*step->rePasswordTextField(), "abcdef"));
+    ASSERT_TRUE(driver_->pressReturn());
+    ASSERT_TRUE(waitForSent("KVR2109"));
+    ASSERT_TRUE(waitForReplies());
+    EXPECT_EQ(hudText(), "验证码错误");
+    EXPECT_EQ(sentTo(kAccountPath, "KVR2109").size(), 1u);
+}
+
 TEST_F(CodeStepTest, AScreenLeftMidCountTicksOutThenGoes) {
     std::weak_ptr<RegisterTwoStepViewController> left;
     {

@@ -112,6 +112,7 @@ TEST_F(UserFeedBackTest, FetchesAtOnceThenEveryFiveSecondsOnlyWhileOnScreen) {
     EXPECT_EQ(screen->chatView()->inputBar()->sendButton()->currentTitle(), "发送");
     EXPECT_TRUE(screen->chatView()->textField().isFirstResponder());
     EXPECT_TRUE(platform::Keyboard::current().isVisible());
+    EXPECT_EQ(screen->chatView()->inputBar()->frameInWindow().maxY(), 568 - 216);
     EXPECT_EQ(platform::Analytics::shared().openPageViews(),
               std::vector<std::string>{"小马解惑-[UserFeedBackViewController]"});
 
@@ -127,6 +128,7 @@ TEST_F(UserFeedBackTest, FetchesAtOnceThenEveryFiveSecondsOnlyWhileOnScreen) {
     navigation_->pushViewController(platform::ViewController::make<platform::ViewController>(), false);
     environment_.loop().runUntilIdle();
     EXPECT_FALSE(platform::Keyboard::current().isVisible());
+    EXPECT_FALSE(screen->chatView()->isFollowingKeyboard());
     EXPECT_TRUE(platform::Analytics::shared().openPageViews().empty());
     environment_.advance(20);
     ASSERT_TRUE(waitForReplies());

@@ -112,9 +112,12 @@ TEST_F(UserMessageTest, AMessageReadStaysUnderUnreadUntilTheListIsRebuilt) {
     EXPECT_EQ(texts(*list), std::vector<std::string>{"新版本上线"});
 
     // A swipe that settles on "已读" rebuilds it.
+    EXPECT_TRUE(navigation_->canSwipeBack());
     ASSERT_TRUE(driver_->drag(*list->tableScrollview(), {-200, 0}, {-600, 0})) << driver_->lastError();
     environment_.advance(1);
     EXPECT_EQ(list->currentIndex(), 1);
+    // Past the first page a swipe from the edge turns the pages instead of going back.
+    EXPECT_FALSE(navigation_->canSwipeBack());
     EXPECT_EQ(texts(*list), (std::vector<std::string>{"新版本上线", "旧消息"}));
     ASSERT_TRUE(driver_->drag(*list->tableScrollview(), {200, 0}, {600, 0})) << driver_->lastError();
     environment_.advance(1);

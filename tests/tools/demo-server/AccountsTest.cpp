@@ -250,4 +250,24 @@ TEST_F(DemoAccountsTest, TheSampleAccountStartsWithFavouriteArticlesAndApps) {
     EXPECT_EQ(ids(*apps), (std::vector<std::string>{"p2001", "p2003"}));
 }
 
+TEST_F(DemoAccountsTest, AFixedSmsCodeIsIssuedEveryTimeAndStillOnlyPrinted) {
+    std::string error;
+    auto options = marlevo::demo::ServerOptions::parse({"--sms-code", "246810", "--memory"}, error);
+    ASSERT_TRUE(options) << error;
+    EXPECT_EQ(options->smsCode, "246810");
+    EXPECT_EQ(marlevo::demo::ServerOptions::parse({}, error)->smsCode, std::nullopt);
+    for (const char* bad : {"123", "123456789", "12a456", "", "-1234"}) {
+        EXPECT_FALSE(marlevo::demo::ServerOptions::parse({"--sms-code", bad}, error)) << bad;
+    }
+
+    options->dataDir = marlevo::demo::ServerOptions::defaultDataDir();
+    DemoServerHarness harness(environment_, *options);
+    harness.registerDevice();
+    EXPECT_EQ(sendCode(harness, "1", kPhone), "246810");
+    EXPECT_EQ(sendCode(harness, "1", "13600000002"), "246810");
+    auto reply =
+        harness.send(OperationId::KVR2101, {{"PHONE", kPhone}, {"CODE", "246810"}, {"PASSWORD", kPassword}});
+    EXPECT_EQ(stateOf(*reply), 0);
+}
+
 }  // namespace

@@ -183,24 +183,25 @@ TEST_F(DemoContentTest, TheAppSamplesGiveCommentsAddressesAndAppsWithoutScreensO
 TEST_F(DemoContentTest, ListsSearchAreasAndTrades) {
     // Ranking by downloads, newest by update date.
     auto ranking = ids(harness_.send(OperationId::KVR3105, {{"START_POS", "0"}, {"TYPE", "2"}}));
-    EXPECT_EQ(ranking.front(), "p2004");
+    EXPECT_EQ(ranking.front(), "p3006");
     auto newest = ids(harness_.send(OperationId::KVR3105, {{"START_POS", "0"}, {"TYPE", "3"}}));
     EXPECT_EQ(newest.front(), "p2008");
-    EXPECT_EQ(ids(harness_.send(OperationId::KVR3105, {{"START_POS", "6"}, {"TYPE", "3"}})).size(), 2u);
+    EXPECT_EQ(ids(harness_.send(OperationId::KVR3105, {{"START_POS", "40"}, {"TYPE", "3"}})).size(), 8u);
 
     EXPECT_EQ(ids(harness_.send(OperationId::KVR3107, {{"APP_NAME", "钢"}, {"COUNT", "5"}})),
-              (std::vector<std::string>{"p2001"}));
+              (std::vector<std::string>{"p2001", "p3001", "p3003", "p3014", "p3015"}));
     EXPECT_EQ(ids(harness_.send(OperationId::KVR3107,
                                 {{"KEYID", "310000"}, {"KEY", "AREA"}, {"APP_NAME", ""}, {"COUNT", "20"}})),
-              (std::vector<std::string>{"p2001", "p2006"}));
+              (std::vector<std::string>{"p2001", "p2006", "p3002", "p3008", "p3014", "p3020", "p3026",
+                                        "p3032", "p3038"}));
     EXPECT_EQ(ids(harness_.send(OperationId::KVR3107,
                                 {{"TRADE_NAME", "金融服务"}, {"KEY", "TRADE"}, {"COUNT", "20"}})),
-              (std::vector<std::string>{"p2005", "p2008"}));
+              (std::vector<std::string>{"p2005", "p2008", "p3016", "p3030", "p3035", "p3040"}));
 
     const auto areas = harness_.send(OperationId::KVR3108, {{"OBJ_ID", ""}});
-    EXPECT_EQ(textOf(areas->find("DATAS")->asArray()->at(1), "COUNT"), "2");  // 上海
+    EXPECT_EQ(textOf(areas->find("DATAS")->asArray()->at(1), "COUNT"), "9");  // 上海
     const auto trades = harness_.send(OperationId::KVR3109, {});
-    EXPECT_EQ(trades->find("DATAS")->asArray()->at(0).find("COUNT")->integerValue(), 2);  // 钢铁冶金
+    EXPECT_EQ(trades->find("DATAS")->asArray()->at(0).find("COUNT")->integerValue(), 24);  // 钢铁冶金
 }
 
 TEST_F(DemoContentTest, TheFeedbackConversationBelongsToTheDevice) {
@@ -225,7 +226,7 @@ TEST_F(DemoContentTest, ImagesAndPagesAreServed) {
     for (const Value& screen : *detail->find("PRINT_SCREENS")->asArray()) {
         images.push_back(screen.stringValue());
     }
-    ASSERT_EQ(images.size(), 7u);  // two banners, logo, code, three screens
+    ASSERT_EQ(images.size(), 8u);  // three banners, logo, code, three screens
     for (const std::string& url : images) {
         SCOPED_TRACE(url);
         ASSERT_EQ(url.rfind(harness_.baseUrl(), 0), 0u) << "points at the server itself";

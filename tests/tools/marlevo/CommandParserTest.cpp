@@ -31,6 +31,12 @@ Command withText(Kind kind, std::string text) {
     return command;
 }
 
+Command clearing(Target field) {
+    Command command = make(Kind::Clear);
+    command.target = std::move(field);
+    return command;
+}
+
 Command typing(Target field, std::string text) {
     Command command = make(Kind::Type);
     command.target = std::move(field);
@@ -77,6 +83,12 @@ Command deleting(int section, int index) {
     Command command = make(Kind::Delete);
     command.section = section;
     command.row = index;
+    return command;
+}
+
+Command erasing(int count) {
+    Command command = make(Kind::Erase);
+    command.index = count;
     return command;
 }
 
@@ -140,9 +152,17 @@ TEST(CommandParserTest, ReadsEveryCommandWithItsArguments) {
         {"hold row 1 4", holding(1, 4)},
         {"pick photo.png", withText(Kind::Pick, "photo.png")},
         {"pick cancel", withText(Kind::Pick, "cancel")},
+
+        {"row 2 del", inRow("del", 0, 2)},
+        {"row 0 钢铁 冶金", inRow("钢铁 冶金", 0, 0)},
+        {"erase", erasing(1)},
+        {"erase 3", erasing(3)},
         {"type 手机号 13800000000", typing({"手机号", {}}, "13800000000")},
         {"type \"Phone number\" 138 0000", typing({"Phone number", {}}, "138 0000")},
         {"type #4 \"  spaced  \"", typing({"", 4}, "  spaced  ")},
+        {"clear 13600000011", clearing({"13600000011", {}})},
+        {"clear \"密      码\"", clearing({"密      码", {}})},
+        {"clear #2", clearing({"", 2})},
         {"return", make(Kind::Return)},
         {"back", make(Kind::Back)},
         {"swipe left", moving(Kind::Swipe, Direction::Left)},
@@ -150,6 +170,7 @@ TEST(CommandParserTest, ReadsEveryCommandWithItsArguments) {
         {"swipe back", moving(Kind::Swipe, Direction::Back)},
         {"scroll up", moving(Kind::Scroll, Direction::Up)},
         {"scroll down", moving(Kind::Scroll, Direction::Down)},
+        {"scroll end", moving(Kind::Scroll, Direction::End)},
         {"alert 查看", withText(Kind::Alert, "查看")},
         {"tab 2", tab(2)},
         {"tab 资讯", tab(std::nullopt, "资讯")},
@@ -200,8 +221,11 @@ TEST(CommandParserTest, RefusesBadLinesSayingWhy) {
         {"hold row", "which row?"},
         {"pick", "pick which picture?"},
         {"pick notes.txt", "ends in .png"},
+        {"erase 0", "a number from 1"},
+        {"erase x", "a number from 1"},
         {"type", "type into which field?"},
         {"type Phone", "type what?"},
+        {"clear", "clear which field?"},
         {"type \"Phone\"x 1", "must stand apart"},
         {"back now", "unexpected \"now\""},
         {"swipe up", "\"up\" is not one of the choices"},
@@ -231,9 +255,10 @@ TEST(CommandParserTest, RefusesBadLinesSayingWhy) {
 
 TEST(CommandParserTest, HelpNamesEveryCommand) {
     const std::string help = CommandParser::help();
-    for (const char* name : {"tap",  "row",  "type",    "return", "back", "swipe", "scroll", "alert",
-                             "tab",  "push", "network", "wait",   "open", "snap",  "expect", "screen",
-                             "help", "quit", "delete",  "opened", "hold", "pick",  "drag"}) {
+    for (const char* name :
+         {"tap",    "row",     "type", "return", "back",  "swipe",  "scroll", "alert", "tab",
+          "push",   "network", "wait", "open",   "snap",  "expect", "screen", "help",  "quit",
+          "delete", "opened",  "hold", "pick",   "erase", "drag",   "clear"}) {
         EXPECT_NE(help.find(std::string("  ") + name), std::string::npos) << name;
         EXPECT_TRUE(CommandParser::parse(name).command ||
                     CommandParser::parse(name).error.find("unknown") == std::string::npos)

@@ -1,6 +1,7 @@
-// A person uses the Mine tab's favourites, messages and feedback chat against the demo server, as a
-// console script: reads two pushed messages, one of them later from the list; asks 小马 a
-// question; picks a photo and saves it from its long-press menu.
+// A person uses the Mine tab's favourites, messages and feedback chat against the demo server, as
+// console scripts: logs in with the sample account and opens a favourite article and app; reads
+// two pushed messages, one of them later from the list; asks 小马 a question; picks a photo and
+// saves it from its long-press menu.
 
 #include <gtest/gtest.h>
 
@@ -68,6 +69,34 @@ TEST(MineSessionTest, ReadPushedMessagesAndChatWithTheAssistant) {
     ASSERT_TRUE(std::filesystem::is_directory(album)) << outcome.out;
     EXPECT_EQ(
         std::distance(std::filesystem::directory_iterator(album), std::filesystem::directory_iterator()), 1);
+}
+
+TEST(MineSessionTest, OpenFavouriteArticlesAndApps) {
+    DemoSession session;
+    const DemoSession::Outcome outcome = session.run(
+        "expect 首页\n"
+        "open LoginViewController\n"
+        "type 手机号码 13700137000\n"
+        "type 密码 demo1234\n"
+        "tap 登录\n"
+        // Logged in, the login screen goes and the tab's first screen shows again.
+        "expect == SwipeBackNavigationController > HomeViewController ==\n"
+        "open UserCollectViewController\n"
+        "expect 我的收藏\n"
+        "expect 新手入门：三分钟读懂挂牌交易流程\n"
+        "expect 仓单质押融资服务上线，最快当日放款\n"
+        "tap 新手入门：三分钟读懂挂牌交易流程\n"
+        "expect (web page: 新手入门：三分钟读懂挂牌交易流程)\n"
+        "back\n"
+        "expect == SwipeBackNavigationController > UserCollectViewController ==\n"
+        "tap 应用\n"
+        "expect 钢易通\n"
+        "expect 田间直供\n"
+        "tap 田间直供\n"
+        "expect == SwipeBackNavigationController > AppDetailViewController ==\n"
+        "quit\n",
+        "favourites.script");
+    ASSERT_EQ(outcome.code, 0) << outcome.err << outcome.out;
 }
 
 }  // namespace

@@ -1,0 +1,265 @@
+#include "src/UI/User/UserCollectViewController.h"
+
+#include "platform/foundation/BindWeak.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/SwipeBackNavigationController.h"
+#include "platform/ui/TableViewCell.h"
+#include "src/App/Base/ColorHex.h"
+#include "src/App/Base/PageView.h"
+#include "src/App/Base/RW_Segment_View.h"
+#include "src/Core/Model/AppListModel.h"
+#include "src/Core/Model/HomeListModel.h"
+#include "src/Core/Net/ManagerHttpBase.h"
+#include "src/Core/Net/ProtocolConstants.h"
+#include "src/Core/State/ManagerGlobeUntil.h"
+#include "src/UI/App/AppDetailViewController.h"
+#include "src/UI/App/AppSearchResultViewController.h"
+#include "src/UI/News/NewDetailViewController.h"
+
+namespace marlevo {
+
+namespace {
+
+constexpr char kCollectArticleCell[] = "UserCollectArticleCell";
+constexpr char kCollectAppCell[] = "UserCollectAppCell";
+
+bool isDictionaryReply(const std::optional<platform::Value>& reply) {
+    return reply && reply->isDictionary();
+}
+
+}  // namespace
+
+void UserCollectViewController::viewDidLoad() {
+    CommSegListController::viewDidLoad();
+    setTitle(kTitle);
+    std::vector<std::string> titles{kArticlesTitle, kAppsTitle};
+    setButtonTitleArray(titles);
+    view()->setBackgroundColor(colorWithHexString(kPageBackgroundColour));
+    const auto& bar = segmentView();
+    bar->setCurrentIndex(currentIndex());
+    bar->setButtonTitleArray(titles);
+    bar->greatButton(titles);
+    view()->addSubview(bar);
+    tableScrollview()->setBackgroundColor(platform::Color::clear());
+    greatTableView(titles);
+    view()->addSubview(tableScrollview());
+    addBackNavItem();
+}
+
+void UserCollectViewController::viewWillAppear(bool animated) {
+    CommSegListController::viewWillAppear(animated);
+    requestNewData(currentIndex());
+}
+
+void UserCollectViewController::viewDidAppear(bool animated) {
+    CommSegListController::viewDidAppear(animated);
+    PageView::begin(kPageViewName, *this);
+    // The back swipe pops only from the first page; further in, a swipe turns the pages.
+    if (auto swipeBack =
+            std::dynamic_pointer_cast<platform::SwipeBackNavigationController>(navigationController())) {
+        std::weak_ptr<platform::ScrollView> pages = tableScrollview();
+        swipeBack->setSwipeBackAllowed(weak_from_this().lock(), [pages] {
+            const auto shown = pages.lock();
+            return !shown || shown->contentOffset().x <= 0;
+        });
+    }
+}
+
+void UserCollectViewController::viewDidDisappear(bool animated) {
+    CommSegListController::viewDidDisappear(animated);
+    PageView::end(kPageViewName, *this);
+}
+
+void UserCollectViewController::backBtnAction(platform::Button& /*sender*/) {
+    if (auto navigation = navigationController()) {
+        navigation->popViewController(true);
+    }
+}
+
+void UserCollectViewController::requestNewData(long long segment) {
+    if (segment == kArticlesSegment) {
+        requestMyInfo();
+    } else if (segment == kAppsSegment) {
+        requestAppdatas();
+    }
+}
+
+void UserCollectViewController::requestMyInfo() {
+    platform::FormFields fields{{protocol::kFieldAdapter, protocol::kKVR4116},
+                                {protocol::kFieldToken, ManagerGlobeUntil::sharedManager().tokenOrEmpty()}};
+    const auto sent = ManagerHttpBase::sharedManager().parameters(
+        fields,
+        platform::bindWeak(this,
+                           [](UserCollectViewController& self, const auto&,
+                              const std::optional<platform::Value>& reply) { self.takeArticles(reply); }),
+        platform::bindWeak(this, [](UserCollectViewController& self, bool) { self.refreshingEnd(); }));
+    if (!sent) {
+        refreshingEnd();
+    }
+}
+
+void UserCollectViewController::requestAppdatas() {
+    platform::FormFields fields{{protocol::kFieldAdapter, protocol::kKVR3111},
+                                {protocol::kFieldToken, ManagerGlobeUntil::sharedManager().tokenOrEmpty()}};
+    const auto sent = ManagerHttpBase::sharedManager().appParameters(
+        fields,
+        platform::bindWeak(this, [](UserCollectViewController& self, const auto&,
+                                    const std::optional<platform::Value>& reply) { self.takeApps(reply); }),
+        platform::bindWeak(this, [](UserCollectViewController& self, bool) { self.refreshingEnd(); }));
+    if (!sent) {
+        refreshingEnd();
+    }
+}
+
+void UserCollectViewController::takeArticles(const std::optional<platform::Value>& reply) {
+    if (isDictionaryReply(reply) && ManagerHttpBase::isSuccessReply(reply)) {
+        articles_ = HomeListModel::modelObjectWithDictionary(*reply)->dATAS();
+        reloadSegment(kArticlesSegment);
+    }
+    refreshingEnd();
+}
+
+void UserCollectViewController::takeApps(const std::optional<platform::Value>& reply) {
+    if (isDictionaryReply(reply) && ManagerHttpBase::isSuccessReply(reply)) {
+        apps_ = AppListModel::modelObjectWithDictionary(*reply)->dATAS();
+        reloadSegment(kAppsSegment);
+    }
+    refreshingEnd();
+}
+
+void UserCollectViewController::reloadSegment(long long segment) {
+    if (auto* table = tableAt(segment)) {
+        table->reloadData();
+    }
+}
+
+void UserCollectViewController::headerRereshing() {
+    requestNewData(currentIndex());
+}
+
+void UserCollectViewController::footerRereshing() {
+    requestNewData(currentIndex());
+}
+
+bool UserCollectViewController::segmentButChangWithIndex(long long index) {
+    auto* table = tableAt(index);
+    if (table == nullptr) {
+        return true;
+    }
+    tableScrollview()->scrollRectToVisible(table->frame(), true);
+    setCurrentIndex(segmentView()->currentIndex());
+    requestNewData(currentIndex());
+    return true;
+}
+
+bool UserCollectViewController::segmentSelectedCurrentButWithIndex(long long /*index*/) {
+    return true;
+}
+
+void UserCollectViewController::scrollViewDidEndDecelerating(platform::ScrollView& scrollView) {
+    CommSegListController::scrollViewDidEndDecelerating(scrollView);
+    const double width = scrollView.frame().width();
+    if (&scrollView == tableScrollview().get() && width > 0 &&
+        scrollView.contentOffset().x / width == static_cast<double>(currentIndex())) {
+        requestNewData(currentIndex());
+    }
+}
+
+int UserCollectViewController::numberOfRowsInSection(platform::TableView& tableView, int /*section*/) {
+    switch (tableView.tag()) {
+        case kArticlesSegment:
+            return static_cast<int>(articles_.size());
+        case kAppsSegment:
+            return static_cast<int>(apps_.size());
+        default:
+            return 0;
+    }
+}
+
+std::optional<double> UserCollectViewController::heightForRowAtIndexPath(platform::TableView& tableView,
+                                                                         platform::IndexPath indexPath) {
+    if (tableView.tag() == kAppsSegment) {
+        return AppTableViewCell::cellHeightOfRecommand(appAt(indexPath.row).get());
+    }
+    return kArticleRowHeight;
+}
+
+std::shared_ptr<platform::TableViewCell> UserCollectViewController::cellForRowAtIndexPath(
+    platform::TableView& tableView, platform::IndexPath indexPath) {
+    if (tableView.tag() == kAppsSegment) {
+        auto cell = std::dynamic_pointer_cast<AppTableViewCell>(
+            tableView.dequeueReusableCellWithIdentifier(kCollectAppCell));
+        if (!cell) {
+            cell = platform::View::make<AppTableViewCell>(kCollectAppCell);
+            if (auto self = std::static_pointer_cast<UserCollectViewController>(weak_from_this().lock())) {
+                cell->setTradeDelegate(std::weak_ptr<AppTableViewCellDelegate>(self));
+            }
+        }
+        cell->setCellIndex(indexPath.row);
+        cell->setAppListDatas(appAt(indexPath.row));
+        return cell;
+    }
+    auto cell = tableView.dequeueReusableCellWithIdentifier(kCollectArticleCell);
+    if (!cell) {
+        cell = platform::View::make<platform::TableViewCell>(platform::TableViewCellStyle::Default,
+                                                             kCollectArticleCell);
+    }
+    cell->setBackgroundColor(colorWithHexString(kPageBackgroundColour));
+    const auto row = static_cast<std::size_t>(indexPath.row);
+    cell->textLabel()->setText(row < articles_.size() ? articles_[row]->tITLE().value_or("") : "");
+    return cell;
+}
+
+void UserCollectViewController::didSelectRowAtIndexPath(platform::TableView& tableView,
+                                                        platform::IndexPath indexPath) {
+    tableView.deselectRowAtIndexPath(indexPath, true);
+    auto navigation = navigationController();
+    if (!navigation) {
+        return;
+    }
+    const auto row = static_cast<std::size_t>(indexPath.row);
+    if (tableView.tag() == kArticlesSegment && row < articles_.size()) {
+        auto article = platform::ViewController::make<NewDetailViewController>();
+        article->setHomeListData(articles_[row]);
+        navigation->pushViewController(article, true);
+    } else if (tableView.tag() == kAppsSegment) {
+        openApp(appAt(indexPath.row));
+    }
+}
+
+std::shared_ptr<AppListDATAS> UserCollectViewController::appAt(long long row) const {
+    if (row < 0 || row >= static_cast<long long>(apps_.size())) {
+        return nullptr;
+    }
+    return apps_[static_cast<std::size_t>(row)];
+}
+
+void UserCollectViewController::openApp(const std::shared_ptr<AppListDATAS>& app) {
+    auto navigation = navigationController();
+    if (!app || !navigation) {
+        return;
+    }
+    auto screen = platform::ViewController::make<AppDetailViewController>();
+    screen->setAppListData(app);
+    navigation->pushViewController(screen, true);
+}
+
+void UserCollectViewController::beatDownloadWithRecommandOrHomeList(long long index) {
+    openApp(appAt(index));
+}
+
+void UserCollectViewController::beatTradeWithRecommandOrHomeList(const std::string& trade) {
+    auto navigation = navigationController();
+    if (!navigation) {
+        return;
+    }
+    auto results = platform::ViewController::make<AppSearchResultViewController>();
+    results->setKeyId("");
+    results->setKey(kTradeKey);
+    results->setTradeName(trade);
+    results->setTitleName(trade);
+    navigation->pushViewController(results, true);
+}
+
+}  // namespace marlevo
