@@ -215,7 +215,7 @@ TEST(CommandParserTest, HelpNamesEveryCommand) {
     const std::string help = CommandParser::help();
     for (const char* name : {"tap",  "row",  "type",    "return", "back", "swipe", "scroll", "alert",
                              "tab",  "push", "network", "wait",   "open", "snap",  "expect", "screen",
-                             "help", "quit", "delete",  "opened", "hold", "pick", "clear"}) {
+                             "help", "quit", "delete",  "opened", "hold", "pick",  "clear"}) {
         EXPECT_NE(help.find(std::string("  ") + name), std::string::npos) << name;
         EXPECT_TRUE(CommandParser::parse(name).command ||
                     CommandParser::parse(name).error.find("unknown") == std::string::npos)
