@@ -412,7 +412,7 @@ CommandParser::Result parseArguments(const Syntax& syntax, std::string_view argu
             auto a = toInt(*first);
             auto second = in.word();
             auto b = second ? toInt(*second) : std::optional<int>(0);
-            if (second && !b && a && *a >= 0) {
+            if (syntax.kind == Kind::Row && second && !b && a && *a >= 0) {
                 // "row N TEXT": what shows the text inside row N (of the first section).
                 auto more = in.rest();
                 command.kind = Kind::Tap;

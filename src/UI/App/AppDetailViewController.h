@@ -45,9 +45,9 @@ class RatingBar;
 // asks for the detail ("KVR3102"), the statistics ("KVR3106") and the first 20 comments
 // ("KVR3103"), and applies each reply as it comes. "下载" hands the download address (the record's,
 // else the detail reply's "URL") to the system when it is an http, https, itms-services or
-// itms-apps address and counts the download. The favourite, sharing (to Sina Weibo through the
-// edit view, WeChat friends and moments and QQ friends) and the comment entry wait for the detail
-// reply; the favourite and the comment entry need a login.
+// itms-apps address and counts the download. Sharing (to Sina Weibo through the edit view, WeChat
+// friends and moments and QQ friends) waits for the first detail reply; the favourite and the
+// comment entry need a login. A comment's text and stars stay until the server has taken it.
 class AppDetailViewController : public BaseViewController,
                                 public platform::TableViewDataSource,
                                 public platform::TableViewDelegate,

@@ -1,5 +1,7 @@
 #include "src/UI/App/AppRowCell.h"
 
+#include <algorithm>
+
 #include "platform/foundation/BindWeak.h"
 #include "platform/foundation/Log.h"
 #include "platform/ui/Button.h"
@@ -41,6 +43,8 @@ constexpr char kDownloadImage[] = "xiazai_btn";
 constexpr char kDownloadImageSelected[] = "xiazai_btnselect";
 constexpr char kTradeImage[] = "fenlei_beiji";
 constexpr double kTradeFontSize = 10;
+// Between a download count too long for its label and the size that then follows it.
+constexpr double kCountToSizeGap = 6;
 constexpr char kTradeColour[] = "#666666";
 constexpr double kTradeHeight = 18;
 constexpr double kTradeWidth = 50;
@@ -166,6 +170,7 @@ void AppRowCell::initSubControls() {
     }
     subView_->addSubview(downedCountLabelInCell_);
     if (sizeAppLabelInCell_) {
+        sizeLabelX_ = sizeAppLabelInCell_->frame().x();
         subView_->addSubview(sizeAppLabelInCell_);
     }
 
@@ -233,6 +238,17 @@ void AppRowCell::layoutSubviews() {
     fill();
 }
 
+// The size stands where the row's layout puts it, unless the download count runs past its own
+// label: then it follows the count's text, so the two never draw over each other.
+void AppRowCell::keepSizeClearOfCount() {
+    const platform::Rect count = downedCountLabelInCell_->frame();
+    const double countEnd =
+        count.x() + downedCountLabelInCell_->sizeThatFits(platform::Size{1000, count.height()}).width;
+    const platform::Rect size = sizeAppLabelInCell_->frame();
+    sizeAppLabelInCell_->setFrame(platform::Rect(std::max(sizeLabelX_, countEnd + kCountToSizeGap), size.y(),
+                                                 size.width(), size.height()));
+}
+
 void AppRowCell::fill() {
     clearHistoryData();
     const double width = frame().width();
@@ -259,6 +275,7 @@ void AppRowCell::fill() {
         upDateViewInCell_->setText(AppText::filled(kUpdateFormat, {record.tIME().value_or("")}));
     }
     sizeAppLabelInCell_->setText(record.sIZE().value_or(""));
+    keepSizeClearOfCount();
 
     double t = 0;
     if (allKingButtonInCell_) {

@@ -83,6 +83,7 @@ protected:
 private:
     void initSubControls();
     void fill();
+    void keepSizeClearOfCount();
 
     Kind kind_;
     std::shared_ptr<AppListDATAS> record_;
@@ -95,6 +96,8 @@ private:
     std::shared_ptr<platform::Label> upDateViewInCell_;
     std::shared_ptr<platform::Label> downedCountLabelInCell_;
     std::shared_ptr<platform::Label> sizeAppLabelInCell_;
+    // Where the layout puts the size label (a long download count pushes it right).
+    double sizeLabelX_ = 0;
     std::shared_ptr<platform::Label> contentLabelInCell_;
     std::shared_ptr<platform::Button> downButtonInCell_;
     std::shared_ptr<platform::Button> allKingButtonInCell_;

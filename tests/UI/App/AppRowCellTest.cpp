@@ -188,6 +188,17 @@ TEST(AppRowCellTest, TextsStarsAndPlaceholdersAndAReusedRowKeepsNothingOfTheLast
     EXPECT_EQ(newest->upDateViewInCell()->text(), "更新:2026-12-01");
     EXPECT_EQ(newest->upDateViewInCell()->frame(), platform::Rect(61, 33, 100, 11));
     EXPECT_EQ(newest->sizeAppLabelInCell()->frame(), platform::Rect(117, 45, 56, 11));
+    // A count too long for its label pushes the size to the right of its text; a short one after
+    // it puts the size back.
+    newest->setApplistDats(appRecord(R"({"DOWNLOAD_COUNT": "15220", "SIZE": "30.2M"})"));
+    layOutRow(*newest, 85);
+    const platform::Label& count = *newest->downedCountLabelInCell();
+    const double countEnd = count.frame().x() + count.sizeThatFits(platform::Size{1000, 11}).width;
+    EXPECT_GT(countEnd, 117);
+    EXPECT_GE(newest->sizeAppLabelInCell()->frame().x(), countEnd + 1);
+    newest->setApplistDats(appRecord(R"({"DOWNLOAD_COUNT": "5"})"));
+    layOutRow(*newest, 85);
+    EXPECT_EQ(newest->sizeAppLabelInCell()->frame(), platform::Rect(117, 45, 56, 11));
     EXPECT_EQ(newest->ratingImageViewInCell(), nullptr);
     EXPECT_EQ(newest->imageViewInCell()->imageName(), "applogo");
 

@@ -143,13 +143,15 @@ TEST_F(DownLoadOperationTest, AfterAPauseTheProgressStillCountsTheWholeFile) {
     const auto file = path("slow");
     auto outcome = std::make_shared<Outcome>();
     auto operation = std::make_shared<DownLoadOperation>();
-    bool pausedOnce = false;
+    // Chunks may arrive together on a busy machine, so the pause comes at 5,000 bytes or a little
+    // later; what counts is that the file keeps exactly what had been reported.
+    std::uint64_t pausedAt = 0;
     DownloadTransfer* transfer = operation->downloadWithUrl(
         server_.url("slow.ipa"), [file] { return file.string(); },
         [&, outcome](std::uint64_t chunk, std::uint64_t fileBytes, std::optional<std::uint64_t> expected) {
             outcome->progress.emplace_back(chunk, fileBytes, expected);
-            if (fileBytes >= 5000 && !pausedOnce) {
-                pausedOnce = true;
+            if (fileBytes >= 5000 && pausedAt == 0) {
+                pausedAt = fileBytes;
                 operation->pauseRequet();
             }
         },
@@ -158,18 +160,22 @@ TEST_F(DownLoadOperationTest, AfterAPauseTheProgressStillCountsTheWholeFile) {
     transfer->start();
     ASSERT_TRUE(environment_.loop().runUntil([&] { return operation->isPaused(); }, kLimit));
     const std::uint64_t kept = std::filesystem::file_size(file);
-    EXPECT_EQ(kept, 5000u);
+    EXPECT_EQ(kept, pausedAt);
+    EXPECT_LT(kept, 40000u);
     EXPECT_FALSE(environment_.loop().runUntil([&] { return outcome->successes > 0; }, 0.2));
     const std::size_t before = outcome->progress.size();
 
     operation->continueRequest();
     ASSERT_TRUE(runUntilEnded(*outcome));
     EXPECT_EQ(outcome->successes, 1);
-    EXPECT_EQ(server_.requests("slow.ipa").back().header("Range"), "bytes=5000-");
+    EXPECT_EQ(server_.requests("slow.ipa").back().header("Range"), "bytes=" + std::to_string(kept) + "-");
     ASSERT_GT(outcome->progress.size(), before);
-    // The first report after continuing: 5,000 plus the bytes received since.
-    EXPECT_EQ(outcome->progress[before], (Report{1000, 6000, 40000}));
-    std::uint64_t sum = 5000;
+    // The first report after continuing: the bytes kept plus those received since, of the whole
+    // file's 40,000.
+    const auto [chunk, fileBytes, expected] = outcome->progress[before];
+    EXPECT_EQ(fileBytes, kept + chunk);
+    EXPECT_EQ(expected, std::optional<std::uint64_t>(40000));
+    std::uint64_t sum = kept;
     for (std::size_t i = before; i < outcome->progress.size(); ++i) {
         sum += std::get<0>(outcome->progress[i]);
         EXPECT_EQ(std::get<1>(outcome->progress[i]), sum);
