@@ -3,6 +3,7 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Picture.h"
+#include "platform/ui/TableView.h"
 #include "src/App/Base/ColorHex.h"
 
 namespace marlevo {
@@ -22,6 +23,12 @@ constexpr double kRowTextY = 12;
 constexpr double kRowTextWidth = 200;
 constexpr double kRowTextHeight = 20;
 constexpr char kRowTextColour[] = "333333";
+// A plain list's rows.
+constexpr char kListRowBackground[] = "f3f3f3";
+constexpr Rect kListMarkFrame{5, 8, 3, 3};
+constexpr char kListMarkImage[] = "list_or.png";
+constexpr char kListLineImage[] = "news_line";
+constexpr Rect kListBackingFrame{0, 0, 320, 44};
 
 std::shared_ptr<platform::ImageView> clearImageView(Rect frame) {
     auto view = platform::View::make<platform::ImageView>(frame);
@@ -102,6 +109,32 @@ void UserCenterListTableViewCell::showRowPictures(const Value& row, const std::s
     setPicture(*jiantouImgView_, rowFlag(row, DATA_DIC_JIANTOU_KEY) ? kArrowImage : "");
     setPicture(*lineImgView_, rowFlag(row, DATA_DIC_LINE_KEY) ? lineImage : "");
     setPicture(*iconImgView_, rowText(row, DATA_DIC_ICON_KEY));
+}
+
+std::shared_ptr<UserCenterListTableViewCell> UserCenterListTableViewCell::listRow(
+    platform::TableView& tableView, const std::string& reuseIdentifier, const std::string& text,
+    bool whiteBacking) {
+    auto cell = std::dynamic_pointer_cast<UserCenterListTableViewCell>(
+        tableView.dequeueReusableCellWithIdentifier(reuseIdentifier));
+    if (!cell) {
+        cell = platform::View::make<UserCenterListTableViewCell>(platform::TableViewCellStyle::Default,
+                                                                 reuseIdentifier);
+        cell->setBackgroundColor(colorWithHexString(kListRowBackground));
+        if (whiteBacking) {
+            auto backing = platform::View::make<platform::View>(kListBackingFrame);
+            backing->setBackgroundColor(platform::Color::white());
+            backing->setUserInteractionEnabled(false);  // the row takes the touches
+            cell->contentView()->addSubview(backing);
+            cell->contentView()->sendSubviewToBack(*backing);
+        }
+        auto mark = clearImageView(kListMarkFrame);
+        setPicture(*mark, kListMarkImage);
+        cell->iconImgView()->addSubview(mark);
+        setPicture(*cell->lineImgView(), kListLineImage);
+        setPicture(*cell->jiantouImgView(), kArrowImage);
+    }
+    cell->contentTextLabel()->setText(text);
+    return cell;
 }
 
 }  // namespace marlevo

@@ -9,6 +9,7 @@
 
 namespace platform {
 class ImageView;
+class TableView;
 class Label;
 }  // namespace platform
 
@@ -66,6 +67,13 @@ public:
     // Fills the pictures from the row: background, the arrow when its key is "YES", the line (that
     // picture) when its key is "YES", the icon. A row's pictures replace those of an earlier row.
     void showRowPictures(const platform::Value& row, const std::string& lineImage);
+
+    // A row of a plain list (favourite articles, pushed messages), taken from the table's reused
+    // rows or made: the page's grey, the small mark "list_or.png" inside the icon, the line
+    // "news_line", the arrow, and the text; with whiteBacking a white 320 x 44 backing behind it.
+    static std::shared_ptr<UserCenterListTableViewCell> listRow(platform::TableView& tableView,
+                                                                const std::string& reuseIdentifier,
+                                                                const std::string& text, bool whiteBacking);
 
 private:
     std::shared_ptr<platform::ImageView> backImgView_;

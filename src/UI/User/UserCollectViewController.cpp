@@ -16,6 +16,7 @@
 #include "src/UI/App/AppDetailViewController.h"
 #include "src/UI/App/AppSearchResultViewController.h"
 #include "src/UI/News/NewDetailViewController.h"
+#include "src/UI/User/UserCenterListTableViewCell.h"
 
 namespace marlevo {
 
@@ -200,15 +201,10 @@ std::shared_ptr<platform::TableViewCell> UserCollectViewController::cellForRowAt
         cell->setAppListDatas(appAt(indexPath.row));
         return cell;
     }
-    auto cell = tableView.dequeueReusableCellWithIdentifier(kCollectArticleCell);
-    if (!cell) {
-        cell = platform::View::make<platform::TableViewCell>(platform::TableViewCellStyle::Default,
-                                                             kCollectArticleCell);
-    }
-    cell->setBackgroundColor(colorWithHexString(kPageBackgroundColour));
     const auto row = static_cast<std::size_t>(indexPath.row);
-    cell->textLabel()->setText(row < articles_.size() ? articles_[row]->tITLE().value_or("") : "");
-    return cell;
+    return UserCenterListTableViewCell::listRow(
+        tableView, kCollectArticleCell, row < articles_.size() ? articles_[row]->tITLE().value_or("") : "",
+        false);
 }
 
 void UserCollectViewController::didSelectRowAtIndexPath(platform::TableView& tableView,

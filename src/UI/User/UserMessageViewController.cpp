@@ -9,6 +9,7 @@
 #include "src/App/Base/RW_Segment_View.h"
 #include "src/Core/State/PushMessage.h"
 #include "src/UI/User/MessageDetailViewController.h"
+#include "src/UI/User/UserCenterListTableViewCell.h"
 
 namespace marlevo {
 
@@ -110,16 +111,10 @@ std::optional<double> UserMessageViewController::heightForRowAtIndexPath(platfor
 
 std::shared_ptr<platform::TableViewCell> UserMessageViewController::cellForRowAtIndexPath(
     platform::TableView& tableView, platform::IndexPath indexPath) {
-    auto cell = tableView.dequeueReusableCellWithIdentifier(kRowIdentifier);
-    if (!cell) {
-        cell = platform::View::make<platform::TableViewCell>(platform::TableViewCellStyle::Default,
-                                                             kRowIdentifier);
-    }
-    cell->setBackgroundColor(colorWithHexString(kPageBackgroundColour));
     const auto row = static_cast<std::size_t>(indexPath.row);
     const ManagerGlobeUntil::Message& message = row < messages_.size() ? messages_[row] : nullptr;
-    cell->textLabel()->setText(message ? PushMessage::alertText(*message) : "");
-    return cell;
+    return UserCenterListTableViewCell::listRow(tableView, kRowIdentifier,
+                                                message ? PushMessage::alertText(*message) : "", true);
 }
 
 void UserMessageViewController::didSelectRowAtIndexPath(platform::TableView& tableView,

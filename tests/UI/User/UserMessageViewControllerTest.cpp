@@ -6,10 +6,14 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/services/Analytics.h"
 #include "platform/ui/BarButtonItem.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/SwipeBackNavigationController.h"
 #include "platform/ui/TableView.h"
+#include "src/App/Base/ColorHex.h"
 #include "src/Core/State/ManagerGlobeUntil.h"
 #include "src/UI/User/MessageDetailViewController.h"
+#include "src/UI/User/UserCenterListTableViewCell.h"
 #include "tests/support/ClientFixture.h"
 
 namespace marlevo {
@@ -92,6 +96,27 @@ TEST_F(UserMessageTest, ListsTheStoredMessagesOfEachSegmentOldestFirst) {
     ASSERT_TRUE(driver_->tapText("已读"));
     environment_.advance(1);
     EXPECT_NE(driver_->findByText("字典里的正文"), nullptr) << driver_->dump();
+}
+
+TEST_F(UserMessageTest, ARowIsAListRowWithItsMarkTextLineAndArrowOnAWhiteBacking) {
+    stored() = {storedMessage("第一条未读", "1", "N")};
+    auto list = open();
+    const auto cell = std::dynamic_pointer_cast<UserCenterListTableViewCell>(
+        list->tableArray()[0]->cellForRowAtIndexPath(platform::IndexPath{0, 0}));
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->contentTextLabel()->text(), "第一条未读");
+    EXPECT_EQ(cell->lineImgView()->imageName(), "news_line");
+    EXPECT_EQ(cell->jiantouImgView()->imageName(), "jiantou.png");
+    ASSERT_EQ(cell->iconImgView()->subviews().size(), 1u);
+    const auto& mark = dynamic_cast<const platform::ImageView&>(*cell->iconImgView()->subviews()[0]);
+    EXPECT_EQ(mark.frame(), platform::Rect(5, 8, 3, 3));
+    EXPECT_EQ(mark.imageName(), "list_or.png");
+    EXPECT_EQ(cell->backgroundColor(), colorWithHexString("f3f3f3"));
+    // The white 320 x 44 backing lies behind the content and leaves the row its taps.
+    const auto& backing = *cell->contentView()->subviews().front();
+    EXPECT_EQ(backing.frame(), platform::Rect(0, 0, 320, 44));
+    EXPECT_EQ(backing.backgroundColor(), platform::Color::white());
+    EXPECT_NE(driver_->findByText("第一条未读"), nullptr) << driver_->lastError();
 }
 
 TEST_F(UserMessageTest, AMessageReadStaysUnderUnreadUntilTheListIsRebuilt) {
