@@ -28,6 +28,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 extern char** environ;
@@ -178,16 +179,26 @@ double percentile(std::vector<double>& sorted, double fraction) {
 }
 
 // The median time of a few wrong logins for the number, in milliseconds.
-double wrongLoginMs(Client& client, const std::string& signature, const std::string& phone, int times) {
-    std::vector<double> took;
+double wrongLoginMs(Client& client, const std::string& signature, const std::string& phone) {
+    const auto start = Clock::now();
+    client.post("/mobile/kvrcommon",
+                "ADAPTER=KVR2102&PASSWORD=not-it&PHONE=" + phone + "&SIGNATURE=" + signature);
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// The median time of a wrong login for each of two numbers, tried in turn so that the server's
+// warming up and the machine's drift fall on both alike.
+std::pair<double, double> wrongLoginMedians(Client& client, const std::string& signature,
+                                            const std::string& first, const std::string& second, int times) {
+    std::vector<double> firstTook;
+    std::vector<double> secondTook;
     for (int i = 0; i < times; ++i) {
-        const auto start = Clock::now();
-        client.post("/mobile/kvrcommon",
-                    "ADAPTER=KVR2102&PASSWORD=not-it&PHONE=" + phone + "&SIGNATURE=" + signature);
-        took.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        firstTook.push_back(wrongLoginMs(client, signature, first));
+        secondTook.push_back(wrongLoginMs(client, signature, second));
     }
-    std::sort(took.begin(), took.end());
-    return percentile(took, 0.5);
+    std::sort(firstTook.begin(), firstTook.end());
+    std::sort(secondTook.begin(), secondTook.end());
+    return {percentile(firstTook, 0.5), percentile(secondTook, 0.5)};
 }
 
 }  // namespace
@@ -227,8 +238,7 @@ int main(int argc, char** argv) {
         fs::remove_all(data);
         return 1;
     }
-    const double knownMs = wrongLoginMs(setup, signature, kPhone, 7);
-    const double unknownMs = wrongLoginMs(setup, signature, "13900000002", 7);
+    const auto [knownMs, unknownMs] = wrongLoginMedians(setup, signature, kPhone, "13900000002", 7);
 
     const std::string updateCheck = "ADAPTER=MT1002&SIGNATURE=" + signature + "&TYPE=B&VERSION=1.0.0";
     const std::string wrongLogin =
@@ -307,8 +317,9 @@ int main(int argc, char** argv) {
         std::printf(" %ld", kib);
     }
     std::printf("; peak %ld KiB\n", peak);
-    std::printf("  a wrong login (median of 7): known number %.1f ms, unknown number %.1f ms\n", knownMs,
-                unknownMs);
+    std::printf(
+        "  a wrong login (median of 7, tried in turn): known number %.1f ms, unknown number %.1f ms\n",
+        knownMs, unknownMs);
     if (failed) {
         std::fprintf(stderr, "demo_server_bench: a request was not answered\n");
         return 1;
