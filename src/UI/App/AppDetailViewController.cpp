@@ -26,6 +26,7 @@
 #include "platform/ui/TapGestureRecognizer.h"
 #include "platform/ui/TextMetrics.h"
 #include "src/App/Base/ColorHex.h"
+#include "src/App/Base/ShareEditViewStyle.h"
 #include "src/App/Base/TabBarHost.h"
 #include "src/Core/Model/AppListDATAS.h"
 #include "src/Core/Model/CommentListModel.h"
@@ -93,8 +94,6 @@ constexpr char kDetailPanelTitle[] = "更多";
 constexpr char kDetailPanelColour[] = "e9e9e9";
 constexpr int kDetailPanelButtonsPerLine = 3;
 constexpr char kDetailShareTitle[] = "内容分享";
-constexpr char kDetailShareCancel[] = "取消";
-constexpr char kDetailSharePost[] = "发布";
 constexpr char kDetailShareSucceeded[] = "分享成功";
 constexpr char kDetailShareFailed[] = "分享失败";
 constexpr char kDetailShareText[] = "我在Marlevo上发现了'%@',可以来这里下载%@";
@@ -1313,22 +1312,7 @@ void AppDetailViewController::shareToSinaWeibo() {
 
 void AppDetailViewController::shareViewWillDisplay(platform::ViewController& controller,
                                                    platform::ShareTarget /*target*/) {
-    platform::NavigationItem& item = controller.navigationItem();
-    if (auto left = item.leftBarButtonItem()) {
-        left->title = kDetailShareCancel;
-        item.setLeftBarButtonItem(left);
-    }
-    if (auto right = item.rightBarButtonItem()) {
-        right->title = kDetailSharePost;
-        item.setRightBarButtonItem(right);
-    }
-    auto title = platform::View::make<platform::Label>();
-    title->setBackgroundColor(std::nullopt);
-    title->setTextColor(platform::Color::gray());
-    title->setFont(platform::Font::boldSystemFont(18));
-    title->setText(controller.title());
-    title->sizeToFit();
-    item.setTitleView(title);
+    ShareEditViewStyle::apply(controller);
 }
 
 void AppDetailViewController::shareResult(const platform::ShareResult& result, bool throughEditView) {

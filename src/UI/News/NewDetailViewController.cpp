@@ -28,6 +28,7 @@
 #include "platform/ui/TapGestureRecognizer.h"
 #include "platform/ui/WebView.h"
 #include "src/App/Base/ColorHex.h"
+#include "src/App/Base/ShareEditViewStyle.h"
 #include "src/App/Base/TabBarHost.h"
 #include "src/Core/Model/HomeListDATAS.h"
 #include "src/Core/Model/NewsCommonModel.h"
@@ -84,8 +85,6 @@ constexpr char kPanelTitle[] = "更多";
 constexpr char kPanelColour[] = "e9e9e9";
 constexpr int kPanelButtonsPerLine = 3;
 constexpr char kShareTitle[] = "内容分享";
-constexpr char kShareCancel[] = "取消";
-constexpr char kSharePost[] = "发布";
 constexpr char kShareSucceeded[] = "分享成功";
 constexpr char kShareFailed[] = "分享失败";
 constexpr char kFavouriteLog[] = "收藏";
@@ -1233,22 +1232,7 @@ void NewDetailViewController::shareToSinaWeibo() {
 
 void NewDetailViewController::shareViewWillDisplay(platform::ViewController& controller,
                                                    platform::ShareTarget /*target*/) {
-    platform::NavigationItem& item = controller.navigationItem();
-    if (auto left = item.leftBarButtonItem()) {
-        left->title = kShareCancel;
-        item.setLeftBarButtonItem(left);
-    }
-    if (auto right = item.rightBarButtonItem()) {
-        right->title = kSharePost;
-        item.setRightBarButtonItem(right);
-    }
-    auto title = platform::View::make<platform::Label>();
-    title->setBackgroundColor(std::nullopt);
-    title->setTextColor(platform::Color::gray());
-    title->setFont(platform::Font::boldSystemFont(18));
-    title->setText(controller.title());
-    title->sizeToFit();
-    item.setTitleView(title);
+    ShareEditViewStyle::apply(controller);
 }
 
 void NewDetailViewController::shareResult(const platform::ShareResult& result, bool throughEditView) {

@@ -15,6 +15,7 @@
 #include "platform/ui/Window.h"
 #include "src/App/Base/ColorHex.h"
 #include "src/App/Base/PageView.h"
+#include "src/App/Base/ShareEditViewStyle.h"
 #include "src/App/Base/TabBarHost.h"
 #include "src/App/Base/UpdateCheckHost.h"
 #include "src/Core/Net/ManagerHttpBase.h"
@@ -71,11 +72,8 @@ constexpr char kMineDownloadPage[] = "download.jsp";
 // The download page's second address, the link of a Sina Weibo share (its text carries the first).
 constexpr char kMineWeiboLinkQuery[] = "?from=weibo";
 constexpr char kMineEditTitle[] = "内容分享";
-constexpr char kMineEditCancel[] = "取消";
-constexpr char kMineEditPost[] = "发布";
 constexpr char kMineShareSucceeded[] = "分享成功";
 constexpr char kMineShareFailed[] = "分享失败";
-constexpr double kMineEditTitleSize = 18;
 
 struct MinePanelFace {
     const char* text;
@@ -431,22 +429,7 @@ void AdministrateViewController::shareToSinaWeibo() {
 
 void AdministrateViewController::shareViewWillDisplay(platform::ViewController& controller,
                                                       platform::ShareTarget /*target*/) {
-    platform::NavigationItem& item = controller.navigationItem();
-    if (auto left = item.leftBarButtonItem()) {
-        left->title = kMineEditCancel;
-        item.setLeftBarButtonItem(left);
-    }
-    if (auto right = item.rightBarButtonItem()) {
-        right->title = kMineEditPost;
-        item.setRightBarButtonItem(right);
-    }
-    auto title = platform::View::make<platform::Label>();
-    title->setBackgroundColor(platform::Color::clear());
-    title->setTextColor(platform::Color::gray());
-    title->setFont(platform::Font::boldSystemFont(kMineEditTitleSize));
-    title->setText(controller.title());
-    title->sizeToFit();
-    item.setTitleView(title);
+    ShareEditViewStyle::apply(controller);
 }
 
 void AdministrateViewController::shareResult(const platform::ShareResult& result, bool throughEditView) {
