@@ -89,16 +89,7 @@ void AboutViewController::aboutHeadView() {
 }
 
 void AboutViewController::optionDataSorece() {
-    listDatasArr_.clear();
-    for (const auto& section : kAboutRows) {
-        std::vector<Value> rows;
-        for (const UserCenterRow& row : section) {
-            if (row.title != nullptr) {
-                rows.push_back(row.dictionary());
-            }
-        }
-        listDatasArr_.push_back(std::move(rows));
-    }
+    listDatasArr_ = UserCenterRow::sections(kAboutRows);
 }
 
 void AboutViewController::optionTableView() {

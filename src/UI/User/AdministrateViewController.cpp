@@ -122,16 +122,7 @@ void AdministrateViewController::viewDidLoad() {
 }
 
 void AdministrateViewController::optionDataSorece() {
-    listDatasArr_.clear();
-    for (const auto& section : kMineMenu) {
-        std::vector<Value> rows;
-        for (const UserCenterRow& row : section) {
-            if (row.title != nullptr) {
-                rows.push_back(row.dictionary());
-            }
-        }
-        listDatasArr_.push_back(std::move(rows));
-    }
+    listDatasArr_ = UserCenterRow::sections(kMineMenu);
 }
 
 void AdministrateViewController::optionTableView() {

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/foundation/Value.h"
 #include "platform/ui/TableViewCell.h"
@@ -36,6 +38,23 @@ struct UserCenterRow {
 
     // The row's dictionary.
     platform::Value dictionary() const;
+
+    // A screen's menu written as sections of rows, as the dictionaries its table shows; a row
+    // without a title only fills out a shorter section.
+    template <std::size_t Sections, std::size_t Rows>
+    static std::vector<std::vector<platform::Value>> sections(const UserCenterRow (&table)[Sections][Rows]) {
+        std::vector<std::vector<platform::Value>> out;
+        for (const auto& section : table) {
+            std::vector<platform::Value> rows;
+            for (const UserCenterRow& row : section) {
+                if (row.title != nullptr) {
+                    rows.push_back(row.dictionary());
+                }
+            }
+            out.push_back(std::move(rows));
+        }
+        return out;
+    }
 };
 
 // A menu row of the account area, laid out for a 320-point-wide screen: a background piece of a

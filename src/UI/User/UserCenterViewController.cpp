@@ -62,16 +62,7 @@ void UserCenterViewController::viewDidLoad() {
 }
 
 void UserCenterViewController::optionDataSorece() {
-    listDatasArr_.clear();
-    for (const auto& section : kCentreMenu) {
-        std::vector<Value> rows;
-        for (const UserCenterRow& row : section) {
-            if (row.title != nullptr) {
-                rows.push_back(row.dictionary());
-            }
-        }
-        listDatasArr_.push_back(std::move(rows));
-    }
+    listDatasArr_ = UserCenterRow::sections(kCentreMenu);
 }
 
 void UserCenterViewController::optionTableView() {
