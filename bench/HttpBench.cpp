@@ -1,9 +1,10 @@
 // The HTTP client against the fixture server on 127.0.0.1, in one run:
 //  1. the cost of one form POST round trip with a 1 KB reply through HttpRequestManager, including
 //     the JSON judgement and the delivery on the main run loop, beside the same POST made with bare
-//     libcurl easy calls on the calling thread (target: the client within 1.15x), both keeping the
-//     reply body in memory; and beside bare libcurl that also decodes the reply as JSON, which is
-//     what the client does with it (the same work on both sides);
+//     libcurl easy calls on the calling thread (target: the client's median within 1.15x), both
+//     keeping the reply body in memory; and beside bare libcurl that also decodes the reply as
+//     JSON, which is what the client does with it (the same work on both sides). The three are
+//     taken in turn, one request each, and every request is timed;
 //  2. 200 requests through the queue together with one 2.3 MB reply: the most the server saw at
 //     once (must be at most 4) and the longest the main loop was blocked meanwhile, read from a
 //     1 ms heartbeat timer (target: under 16 ms, one frame);
@@ -20,6 +21,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <numeric>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -44,8 +46,7 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-constexpr int kRounds = 21;
-constexpr int kRequestsPerRound = 50;
+constexpr int kRequests = 1000;
 constexpr int kQueueRequests = 200;
 constexpr int kLargeItems = 23000;  // about 2.3 MB of JSON
 constexpr double kIdleSeconds = 2;
@@ -90,6 +91,10 @@ double threadCpuSeconds() {
 double median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
+}
+
+double mean(const std::vector<double>& values) {
+    return std::accumulate(values.begin(), values.end(), 0.0) / static_cast<double>(values.size());
 }
 
 std::size_t keepBody(char* data, std::size_t size, std::size_t count, void* reply) {
@@ -149,37 +154,21 @@ int run(platform::AppEnvironment& environment) {
     }
     CURL* curl = curl_easy_init();
 
-    // Warm both paths up, then alternate short rounds so that the machine's drift hits both alike,
-    // and take the median round of each.
+    // Warm all three up, then take them in turn request by request, so that the machine's drift
+    // (other work, where the scheduler puts the threads) hits each alike; each request is timed.
     bool ok = barePost(curl, url, body, headers, true) && clientPost(*manager, loop);
-    std::vector<double> bare;
-    std::vector<double> decoded;
-    std::vector<double> client;
-    std::vector<double> bareCpu;  // of this thread, the one that waits for the replies
-    std::vector<double> decodedCpu;
-    std::vector<double> clientCpu;
-    for (int round = 0; round < kRounds && ok; ++round) {
-        Clock::time_point start = Clock::now();
-        double cpu = threadCpuSeconds();
-        for (int i = 0; i < kRequestsPerRound && ok; ++i) {
-            ok = barePost(curl, url, body, headers);
+    enum Path { Bare, Decoded, Client };
+    std::vector<double> wall[3];
+    double cpu[3] = {};  // of this thread, the one that waits for the replies
+    for (int i = 0; i < kRequests && ok; ++i) {
+        for (Path path : {Bare, Decoded, Client}) {
+            const Clock::time_point start = Clock::now();
+            const double cpuStart = threadCpuSeconds();
+            ok = ok && (path == Client ? clientPost(*manager, loop)
+                                       : barePost(curl, url, body, headers, path == Decoded));
+            cpu[path] += threadCpuSeconds() - cpuStart;
+            wall[path].push_back(seconds(Clock::now() - start) * 1e6);
         }
-        bare.push_back(seconds(Clock::now() - start) / kRequestsPerRound);
-        bareCpu.push_back((threadCpuSeconds() - cpu) / kRequestsPerRound);
-        start = Clock::now();
-        cpu = threadCpuSeconds();
-        for (int i = 0; i < kRequestsPerRound && ok; ++i) {
-            ok = barePost(curl, url, body, headers, true);
-        }
-        decoded.push_back(seconds(Clock::now() - start) / kRequestsPerRound);
-        decodedCpu.push_back((threadCpuSeconds() - cpu) / kRequestsPerRound);
-        start = Clock::now();
-        cpu = threadCpuSeconds();
-        for (int i = 0; i < kRequestsPerRound && ok; ++i) {
-            ok = clientPost(*manager, loop);
-        }
-        client.push_back(seconds(Clock::now() - start) / kRequestsPerRound);
-        clientCpu.push_back((threadCpuSeconds() - cpu) / kRequestsPerRound);
     }
     curl_easy_cleanup(curl);
     curl_slist_free_all(headers);
@@ -187,19 +176,23 @@ int run(platform::AppEnvironment& environment) {
         std::fprintf(stderr, "http_bench: a request failed\n");
         return 1;
     }
-    const double bareEach = median(bare) * 1e6;
-    const double decodedEach = median(decoded) * 1e6;
-    const double clientEach = median(client) * 1e6;
-    std::printf("form POST round trip, %zu-byte reply, 127.0.0.1, median of %d rounds of %d requests:\n",
-                replyBody().size(), kRounds, kRequestsPerRound);
-    std::printf("  bare libcurl easy calls:               %8.1f us/request\n", bareEach);
-    std::printf("  HttpRequestManager, run-loop delivery: %8.1f us/request\n", clientEach);
+    const double bareEach = median(wall[Bare]);
+    const double decodedEach = median(wall[Decoded]);
+    const double clientEach = median(wall[Client]);
+    std::printf("form POST round trip, %zu-byte reply, 127.0.0.1, %d requests each, taken in turn:\n",
+                replyBody().size(), kRequests);
+    std::printf(
+        "  median per request: bare libcurl easy calls %.1f us, HttpRequestManager with run-loop delivery "
+        "%.1f us\n",
+        bareEach, clientEach);
     std::printf("  ratio client / bare libcurl:           %8.2fx (target <= 1.15x)\n", clientEach / bareEach);
+    std::printf("  ratio of the means:                    %8.2fx (%.1f us / %.1f us)\n",
+                mean(wall[Client]) / mean(wall[Bare]), mean(wall[Client]), mean(wall[Bare]));
     std::printf("  bare libcurl, reply decoded as JSON:   %8.1f us/request (client / this: %.2fx)\n",
                 decodedEach, clientEach / decodedEach);
     std::printf(
         "  CPU time of the calling thread:        %8.1f us bare, %.1f us bare with JSON, %.1f us client\n",
-        median(bareCpu) * 1e6, median(decodedCpu) * 1e6, median(clientCpu) * 1e6);
+        cpu[Bare] / kRequests * 1e6, cpu[Decoded] / kRequests * 1e6, cpu[Client] / kRequests * 1e6);
 
     const std::string large = largeBody();
     server.reply("app/large", FixtureReply(200, "text/html", large));

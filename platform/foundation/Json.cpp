@@ -1,88 +1,14 @@
 #include "platform/foundation/Json.h"
 
 #include <cmath>
-#include <limits>
 #include <nlohmann/json.hpp>
 
+#include "platform/foundation/JsonReader.h"
 #include "platform/foundation/Log.h"
 
 namespace platform {
 
 namespace {
-
-// Builds Values straight from the parser's events, with no intermediate document, and stops at
-// kMaxDepth so hostile nesting cannot exhaust the stack later.
-class ValueBuilder : public nlohmann::json_sax<nlohmann::json> {
-public:
-    std::optional<Value> result;
-
-    bool null() override { return add(Value()); }
-    bool boolean(bool b) override { return add(Value(b)); }
-    bool number_integer(number_integer_t i) override { return add(Value(static_cast<std::int64_t>(i))); }
-    bool number_unsigned(number_unsigned_t u) override {
-        if (u > static_cast<number_unsigned_t>(std::numeric_limits<std::int64_t>::max())) {
-            return add(Value(static_cast<double>(u)));
-        }
-        return add(Value(static_cast<std::int64_t>(u)));
-    }
-    bool number_float(number_float_t d, const string_t&) override { return add(Value(d)); }
-    bool string(string_t& s) override { return add(Value(std::move(s))); }
-    bool binary(binary_t& b) override { return add(Value(Value::Bytes(b.begin(), b.end()))); }
-
-    bool start_object(std::size_t) override { return open(Value(Value::Dictionary{})); }
-    bool key(string_t& k) override {
-        keys_.push_back(std::move(k));
-        return true;
-    }
-    bool end_object() override { return close(); }
-    bool start_array(std::size_t) override { return open(Value(Value::Array{})); }
-    bool end_array() override { return close(); }
-
-    bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception&) override {
-        errorPosition_ = position;
-        return false;
-    }
-
-    std::size_t errorPosition() const { return errorPosition_; }
-    bool tooDeep() const { return tooDeep_; }
-
-private:
-    bool open(Value container) {
-        if (stack_.size() >= static_cast<std::size_t>(Json::kMaxDepth)) {
-            tooDeep_ = true;
-            return false;
-        }
-        stack_.push_back(std::move(container));
-        return true;
-    }
-
-    bool close() {
-        Value done = std::move(stack_.back());
-        stack_.pop_back();
-        return add(std::move(done));
-    }
-
-    bool add(Value value) {
-        if (stack_.empty()) {
-            result = std::move(value);
-            return true;
-        }
-        Value& parent = stack_.back();
-        if (auto* dictionary = parent.asDictionary()) {
-            // Duplicate keys: the last one wins.
-            (*dictionary)[std::move(keys_.back())] = std::move(value);
-            keys_.pop_back();
-        } else {
-            parent.asArray()->push_back(std::move(value));
-        }
-        return true;
-    }
-
-    std::vector<Value> stack_;
-    std::vector<std::string> keys_;
-    std::size_t errorPosition_ = 0;
-    bool tooDeep_ = false;
-};
 
 constexpr char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
@@ -142,24 +68,17 @@ nlohmann::json toJson(const Value& value, int depth) {
 }  // namespace
 
 std::optional<Value> Json::parse(std::string_view text) {
-    ValueBuilder builder;
-    bool ok = false;
-    try {
-        ok = nlohmann::json::sax_parse(text.begin(), text.end(), &builder,
-                                       nlohmann::json::input_format_t::json, true);
-    } catch (const std::exception&) {
-        ok = false;
-    }
-    if (!ok || !builder.result) {
-        if (builder.tooDeep()) {
+    JsonReader reader(text, kMaxDepth);
+    std::optional<Value> value = reader.read();
+    if (!value) {
+        if (reader.tooDeep()) {
             Log::warning("JSON nested deeper than " + std::to_string(kMaxDepth) + " levels refused");
         } else {
             Log::warning("not JSON (" + std::to_string(text.size()) + " bytes, error at byte " +
-                         std::to_string(builder.errorPosition()) + ")");
+                         std::to_string(reader.errorPosition()) + ")");
         }
-        return std::nullopt;
     }
-    return std::move(builder.result);
+    return value;
 }
 
 std::string Json::serialize(const Value& value) {

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <limits>
 #include <string>
+#include <utility>
 
 using platform::Json;
 using platform::Value;
@@ -59,6 +61,64 @@ TEST(Json, AnythingElseIsNothing) {
     }
     const std::string deepButAllowed = std::string(Json::kMaxDepth, '[') + std::string(Json::kMaxDepth, ']');
     EXPECT_TRUE(Json::parse(deepButAllowed));
+}
+
+TEST(Json, TextsDecodeEscapesAndKeepOnlyValidUtf8) {
+    const std::pair<std::string, std::string> good[] = {
+        {R"("a\"b\\c\/d")", "a\"b\\c/d"},
+        {R"("\b\f\n\r\t")", "\b\f\n\r\t"},
+        {R"("\u00e9\u6210")", "\xC3\xA9\xE6\x88\x90"},
+        {R"("\ud83d\ude00")", "\xF0\x9F\x98\x80"},  // a surrogate pair is one character
+        {R"("\u0000")", std::string(1, '\0')},
+        {"\"\xF4\x8F\xBF\xBF\"", "\xF4\x8F\xBF\xBF"},  // U+10FFFF, the last code point
+        {"\"\x7F\"", "\x7F"},
+    };
+    for (const auto& [text, expected] : good) {
+        EXPECT_EQ(Json::parse(text), Value(expected)) << text;
+    }
+    const std::string bad[] = {
+        R"("\ud800")",           // a high surrogate alone
+        R"("\ude00")",           // a low surrogate alone
+        R"("\ud800\u0041")",     // a high surrogate followed by no low one
+        R"("\x")",               // no such escape
+        R"("\u12")",             // too few hex digits
+        "\"\xC0\xAF\"",          // an overlong "/"
+        "\"\xED\xA0\x80\"",      // a surrogate written as UTF-8
+        "\"\xF4\x90\x80\x80\"",  // beyond U+10FFFF
+        "\"\xE6\x88\"",          // cut short
+        "\"tab\there\"",         // a control character unescaped
+        "\"no end",
+    };
+    for (const std::string& text : bad) {
+        EXPECT_EQ(Json::parse(text), std::nullopt) << text;
+    }
+}
+
+TEST(Json, NumbersKeepTheirKindUpToTheEdges) {
+    const std::pair<std::string, Value> numbers[] = {
+        {"9223372036854775807", Value(INT64_MAX)},
+        {"-9223372036854775808", Value(INT64_MIN)},
+        {"9223372036854775808", Value(9223372036854775808.0)},  // past int64: a real
+        {"-9223372036854775809", Value(-9223372036854775809.0)},
+        {"-0", Value(0)},
+        {"0.5e+3", Value(500.0)},
+        {"1E2", Value(100.0)},
+        {"1e-400", Value(0.0)},  // too small for a double: zero
+        {"4.9e-324", Value(4.9e-324)},
+    };
+    for (const auto& [text, expected] : numbers) {
+        const auto parsed = Json::parse(text);
+        ASSERT_TRUE(parsed) << text;
+        EXPECT_EQ(*parsed, expected) << text;
+    }
+    for (const char* text :
+         {"1e400", "-1e400", "01", "1.", ".5", "-", "+1", "1e", "1e+", "0x10", "Infinity"}) {
+        EXPECT_EQ(Json::parse(text), std::nullopt) << text;
+    }
+}
+
+TEST(Json, TheLastOfTwoEqualKeysWins) {
+    EXPECT_EQ(Json::parse(R"({"a": 1, "b": 2, "a": 3})"), Value::dictionary({{"a", 3}, {"b", 2}}));
 }
 
 TEST(Json, RoundTripKeepsKinds) {
