@@ -134,18 +134,9 @@ bool JsonReader::readObject(Value& out, int depth) {
         }
         // Replies list their keys in any order; a duplicate key takes the last value.
         dictionary.insert_or_assign(dictionary.end(), std::move(key), std::move(item));
-        skipWhiteSpace();
-        if (atEnd()) {
-            return false;
-        }
-        const unsigned char c = peek();
-        ++position_;
-        if (c == '}') {
-            return true;
-        }
-        if (c != ',') {
-            --position_;
-            return false;
+        bool closed = false;
+        if (!readSeparator('}', closed) || closed) {
+            return closed;
         }
     }
 }
@@ -168,20 +159,21 @@ bool JsonReader::readArray(Value& out, int depth) {
         if (!readValue(array.emplace_back(), depth)) {
             return false;
         }
-        skipWhiteSpace();
-        if (atEnd()) {
-            return false;
-        }
-        const unsigned char c = peek();
-        ++position_;
-        if (c == ']') {
-            return true;
-        }
-        if (c != ',') {
-            --position_;
-            return false;
+        bool closed = false;
+        if (!readSeparator(']', closed) || closed) {
+            return closed;
         }
     }
+}
+
+bool JsonReader::readSeparator(char close, bool& closed) {
+    skipWhiteSpace();
+    if (atEnd() || (peek() != ',' && peek() != static_cast<unsigned char>(close))) {
+        return false;
+    }
+    closed = peek() == static_cast<unsigned char>(close);
+    ++position_;
+    return true;
 }
 
 bool JsonReader::readString(std::string& out) {

@@ -32,6 +32,8 @@ private:
     bool readValue(Value& out, int depth);
     bool readObject(Value& out, int depth);
     bool readArray(Value& out, int depth);
+    // After a member or an element: a comma (more follow) or the container's closing bracket.
+    bool readSeparator(char close, bool& closed);
     bool readString(std::string& out);
     bool readEscape(std::string& out);
     bool skipUtf8Sequence();
