@@ -10,7 +10,6 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/services/Analytics.h"
-#include "platform/services/ServiceSettings.h"
 #include "platform/services/ShareClient.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Application.h"
@@ -26,6 +25,7 @@
 #include "platform/ui/TapGestureRecognizer.h"
 #include "platform/ui/TextMetrics.h"
 #include "src/App/Base/ColorHex.h"
+#include "src/App/Base/ContentSharing.h"
 #include "src/App/Base/ShareEditViewStyle.h"
 #include "src/App/Base/TabBarHost.h"
 #include "src/Core/Model/AppListDATAS.h"
@@ -90,12 +90,6 @@ constexpr const char* kGradeNames[] = {"力荐", "推荐", "还行", "较差", "
 constexpr char kCommentHint[] = "轻点星星来评分";
 constexpr char kCommentCancel[] = "取消";
 constexpr char kCommentSubmit[] = "提交";
-constexpr char kDetailPanelTitle[] = "更多";
-constexpr char kDetailPanelColour[] = "e9e9e9";
-constexpr int kDetailPanelButtonsPerLine = 3;
-constexpr char kDetailShareTitle[] = "内容分享";
-constexpr char kDetailShareSucceeded[] = "分享成功";
-constexpr char kDetailShareFailed[] = "分享失败";
 constexpr char kDetailShareText[] = "我在Marlevo上发现了'%@',可以来这里下载%@";
 
 // Images.
@@ -110,19 +104,6 @@ constexpr char kCancelNormal[] = "quxiao_normal";
 constexpr char kCancelPressed[] = "quxiao_click";
 constexpr char kSubmitNormal[] = "tijiao_normal";
 constexpr char kSubmitPressed[] = "tijiao_click";
-
-// The share panel's buttons: text, image, pressed image.
-struct AppPanelFace {
-    const char* text;
-    const char* image;
-    const char* pressedImage;
-};
-constexpr AppPanelFace kAppFavouriteOff{"收藏", "night_menu_btn_collection", nullptr};
-constexpr AppPanelFace kAppFavouriteOn{"取消收藏", "menu_btn_collectioned", nullptr};
-constexpr AppPanelFace kAppSinaWeibo{"新浪微博", "sinaicon", "sinaiconpressdown"};
-constexpr AppPanelFace kAppWeChatMoments{"微信朋友圈", "friendsicon", "friendsiconpressdown"};
-constexpr AppPanelFace kAppQQFriends{"QQ好友", "qqicon", "qqiconpressdown"};
-constexpr AppPanelFace kAppWeChatFriends{"微信好友", "weixinicon", "weixiniconpressdown"};
 
 // Layout.
 constexpr double kFootHeight = 49;
@@ -228,21 +209,6 @@ bool appIsLoggedIn() {
     return ManagerGlobeUntil::sharedManager().token().has_value();
 }
 
-void appSetFace(platform::SharePanelButton& button, const AppPanelFace& face) {
-    button.imageButton().setImage(std::string_view(face.image));
-    button.titleLabel().setText(face.text);
-}
-
-std::shared_ptr<platform::SharePanelButton> appPanelButton(const AppPanelFace& face,
-                                                           std::function<void()> handler) {
-    auto button = platform::View::make<platform::SharePanelButton>(face.text, face.image, std::move(handler));
-    if (face.pressedImage != nullptr) {
-        button->imageButton().setImage(std::string_view(face.pressedImage),
-                                       platform::ControlStateHighlighted);
-    }
-    return button;
-}
-
 std::shared_ptr<platform::Label> appLabel(platform::Rect frame, platform::Font font,
                                           std::optional<platform::Color> color = std::nullopt) {
     auto label = platform::View::make<platform::Label>(frame);
@@ -336,26 +302,27 @@ void AppDetailViewController::optionNavItem() {
 }
 
 void AppDetailViewController::optionMoreBtns() {
-    shouCangBtn_ =
-        appPanelButton(kAppFavouriteOff, platform::bindWeak(this, [](AppDetailViewController& screen) {
-                           if (screen.isLogin()) {
-                               screen.requestShouCang(!isShouCang(screen.shouCangStatus_));
-                           }
-                       }));
-    sinaWeibo_ = appPanelButton(kAppSinaWeibo, platform::bindWeak(this, [](AppDetailViewController& screen) {
-                                    screen.shareToSinaWeibo();
-                                }));
-    wxWeibo_ =
-        appPanelButton(kAppWeChatMoments, platform::bindWeak(this, [](AppDetailViewController& screen) {
-                           screen.shareDirectly(platform::ShareTarget::WeChatMoments, true, true);
-                       }));
-    qqFriends_ = appPanelButton(kAppQQFriends, platform::bindWeak(this, [](AppDetailViewController& screen) {
-                                    screen.shareDirectly(platform::ShareTarget::QQFriend, false, false);
-                                }));
-    wxFriends_ =
-        appPanelButton(kAppWeChatFriends, platform::bindWeak(this, [](AppDetailViewController& screen) {
-                           screen.shareDirectly(platform::ShareTarget::WeChatFriend, false, true);
-                       }));
+    shouCangBtn_ = ContentSharing::button(ContentSharing::kFavouriteOff,
+                                          platform::bindWeak(this, [](AppDetailViewController& screen) {
+                                              if (screen.isLogin()) {
+                                                  screen.requestShouCang(!isShouCang(screen.shouCangStatus_));
+                                              }
+                                          }));
+    sinaWeibo_ = ContentSharing::button(
+        ContentSharing::kSinaWeibo,
+        platform::bindWeak(this, [](AppDetailViewController& screen) { screen.shareToSinaWeibo(); }));
+    wxWeibo_ = ContentSharing::button(
+        ContentSharing::kWeChatMoments, platform::bindWeak(this, [](AppDetailViewController& screen) {
+            screen.shareDirectly(platform::ShareTarget::WeChatMoments, true, true);
+        }));
+    qqFriends_ = ContentSharing::button(
+        ContentSharing::kQQFriends, platform::bindWeak(this, [](AppDetailViewController& screen) {
+            screen.shareDirectly(platform::ShareTarget::QQFriend, false, false);
+        }));
+    wxFriends_ = ContentSharing::button(
+        ContentSharing::kWeChatFriends, platform::bindWeak(this, [](AppDetailViewController& screen) {
+            screen.shareDirectly(platform::ShareTarget::WeChatFriend, false, true);
+        }));
     if (const std::optional<std::string> base = UrlConfig::baseUrl()) {
         shareLinkBase_ = *base + kShareActionPath;
     }
@@ -678,12 +645,8 @@ void AppDetailViewController::moreBtnAction(platform::Button& sender) {
         }
     } else if (sender.tag() == 1) {
         if (!activityView_) {
-            activityView_ = platform::View::make<platform::SharePanel>(kDetailPanelTitle, view());
-            activityView_->setPanelColor(colorWithHexString(kDetailPanelColour));
-            activityView_->setButtonsPerLine(kDetailPanelButtonsPerLine);
-            for (const auto& button : {shouCangBtn_, qqFriends_, wxWeibo_, wxFriends_, sinaWeibo_}) {
-                activityView_->addButton(button);
-            }
+            activityView_ =
+                ContentSharing::panel(view(), {shouCangBtn_, qqFriends_, wxWeibo_, wxFriends_, sinaWeibo_});
         }
         activityView_->show();
     }
@@ -703,7 +666,8 @@ bool AppDetailViewController::isShouCang(const std::string& status) {
 }
 
 void AppDetailViewController::changeShouCangBtnStateWith(bool favourite) {
-    appSetFace(*shouCangBtn_, favourite ? kAppFavouriteOn : kAppFavouriteOff);
+    ContentSharing::setFace(*shouCangBtn_,
+                            favourite ? ContentSharing::kFavouriteOn : ContentSharing::kFavouriteOff);
 }
 
 // ---- Requests and replies
@@ -1262,19 +1226,6 @@ platform::ShareContent AppDetailViewController::shareContent() const {
     return content;
 }
 
-platform::ShareAuthOptions AppDetailViewController::authOptions(bool followAccount) const {
-    platform::ShareAuthOptions options;
-    options.autoAuth = true;
-    options.allowCallback = true;
-    options.viewStyle = 2;
-    const platform::ServiceSettings& settings = platform::ServiceSettings::shared();
-    if (followAccount && settings.weChatMomentsFollow && !settings.weChatMomentsFollowAccount.empty()) {
-        options.followAccounts[platform::ShareTarget::WeChatMoments] = {
-            platform::ShareFollowAccount{settings.weChatMomentsFollowAccount}};
-    }
-    return options;
-}
-
 void AppDetailViewController::shareDirectly(platform::ShareTarget target, bool followAccount,
                                             bool statusBarTips) {
     if (!shareLink()) {
@@ -1284,7 +1235,7 @@ void AppDetailViewController::shareDirectly(platform::ShareTarget target, bool f
     // The share holds the screen until its result has been shown.
     auto self = std::static_pointer_cast<AppDetailViewController>(shared_from_this());
     platform::ShareClient::shared().shareContent(
-        shareContent(), target, authOptions(followAccount), statusBarTips,
+        shareContent(), target, ContentSharing::authOptions(followAccount), statusBarTips,
         [self](const platform::ShareResult& result) { self->shareResult(result, false); });
 }
 
@@ -1293,20 +1244,10 @@ void AppDetailViewController::shareToSinaWeibo() {
         platform::Log::info("AppDetailViewController: nothing to share before the application's detail");
         return;
     }
+    // The share holds the screen until its result has been shown.
     auto self = std::static_pointer_cast<AppDetailViewController>(shared_from_this());
-    platform::ShareContainer container;
-    container.presenter = self;
-    platform::ShareAuthOptions auth = authOptions(false);
-    auth.authManagerViewDelegate = std::weak_ptr<platform::ShareViewDelegate>(self);
-    platform::ShareEditOptions options;
-    options.title = kDetailShareTitle;
-    options.qqButtonHidden = true;
-    options.weChatFriendButtonHidden = true;
-    options.weChatMomentsButtonHidden = true;
-    options.showsKeyboardOnAppear = false;
-    options.shareViewDelegate = std::weak_ptr<platform::ShareViewDelegate>(self);
-    platform::ShareClient::shared().showShareView(
-        platform::ShareTarget::SinaWeibo, container, shareContent(), true, auth, options,
+    ContentSharing::showSinaWeiboEditView(
+        self, std::weak_ptr<platform::ShareViewDelegate>(self), shareContent(),
         [self](const platform::ShareResult& result) { self->shareResult(result, true); });
 }
 
@@ -1316,18 +1257,8 @@ void AppDetailViewController::shareViewWillDisplay(platform::ViewController& con
 }
 
 void AppDetailViewController::shareResult(const platform::ShareResult& result, bool throughEditView) {
-    if (result.state == platform::ShareResponseState::Success) {
-        if (throughEditView) {
-            showText(kDetailShareSucceeded);
-        }
-    } else if (result.state == platform::ShareResponseState::Fail) {
-        if (throughEditView) {
-            showText(kDetailShareFailed);
-            platform::Log::warning("Sina Weibo share failed: " + std::to_string(result.error.code) + " " +
-                                   result.error.description);
-        } else {
-            showText(result.error.description);
-        }
+    if (const std::optional<std::string> message = ContentSharing::resultMessage(result, throughEditView)) {
+        showText(*message);
     }
 }
 

@@ -204,7 +204,6 @@ private:
 
     // Sharing.
     platform::ShareContent shareContent() const;
-    platform::ShareAuthOptions authOptions(bool followAccount) const;
     void shareDirectly(platform::ShareTarget target, bool followAccount, bool statusBarTips);
     void shareToSinaWeibo();
     void shareResult(const platform::ShareResult& result, bool throughEditView);

@@ -11,7 +11,6 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/Url.h"
 #include "platform/services/Analytics.h"
-#include "platform/services/ServiceSettings.h"
 #include "platform/services/ShareClient.h"
 #include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/Animation.h"
@@ -28,6 +27,7 @@
 #include "platform/ui/TapGestureRecognizer.h"
 #include "platform/ui/WebView.h"
 #include "src/App/Base/ColorHex.h"
+#include "src/App/Base/ContentSharing.h"
 #include "src/App/Base/ShareEditViewStyle.h"
 #include "src/App/Base/TabBarHost.h"
 #include "src/Core/Model/HomeListDATAS.h"
@@ -81,29 +81,12 @@ constexpr char kNoComments[] = "该资讯不支持评论";
 constexpr char kEmptyComment[] = "评论内容不能为空";
 constexpr char kCommentPosted[] = "评论发布成功!";
 constexpr char kHotComments[] = "热门评论";
-constexpr char kPanelTitle[] = "更多";
-constexpr char kPanelColour[] = "e9e9e9";
-constexpr int kPanelButtonsPerLine = 3;
-constexpr char kShareTitle[] = "内容分享";
-constexpr char kShareSucceeded[] = "分享成功";
-constexpr char kShareFailed[] = "分享失败";
 constexpr char kFavouriteLog[] = "收藏";
 constexpr char kFollowLog[] = "关注";
 
-// The share panel's buttons: text, image, pressed image.
-struct PanelFace {
-    const char* text;
-    const char* image;
-    const char* pressedImage;
-};
-constexpr PanelFace kFollowOff{"关注版块", "guanzhu_nomal", nullptr};
-constexpr PanelFace kFollowOn{"取消关注", "guanzhu_select", nullptr};
-constexpr PanelFace kFavouriteOff{"收藏", "night_menu_btn_collection", nullptr};
-constexpr PanelFace kFavouriteOn{"取消收藏", "menu_btn_collectioned", nullptr};
-constexpr PanelFace kQQFriends{"QQ好友", "qqicon", "qqiconpressdown"};
-constexpr PanelFace kWeChatMoments{"微信朋友圈", "friendsicon", "friendsiconpressdown"};
-constexpr PanelFace kWeChatFriends{"微信好友", "weixinicon", "weixiniconpressdown"};
-constexpr PanelFace kSinaWeibo{"新浪微博", "sinaicon", "sinaiconpressdown"};
+// The share panel's follow button, the one toggle of its own (the others are shared).
+constexpr ContentSharing::Face kFollowOff{"关注版块", "guanzhu_nomal", nullptr};
+constexpr ContentSharing::Face kFollowOn{"取消关注", "guanzhu_select", nullptr};
 
 // Layout.
 constexpr double kToolBarHeight = 49;
@@ -170,21 +153,6 @@ bool isLoggedIn() {
 
 bool contains(const std::vector<std::string>& list, const std::string& id) {
     return std::find(list.begin(), list.end(), id) != list.end();
-}
-
-void setFace(platform::SharePanelButton& button, const PanelFace& face) {
-    button.imageButton().setImage(std::string_view(face.image));
-    button.titleLabel().setText(face.text);
-}
-
-std::shared_ptr<platform::SharePanelButton> panelButton(const PanelFace& face,
-                                                        std::function<void()> handler) {
-    auto button = platform::View::make<platform::SharePanelButton>(face.text, face.image, std::move(handler));
-    if (face.pressedImage != nullptr) {
-        button->imageButton().setImage(std::string_view(face.pressedImage),
-                                       platform::ControlStateHighlighted);
-    }
-    return button;
 }
 
 }  // namespace
@@ -389,39 +357,44 @@ void NewDetailViewController::optionNewDetailInfoView() {
 }
 
 void NewDetailViewController::makeShareButtons() {
-    guanZhuBtn_ = panelButton(kFollowOff, platform::bindWeak(this, [](NewDetailViewController& self) {
-                                  platform::Log::info(kFollowLog);
-                                  if (self.isLogin() && self.homeListData_) {
-                                      self.requestGuanZhu(!isGuanZhu(*self.homeListData_));
-                                  }
-                              }));
-    shouCangBtn_ = panelButton(kFavouriteOff, platform::bindWeak(this, [](NewDetailViewController& self) {
-                                   platform::Log::info(kFavouriteLog);
+    guanZhuBtn_ =
+        ContentSharing::button(kFollowOff, platform::bindWeak(this, [](NewDetailViewController& self) {
+                                   platform::Log::info(kFollowLog);
                                    if (self.isLogin() && self.homeListData_) {
-                                       self.requestShouCang(!isShouCang(*self.homeListData_));
+                                       self.requestGuanZhu(!isGuanZhu(*self.homeListData_));
                                    }
                                }));
-    qqFriends_ = panelButton(kQQFriends, platform::bindWeak(this, [](NewDetailViewController& self) {
-                                 platform::Log::info(kQQFriends.text);
-                                 const auto record = self.homeListData_;
-                                 self.shareDirectly(platform::ShareTarget::QQFriend,
-                                                    record ? record->sUBTITLE() : std::nullopt, false, false);
-                             }));
-    wxWeibo_ = panelButton(kWeChatMoments, platform::bindWeak(this, [](NewDetailViewController& self) {
-                               platform::Log::info(kWeChatMoments.text);
-                               const auto record = self.homeListData_;
-                               self.shareDirectly(platform::ShareTarget::WeChatMoments,
-                                                  record ? record->sUBTITLE() : std::nullopt, true, true);
-                           }));
-    wxFriends_ =
-        panelButton(kWeChatFriends, platform::bindWeak(this, [](NewDetailViewController& self) {
-                        platform::Log::info(kWeChatFriends.text);
-                        self.shareDirectly(platform::ShareTarget::WeChatFriend, std::nullopt, false, true);
-                    }));
-    sinaWeibo_ = panelButton(kSinaWeibo, platform::bindWeak(this, [](NewDetailViewController& self) {
-                                 platform::Log::info(kSinaWeibo.text);
-                                 self.shareToSinaWeibo();
-                             }));
+    shouCangBtn_ = ContentSharing::button(ContentSharing::kFavouriteOff,
+                                          platform::bindWeak(this, [](NewDetailViewController& self) {
+                                              platform::Log::info(kFavouriteLog);
+                                              if (self.isLogin() && self.homeListData_) {
+                                                  self.requestShouCang(!isShouCang(*self.homeListData_));
+                                              }
+                                          }));
+    qqFriends_ = ContentSharing::button(
+        ContentSharing::kQQFriends, platform::bindWeak(this, [](NewDetailViewController& self) {
+            platform::Log::info(ContentSharing::kQQFriends.text);
+            const auto record = self.homeListData_;
+            self.shareDirectly(platform::ShareTarget::QQFriend, record ? record->sUBTITLE() : std::nullopt,
+                               false, false);
+        }));
+    wxWeibo_ = ContentSharing::button(
+        ContentSharing::kWeChatMoments, platform::bindWeak(this, [](NewDetailViewController& self) {
+            platform::Log::info(ContentSharing::kWeChatMoments.text);
+            const auto record = self.homeListData_;
+            self.shareDirectly(platform::ShareTarget::WeChatMoments,
+                               record ? record->sUBTITLE() : std::nullopt, true, true);
+        }));
+    wxFriends_ = ContentSharing::button(
+        ContentSharing::kWeChatFriends, platform::bindWeak(this, [](NewDetailViewController& self) {
+            platform::Log::info(ContentSharing::kWeChatFriends.text);
+            self.shareDirectly(platform::ShareTarget::WeChatFriend, std::nullopt, false, true);
+        }));
+    sinaWeibo_ = ContentSharing::button(ContentSharing::kSinaWeibo,
+                                        platform::bindWeak(this, [](NewDetailViewController& self) {
+                                            platform::Log::info(ContentSharing::kSinaWeibo.text);
+                                            self.shareToSinaWeibo();
+                                        }));
     if (homeListData_) {
         changeGuanZhuBtnStateWith(isGuanZhu(*homeListData_));
     }
@@ -614,11 +587,12 @@ bool NewDetailViewController::isGuanZhu(const HomeListDATAS& record) {
 }
 
 void NewDetailViewController::changeShouCangBtnStateWith(bool favourite) {
-    setFace(*shouCangBtn_, favourite ? kFavouriteOn : kFavouriteOff);
+    ContentSharing::setFace(*shouCangBtn_,
+                            favourite ? ContentSharing::kFavouriteOn : ContentSharing::kFavouriteOff);
 }
 
 void NewDetailViewController::changeGuanZhuBtnStateWith(bool followed) {
-    setFace(*guanZhuBtn_, followed ? kFollowOn : kFollowOff);
+    ContentSharing::setFace(*guanZhuBtn_, followed ? kFollowOn : kFollowOff);
 }
 
 void NewDetailViewController::showLikeStateFromLoginAndLists() {
@@ -1155,12 +1129,8 @@ void NewDetailViewController::postReply(const std::optional<Value>& reply) {
 
 void NewDetailViewController::moreBtnAction() {
     if (!activityView_) {
-        activityView_ = platform::View::make<platform::SharePanel>(kPanelTitle, view());
-        activityView_->setPanelColor(colorWithHexString(kPanelColour));
-        activityView_->setButtonsPerLine(kPanelButtonsPerLine);
-        for (const auto& button : {guanZhuBtn_, shouCangBtn_, qqFriends_, wxWeibo_, wxFriends_, sinaWeibo_}) {
-            activityView_->addButton(button);
-        }
+        activityView_ = ContentSharing::panel(
+            view(), {guanZhuBtn_, shouCangBtn_, qqFriends_, wxWeibo_, wxFriends_, sinaWeibo_});
     }
     activityView_->show();
 }
@@ -1179,19 +1149,6 @@ platform::ShareContent NewDetailViewController::shareContent(std::optional<std::
     return content;
 }
 
-platform::ShareAuthOptions NewDetailViewController::authOptions(bool followAccount) const {
-    platform::ShareAuthOptions options;
-    options.autoAuth = true;
-    options.allowCallback = true;
-    options.viewStyle = 2;
-    const platform::ServiceSettings& settings = platform::ServiceSettings::shared();
-    if (followAccount && settings.weChatMomentsFollow && !settings.weChatMomentsFollowAccount.empty()) {
-        options.followAccounts[platform::ShareTarget::WeChatMoments] = {
-            platform::ShareFollowAccount{settings.weChatMomentsFollowAccount}};
-    }
-    return options;
-}
-
 void NewDetailViewController::shareDirectly(platform::ShareTarget target, std::optional<std::string> text,
                                             bool followAccount, bool statusBarTips) {
     if (!appendURL()) {
@@ -1201,7 +1158,7 @@ void NewDetailViewController::shareDirectly(platform::ShareTarget target, std::o
     // The share holds the screen until its result has been shown.
     auto self = std::static_pointer_cast<NewDetailViewController>(shared_from_this());
     platform::ShareClient::shared().shareContent(
-        shareContent(std::move(text)), target, authOptions(followAccount), statusBarTips,
+        shareContent(std::move(text)), target, ContentSharing::authOptions(followAccount), statusBarTips,
         [self](const platform::ShareResult& result) { self->shareResult(result, false); });
 }
 
@@ -1213,20 +1170,9 @@ void NewDetailViewController::shareToSinaWeibo() {
     }
     auto self = std::static_pointer_cast<NewDetailViewController>(shared_from_this());
     const std::string subtitle = homeListData_ ? homeListData_->sUBTITLE().value_or("") : "";
-    platform::ShareContainer container;
-    container.presenter = self;
-    platform::ShareAuthOptions auth = authOptions(false);
-    auth.authManagerViewDelegate = std::weak_ptr<platform::ShareViewDelegate>(self);
-    platform::ShareEditOptions options;
-    options.title = kShareTitle;
-    options.qqButtonHidden = true;
-    options.weChatFriendButtonHidden = true;
-    options.weChatMomentsButtonHidden = true;
-    options.showsKeyboardOnAppear = false;
-    options.shareViewDelegate = std::weak_ptr<platform::ShareViewDelegate>(self);
     // The share holds the screen until its result has been shown.
-    platform::ShareClient::shared().showShareView(
-        platform::ShareTarget::SinaWeibo, container, shareContent(subtitle + *link), true, auth, options,
+    ContentSharing::showSinaWeiboEditView(
+        self, std::weak_ptr<platform::ShareViewDelegate>(self), shareContent(subtitle + *link),
         [self](const platform::ShareResult& result) { self->shareResult(result, true); });
 }
 
@@ -1236,19 +1182,12 @@ void NewDetailViewController::shareViewWillDisplay(platform::ViewController& con
 }
 
 void NewDetailViewController::shareResult(const platform::ShareResult& result, bool throughEditView) {
+    if (const std::optional<std::string> message = ContentSharing::resultMessage(result, throughEditView)) {
+        showText(*message);
+    }
+    // Every successful share earns the user a score.
     if (result.state == platform::ShareResponseState::Success) {
-        if (throughEditView) {
-            showText(kShareSucceeded);
-        }
         requestGuanZhuOrShareScore(kScoreShare, articleId());
-    } else if (result.state == platform::ShareResponseState::Fail) {
-        if (throughEditView) {
-            showText(kShareFailed);
-            platform::Log::warning("Sina Weibo share failed: " + std::to_string(result.error.code) + " " +
-                                   result.error.description);
-        } else {
-            showText(result.error.description);
-        }
     }
 }
 

@@ -208,7 +208,6 @@ private:
 
     // Sharing.
     platform::ShareContent shareContent(std::optional<std::string> text) const;
-    platform::ShareAuthOptions authOptions(bool followAccount) const;
     void shareDirectly(platform::ShareTarget target, std::optional<std::string> text, bool followAccount,
                        bool statusBarTips);
     void shareToSinaWeibo();

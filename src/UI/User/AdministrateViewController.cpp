@@ -14,6 +14,7 @@
 #include "platform/ui/SharePanelButton.h"
 #include "platform/ui/Window.h"
 #include "src/App/Base/ColorHex.h"
+#include "src/App/Base/ContentSharing.h"
 #include "src/App/Base/PageView.h"
 #include "src/App/Base/ShareEditViewStyle.h"
 #include "src/App/Base/TabBarHost.h"
@@ -60,9 +61,6 @@ constexpr char kMineTitleColour[] = "141414";
 constexpr char kMineLineImage[] = "news_line_center";
 
 // Sharing.
-constexpr char kMinePanelTitle[] = "更多";
-constexpr char kMinePanelColour[] = "e9e9e9";
-constexpr int kMinePanelButtonsPerLine = 3;
 constexpr char kMineShareIcon[] = "icon-80";
 constexpr char kMineShareIconType[] = "png";
 constexpr char kMineShareTitle[] = "Marlevo";
@@ -71,26 +69,8 @@ constexpr char kMineShareText[] =
 constexpr char kMineDownloadPage[] = "download.jsp";
 // The download page's second address, the link of a Sina Weibo share (its text carries the first).
 constexpr char kMineWeiboLinkQuery[] = "?from=weibo";
-constexpr char kMineEditTitle[] = "内容分享";
-constexpr char kMineShareSucceeded[] = "分享成功";
-constexpr char kMineShareFailed[] = "分享失败";
-
-struct MinePanelFace {
-    const char* text;
-    const char* image;
-    const char* pressedImage;
-};
-constexpr MinePanelFace kMineSinaWeibo{"新浪微博", "sinaicon", "sinaiconpressdown"};
-constexpr MinePanelFace kMineWeChatMoments{"微信朋友圈", "friendsicon", "friendsiconpressdown"};
-constexpr MinePanelFace kMineQQFriends{"QQ好友", "qqicon", "qqiconpressdown"};
-constexpr MinePanelFace kMineWeChatFriends{"微信好友", "weixinicon", "weixiniconpressdown"};
-
-std::shared_ptr<platform::SharePanelButton> minePanelButton(const MinePanelFace& face,
-                                                            std::function<void()> handler) {
-    auto button = platform::View::make<platform::SharePanelButton>(face.text, face.image, std::move(handler));
-    button->imageButton().setImage(std::string_view(face.pressedImage), platform::ControlStateHighlighted);
-    return button;
-}
+// What a successful direct share writes to the log.
+constexpr char kMineShareSuccessLog[] = "success";
 
 std::shared_ptr<platform::View> clearSectionView() {
     auto view = platform::View::make<platform::View>();
@@ -142,21 +122,21 @@ void AdministrateViewController::optionTableView() {
 }
 
 void AdministrateViewController::optionShareView() {
-    sinaWeibo_ = minePanelButton(
-        kMineSinaWeibo,
+    sinaWeibo_ = ContentSharing::button(
+        ContentSharing::kSinaWeibo,
         platform::bindWeak(this, [](AdministrateViewController& self) { self.shareToSinaWeibo(); }));
-    wxWeibo_ =
-        minePanelButton(kMineWeChatMoments, platform::bindWeak(this, [](AdministrateViewController& self) {
-                            self.shareDirectly(platform::ShareTarget::WeChatMoments, true);
-                        }));
-    qqFriends_ =
-        minePanelButton(kMineQQFriends, platform::bindWeak(this, [](AdministrateViewController& self) {
-                            self.shareDirectly(platform::ShareTarget::QQFriend, false);
-                        }));
-    wxFriends_ =
-        minePanelButton(kMineWeChatFriends, platform::bindWeak(this, [](AdministrateViewController& self) {
-                            self.shareDirectly(platform::ShareTarget::WeChatFriend, true);
-                        }));
+    wxWeibo_ = ContentSharing::button(ContentSharing::kWeChatMoments,
+                                      platform::bindWeak(this, [](AdministrateViewController& self) {
+                                          self.shareDirectly(platform::ShareTarget::WeChatMoments, true);
+                                      }));
+    qqFriends_ = ContentSharing::button(ContentSharing::kQQFriends,
+                                        platform::bindWeak(this, [](AdministrateViewController& self) {
+                                            self.shareDirectly(platform::ShareTarget::QQFriend, false);
+                                        }));
+    wxFriends_ = ContentSharing::button(ContentSharing::kWeChatFriends,
+                                        platform::bindWeak(this, [](AdministrateViewController& self) {
+                                            self.shareDirectly(platform::ShareTarget::WeChatFriend, true);
+                                        }));
 }
 
 void AdministrateViewController::viewWillAppear(bool animated) {
@@ -344,12 +324,8 @@ std::optional<std::string> AdministrateViewController::downloadPageUrl() {
 void AdministrateViewController::showSharePanel() {
     if (!activityView_) {
         std::shared_ptr<platform::View> window = platform::Application::shared().keyWindow();
-        activityView_ = platform::View::make<platform::SharePanel>(kMinePanelTitle, window ? window : view());
-        activityView_->setPanelColor(colorWithHexString(kMinePanelColour));
-        activityView_->setButtonsPerLine(kMinePanelButtonsPerLine);
-        for (const auto& button : {qqFriends_, wxWeibo_, wxFriends_, sinaWeibo_}) {
-            activityView_->addButton(button);
-        }
+        activityView_ =
+            ContentSharing::panel(window ? window : view(), {qqFriends_, wxWeibo_, wxFriends_, sinaWeibo_});
     }
     activityView_->show();
 }
@@ -379,11 +355,8 @@ void AdministrateViewController::shareDirectly(platform::ShareTarget target, boo
         platform::Log::warning("AdministrateViewController: nothing to share without the server's address");
         return;
     }
-    platform::ShareAuthOptions auth;
-    auth.autoAuth = true;
-    auth.allowCallback = true;
     platform::ShareClient::shared().shareContent(
-        shareContent(false), target, auth, statusBarTips,
+        shareContent(false), target, ContentSharing::authOptions(false), statusBarTips,
         platform::bindWeak(this, [](AdministrateViewController& self, const platform::ShareResult& result) {
             self.shareResult(result, false);
         }));
@@ -398,21 +371,8 @@ void AdministrateViewController::shareToSinaWeibo() {
         TabBarHost::hideFilterView(true, true);
     }
     auto self = std::static_pointer_cast<AdministrateViewController>(shared_from_this());
-    platform::ShareContainer container;
-    container.presenter = self;
-    platform::ShareAuthOptions auth;
-    auth.autoAuth = true;
-    auth.allowCallback = true;
-    auth.authManagerViewDelegate = std::weak_ptr<platform::ShareViewDelegate>(self);
-    platform::ShareEditOptions options;
-    options.title = kMineEditTitle;
-    options.qqButtonHidden = true;
-    options.weChatFriendButtonHidden = true;
-    options.weChatMomentsButtonHidden = true;
-    options.showsKeyboardOnAppear = false;
-    options.shareViewDelegate = std::weak_ptr<platform::ShareViewDelegate>(self);
-    platform::ShareClient::shared().showShareView(
-        platform::ShareTarget::SinaWeibo, container, shareContent(true), true, auth, options,
+    ContentSharing::showSinaWeiboEditView(
+        self, std::weak_ptr<platform::ShareViewDelegate>(self), shareContent(true),
         platform::bindWeak(this, [](AdministrateViewController& self, const platform::ShareResult& result) {
             self.shareResult(result, true);
         }));
@@ -424,22 +384,14 @@ void AdministrateViewController::shareViewWillDisplay(platform::ViewController& 
 }
 
 void AdministrateViewController::shareResult(const platform::ShareResult& result, bool throughEditView) {
-    ManagerGlobeUntil& state = ManagerGlobeUntil::sharedManager();
     if (throughEditView) {
+        // The tab bar comes back whatever the edit view ended with.
         TabBarHost::hideFilterView(false, true);
-        if (result.state == platform::ShareResponseState::Success) {
-            state.showTextHUDWithMsg(kMineShareSucceeded, view().get());
-        } else if (result.state == platform::ShareResponseState::Fail) {
-            state.showTextHUDWithMsg(kMineShareFailed, view().get());
-            platform::Log::warning("Sina Weibo share failed: " + std::to_string(result.error.code) + " " +
-                                   result.error.description);
-        }
-        return;
+    } else if (result.state == platform::ShareResponseState::Success) {
+        platform::Log::info(kMineShareSuccessLog);
     }
-    if (result.state == platform::ShareResponseState::Success) {
-        platform::Log::info("success");
-    } else if (result.state == platform::ShareResponseState::Fail) {
-        state.showTextHUDWithMsg(result.error.description, view().get());
+    if (const std::optional<std::string> message = ContentSharing::resultMessage(result, throughEditView)) {
+        ManagerGlobeUntil::sharedManager().showTextHUDWithMsg(*message, view().get());
     }
 }
 

@@ -9,13 +9,10 @@
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/services/ShareClient.h"
-#include "platform/services/ShareEditViewController.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/Label.h"
 #include "platform/ui/SharePanel.h"
 #include "platform/ui/SharePanelButton.h"
-#include "src/App/Base/ColorHex.h"
 #include "tests/UI/App/AppDetailTestSupport.h"
+#include "tests/support/ShareExpectations.h"
 
 namespace marlevo {
 namespace {
@@ -27,11 +24,7 @@ using platform::Value;
 class AppDetailShareTest : public AppDetailTest {
 protected:
     AppDetailShareTest() {
-        platform::ShareClient& client = platform::ShareClient::shared();
-        client.registerApp("share-key");
-        client.connectSinaWeibo("wb-key", "wb-secret", "https://example.com/cb");
-        client.connectWeChat("wx0a1b", "wx-secret", "");
-        client.connectQQ("qq-key", "", "");
+        testsupport::connectShareClient();
         answer("KVR3102", R"({"STATE":0,"APP_NAME":"钢易通 Pro","ID":"a b&c/1",
             "TWO_DIMENSION_CODE":"http://img.example/qr.png"})");
     }
@@ -44,29 +37,12 @@ TEST_F(AppDetailShareTest, ThePanelIsMoreWithFiveButtonsThreeALine) {
     auto panel = screen->activityView();
     ASSERT_TRUE(panel);
     EXPECT_TRUE(panel->isShown());
-    EXPECT_EQ(panel->title(), "更多");
-    EXPECT_EQ(panel->panelColor(), colorWithHexString("e9e9e9"));
-    EXPECT_EQ(panel->buttonsPerLine(), 3);
-    struct Expected {
-        const char* text;
-        const char* image;
-        const char* pressed;
-    };
-    const std::vector<Expected> expected = {{"收藏", "night_menu_btn_collection", ""},
-                                            {"QQ好友", "qqicon", "qqiconpressdown"},
-                                            {"微信朋友圈", "friendsicon", "friendsiconpressdown"},
-                                            {"微信好友", "weixinicon", "weixiniconpressdown"},
-                                            {"新浪微博", "sinaicon", "sinaiconpressdown"}};
-    ASSERT_EQ(panel->buttons().size(), expected.size());
-    for (std::size_t i = 0; i < expected.size(); ++i) {
-        SCOPED_TRACE(expected[i].text);
-        auto& button = *panel->buttons()[i];
-        EXPECT_EQ(button.titleLabel().text(), expected[i].text);
-        auto image = button.imageButton().imageForState(platform::ControlStateNormal);
-        EXPECT_EQ(image ? image->name() : "", expected[i].image);
-        auto pressed = button.imageButton().imageForState(platform::ControlStateHighlighted);
-        EXPECT_EQ(pressed && pressed != image ? pressed->name() : "", expected[i].pressed);
-    }
+    ASSERT_NO_FATAL_FAILURE(
+        testsupport::expectMorePanel(*panel, {{"收藏", "night_menu_btn_collection", ""},
+                                              {"QQ好友", "qqicon", "qqiconpressdown"},
+                                              {"微信朋友圈", "friendsicon", "friendsiconpressdown"},
+                                              {"微信好友", "weixinicon", "weixiniconpressdown"},
+                                              {"新浪微博", "sinaicon", "sinaiconpressdown"}}));
     EXPECT_EQ(panel->buttons()[3]->frame().x(), panel->buttons()[0]->frame().x());
     EXPECT_GT(panel->buttons()[3]->frame().y(), panel->buttons()[0]->frame().y());
     ASSERT_TRUE(driver_->tapText("取 消"));
@@ -110,23 +86,11 @@ TEST_F(AppDetailShareTest, EachTargetGetsTheEncodedLinkTheTextAndItsResultMessag
         EXPECT_FALSE(request->content.description.has_value());
         EXPECT_EQ(request->content.kind, platform::ShareContentKind::WebPage);
         EXPECT_EQ(request->statusBarTips, c.statusBarTips);
+        EXPECT_EQ(request->authOptions.viewStyle, 2);
         EXPECT_TRUE(request->authOptions.followAccounts.empty());
         EXPECT_EQ(request->editOptions.has_value(), c.editView);
         if (c.editView) {
-            EXPECT_EQ(request->editOptions->title, "内容分享");
-            EXPECT_TRUE(request->editOptions->qqButtonHidden);
-            EXPECT_TRUE(request->editOptions->weChatFriendButtonHidden);
-            EXPECT_TRUE(request->editOptions->weChatMomentsButtonHidden);
-            EXPECT_FALSE(request->editOptions->showsKeyboardOnAppear);
-            auto edit = client.editView();
-            ASSERT_TRUE(edit);
-            EXPECT_EQ(edit->navigationItem().leftBarButtonItem()->title, "取消");
-            EXPECT_EQ(edit->navigationItem().rightBarButtonItem()->title, "发布");
-            auto* title = dynamic_cast<platform::Label*>(edit->navigationItem().titleView().get());
-            ASSERT_NE(title, nullptr);
-            EXPECT_EQ(title->text(), "内容分享");
-            EXPECT_EQ(title->font(), platform::Font::boldSystemFont(18));
-            EXPECT_EQ(title->textColor(), platform::Color::gray());
+            ASSERT_NO_FATAL_FAILURE(testsupport::expectSinaWeiboEditView(*request));
         }
         std::optional<platform::ShareError> error;
         if (c.result == ShareResponseState::Fail) {

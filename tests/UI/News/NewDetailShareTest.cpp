@@ -4,14 +4,10 @@
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/services/ShareClient.h"
-#include "platform/services/ShareEditViewController.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/Color.h"
-#include "platform/ui/Label.h"
 #include "platform/ui/SharePanel.h"
 #include "platform/ui/SharePanelButton.h"
-#include "src/App/Base/ColorHex.h"
 #include "tests/UI/News/NewDetailTestSupport.h"
+#include "tests/support/ShareExpectations.h"
 
 namespace marlevo {
 namespace {
@@ -22,13 +18,7 @@ using platform::Value;
 
 class NewDetailShareTest : public NewDetailTest {
 protected:
-    NewDetailShareTest() {
-        platform::ShareClient& client = platform::ShareClient::shared();
-        client.registerApp("share-key");
-        client.connectSinaWeibo("wb-key", "wb-secret", "https://example.com/cb");
-        client.connectWeChat("wx0a1b", "wx-secret", "");
-        client.connectQQ("qq-key", "", "");
-    }
+    NewDetailShareTest() { testsupport::connectShareClient(); }
     std::shared_ptr<HomeListDATAS> article() const {
         return record(Value::dictionary({{"ID", "n1&x"},
                                          {"TITLE", "年末成交额再创新高"},
@@ -43,30 +33,13 @@ TEST_F(NewDetailShareTest, ThePanelIsMoreWithSixButtonsThreeALineMadeOnceAndKept
     screen->moreBtnAction();
     auto panel = screen->activityView();
     ASSERT_TRUE(panel);
-    EXPECT_EQ(panel->title(), "更多");
-    EXPECT_EQ(panel->panelColor(), colorWithHexString("e9e9e9"));
-    EXPECT_EQ(panel->buttonsPerLine(), 3);
-    struct Expected {
-        const char* text;
-        const char* image;
-        const char* pressed;
-    };
-    const std::vector<Expected> expected = {{"关注版块", "guanzhu_nomal", ""},
-                                            {"收藏", "night_menu_btn_collection", ""},
-                                            {"QQ好友", "qqicon", "qqiconpressdown"},
-                                            {"微信朋友圈", "friendsicon", "friendsiconpressdown"},
-                                            {"微信好友", "weixinicon", "weixiniconpressdown"},
-                                            {"新浪微博", "sinaicon", "sinaiconpressdown"}};
-    ASSERT_EQ(panel->buttons().size(), expected.size());
-    for (std::size_t i = 0; i < expected.size(); ++i) {
-        SCOPED_TRACE(expected[i].text);
-        auto& button = *panel->buttons()[i];
-        EXPECT_EQ(button.titleLabel().text(), expected[i].text);
-        auto image = button.imageButton().imageForState(platform::ControlStateNormal);
-        EXPECT_EQ(image ? image->name() : "", expected[i].image);
-        auto pressed = button.imageButton().imageForState(platform::ControlStateHighlighted);
-        EXPECT_EQ(pressed && pressed != image ? pressed->name() : "", expected[i].pressed);
-    }
+    ASSERT_NO_FATAL_FAILURE(
+        testsupport::expectMorePanel(*panel, {{"关注版块", "guanzhu_nomal", ""},
+                                              {"收藏", "night_menu_btn_collection", ""},
+                                              {"QQ好友", "qqicon", "qqiconpressdown"},
+                                              {"微信朋友圈", "friendsicon", "friendsiconpressdown"},
+                                              {"微信好友", "weixinicon", "weixiniconpressdown"},
+                                              {"新浪微博", "sinaicon", "sinaiconpressdown"}}));
     // Three a line: the fourth starts the second line under the first.
     EXPECT_EQ(panel->buttons()[3]->frame().x(), panel->buttons()[0]->frame().x());
     EXPECT_GT(panel->buttons()[3]->frame().y(), panel->buttons()[0]->frame().y());
@@ -119,21 +92,10 @@ TEST_F(NewDetailShareTest, EachTargetGetsItsContentAndEachResultItsMessageAndSco
         EXPECT_EQ(request->content.image, platform::ShareImage::fromUrl("http://img.example/n1.png"));
         EXPECT_EQ(request->content.kind, platform::ShareContentKind::News);
         EXPECT_EQ(request->statusBarTips, c.statusBarTips);
+        EXPECT_EQ(request->authOptions.viewStyle, 2);
         EXPECT_EQ(request->editOptions.has_value(), c.editView);
         if (c.editView) {
-            EXPECT_EQ(request->editOptions->title, "内容分享");
-            EXPECT_TRUE(request->editOptions->qqButtonHidden);
-            EXPECT_TRUE(request->editOptions->weChatFriendButtonHidden);
-            EXPECT_TRUE(request->editOptions->weChatMomentsButtonHidden);
-            EXPECT_FALSE(request->editOptions->showsKeyboardOnAppear);
-            auto edit = client.editView();
-            ASSERT_TRUE(edit);
-            EXPECT_EQ(edit->navigationItem().leftBarButtonItem()->title, "取消");
-            EXPECT_EQ(edit->navigationItem().rightBarButtonItem()->title, "发布");
-            auto* title = dynamic_cast<platform::Label*>(edit->navigationItem().titleView().get());
-            ASSERT_NE(title, nullptr);
-            EXPECT_EQ(title->text(), "内容分享");
-            EXPECT_EQ(title->font(), platform::Font::boldSystemFont(18));
+            ASSERT_NO_FATAL_FAILURE(testsupport::expectSinaWeiboEditView(*request));
         }
         std::optional<platform::ShareError> error;
         if (c.result == ShareResponseState::Fail) {

@@ -8,7 +8,6 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/services/Analytics.h"
 #include "platform/services/ShareClient.h"
-#include "platform/services/ShareEditViewController.h"
 #include "platform/services/WeiboClient.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
@@ -25,6 +24,7 @@
 #include "src/UI/User/UserInfoShowView.h"
 #include "tests/UI/User/MineShell.h"
 #include "tests/support/ClientFixture.h"
+#include "tests/support/ShareExpectations.h"
 
 namespace marlevo {
 namespace {
@@ -248,13 +248,7 @@ TEST_F(MineTest, AReplyForALoginThatHasEndedIsDropped) {
 
 class MineShareTest : public MineTest {
 protected:
-    MineShareTest() {
-        platform::ShareClient& client = platform::ShareClient::shared();
-        client.registerApp("share-key");
-        client.connectSinaWeibo("wb-key", "wb-secret", "https://example.com/cb");
-        client.connectWeChat("wx0a1b", "wx-secret", "");
-        client.connectQQ("qq-key", "", "");
-    }
+    MineShareTest() { testsupport::connectShareClient(); }
     void tapPanelButton(const std::string& title) {
         for (const auto& button : mine_->activityView()->buttons()) {
             if (button->titleLabel().text() == title) {
@@ -275,19 +269,11 @@ TEST_F(MineShareTest, OnePanelMadeOnTheFirstTapWithFourTargetsThreeALine) {
     ASSERT_TRUE(panel);
     EXPECT_TRUE(panel->isShown());
     EXPECT_EQ(panel->superview(), window_.get());
-    EXPECT_EQ(panel->title(), "更多");
-    EXPECT_EQ(panel->panelColor(), colorWithHexString("e9e9e9"));
-    EXPECT_EQ(panel->buttonsPerLine(), 3);
-    const std::vector<std::pair<std::string, std::string>> expected = {{"QQ好友", "qqiconpressdown"},
-                                                                       {"微信朋友圈", "friendsiconpressdown"},
-                                                                       {"微信好友", "weixiniconpressdown"},
-                                                                       {"新浪微博", "sinaiconpressdown"}};
-    ASSERT_EQ(panel->buttons().size(), expected.size());
-    for (std::size_t i = 0; i < expected.size(); ++i) {
-        EXPECT_EQ(panel->buttons()[i]->titleLabel().text(), expected[i].first);
-        auto pressed = panel->buttons()[i]->imageButton().imageForState(platform::ControlStateHighlighted);
-        EXPECT_EQ(pressed ? pressed->name() : "", expected[i].second);
-    }
+    ASSERT_NO_FATAL_FAILURE(
+        testsupport::expectMorePanel(*panel, {{"QQ好友", "qqicon", "qqiconpressdown"},
+                                              {"微信朋友圈", "friendsicon", "friendsiconpressdown"},
+                                              {"微信好友", "weixinicon", "weixiniconpressdown"},
+                                              {"新浪微博", "sinaicon", "sinaiconpressdown"}}));
     ASSERT_TRUE(driver_->tapText("取 消"));
     EXPECT_FALSE(panel->isShown());
     tapRow(1, 2);
@@ -319,6 +305,9 @@ TEST_F(MineShareTest, DirectSharesCarryTheDownloadPageAndShowOnlyFailures) {
         EXPECT_EQ(request->target, c.target);
         EXPECT_FALSE(request->editOptions);
         EXPECT_EQ(request->statusBarTips, c.statusBarTips);
+        // The client's own authorisation view, and no authorisation manager for a direct share.
+        EXPECT_EQ(request->authOptions.viewStyle, 2);
+        EXPECT_TRUE(request->authOptions.authManagerViewDelegate.expired());
         EXPECT_EQ(request->content.title, "Marlevo");
         EXPECT_EQ(request->content.url, server_.url("download.jsp"));
         ASSERT_TRUE(request->content.text);
@@ -359,24 +348,13 @@ TEST_F(MineShareTest, SinaWeiboHidesTheBarOnlyWithoutItsAppAndAnyResultBringsItB
         EXPECT_EQ(shell_->barShown(), c.appInstalled);
         const auto* request = client.lastRequest();
         ASSERT_NE(request, nullptr);
-        EXPECT_EQ(request->target, ShareTarget::SinaWeibo);
-        ASSERT_TRUE(request->editOptions);
-        EXPECT_EQ(request->editOptions->title, "内容分享");
-        EXPECT_FALSE(request->editOptions->showsKeyboardOnAppear);
+        ASSERT_NO_FATAL_FAILURE(testsupport::expectSinaWeiboEditView(*request));
         const std::string page = server_.url("download.jsp");
         ASSERT_TRUE(request->content.text);
         EXPECT_EQ(request->content.text->substr(request->content.text->size() - page.size() - 1), " " + page);
         ASSERT_TRUE(request->content.url);
         EXPECT_NE(*request->content.url, page);
         EXPECT_EQ(request->content.url->rfind(page, 0), 0u);  // another address of the same page
-        auto edit = client.editView();
-        ASSERT_TRUE(edit);
-        EXPECT_EQ(edit->navigationItem().leftBarButtonItem()->title, "取消");
-        EXPECT_EQ(edit->navigationItem().rightBarButtonItem()->title, "发布");
-        auto* title = dynamic_cast<platform::Label*>(edit->navigationItem().titleView().get());
-        ASSERT_NE(title, nullptr);
-        EXPECT_EQ(title->text(), "内容分享");
-        EXPECT_EQ(title->font(), platform::Font::boldSystemFont(18));
 
         ASSERT_TRUE(client.completeShare(request->id, c.result));
         environment_.advance(0.5);
