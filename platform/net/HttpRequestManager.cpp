@@ -22,25 +22,6 @@ namespace {
 constexpr std::size_t kMaxLanguages = 6;  // q = 1, 0.9, ... 0.5
 constexpr const char* kFormContentType = "application/x-www-form-urlencoded";
 
-bool isUnreserved(unsigned char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-           c == '.' || c == '_' || c == '~';
-}
-
-void percentEncode(std::string& out, std::string_view text, bool keepBrackets) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    for (const char ch : text) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (isUnreserved(c) || (keepBrackets && (c == '[' || c == ']'))) {
-            out += ch;
-        } else {
-            out += '%';
-            out += kHex[c >> 4];
-            out += kHex[c & 0x0F];
-        }
-    }
-}
-
 // One ASCII letter per code point from U+00C0 to U+017F: '*' marks the ones written with two
 // (kLatinPairs), '-' the ones dropped.
 constexpr std::string_view kLatinLetters =
@@ -407,9 +388,10 @@ std::string HttpRequestManager::formEncode(const FormFields& fields) {
         if (!body.empty()) {
             body += '&';
         }
-        percentEncode(body, key, true);
+        // A key keeps its brackets ("LIST[0]"), as the server reads them.
+        body += Url::percentEncoded(key, "[]");
         body += '=';
-        percentEncode(body, value, false);
+        body += Url::percentEncoded(value);
     }
     return body;
 }

@@ -27,6 +27,10 @@ public:
     static bool isHttp(std::string_view url);
     // The path alone ("/app/svc"), without query: what logs may show. "" when not a URL.
     static std::string path(std::string_view url);
+
+    // The text with every byte but the unreserved ones (A-Z a-z 0-9 - . _ ~) and those of keep
+    // written as %XX in upper-case hex: a query value or form field with no keep, a path with "/".
+    static std::string percentEncoded(std::string_view text, std::string_view keep = {});
 };
 
 }  // namespace platform

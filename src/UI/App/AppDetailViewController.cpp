@@ -9,6 +9,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/net/Url.h"
 #include "platform/services/Analytics.h"
 #include "platform/services/ShareClient.h"
 #include "platform/ui/Animation.h"
@@ -127,24 +128,6 @@ constexpr double kGradeRowStep = 20;
 constexpr double kGradeBarWidth = 150;
 constexpr double kGradeBarHeight = 5;
 constexpr double kGradeFirstValue = 0.5;
-
-// The value as a query value: everything but A-Z a-z 0-9 - . _ ~ as %XX.
-std::string appQueryValue(const std::string& text) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : text) {
-        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                           c == '-' || c == '.' || c == '_' || c == '~';
-        if (plain) {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += kHex[c >> 4];
-            out += kHex[c & 0x0F];
-        }
-    }
-    return out;
-}
 
 // "%@" filled in turn with the values.
 std::string appFormat(std::string_view format, const std::vector<std::string>& values) {
@@ -1209,7 +1192,7 @@ std::optional<std::string> AppDetailViewController::shareLink() const {
     if (!hasDetail_ || appId_.empty() || !shareLinkBase_) {
         return std::nullopt;
     }
-    return *shareLinkBase_ + appQueryValue(appId_);
+    return *shareLinkBase_ + platform::Url::percentEncoded(appId_);
 }
 
 platform::ShareContent AppDetailViewController::shareContent() const {

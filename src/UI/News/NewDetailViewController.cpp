@@ -117,24 +117,6 @@ constexpr double kFadeIn = 0.4;
 constexpr double kInputUp = 0.4;
 constexpr double kInputDown = 0.3;
 
-// The value as a query value: everything but A-Z a-z 0-9 - . _ ~ as %XX.
-std::string percentEncoded(const std::string& text) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : text) {
-        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                           c == '-' || c == '.' || c == '_' || c == '~';
-        if (plain) {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += kHex[c >> 4];
-            out += kHex[c & 0x0F];
-        }
-    }
-    return out;
-}
-
 // A reply field as text ("%@"): a text as it is, a number in decimal; "" for anything else.
 std::string fieldText(const Value& reply, const char* key) {
     const Value* field = reply.find(key);
@@ -201,7 +183,7 @@ std::optional<std::string> NewDetailViewController::articleUrl() const {
     if (id.empty() || !base) {
         return std::nullopt;
     }
-    return *base + percentEncoded(id);
+    return *base + platform::Url::percentEncoded(id);
 }
 
 std::optional<std::string> NewDetailViewController::appendURL() const {

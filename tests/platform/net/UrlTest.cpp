@@ -58,6 +58,28 @@ TEST(Url, OnlyHttpAndHttpsCount) {
     EXPECT_EQ(Url::scheme("itms-services://?action=x"), "itms-services");
 }
 
+TEST(Url, PercentEncodingLeavesOnlyTheUnreservedAndTheKeptBytes) {
+    struct Case {
+        std::string text;
+        const char* keep;
+        const char* encoded;
+    };
+    const std::vector<Case> cases = {
+        {"AZaz09-._~", "", "AZaz09-._~"},
+        {"a b&c/1", "", "a%20b%26c%2F1"},
+        {"n1&x=y?z#w+%", "", "n1%26x%3Dy%3Fz%23w%2B%25"},
+        {"钢", "", "%E9%92%A2"},
+        {std::string("a\0b\n", 4), "", "a%00b%0A"},
+        {"LIST[0]", "", "LIST%5B0%5D"},
+        {"LIST[0]", "[]", "LIST[0]"},
+        {"Documents/Down Load/a.plist", "/", "Documents/Down%20Load/a.plist"},
+        {"", "", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Url::percentEncoded(c.text, c.keep), c.encoded) << c.text;
+    }
+}
+
 TEST(Url, PathLeavesOutTheQuery) {
     EXPECT_EQ(Url::path("http://h/app/svc?token=secret"), "/app/svc");
     EXPECT_EQ(Url::path("http://h"), "/");

@@ -1,5 +1,7 @@
 #include "src/UI/DownLoad/Model/InstallManifest.h"
 
+#include "platform/net/Url.h"
+
 namespace marlevo {
 
 namespace {
@@ -17,11 +19,6 @@ constexpr char kBundleVersion[] = "2.0.2";
 constexpr char kSoftware[] = "software";
 constexpr char kTitle[] = "title";
 
-bool isUnreserved(unsigned char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-           c == '.' || c == '_' || c == '~';
-}
-
 }  // namespace
 
 platform::Value InstallManifest::manifest(const std::string& packageUrl, const std::string& title) {
@@ -36,24 +33,12 @@ platform::Value InstallManifest::manifest(const std::string& packageUrl, const s
 }
 
 std::string InstallManifest::fileUrl(std::string_view base, const std::filesystem::path& path) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
     std::string text = path.string();
     std::string_view rest = text;
     while (!rest.empty() && rest.front() == '/') {
         rest.remove_prefix(1);
     }
-    std::string out(base);
-    for (const char ch : rest) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (isUnreserved(c) || c == '/') {
-            out += ch;
-        } else {
-            out += '%';
-            out += kHex[c >> 4];
-            out += kHex[c & 0x0F];
-        }
-    }
-    return out;
+    return std::string(base) + platform::Url::percentEncoded(rest, "/");
 }
 
 std::string InstallManifest::installLink(std::string_view base, const std::filesystem::path& manifestPath) {
