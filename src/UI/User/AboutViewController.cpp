@@ -51,12 +51,6 @@ constexpr char kAboutValueColour[] = "316cbc";
 constexpr char kAboutLineImage[] = "news_line";
 constexpr char kAboutCellIdentifier[] = "AboutViewController";
 
-std::shared_ptr<platform::View> aboutSectionView() {
-    auto view = platform::View::make<platform::View>();
-    view->setBackgroundColor(platform::Color::clear());
-    return view;
-}
-
 void setWidth(platform::View& view, double width) {
     const Rect frame = view.frame();
     view.setFrame(Rect(frame.x(), frame.y(), width, frame.height()));
@@ -135,24 +129,13 @@ int AboutViewController::numberOfSectionsInTableView(platform::TableView&) {
 }
 
 int AboutViewController::numberOfRowsInSection(platform::TableView&, int section) {
-    if (section < 0 || section >= static_cast<int>(listDatasArr_.size())) {
-        return 0;
-    }
-    return static_cast<int>(listDatasArr_[static_cast<std::size_t>(section)].size());
+    return UserCenterRow::rowCount(listDatasArr_, section);
 }
 
 std::shared_ptr<platform::TableViewCell> AboutViewController::cellForRowAtIndexPath(
     platform::TableView& tableView, platform::IndexPath indexPath) {
-    auto cell = std::dynamic_pointer_cast<UserCenterListTableViewCell>(
-        tableView.dequeueReusableCellWithIdentifier(kAboutCellIdentifier));
-    if (!cell) {
-        cell = platform::View::make<UserCenterListTableViewCell>(platform::TableViewCellStyle::Value1,
-                                                                 kAboutCellIdentifier);
-        cell->setAccessoryType(platform::TableViewCellAccessoryType::None);
-        cell->setBackgroundColor(colorWithHexString(kPageBackgroundColour));
-        cell->setSelectionStyle(platform::TableViewCellSelectionStyle::None);
-        cell->iconShowORNot(false);
-    }
+    auto cell = UserCenterListTableViewCell::menuRow(tableView, kAboutCellIdentifier,
+                                                     platform::TableViewCellStyle::Value1, false);
     const Value& row =
         listDatasArr_[static_cast<std::size_t>(indexPath.section)][static_cast<std::size_t>(indexPath.row)];
     cell->contentLabel()->setText(UserCenterListTableViewCell::rowText(row, DATA_DIC_TITLE_KEY));
@@ -180,11 +163,11 @@ std::optional<double> AboutViewController::heightForFooterInSection(platform::Ta
 }
 
 std::shared_ptr<platform::View> AboutViewController::viewForHeaderInSection(platform::TableView&, int) {
-    return aboutSectionView();
+    return UserCenterListTableViewCell::clearSectionView();
 }
 
 std::shared_ptr<platform::View> AboutViewController::viewForFooterInSection(platform::TableView&, int) {
-    return aboutSectionView();
+    return UserCenterListTableViewCell::clearSectionView();
 }
 
 void AboutViewController::didSelectRowAtIndexPath(platform::TableView& tableView,

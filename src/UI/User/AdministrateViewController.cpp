@@ -72,12 +72,6 @@ constexpr char kMineWeiboLinkQuery[] = "?from=weibo";
 // What a successful direct share writes to the log.
 constexpr char kMineShareSuccessLog[] = "success";
 
-std::shared_ptr<platform::View> clearSectionView() {
-    auto view = platform::View::make<platform::View>();
-    view->setBackgroundColor(platform::Color::clear());
-    return view;
-}
-
 }  // namespace
 
 AdministrateViewController::~AdministrateViewController() = default;
@@ -235,23 +229,13 @@ int AdministrateViewController::numberOfSectionsInTableView(platform::TableView&
 }
 
 int AdministrateViewController::numberOfRowsInSection(platform::TableView&, int section) {
-    if (section < 0 || section >= static_cast<int>(listDatasArr_.size())) {
-        return 0;
-    }
-    return static_cast<int>(listDatasArr_[static_cast<std::size_t>(section)].size());
+    return UserCenterRow::rowCount(listDatasArr_, section);
 }
 
 std::shared_ptr<platform::TableViewCell> AdministrateViewController::cellForRowAtIndexPath(
     platform::TableView& tableView, platform::IndexPath indexPath) {
-    auto cell = std::dynamic_pointer_cast<UserCenterListTableViewCell>(
-        tableView.dequeueReusableCellWithIdentifier(kCellIdentifier));
-    if (!cell) {
-        cell = platform::View::make<UserCenterListTableViewCell>(platform::TableViewCellStyle::Default,
-                                                                 kCellIdentifier);
-        cell->setBackgroundColor(colorWithHexString(kPageBackgroundColour));
-        cell->setSelectionStyle(platform::TableViewCellSelectionStyle::None);
-        cell->iconShowORNot(true);
-    }
+    auto cell = UserCenterListTableViewCell::menuRow(tableView, kCellIdentifier,
+                                                     platform::TableViewCellStyle::Default, true);
     const Value& row =
         listDatasArr_[static_cast<std::size_t>(indexPath.section)][static_cast<std::size_t>(indexPath.row)];
     cell->contentTextLabel()->setText(UserCenterListTableViewCell::rowText(row, DATA_DIC_TITLE_KEY));
@@ -277,24 +261,22 @@ std::optional<double> AdministrateViewController::heightForFooterInSection(platf
 
 std::shared_ptr<platform::View> AdministrateViewController::viewForHeaderInSection(platform::TableView&,
                                                                                    int) {
-    return clearSectionView();
+    return UserCenterListTableViewCell::clearSectionView();
 }
 
 std::shared_ptr<platform::View> AdministrateViewController::viewForFooterInSection(platform::TableView&,
                                                                                    int) {
-    return clearSectionView();
+    return UserCenterListTableViewCell::clearSectionView();
 }
 
 void AdministrateViewController::didSelectRowAtIndexPath(platform::TableView& tableView,
                                                          platform::IndexPath indexPath) {
     tableView.deselectRowAtIndexPath(indexPath, true);
-    if (indexPath.section >= static_cast<int>(listDatasArr_.size()) ||
-        indexPath.row >=
-            static_cast<int>(listDatasArr_[static_cast<std::size_t>(indexPath.section)].size())) {
+    const Value* found = UserCenterRow::rowAt(listDatasArr_, indexPath);
+    if (found == nullptr) {
         return;
     }
-    const Value row =
-        listDatasArr_[static_cast<std::size_t>(indexPath.section)][static_cast<std::size_t>(indexPath.row)];
+    const Value row = *found;
     const std::string className = UserCenterListTableViewCell::rowText(row, DATA_DIC_CLASS_KEY);
     const std::string title = UserCenterListTableViewCell::rowText(row, DATA_DIC_TITLE_KEY);
     if (!className.empty()) {

@@ -4,6 +4,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/Picture.h"
 #include "platform/ui/TableView.h"
+#include "src/App/Base/BaseViewController.h"
 #include "src/App/Base/ColorHex.h"
 
 namespace marlevo {
@@ -109,6 +110,41 @@ void UserCenterListTableViewCell::showRowPictures(const Value& row, const std::s
     setPicture(*jiantouImgView_, rowFlag(row, DATA_DIC_JIANTOU_KEY) ? kArrowImage : "");
     setPicture(*lineImgView_, rowFlag(row, DATA_DIC_LINE_KEY) ? lineImage : "");
     setPicture(*iconImgView_, rowText(row, DATA_DIC_ICON_KEY));
+}
+
+int UserCenterRow::rowCount(const std::vector<std::vector<Value>>& sections, int section) {
+    if (section < 0 || section >= static_cast<int>(sections.size())) {
+        return 0;
+    }
+    return static_cast<int>(sections[static_cast<std::size_t>(section)].size());
+}
+
+const Value* UserCenterRow::rowAt(const std::vector<std::vector<Value>>& sections,
+                                  platform::IndexPath indexPath) {
+    if (indexPath.row < 0 || indexPath.row >= rowCount(sections, indexPath.section)) {
+        return nullptr;
+    }
+    return &sections[static_cast<std::size_t>(indexPath.section)][static_cast<std::size_t>(indexPath.row)];
+}
+
+std::shared_ptr<UserCenterListTableViewCell> UserCenterListTableViewCell::menuRow(
+    platform::TableView& tableView, const std::string& reuseIdentifier, platform::TableViewCellStyle style,
+    bool showIcon) {
+    auto cell = std::dynamic_pointer_cast<UserCenterListTableViewCell>(
+        tableView.dequeueReusableCellWithIdentifier(reuseIdentifier));
+    if (!cell) {
+        cell = platform::View::make<UserCenterListTableViewCell>(style, reuseIdentifier);
+        cell->setBackgroundColor(colorWithHexString(BaseViewController::kPageBackgroundColour));
+        cell->setSelectionStyle(platform::TableViewCellSelectionStyle::None);
+        cell->iconShowORNot(showIcon);
+    }
+    return cell;
+}
+
+std::shared_ptr<platform::View> UserCenterListTableViewCell::clearSectionView() {
+    auto view = platform::View::make<platform::View>();
+    view->setBackgroundColor(platform::Color::clear());
+    return view;
 }
 
 std::shared_ptr<UserCenterListTableViewCell> UserCenterListTableViewCell::listRow(

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/foundation/Value.h"
+#include "platform/ui/IndexPath.h"
 #include "platform/ui/TableViewCell.h"
 
 namespace platform {
@@ -55,6 +56,12 @@ struct UserCenterRow {
         }
         return out;
     }
+
+    // How many rows the section of a menu has; 0 for a section that is not there.
+    static int rowCount(const std::vector<std::vector<platform::Value>>& sections, int section);
+    // The row of a menu at the index path; nullptr when there is none.
+    static const platform::Value* rowAt(const std::vector<std::vector<platform::Value>>& sections,
+                                        platform::IndexPath indexPath);
 };
 
 // A menu row of the account area, laid out for a 320-point-wide screen: a background piece of a
@@ -86,6 +93,15 @@ public:
     // Fills the pictures from the row: background, the arrow when its key is "YES", the line (that
     // picture) when its key is "YES", the icon. A row's pictures replace those of an earlier row.
     void showRowPictures(const platform::Value& row, const std::string& lineImage);
+
+    // A row of a menu table, taken from the table's reused rows or made: on the page's grey, with
+    // no selection look, and the icon (showIcon) or else the short title beside the text.
+    static std::shared_ptr<UserCenterListTableViewCell> menuRow(platform::TableView& tableView,
+                                                                const std::string& reuseIdentifier,
+                                                                platform::TableViewCellStyle style,
+                                                                bool showIcon);
+    // A menu table's section header or footer: a clear view.
+    static std::shared_ptr<platform::View> clearSectionView();
 
     // A row of a plain list (favourite articles, pushed messages), taken from the table's reused
     // rows or made: the page's grey, the small mark "list_or.png" inside the icon, the line

@@ -43,12 +43,6 @@ constexpr double kCentreFooter = 1;
 constexpr double kCentreButtonFontSize = 22;
 constexpr char kCentreLineImage[] = "news_line";
 
-std::shared_ptr<platform::View> centreSectionView() {
-    auto view = platform::View::make<platform::View>();
-    view->setBackgroundColor(platform::Color::clear());
-    return view;
-}
-
 }  // namespace
 
 UserCenterViewController::~UserCenterViewController() = default;
@@ -102,23 +96,13 @@ int UserCenterViewController::numberOfSectionsInTableView(platform::TableView&) 
 }
 
 int UserCenterViewController::numberOfRowsInSection(platform::TableView&, int section) {
-    if (section < 0 || section >= static_cast<int>(listDatasArr_.size())) {
-        return 0;
-    }
-    return static_cast<int>(listDatasArr_[static_cast<std::size_t>(section)].size());
+    return UserCenterRow::rowCount(listDatasArr_, section);
 }
 
 std::shared_ptr<platform::TableViewCell> UserCenterViewController::cellForRowAtIndexPath(
     platform::TableView& tableView, platform::IndexPath indexPath) {
-    auto cell = std::dynamic_pointer_cast<UserCenterListTableViewCell>(
-        tableView.dequeueReusableCellWithIdentifier("AdministrateViewController"));
-    if (!cell) {
-        cell = platform::View::make<UserCenterListTableViewCell>(platform::TableViewCellStyle::Default,
-                                                                 "AdministrateViewController");
-        cell->setBackgroundColor(colorWithHexString(kPageBackgroundColour));
-        cell->setSelectionStyle(platform::TableViewCellSelectionStyle::None);
-        cell->iconShowORNot(true);
-    }
+    auto cell = UserCenterListTableViewCell::menuRow(tableView, "AdministrateViewController",
+                                                     platform::TableViewCellStyle::Default, true);
     const Value& row =
         listDatasArr_[static_cast<std::size_t>(indexPath.section)][static_cast<std::size_t>(indexPath.row)];
     const auto& text = cell->contentTextLabel();
@@ -145,24 +129,21 @@ std::optional<double> UserCenterViewController::heightForFooterInSection(platfor
 }
 
 std::shared_ptr<platform::View> UserCenterViewController::viewForHeaderInSection(platform::TableView&, int) {
-    return centreSectionView();
+    return UserCenterListTableViewCell::clearSectionView();
 }
 
 std::shared_ptr<platform::View> UserCenterViewController::viewForFooterInSection(platform::TableView&, int) {
-    return centreSectionView();
+    return UserCenterListTableViewCell::clearSectionView();
 }
 
 void UserCenterViewController::didSelectRowAtIndexPath(platform::TableView& tableView,
                                                        platform::IndexPath indexPath) {
     tableView.deselectRowAtIndexPath(indexPath, true);
-    if (indexPath.section >= static_cast<int>(listDatasArr_.size()) ||
-        indexPath.row >=
-            static_cast<int>(listDatasArr_[static_cast<std::size_t>(indexPath.section)].size())) {
+    const Value* row = UserCenterRow::rowAt(listDatasArr_, indexPath);
+    if (row == nullptr) {
         return;
     }
-    const Value& row =
-        listDatasArr_[static_cast<std::size_t>(indexPath.section)][static_cast<std::size_t>(indexPath.row)];
-    const std::string className = UserCenterListTableViewCell::rowText(row, DATA_DIC_CLASS_KEY);
+    const std::string className = UserCenterListTableViewCell::rowText(*row, DATA_DIC_CLASS_KEY);
     if (className.empty()) {
         auto alert = platform::View::make<platform::AlertView>(
             kCentreAlertTitle, kCentreAlertMessage,

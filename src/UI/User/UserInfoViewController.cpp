@@ -64,12 +64,6 @@ std::string infoText(const Value& reply, const char* key) {
     return text != nullptr ? *text : std::string();
 }
 
-std::shared_ptr<platform::View> infoSectionView() {
-    auto view = platform::View::make<platform::View>();
-    view->setBackgroundColor(platform::Color::clear());
-    return view;
-}
-
 }  // namespace
 
 UserInfoViewController::~UserInfoViewController() {
@@ -218,24 +212,13 @@ int UserInfoViewController::numberOfSectionsInTableView(platform::TableView&) {
 }
 
 int UserInfoViewController::numberOfRowsInSection(platform::TableView&, int section) {
-    if (section < 0 || section >= static_cast<int>(listDatasArr_.size())) {
-        return 0;
-    }
-    return static_cast<int>(listDatasArr_[static_cast<std::size_t>(section)].size());
+    return UserCenterRow::rowCount(listDatasArr_, section);
 }
 
 std::shared_ptr<platform::TableViewCell> UserInfoViewController::cellForRowAtIndexPath(
     platform::TableView& tableView, platform::IndexPath indexPath) {
-    auto cell = std::dynamic_pointer_cast<UserCenterListTableViewCell>(
-        tableView.dequeueReusableCellWithIdentifier(kInfoCellIdentifier));
-    if (!cell) {
-        cell = platform::View::make<UserCenterListTableViewCell>(platform::TableViewCellStyle::Value1,
-                                                                 kInfoCellIdentifier);
-        cell->setAccessoryType(platform::TableViewCellAccessoryType::None);
-        cell->setBackgroundColor(colorWithHexString(kPageBackgroundColour));
-        cell->setSelectionStyle(platform::TableViewCellSelectionStyle::None);
-        cell->iconShowORNot(false);
-    }
+    auto cell = UserCenterListTableViewCell::menuRow(tableView, kInfoCellIdentifier,
+                                                     platform::TableViewCellStyle::Value1, false);
     const Value& row =
         listDatasArr_[static_cast<std::size_t>(indexPath.section)][static_cast<std::size_t>(indexPath.row)];
     cell->contentLabel()->setText(indexPath.section == 0
@@ -264,25 +247,22 @@ std::optional<double> UserInfoViewController::heightForFooterInSection(platform:
 }
 
 std::shared_ptr<platform::View> UserInfoViewController::viewForHeaderInSection(platform::TableView&, int) {
-    return infoSectionView();
+    return UserCenterListTableViewCell::clearSectionView();
 }
 
 std::shared_ptr<platform::View> UserInfoViewController::viewForFooterInSection(platform::TableView&, int) {
-    return infoSectionView();
+    return UserCenterListTableViewCell::clearSectionView();
 }
 
 void UserInfoViewController::didSelectRowAtIndexPath(platform::TableView& tableView,
                                                      platform::IndexPath indexPath) {
     tableView.deselectRowAtIndexPath(indexPath, true);
     cancelLocatePicker();
-    if (indexPath.section >= static_cast<int>(listDatasArr_.size()) ||
-        indexPath.row >=
-            static_cast<int>(listDatasArr_[static_cast<std::size_t>(indexPath.section)].size())) {
+    const Value* row = UserCenterRow::rowAt(listDatasArr_, indexPath);
+    if (row == nullptr) {
         return;
     }
-    const std::string title = UserCenterListTableViewCell::rowText(
-        listDatasArr_[static_cast<std::size_t>(indexPath.section)][static_cast<std::size_t>(indexPath.row)],
-        DATA_DIC_TITLE_KEY);
+    const std::string title = UserCenterListTableViewCell::rowText(*row, DATA_DIC_TITLE_KEY);
     auto self = std::static_pointer_cast<UserInfoViewController>(shared_from_this());
     if (title == kNickNameTitle) {
         auto nickName = platform::ViewController::make<ChangeNickNameViewController>();
