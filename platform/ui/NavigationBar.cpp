@@ -150,7 +150,7 @@ std::shared_ptr<Button> NavigationBar::makeItemButton(const BarButtonItem& item)
     if (!item.title.empty()) {
         button->setTitle(item.title);
         button->titleLabel().setFont(Font::systemFont(kItemTitleSize));
-        button->setTitleColor(appearance_.tintColor.value_or(Color::black()));
+        button->setTitleColor(item.tintColor.value_or(appearance_.tintColor.value_or(Color::black())));
     }
     if (!item.imageName.empty()) {
         button->setImage(item.imageName);

@@ -56,7 +56,7 @@ inline void expectMorePanel(const platform::SharePanel& panel, const std::vector
 // The share went through the Sina Weibo edit view "内容分享" (the QQ and WeChat buttons hidden, no
 // keyboard on appearance, a share-view delegate and an authorisation manager's view delegate in
 // the client's own authorisation view), and the edit view on screen is dressed: "取消" and "发布"
-// on its bar, its title in grey bold 18-point type. Call through ASSERT_NO_FATAL_FAILURE.
+// on its bar tinted grey, its title in grey bold 18-point type. Call through ASSERT_NO_FATAL_FAILURE.
 inline void expectSinaWeiboEditView(const platform::ShareClient::ShareRequest& request) {
     EXPECT_EQ(request.target, platform::ShareTarget::SinaWeibo);
     EXPECT_TRUE(request.statusBarTips);
@@ -75,6 +75,8 @@ inline void expectSinaWeiboEditView(const platform::ShareClient::ShareRequest& r
     ASSERT_TRUE(edit->navigationItem().rightBarButtonItem());
     EXPECT_EQ(edit->navigationItem().leftBarButtonItem()->title, "取消");
     EXPECT_EQ(edit->navigationItem().rightBarButtonItem()->title, "发布");
+    EXPECT_EQ(edit->navigationItem().leftBarButtonItem()->tintColor, platform::Color::gray());
+    EXPECT_EQ(edit->navigationItem().rightBarButtonItem()->tintColor, platform::Color::gray());
     auto* title = dynamic_cast<platform::Label*>(edit->navigationItem().titleView().get());
     ASSERT_NE(title, nullptr);
     EXPECT_EQ(title->text(), "内容分享");

@@ -1,6 +1,7 @@
 #include "src/App/Base/ShareEditViewStyle.h"
 
 #include "platform/ui/BarButtonItem.h"
+#include "platform/ui/Color.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationItem.h"
@@ -20,10 +21,12 @@ void ShareEditViewStyle::apply(platform::ViewController& editView) {
     platform::NavigationItem& item = editView.navigationItem();
     if (auto left = item.leftBarButtonItem()) {
         left->title = kEditViewCancel;
+        left->tintColor = platform::Color::gray();
         item.setLeftBarButtonItem(left);
     }
     if (auto right = item.rightBarButtonItem()) {
         right->title = kEditViewPost;
+        right->tintColor = platform::Color::gray();
         item.setRightBarButtonItem(right);
     }
     auto title = platform::View::make<platform::Label>();

@@ -271,6 +271,19 @@ TEST_F(NavigationBarTest, TitleAndImageItemsAreButtonsThatRunTheirActions) {
     EXPECT_EQ(navigation->topViewController(), root);
 }
 
+TEST_F(NavigationBarTest, ItemTitlesTakeTheBarsTintUnlessTheirItemHasItsOwn) {
+    setAppLook();
+    auto root = screen("Home");
+    auto navigation = shown(root);
+    root->navigationItem().setLeftBarButtonItem(BarButtonItem{"Plain", "", nullptr, nullptr});
+    root->navigationItem().setRightBarButtonItem(BarButtonItem{"Grey", "", nullptr, nullptr, Color::gray()});
+    const auto& bar = navigation->navigationBar();
+    ASSERT_NE(bar->leftItemButton(), nullptr);
+    ASSERT_NE(bar->rightItemButton(), nullptr);
+    EXPECT_EQ(bar->leftItemButton()->currentTitleColor(), Color::black());
+    EXPECT_EQ(bar->rightItemButton()->currentTitleColor(), Color::gray());
+}
+
 TEST_F(NavigationBarTest, RenderedBarShowsItsImageAndTitleNotABlackBand) {
     setAppLook();
     auto navigation = shown(screen("Home"));
