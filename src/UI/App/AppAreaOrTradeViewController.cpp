@@ -4,6 +4,7 @@
 
 #include "platform/foundation/AppEnvironment.h"
 #include "platform/foundation/BindWeak.h"
+#include "platform/ui/Animation.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
@@ -42,6 +43,7 @@ constexpr char kChooserSubAreaIdentifier[] = "ksubAreaTalbeCellIdentifier";
 constexpr char kChooserRowTextColour[] = "#141414";
 constexpr double kChooserRowFontSize = 15;
 constexpr double kChooserSubAreaFontSize = 14;
+constexpr double kChooserSubAreaSlideDuration = 0.3;
 constexpr char kChooserSubAreaBackground[] = "#eef2f7";
 constexpr char kChooserCountColour[] = "#3b73bc";
 constexpr char kChooserAreaFormat[] = "%@(%@)";
@@ -271,14 +273,20 @@ void AppAreaOrTradeViewController::initSubAreaTableView() {
     const double width = chooserScreenWidth();
     const platform::Rect first = theFirstLevelTable_->frame();
     removeSecondAreaTable();
+    // It slides in from the right edge to cover the right half.
     theSecondLevelTable_ = platform::View::make<platform::TableView>(
-        platform::Rect(width / 2, first.y(), width / 2, first.height()), platform::TableViewStyle::Plain);
+        platform::Rect(width, first.y(), width / 2, first.height()), platform::TableViewStyle::Plain);
     theSecondLevelTable_->setTag(kSecondLevelTag);
     theSecondLevelTable_->setBackgroundColor(colorWithHexString(kChooserSubAreaBackground));
     auto self = std::static_pointer_cast<AppAreaOrTradeViewController>(weak_from_this().lock());
     theSecondLevelTable_->setDataSource(std::weak_ptr<platform::TableViewDataSource>(self));
     theSecondLevelTable_->setDelegate(std::weak_ptr<platform::TableViewDelegate>(self));
     view()->addSubview(theSecondLevelTable_);
+    platform::Animation::animate(
+        kChooserSubAreaSlideDuration, 0, platform::AnimationCurve::Linear,
+        [table = theSecondLevelTable_, width, first] {
+            table->setFrame(platform::Rect(width / 2, first.y(), width / 2, first.height()));
+        });
 }
 
 void AppAreaOrTradeViewController::removeSecondAreaTable() {

@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/ui/Animation.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
+#include "src/App/Base/ColorHex.h"
 #include "tests/UI/App/CatalogueScreenFixture.h"
 
 namespace marlevo {
@@ -125,6 +127,36 @@ TEST_F(AppAreaOrTradeViewControllerTest, RefusedUnreadableAndFailedRepliesKeepTh
         EXPECT_TRUE(indicatorDown());
         EXPECT_EQ(ManagerGlobeUntil::sharedManager().currentHud(), nullptr);
     }
+}
+
+TEST_F(AppAreaOrTradeViewControllerTest, TheSecondLevelSlidesInOverTheRightHalfWithAnAreasSubAreas) {
+    embed(0, 0);
+    const platform::Rect first = chooser_->theFirstLevelTable()->frame();
+    appReply("KVR3108", R"({"STATE": 0, "DATAS": [{"ID": "ar11", "NAME": "上海", "COUNT": "4"}]})");
+    chooser_->initSubAreaTableView();
+    chooser_->requestAppTradeList("ar1", 1);
+    ASSERT_TRUE(settle());
+
+    const auto second = chooser_->theSecondLevelTable();
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->superview(), chooser_->view().get());
+    EXPECT_EQ(second->tag(), 102);
+    EXPECT_EQ(second->backgroundColor(), colorWithHexString("#eef2f7"));
+    EXPECT_EQ(second->frame(), platform::Rect(160, first.y(), 160, first.height()));
+    const auto slide = platform::Animation::lastAnimation(*second, platform::AnimatedProperty::Frame);
+    ASSERT_TRUE(slide.has_value());
+    EXPECT_TRUE(slide->animated);
+    EXPECT_DOUBLE_EQ(slide->duration, 0.3);
+    EXPECT_EQ(slide->curve, platform::AnimationCurve::Linear);
+    EXPECT_EQ(std::get<platform::Rect>(slide->from), platform::Rect(320, first.y(), 160, first.height()));
+    EXPECT_EQ(appSent("KVR3108").back().at("OBJ_ID"), "ar1");
+    ASSERT_EQ(second->numberOfRowsInSection(0), 1);
+    EXPECT_EQ(rowTexts().size(), 2u);  // the first level keeps its areas
+
+    // A tab change takes it away.
+    ASSERT_TRUE(driver_.tapText("按行业"));
+    EXPECT_EQ(chooser_->theSecondLevelTable(), nullptr);
+    EXPECT_EQ(second->superview(), nullptr);
 }
 
 TEST_F(AppAreaOrTradeViewControllerTest, AChoiceReportsItsFourValues) {
