@@ -8,6 +8,7 @@
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/RefreshFooter.h"
 #include "platform/ui/RefreshHeader.h"
+#include "platform/ui/SwipeBackNavigationController.h"
 #include "src/App/Base/ColorHex.h"
 #include "src/App/Base/RW_Segment_View.h"
 #include "src/App/Base/TabBarHost.h"
@@ -39,6 +40,19 @@ void CommSegListController::viewWillAppear(bool animated) {
     if (currentShowButton_ == 0) {
         currentShowButton_ = kDefaultShowButtons;
     }
+}
+
+void CommSegListController::swipeBackFromTheFirstPageOnly() {
+    auto swipeBack =
+        std::dynamic_pointer_cast<platform::SwipeBackNavigationController>(navigationController());
+    if (!swipeBack) {
+        return;
+    }
+    std::weak_ptr<platform::ScrollView> pages = tableScrollview();
+    swipeBack->setSwipeBackAllowed(weak_from_this().lock(), [pages] {
+        const auto shown = pages.lock();
+        return !shown || shown->contentOffset().x <= 0;
+    });
 }
 
 const std::shared_ptr<RW_Segment_View>& CommSegListController::segmentView() {

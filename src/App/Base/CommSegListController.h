@@ -111,6 +111,9 @@ protected:
 
     // The table of a segment, or nullptr for an index no table has.
     platform::TableView* tableAt(long long index) const;
+    // Under a swipe-back navigation: the back swipe pops only from the first page; further in, a
+    // swipe turns the pages. For viewDidAppear.
+    void swipeBackFromTheFirstPageOnly();
 
 private:
     // Ends both refresh states of one table.

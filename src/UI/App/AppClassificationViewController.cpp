@@ -7,7 +7,6 @@
 #include "platform/foundation/Log.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/NavigationController.h"
-#include "platform/ui/SwipeBackNavigationController.h"
 #include "src/App/Base/PageView.h"
 #include "src/App/Base/RW_Segment_View.h"
 #include "src/Core/Model/AppListModel.h"
@@ -125,15 +124,7 @@ void AppClassificationViewController::viewDidAppear(bool animated) {
     }
     judgeRequestTypeWithTable();
     PageView::begin(kPageViewName, *this);
-    // The back swipe pops only from the first page; further in, a swipe turns the pages.
-    if (auto swipeBack =
-            std::dynamic_pointer_cast<platform::SwipeBackNavigationController>(navigationController())) {
-        std::weak_ptr<platform::ScrollView> pages = tableScrollview();
-        swipeBack->setSwipeBackAllowed(weak_from_this().lock(), [pages] {
-            const auto shown = pages.lock();
-            return !shown || shown->contentOffset().x <= 0;
-        });
-    }
+    swipeBackFromTheFirstPageOnly();
 }
 
 void AppClassificationViewController::viewDidDisappear(bool animated) {

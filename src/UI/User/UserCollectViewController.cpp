@@ -3,7 +3,6 @@
 #include "platform/foundation/BindWeak.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
-#include "platform/ui/SwipeBackNavigationController.h"
 #include "platform/ui/TableViewCell.h"
 #include "src/App/Base/ColorHex.h"
 #include "src/App/Base/PageView.h"
@@ -56,15 +55,7 @@ void UserCollectViewController::viewWillAppear(bool animated) {
 void UserCollectViewController::viewDidAppear(bool animated) {
     CommSegListController::viewDidAppear(animated);
     PageView::begin(kPageViewName, *this);
-    // The back swipe pops only from the first page; further in, a swipe turns the pages.
-    if (auto swipeBack =
-            std::dynamic_pointer_cast<platform::SwipeBackNavigationController>(navigationController())) {
-        std::weak_ptr<platform::ScrollView> pages = tableScrollview();
-        swipeBack->setSwipeBackAllowed(weak_from_this().lock(), [pages] {
-            const auto shown = pages.lock();
-            return !shown || shown->contentOffset().x <= 0;
-        });
-    }
+    swipeBackFromTheFirstPageOnly();
 }
 
 void UserCollectViewController::viewDidDisappear(bool animated) {

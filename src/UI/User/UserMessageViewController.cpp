@@ -2,7 +2,6 @@
 
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
-#include "platform/ui/SwipeBackNavigationController.h"
 #include "platform/ui/TableViewCell.h"
 #include "src/App/Base/ColorHex.h"
 #include "src/App/Base/PageView.h"
@@ -33,15 +32,7 @@ void UserMessageViewController::viewDidLoad() {
 void UserMessageViewController::viewDidAppear(bool animated) {
     CommSegListController::viewDidAppear(animated);
     PageView::begin(kPageViewName, *this);
-    // The back swipe pops only from the first page; further in, a swipe turns the pages.
-    if (auto swipeBack =
-            std::dynamic_pointer_cast<platform::SwipeBackNavigationController>(navigationController())) {
-        std::weak_ptr<platform::ScrollView> pages = tableScrollview();
-        swipeBack->setSwipeBackAllowed(weak_from_this().lock(), [pages] {
-            const auto shown = pages.lock();
-            return !shown || shown->contentOffset().x <= 0;
-        });
-    }
+    swipeBackFromTheFirstPageOnly();
 }
 
 void UserMessageViewController::viewDidDisappear(bool animated) {
