@@ -2,14 +2,13 @@
 // reuse its application rows (no more cells made than the most rows in view plus 2, else the run
 // fails); the time of a reload and of one scroll step are printed.
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
-#include <set>
 #include <string>
 
+#include "bench/CellCensus.h"
 #include "platform/foundation/AppEnvironment.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/RunLoop.h"
@@ -97,18 +96,12 @@ int main() {
         std::chrono::duration<double>(std::chrono::steady_clock::now() - reloadStarted).count();
 
     const double end = table.contentSize().height - table.bounds().height();
-    std::set<const platform::TableViewCell*> cells;
-    std::size_t mostVisible = 0;
+    CellCensus census;
     int steps = 0;
     const auto started = std::chrono::steady_clock::now();
     for (double y = 0; y <= end; y += kStep) {
         table.setContentOffset(platform::Point(0, y));
-        window->layoutIfNeeded();
-        const auto visible = table.visibleCells();
-        mostVisible = std::max(mostVisible, visible.size());
-        for (const auto& cell : visible) {
-            cells.insert(cell.get());
-        }
+        census.look(*window, table);
         ++steps;
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
@@ -116,8 +109,8 @@ int main() {
     std::printf("apps tab: %d apps, %d scroll steps of %.0f points\n", kApps, steps, kStep);
     std::printf("reload with %d rows: %.2f ms\n", kApps, reload * 1e3);
     std::printf("time per scroll step: %.1f us\n", seconds / steps * 1e6);
-    std::printf("cells made: %zu (most rows in view: %zu)\n", cells.size(), mostVisible);
-    if (cells.size() > mostVisible + 2) {
+    std::printf("cells made: %zu (most rows in view: %zu)\n", census.cellsMade(), census.mostVisible());
+    if (!census.reusesCells()) {
         std::printf("FAILED: more cells than the rows in view plus 2\n");
         return 1;
     }

@@ -2,12 +2,11 @@
 // in steps: the table must reuse its bubbles (no more cells made than the most rows in view plus
 // 2, else the run fails), and the time of the reload with its scroll to the end is printed.
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <memory>
-#include <set>
 
+#include "bench/CellCensus.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/ChatView.h"
 #include "platform/ui/TableView.h"
@@ -39,40 +38,31 @@ int main() {
     chat->setMessageArray(std::move(rows));
 
     platform::TableView& table = *chat->chatView()->tableView();
-    std::set<const platform::TableViewCell*> cells;
-    std::size_t mostVisible = 0;
-    auto look = [&] {
-        window->layoutIfNeeded();
-        const auto visible = table.visibleCells();
-        mostVisible = std::max(mostVisible, visible.size());
-        for (const auto& cell : visible) {
-            cells.insert(cell.get());
-        }
-    };
+    CellCensus census;
 
     const auto started = std::chrono::steady_clock::now();
     chat->reloadData();
     chat->scrollToBottomAnimated(false);
     window->layoutIfNeeded();
     const double reload = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    look();
+    census.look(*window, table);
     const bool atEnd = !table.indexPathsForVisibleRows().empty() &&
                        table.indexPathsForVisibleRows().back().row == kMessages - 1;
     int steps = 0;
     for (double y = table.contentOffset().y; y > 0; y -= kStep) {
         table.setContentOffset(platform::Point(0, y));
-        look();
+        census.look(*window, table);
         ++steps;
     }
 
     std::printf("chat: %d messages, reload and scroll to the end: %.2f ms\n", kMessages, reload * 1e3);
-    std::printf("cells made: %zu (most rows in view: %zu), %d scroll steps back to the top\n", cells.size(),
-                mostVisible, steps);
+    std::printf("cells made: %zu (most rows in view: %zu), %d scroll steps back to the top\n",
+                census.cellsMade(), census.mostVisible(), steps);
     if (!atEnd) {
         std::printf("FAILED: the last message is not in view after the scroll to the end\n");
         return 1;
     }
-    if (cells.size() > mostVisible + 2) {
+    if (!census.reusesCells()) {
         std::printf("FAILED: more cells than the rows in view plus 2\n");
         return 1;
     }

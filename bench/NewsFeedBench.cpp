@@ -2,12 +2,11 @@
 // (no more cells made than the most rows in view plus 2, else the run fails), and the time of one
 // scroll step is printed.
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <memory>
-#include <set>
 
+#include "bench/CellCensus.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/SwipeBackNavigationController.h"
 #include "platform/ui/TableView.h"
@@ -43,26 +42,20 @@ int main() {
 
     platform::TableView& table = *news->newsTableView();
     const double end = table.contentSize().height - table.bounds().height();
-    std::set<const platform::TableViewCell*> cells;
-    std::size_t mostVisible = 0;
+    CellCensus census;
     int steps = 0;
     const auto started = std::chrono::steady_clock::now();
     for (double y = 0; y <= end; y += kStep) {
         table.setContentOffset(platform::Point(0, y));
-        window->layoutIfNeeded();
-        const auto visible = table.visibleCells();
-        mostVisible = std::max(mostVisible, visible.size());
-        for (const auto& cell : visible) {
-            cells.insert(cell.get());
-        }
+        census.look(*window, table);
         ++steps;
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 
     std::printf("news feed: %d rows, %d scroll steps of %.0f points\n", kRows, steps, kStep);
     std::printf("time per scroll step: %.1f us\n", seconds / steps * 1e6);
-    std::printf("cells made: %zu (most rows in view: %zu)\n", cells.size(), mostVisible);
-    if (static_cast<int>(table.numberOfRowsInSection(0)) != kRows || cells.size() > mostVisible + 2) {
+    std::printf("cells made: %zu (most rows in view: %zu)\n", census.cellsMade(), census.mostVisible());
+    if (static_cast<int>(table.numberOfRowsInSection(0)) != kRows || !census.reusesCells()) {
         std::printf("FAILED: more cells than the rows in view plus 2\n");
         return 1;
     }
