@@ -1,10 +1,14 @@
 // The demo server under load, as a separate process on a stored database in a temporary folder:
-// 200 keep-alive clients run the update check ("MT1002") for 20 s while 16 more clients flood
-// logins with a wrong password. Prints the update checks' throughput and their p50, p99 and
-// longest latency, what the flood got back, the server's resident memory as it went (and its peak),
-// and the time of a wrong login for a known and an unknown number. Targets: at least 5,000
-// update checks per second, p99 under 50 ms, memory flat. Nothing is asserted; it exits non-zero
-// only when the server cannot be started or a request is not answered.
+// 200 keep-alive clients, each from a source address of its own (127.0.x.y), run the update check
+// ("MT1002") for 10 s three times: alone; beside 16 clients flooding wrong logins for one number
+// from one address (the budgets answer them); and beside 16 clients flooding wrong logins spread
+// over many numbers and addresses (a new number each try, a new address every 25 tries, so no
+// budget holds them and each would be hashed). Prints for each the update checks' throughput and
+// their p50, p99 and longest latency, beside the throughput alone, what the flood got back and the
+// server's resident memory as it went (and its peak); then the time of a wrong login for a known
+// and an unknown number. Targets: at least 5,000 update checks per second alone; during either
+// flood p99 under 50 ms and at least 80 % of the throughput alone; memory flat. Nothing is
+// asserted; it exits non-zero only when the server cannot be started or a request is not answered.
 //
 // demo_server_bench [SECONDS] [CLIENTS]
 
@@ -24,6 +28,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -42,11 +47,27 @@ constexpr int kFloodClients = 16;
 constexpr char kPhone[] = "13900000001";
 constexpr char kPassword[] = "bench-secret";
 
+// 127.0.0.0/8 is all this host's: 127.A.B.C for a number, as another client would be.
+std::string loopbackAddress(unsigned a, unsigned number) {
+    return "127." + std::to_string(a) + "." + std::to_string(number / 250 % 250) + "." +
+           std::to_string(number % 250 + 1);
+}
+
 // One keep-alive connection that sends a form POST and reads the reply framed by Content-Length.
 class Client {
 public:
-    explicit Client(int port) {
+    explicit Client(int port, const std::string& source = "127.0.0.1") {
         fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in from{};
+        from.sin_family = AF_INET;
+        const int late = 1;  // the port is picked at connect(), as without the bind
+        setsockopt(fd_, IPPROTO_IP, IP_BIND_ADDRESS_NO_PORT, &late, sizeof late);
+        if (inet_pton(AF_INET, source.c_str(), &from.sin_addr) != 1 ||
+            bind(fd_, reinterpret_cast<sockaddr*>(&from), sizeof from) != 0) {
+            close(fd_);
+            fd_ = -1;
+            return;
+        }
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_port = htons(static_cast<std::uint16_t>(port));
@@ -170,7 +191,7 @@ std::optional<Server> startServer(const fs::path& data) {
     return server;
 }
 
-double percentile(std::vector<double>& sorted, double fraction) {
+double percentile(const std::vector<double>& sorted, double fraction) {
     if (sorted.empty()) {
         return 0;
     }
@@ -201,10 +222,119 @@ std::pair<double, double> wrongLoginMedians(Client& client, const std::string& s
     return {percentile(firstTook, 0.5), percentile(secondTook, 0.5)};
 }
 
+enum class Flood { None, OneNumber, Spread };
+
+struct PhaseResult {
+    double elapsed = 0;
+    std::vector<double> latencies;  // sorted
+    long wrong = 0;                 // flood logins answered as wrong: hashed
+    long refused = 0;               // flood logins told to wait ("STATE" 5)
+    long memoryAtStart = 0;
+    std::vector<long> memory;
+    bool failed = false;
+
+    double perSecond() const { return static_cast<double>(latencies.size()) / elapsed; }
+};
+
+// The update checks of the clients for the seconds, beside the flood.
+PhaseResult runPhase(const Server& server, const std::string& signature, int clients, int seconds,
+                     Flood flood, std::atomic<long>& nextNumber) {
+    const std::string updateCheck = "ADAPTER=MT1002&SIGNATURE=" + signature + "&TYPE=B&VERSION=1.0.0";
+    std::atomic<bool> stop{false};
+    std::atomic<bool> failed{false};
+    std::atomic<long> wrongAnswers{0};
+    std::atomic<long> refusedAnswers{0};
+    std::mutex resultsMutex;
+    PhaseResult result;
+    std::vector<std::thread> threads;
+
+    result.memoryAtStart = memoryKiB(server.pid, "VmRSS");
+    const auto start = Clock::now();
+    for (int i = 0; i < clients; ++i) {
+        threads.emplace_back([&, i] {
+            Client client(server.port, loopbackAddress(0, static_cast<unsigned>(i) + 1));
+            std::vector<double> mine;
+            mine.reserve(4096);
+            while (!stop) {
+                const auto sent = Clock::now();
+                const auto reply = client.post("/mobile/common", updateCheck);
+                if (!reply || reply->find("\"STATE\":0") == std::string::npos) {
+                    failed = true;
+                    break;
+                }
+                mine.push_back(std::chrono::duration<double, std::milli>(Clock::now() - sent).count());
+            }
+            std::lock_guard lock(resultsMutex);
+            result.latencies.insert(result.latencies.end(), mine.begin(), mine.end());
+        });
+    }
+    for (int i = 0; i < (flood == Flood::None ? 0 : kFloodClients); ++i) {
+        threads.emplace_back([&, i] {
+            // One number from one address, or each try a new number and every 25 a new address
+            // (under the 30 wrong passwords an address may give in 15 minutes).
+            unsigned address = 0;
+            auto client = std::make_unique<Client>(
+                server.port, flood == Flood::Spread ? loopbackAddress(10 + i, address) : "127.0.0.1");
+            for (int tries = 1; !stop; ++tries) {
+                const std::string phone = flood == Flood::Spread ? std::to_string(13600000000L + nextNumber++)
+                                                                 : std::string(kPhone);
+                const auto reply =
+                    client->post("/mobile/kvrcommon", "ADAPTER=KVR2102&PASSWORD=wrong-guess&PHONE=" + phone +
+                                                          "&SIGNATURE=" + signature);
+                if (!reply) {
+                    failed = true;
+                    break;
+                }
+                (reply->find("\"STATE\":5") != std::string::npos ? refusedAnswers : wrongAnswers)++;
+                if (flood == Flood::Spread && tries % 25 == 0) {
+                    client = std::make_unique<Client>(server.port, loopbackAddress(10 + i, ++address));
+                }
+            }
+        });
+    }
+    while (Clock::now() - start < std::chrono::seconds(seconds)) {
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        result.memory.push_back(memoryKiB(server.pid, "VmRSS"));
+    }
+    stop = true;
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    result.elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+    std::sort(result.latencies.begin(), result.latencies.end());
+    result.wrong = wrongAnswers;
+    result.refused = refusedAnswers;
+    result.failed = failed;
+    return result;
+}
+
+void printPhase(const char* title, const PhaseResult& phase, const PhaseResult* alone) {
+    std::printf("  %s\n", title);
+    std::printf("    update checks: %zu, %.0f per second", phase.latencies.size(), phase.perSecond());
+    if (alone != nullptr) {
+        std::printf(" (%.0f %% of those alone; target >= 80 %%)",
+                    100 * phase.perSecond() / std::max(1.0, alone->perSecond()));
+    } else {
+        std::printf(" (target >= 5000)");
+    }
+    std::printf("\n    latency: p50 %.2f ms, p99 %.2f ms (target < 50 ms), longest %.2f ms\n",
+                percentile(phase.latencies, 0.5), percentile(phase.latencies, 0.99),
+                phase.latencies.empty() ? 0.0 : phase.latencies.back());
+    if (alone != nullptr) {
+        std::printf("    wrong logins: %ld hashed and answered as wrong, %ld told to wait (STATE 5)\n",
+                    phase.wrong, phase.refused);
+    }
+    std::printf("    server memory: %ld KiB at the start, then each second:", phase.memoryAtStart);
+    for (long kib : phase.memory) {
+        std::printf(" %ld", kib);
+    }
+    std::printf("\n");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
+    const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
     const int clients = argc > 2 ? std::max(1, std::atoi(argv[2])) : 200;
     signal(SIGPIPE, SIG_IGN);
 
@@ -240,87 +370,26 @@ int main(int argc, char** argv) {
     }
     const auto [knownMs, unknownMs] = wrongLoginMedians(setup, signature, kPhone, "13900000002", 7);
 
-    const std::string updateCheck = "ADAPTER=MT1002&SIGNATURE=" + signature + "&TYPE=B&VERSION=1.0.0";
-    const std::string wrongLogin =
-        std::string("ADAPTER=KVR2102&PASSWORD=wrong-guess&PHONE=") + kPhone + "&SIGNATURE=" + signature;
-    std::atomic<bool> stop{false};
-    std::atomic<bool> failed{false};
-    std::atomic<long> wrongAnswers{0};
-    std::atomic<long> refusedAnswers{0};
-    std::mutex resultsMutex;
-    std::vector<double> latencies;
-    std::vector<std::thread> threads;
-
-    const long memoryAtStart = memoryKiB(server->pid, "VmRSS");
-    const auto start = Clock::now();
-    for (int i = 0; i < clients; ++i) {
-        threads.emplace_back([&] {
-            Client client(server->port);
-            std::vector<double> mine;
-            mine.reserve(4096);
-            while (!stop) {
-                const auto sent = Clock::now();
-                const auto reply = client.post("/mobile/common", updateCheck);
-                if (!reply || reply->find("\"STATE\":0") == std::string::npos) {
-                    failed = true;
-                    break;
-                }
-                mine.push_back(std::chrono::duration<double, std::milli>(Clock::now() - sent).count());
-            }
-            std::lock_guard lock(resultsMutex);
-            latencies.insert(latencies.end(), mine.begin(), mine.end());
-        });
-    }
-    for (int i = 0; i < kFloodClients; ++i) {
-        threads.emplace_back([&] {
-            Client client(server->port);
-            while (!stop) {
-                const auto reply = client.post("/mobile/kvrcommon", wrongLogin);
-                if (!reply) {
-                    failed = true;
-                    break;
-                }
-                (reply->find("\"STATE\":5") != std::string::npos ? refusedAnswers : wrongAnswers)++;
-            }
-        });
-    }
-    std::vector<long> memory;
-    while (Clock::now() - start < std::chrono::seconds(seconds)) {
-        std::this_thread::sleep_for(std::chrono::seconds(1));
-        memory.push_back(memoryKiB(server->pid, "VmRSS"));
-    }
-    stop = true;
-    for (std::thread& thread : threads) {
-        thread.join();
-    }
-    const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+    std::atomic<long> nextNumber{0};
+    const PhaseResult alone = runPhase(*server, signature, clients, seconds, Flood::None, nextNumber);
+    const PhaseResult oneNumber =
+        runPhase(*server, signature, clients, seconds, Flood::OneNumber, nextNumber);
+    const PhaseResult spread = runPhase(*server, signature, clients, seconds, Flood::Spread, nextNumber);
     const long peak = memoryKiB(server->pid, "VmHWM");
     kill(server->pid, SIGTERM);
     waitpid(server->pid, nullptr, 0);
     close(server->out);
     fs::remove_all(data);
 
-    std::sort(latencies.begin(), latencies.end());
-    std::printf(
-        "demo server, %d keep-alive clients on the update check for %.1f s beside %d clients of wrong "
-        "logins\n",
-        clients, elapsed, kFloodClients);
-    std::printf("  update checks: %zu, %.0f per second (target >= 5000)\n", latencies.size(),
-                static_cast<double>(latencies.size()) / elapsed);
-    std::printf("  latency: p50 %.2f ms, p99 %.2f ms (target < 50 ms), longest %.2f ms\n",
-                percentile(latencies, 0.5), percentile(latencies, 0.99),
-                latencies.empty() ? 0.0 : latencies.back());
-    std::printf("  wrong logins: %ld answered as wrong, %ld refused by the budget\n", wrongAnswers.load(),
-                refusedAnswers.load());
-    std::printf("  server memory: %ld KiB at the start, then each second:", memoryAtStart);
-    for (long kib : memory) {
-        std::printf(" %ld", kib);
-    }
-    std::printf("; peak %ld KiB\n", peak);
+    std::printf("demo server, %d keep-alive clients on the update check, %d s each:\n", clients, seconds);
+    printPhase("alone:", alone, nullptr);
+    printPhase("beside 16 clients of wrong logins for one number from one address:", oneNumber, &alone);
+    printPhase("beside 16 clients of wrong logins over many numbers and addresses:", spread, &alone);
+    std::printf("  server memory peak %ld KiB\n", peak);
     std::printf(
         "  a wrong login (median of 7, tried in turn): known number %.1f ms, unknown number %.1f ms\n",
         knownMs, unknownMs);
-    if (failed) {
+    if (alone.failed || oneNumber.failed || spread.failed) {
         std::fprintf(stderr, "demo_server_bench: a request was not answered\n");
         return 1;
     }
