@@ -5,6 +5,7 @@
 #include "src/Core/Net/ProtocolConstants.h"
 #include "tools/demo-server/AccountLimits.h"
 #include "tools/demo-server/AccountStore.h"
+#include "tools/demo-server/HashingPool.h"
 #include "tools/demo-server/Secrets.h"
 #include "tools/demo-server/ServerText.h"
 #include "tools/demo-server/SmsCodes.h"
@@ -70,13 +71,20 @@ void AccountOperations::checkCode(const std::string& phone, const std::string& p
 
 bool AccountOperations::checkPassword(const std::string& phone, std::optional<std::int64_t> user,
                                       const std::string& password, const OperationContext& context) {
+    // A place in the hashing first: a check told to try later has counted nothing.
+    auto place = state_.hashing.take();
+    if (!place) {
+        throw RequestRefused(text::kStateTooMany, text::kMsgTooManyLogins);
+    }
     state_.limits.beginPasswordCheck(phone, context.clientAddress);
     bool right = false;
-    if (user) {
-        right = state_.accounts.checkPassword(*user, password);
-    } else {
-        Secrets::verifyPassword(password, absentAccountHash());  // the same work, and no account
-    }
+    state_.hashing.run(std::move(*place), [&] {
+        if (user) {
+            right = state_.accounts.checkPassword(*user, password);
+        } else {
+            Secrets::verifyPassword(password, absentAccountHash());  // the same work, and no account
+        }
+    });
     if (right) {
         state_.limits.passwordWasRight(phone, context.clientAddress);
     }

@@ -10,6 +10,7 @@
 #include "tools/demo-server/Database.h"
 #include "tools/demo-server/DemoCatalogue.h"
 #include "tools/demo-server/GeneratedPackages.h"
+#include "tools/demo-server/HashingPool.h"
 #include "tools/demo-server/HttpServer.h"
 #include "tools/demo-server/ImageLibrary.h"
 #include "tools/demo-server/PageRenderer.h"
@@ -41,6 +42,15 @@ std::filesystem::path databaseFile(const ServerOptions& options) {
     return folder / DemoServer::kDatabaseFile;
 }
 
+// The main server's limits, with a worker more for each password check that may wait on the
+// hashing: however many of them a flood holds, the other requests keep their workers.
+HttpLimits withHashingWorkers(const ServerOptions& options) {
+    HttpLimits limits = options.http;
+    limits.waitingWorkers +=
+        std::max(1u, options.hashingThreads) + static_cast<unsigned>(options.hashingQueue);
+    return limits;
+}
+
 // The bytes of an app's package: a fixed header and a pattern, the same on every request.
 std::string packageBytes(const App& app) {
     std::string bytes = "MARLEVO DEMO PACKAGE " + app.id + " " + app.version + "\n";
@@ -62,6 +72,7 @@ struct DemoServer::Impl {
     ActivityStore activity;
     SmsCodes codes;
     AccountLimits limits;
+    HashingPool hashing;
     ServerState state;
     ProtocolHandler protocol;
     ImageLibrary images;
@@ -80,11 +91,12 @@ struct DemoServer::Impl {
           activity(database),
           codes(options.smsCode),
           limits(options.accountLimits, options.clock),
-          state{catalogue, accounts, activity, codes, std::move(sms), limits, news},
+          hashing(options.hashingThreads, options.hashingQueue),
+          state{catalogue, accounts, activity, codes, std::move(sms), limits, hashing, news},
           protocol(state),
           images(catalogue.imageNames()),
-          downloads(options.throttle),
-          server(options.http) {
+          downloads(options.throttle, options.http),
+          server(withHashingWorkers(options)) {
         for (const SampleAccount& sample : catalogue.sampleAccounts()) {
             if (!accounts.userByPhone(sample.phone)) {
                 const std::int64_t user = accounts.createUser(sample.phone, sample.password);

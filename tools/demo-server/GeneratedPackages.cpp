@@ -1,22 +1,22 @@
 #include "tools/demo-server/GeneratedPackages.h"
 
-#include <httplib.h>
 #include <openssl/evp.h>
 
 #include <array>
-#include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <memory>
-#include <stdexcept>
-#include <thread>
 
 namespace marlevo::demo {
 
 namespace {
 
 constexpr std::uint64_t kMiB = 1024 * 1024;
-constexpr std::size_t kChunk = 64 * 1024;
 constexpr char kPackageType[] = "application/octet-stream";
+// In every package's ETag: a new one whenever the pattern below changes.
+constexpr char kPatternVersion[] = "p1";
+// The handler only describes the reply (the event thread streams it): two threads are plenty.
+constexpr unsigned kWorkers = 2;
 
 struct Package {
     std::string_view name;
@@ -97,19 +97,19 @@ std::string GeneratedPackages::digestOf(const std::string& name) {
     return hex;
 }
 
-struct GeneratedPackages::Server {
-    double bytesPerSecond = 0;
-    std::atomic<bool> stopping{false};
-    httplib::Server http;
-    std::thread thread;
-    std::string base;
+std::string GeneratedPackages::etagOf(std::string_view name) {
+    char length[32];
+    std::snprintf(length, sizeof length, "%llx", static_cast<unsigned long long>(lengthOf(name).value_or(0)));
+    return "\"" + std::string(kPatternVersion) + "-" + length + "-" + std::string(name) + "\"";
+}
 
-    void serve(const httplib::Request& request, httplib::Response& response);
-};
-
-GeneratedPackages::GeneratedPackages(double bytesPerSecond)
-    : bytesPerSecond_(bytesPerSecond), server_(std::make_unique<Server>()) {
-    server_->bytesPerSecond = bytesPerSecond;
+GeneratedPackages::GeneratedPackages(double bytesPerSecond, HttpLimits limits)
+    : bytesPerSecond_(bytesPerSecond), server_([&] {
+          limits.workers = kWorkers;
+          return limits;
+      }()) {
+    server_.get(std::string("/") + kFolder + "*",
+                [this](const HttpRequest& request, HttpResponse& response) { serve(request, response); });
 }
 
 GeneratedPackages::~GeneratedPackages() {
@@ -117,41 +117,25 @@ GeneratedPackages::~GeneratedPackages() {
 }
 
 void GeneratedPackages::start(const std::string& host) {
-    Server& server = *server_;
-    if (server.thread.joinable()) {
+    if (started_) {
         return;
     }
-    server.http.Get(std::string("/") + kFolder + "([^/]+)",
-                    [&server](const httplib::Request& request, httplib::Response& response) {
-                        server.serve(request, response);
-                    });
-    const int port = server.http.bind_to_any_port(host);
-    if (port <= 0) {
-        throw std::runtime_error("cannot listen on " + host + " for the download packages");
-    }
+    const int port = server_.listen(host, 0);
     const std::string shownHost = host.find(':') != std::string::npos ? "[" + host + "]" : host;
-    server.base = "http://" + shownHost + ":" + std::to_string(port) + "/";
-    server.thread = std::thread([&server] { server.http.listen_after_bind(); });
-    // stop() does nothing before the loop runs.
-    while (!server.http.is_running()) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    base_ = "http://" + shownHost + ":" + std::to_string(port) + "/";
+    server_.start();
+    started_ = true;
 }
 
 void GeneratedPackages::stop() {
-    Server& server = *server_;
-    server.stopping = true;
-    if (server.thread.joinable()) {
-        server.http.stop();
-        server.thread.join();
-    }
+    server_.stop();
 }
 
 std::optional<std::string> GeneratedPackages::addressOf(const std::string& name) const {
-    if (!lengthOf(name) || server_->base.empty()) {
+    if (!lengthOf(name) || base_.empty()) {
         return std::nullopt;
     }
-    return server_->base + kFolder + name;
+    return base_ + kFolder + name;
 }
 
 std::optional<std::string> GeneratedPackages::digestFile(const std::string& name) {
@@ -165,50 +149,19 @@ std::optional<std::string> GeneratedPackages::digestFile(const std::string& name
     return digestOf(package) + "  " + package + "\n";
 }
 
-// Sends one package, or a 416 for a range past its end.
-void GeneratedPackages::Server::serve(const httplib::Request& request, httplib::Response& response) {
-    const std::string name = request.matches[1].str();
+// The package, streamed as the client reads it; the server answers its ranges.
+void GeneratedPackages::serve(const HttpRequest& request, HttpResponse& response) const {
+    const std::string name = request.matches[0];
     const auto length = lengthOf(name);
     if (!length) {
         response.status = 404;
         return;
     }
-    // A range from the end on: nothing is left to send, and the reply says how long the whole is.
-    if (!request.ranges.empty() && request.ranges.front().first >= 0 &&
-        static_cast<std::uint64_t>(request.ranges.front().first) >= *length) {
-        response.status = 416;
-        response.set_header("Content-Range", "bytes */" + std::to_string(*length));
-        const_cast<httplib::Request&>(request).ranges.clear();
-        return;
-    }
-    const double rate = bytesPerSecond;
-    const auto started =
-        std::make_shared<std::chrono::steady_clock::time_point>(std::chrono::steady_clock::now());
-    const auto sent = std::make_shared<std::uint64_t>(0);
-    response.set_content_provider(
-        static_cast<std::size_t>(*length), kPackageType,
-        [this, name, rate, started, sent](std::size_t offset, std::size_t wanted, httplib::DataSink& sink) {
-            if (stopping) {
-                return false;
-            }
-            std::string chunk(std::min(wanted, kChunk), '\0');
-            fill(name, offset, chunk);
-            if (rate > 0) {
-                // Keep to the rate: wait until this reply's bytes so far are due.
-                const auto due =
-                    *started + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                                   std::chrono::duration<double>(static_cast<double>(*sent) / rate));
-                while (!stopping && std::chrono::steady_clock::now() < due) {
-                    std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(
-                        due - std::chrono::steady_clock::now(), std::chrono::milliseconds(50)));
-                }
-                if (stopping) {
-                    return false;
-                }
-            }
-            *sent += chunk.size();
-            return sink.write(chunk.data(), chunk.size());
-        });
+    response.contentType = kPackageType;
+    response.headers.emplace_back("ETag", etagOf(name));
+    response.stream = HttpResponse::Stream{
+        *length, 0, [name](std::uint64_t offset, std::string& out) { fill(name, offset, out); },
+        bytesPerSecond_};
 }
 
 }  // namespace marlevo::demo

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -9,24 +8,28 @@
 #include <string>
 #include <string_view>
 
+#include "tools/demo-server/HttpLimits.h"
+#include "tools/demo-server/HttpServer.h"
+
 namespace marlevo::demo {
 
 // Large stand-in packages for the downloads screen, made up as they are sent (never held in
 // memory): "marlevo-1m.ipa", "marlevo-16m.ipa", "marlevo-256m.ipa" and "marlevo-1g.ipa", each
-// with its length, byte ranges (206 with Content-Range; 416 with "bytes */LENGTH" for a range from
-// the end on) and "NAME.sha256" (the hex SHA-256 of its bytes, worked out on first request). The
-// bytes of a package are the same on every request. A throttle (bytes a second, 0 for none) slows
-// every reply down to that rate.
+// with its length, a strong ETag, byte ranges (206 with Content-Range; 416 with "bytes */LENGTH"
+// for a range from the end on; If-Range against the ETag) and "NAME.sha256" (the hex SHA-256 of its
+// bytes, worked out on first request). The bytes of a package are the same on every request. A
+// throttle (bytes a second, 0 for none) slows every reply down to that rate.
 //
-// The packages stream from a small server of their own (the demo server's main one writes each
-// reply whole), on a free port of the same host; the main server sends /downloads/NAME there.
+// The packages stream from an HttpServer of their own on a free port of the same host, with the
+// same limits as the main one (so slow clients hold no worker there either); the main server sends
+// /downloads/NAME there.
 class GeneratedPackages {
 public:
     static constexpr char kFolder[] = "downloads/";
     static constexpr char kDigestSuffix[] = ".sha256";
     static constexpr char kDigestType[] = "text/plain";
 
-    explicit GeneratedPackages(double bytesPerSecond = 0);
+    explicit GeneratedPackages(double bytesPerSecond = 0, HttpLimits limits = {});
     ~GeneratedPackages();
     GeneratedPackages(const GeneratedPackages&) = delete;
     GeneratedPackages& operator=(const GeneratedPackages&) = delete;
@@ -44,17 +47,22 @@ public:
     static std::optional<std::uint64_t> lengthOf(std::string_view name);
     // Writes the package's bytes from the offset on into out (its size says how many).
     static void fill(std::string_view name, std::uint64_t offset, std::string& out);
+    // The package's strong entity tag (quotes included): it changes only when its bytes do.
+    static std::string etagOf(std::string_view name);
 
     std::string digestOf(const std::string& name);
 
 private:
-    struct Server;
+    // Answers GET and HEAD of /downloads/NAME with the package streamed.
+    void serve(const HttpRequest& request, HttpResponse& response) const;
 
     double bytesPerSecond_;
-    std::unique_ptr<Server> server_;
-    std::atomic<bool> stopping_{false};
+    std::string base_;  // "http://HOST:PORT/" once started
     std::mutex digestMutex_;
     std::map<std::string, std::string> digests_;
+    // Last, so that it stops before what its replies use goes.
+    HttpServer server_;
+    bool started_ = false;
 };
 
 }  // namespace marlevo::demo

@@ -21,9 +21,16 @@ struct HttpLimits {
     // A reply the client does not read: this long without progress.
     std::chrono::milliseconds writeTimeout{10000};
     std::size_t maxConnections = 2048;
-    std::size_t maxConnectionsPerAddress = 512;
+    std::size_t maxConnectionsPerAddress = 64;
+    // The last reservedPercent of maxConnections are kept for addresses that hold fewer than
+    // fewConnections: a few addresses holding their whole share cannot shut everyone else out.
+    std::size_t reservedPercent = 25;
+    std::size_t fewConnections = 8;
     // Threads that run handlers; 0: the number of cores, at least 8.
     unsigned workers = 0;
+    // Threads more, for the handlers that may wait on something of their own (a bounded queue):
+    // however many of them wait, the others keep the workers above.
+    unsigned waitingWorkers = 0;
 };
 
 }  // namespace marlevo::demo

@@ -1,5 +1,7 @@
 #include "tools/demo-server/HttpResponse.h"
 
+#include <strings.h>
+
 namespace marlevo::demo {
 
 const char* HttpResponse::reason(int status) {
@@ -39,6 +41,15 @@ const char* HttpResponse::reason(int status) {
     }
 }
 
+std::string HttpResponse::header(const std::string& name) const {
+    for (const auto& [key, value] : headers) {
+        if (strcasecmp(key.c_str(), name.c_str()) == 0) {
+            return value;
+        }
+    }
+    return "";
+}
+
 std::string HttpResponse::serialize(bool keepAlive, bool withBody) const {
     std::string out;
     out.reserve(160 + (withBody ? body.size() : 0));
@@ -49,7 +60,7 @@ std::string HttpResponse::serialize(bool keepAlive, bool withBody) const {
     for (const auto& [name, value] : headers) {
         out += name + ": " + value + "\r\n";
     }
-    out += "Content-Length: " + std::to_string(body.size()) + "\r\n";
+    out += "Content-Length: " + std::to_string(stream ? stream->length : body.size()) + "\r\n";
     out += keepAlive ? "Connection: keep-alive\r\n\r\n" : "Connection: close\r\n\r\n";
     if (withBody) {
         out += body;

@@ -21,6 +21,7 @@
 #include <fstream>
 #include <iostream>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <thread>
@@ -38,6 +39,10 @@ using Clock = std::chrono::steady_clock;
 constexpr std::uint64_t kListenTag = 0;
 constexpr std::uint64_t kWakeTag = 1;
 constexpr std::size_t kReadSize = 16 * 1024;
+// A streamed body goes out in pieces of this size at most, and at most so many in a row before the
+// other connections have their turn.
+constexpr std::uint64_t kPieceSize = 64 * 1024;
+constexpr int kPiecesAtOnce = 16;
 constexpr char kContinue[] = "HTTP/1.1 100 Continue\r\n\r\n";
 // After a last reply, what the client still sends is read and dropped for a while before the
 // socket closes: closing over unread bytes resets the connection, and the client could lose the
@@ -87,7 +92,7 @@ std::string plainReply(int status) {
 // "bytes=first-last", "bytes=first-" or "bytes=-suffix" of a body of that size; one range only.
 // false when the header is not a single byte range (the whole body is sent then); the range is
 // empty (first > last) when it cannot be satisfied.
-bool parseRange(const std::string& header, std::size_t size, std::size_t& first, std::size_t& last) {
+bool parseRange(const std::string& header, std::uint64_t size, std::uint64_t& first, std::uint64_t& last) {
     const std::string prefix = "bytes=";
     if (header.rfind(prefix, 0) != 0 || header.find(',') != std::string::npos) {
         return false;
@@ -107,17 +112,18 @@ bool parseRange(const std::string& header, std::size_t size, std::size_t& first,
         return false;
     }
     if (from.empty()) {
-        const std::size_t suffix = std::stoull(to);
-        first = suffix >= size ? 0 : size - suffix;
-        last = size == 0 || suffix == 0 ? 0 : size - 1;
+        const std::uint64_t suffix = std::stoull(to);
         if (suffix == 0 || size == 0) {
             first = 1;
             last = 0;
+            return true;
         }
+        first = suffix >= size ? 0 : size - suffix;
+        last = size - 1;
         return true;
     }
     first = std::stoull(from);
-    last = to.empty() ? size - 1 : std::min<std::size_t>(std::stoull(to), size - 1);
+    last = to.empty() ? size - 1 : std::min<std::uint64_t>(std::stoull(to), size - 1);
     if (first >= size || (!to.empty() && std::stoull(to) < first)) {
         first = 1;
         last = 0;
@@ -125,28 +131,52 @@ bool parseRange(const std::string& header, std::size_t size, std::size_t& first,
     return true;
 }
 
+// Whether a Range sent with this If-Range still stands: the tag is a strong one equal to the
+// reply's ETag, or the date is the reply's Last-Modified. A weak tag never does; no If-Range
+// always does.
+bool rangeStillStands(const std::string& ifRange, const HttpResponse& response) {
+    if (ifRange.empty()) {
+        return true;
+    }
+    if (ifRange.front() == '"') {
+        return ifRange == response.header("ETag");
+    }
+    if (ifRange.rfind("W/", 0) == 0) {
+        return false;
+    }
+    const std::string modified = response.header("Last-Modified");
+    return !modified.empty() && ifRange == modified;
+}
+
 void applyRange(const HttpRequest& request, HttpResponse& response) {
     if (response.status != 200 || (request.method != "GET" && request.method != "HEAD")) {
         return;
     }
     response.headers.emplace_back("Accept-Ranges", "bytes");
-    std::size_t first = 0;
-    std::size_t last = 0;
+    std::uint64_t first = 0;
+    std::uint64_t last = 0;
+    const std::uint64_t size = response.stream ? response.stream->length : response.body.size();
     const std::string range = request.header("range");
-    if (range.empty() || !parseRange(range, response.body.size(), first, last)) {
+    if (range.empty() || !rangeStillStands(request.header("if-range"), response) ||
+        !parseRange(range, size, first, last)) {
         return;
     }
-    const std::size_t size = response.body.size();
     if (first > last) {
         response.status = 416;
         response.headers.emplace_back("Content-Range", "bytes */" + std::to_string(size));
         response.body.clear();
+        response.stream.reset();
         return;
     }
     response.status = 206;
     response.headers.emplace_back("Content-Range", "bytes " + std::to_string(first) + "-" +
                                                        std::to_string(last) + "/" + std::to_string(size));
-    response.body = response.body.substr(first, last - first + 1);
+    if (response.stream) {
+        response.stream->offset += first;
+        response.stream->length = last - first + 1;
+    } else {
+        response.body = response.body.substr(first, last - first + 1);
+    }
 }
 
 }  // namespace
@@ -190,6 +220,12 @@ struct HttpServer::Impl {
         bool counted = true;      // in perAddress
         Clock::time_point deadline{};
         bool hasDeadline = false;
+        // A body made as it goes out: how much of it went, since when, and whether it waits (its
+        // deadline then is when it goes on, not a time-out).
+        std::optional<HttpResponse::Stream> stream;
+        std::uint64_t streamed = 0;
+        Clock::time_point streamStart{};
+        bool paused = false;
     };
 
     struct Job {
@@ -201,6 +237,7 @@ struct HttpServer::Impl {
         std::uint64_t connection;
         std::string bytes;
         bool keepAlive;
+        std::optional<HttpResponse::Stream> stream;
     };
 
     HttpLimits limits;
@@ -225,6 +262,7 @@ struct HttpServer::Impl {
     // Touched by the event thread only.
     std::unordered_map<std::uint64_t, std::unique_ptr<Connection>> connections;
     std::unordered_map<std::string, std::size_t> perAddress;
+    std::size_t held = 0;  // connections counted in perAddress
     std::set<std::pair<Clock::time_point, std::uint64_t>> deadlines;
     std::uint64_t nextId = 2;
 
@@ -253,9 +291,10 @@ struct HttpServer::Impl {
                 jobs.pop_front();
             }
             const bool keepAlive = job.request.keepsAlive();
-            const HttpResponse response = answer(job.request);
-            Completion done{job.connection, response.serialize(keepAlive, job.request.method != "HEAD"),
-                            keepAlive};
+            HttpResponse response = answer(job.request);
+            const bool withBody = job.request.method != "HEAD";
+            Completion done{job.connection, response.serialize(keepAlive, withBody), keepAlive,
+                            withBody ? std::move(response.stream) : std::nullopt};
             {
                 std::lock_guard lock(completionsMutex);
                 completions.push_back(std::move(done));
@@ -351,10 +390,11 @@ struct HttpServer::Impl {
                 close(fd);
                 continue;
             }
-            const auto held = perAddress.find(client);
-            const bool refused =
-                connections.size() >= limits.maxConnections ||
-                (held != perAddress.end() && held->second >= limits.maxConnectionsPerAddress);
+            const auto found = perAddress.find(client);
+            const std::size_t holds = found == perAddress.end() ? 0 : found->second;
+            const std::size_t reserved = limits.maxConnections * limits.reservedPercent / 100;
+            const bool refused = held >= limits.maxConnections || holds >= limits.maxConnectionsPerAddress ||
+                                 (held + reserved >= limits.maxConnections && holds >= limits.fewConnections);
             const int on = 1;
             setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
             const std::uint64_t id = nextId++;
@@ -370,6 +410,7 @@ struct HttpServer::Impl {
             connection->counted = !refused;
             if (connection->counted) {
                 ++perAddress[client];
+                ++held;
             }
             setDeadline(*connection, Clock::now() + limits.idleTimeout);
             Connection& added = *connection;
@@ -413,8 +454,11 @@ struct HttpServer::Impl {
         epoll_ctl(epollFd, EPOLL_CTL_DEL, connection.fd, nullptr);
         close(connection.fd);
         const auto count = connection.counted ? perAddress.find(connection.address) : perAddress.end();
-        if (count != perAddress.end() && --count->second == 0) {
-            perAddress.erase(count);
+        if (count != perAddress.end()) {
+            --held;
+            if (--count->second == 0) {
+                perAddress.erase(count);
+            }
         }
         connections.erase(id);
     }
@@ -425,6 +469,13 @@ struct HttpServer::Impl {
             Connection* connection = find(deadlines.begin()->second);
             if (connection == nullptr) {
                 deadlines.erase(deadlines.begin());
+                continue;
+            }
+            if (connection->paused) {
+                // A paced body whose next piece is due.
+                clearDeadline(*connection);
+                connection->paused = false;
+                flush(*connection);
                 continue;
             }
             if (connection->phase == Phase::Reading) {
@@ -536,37 +587,60 @@ struct HttpServer::Impl {
         for (Completion& completion : done) {
             Connection* connection = find(completion.connection);
             if (connection != nullptr) {
-                startWriting(*connection, std::move(completion.bytes), completion.keepAlive);
+                startWriting(*connection, std::move(completion.bytes), completion.keepAlive,
+                             std::move(completion.stream));
             }
         }
     }
 
-    void startWriting(Connection& connection, std::string bytes, bool keepAlive) {
+    void startWriting(Connection& connection, std::string bytes, bool keepAlive,
+                      std::optional<HttpResponse::Stream> stream = std::nullopt) {
         connection.output = std::move(bytes);
         connection.written = 0;
         connection.closeAfterWrite = !keepAlive;
         connection.phase = Phase::Writing;
+        connection.stream = std::move(stream);
+        connection.streamed = 0;
+        connection.streamStart = Clock::now();
         flush(connection);
     }
 
+    // Writes what the output holds and, for a streamed body, piece after piece; returns when the
+    // socket takes no more (watched for room), when a paced body waits for its time, after
+    // kPiecesAtOnce pieces (the others' turn) or at the end of the reply.
     void flush(Connection& connection) {
-        while (connection.written < connection.output.size()) {
-            const ssize_t sent = send(connection.fd, connection.output.data() + connection.written,
-                                      connection.output.size() - connection.written, MSG_NOSIGNAL);
-            if (sent < 0) {
-                if (errno == EINTR) {
-                    continue;
-                }
-                if (errno == EAGAIN || errno == EWOULDBLOCK) {
-                    watch(connection, EPOLLOUT);
-                    setDeadline(connection, Clock::now() + limits.writeTimeout);
+        connection.paused = false;  // set again below when it waits once more
+        for (int pieces = 0;; ++pieces) {
+            while (connection.written < connection.output.size()) {
+                const ssize_t sent = send(connection.fd, connection.output.data() + connection.written,
+                                          connection.output.size() - connection.written, MSG_NOSIGNAL);
+                if (sent < 0) {
+                    if (errno == EINTR) {
+                        continue;
+                    }
+                    if (errno == EAGAIN || errno == EWOULDBLOCK) {
+                        watch(connection, EPOLLOUT);
+                        setDeadline(connection, Clock::now() + limits.writeTimeout);
+                        return;
+                    }
+                    closeConnection(connection);
                     return;
                 }
-                closeConnection(connection);
+                connection.written += static_cast<std::size_t>(sent);
+            }
+            if (!connection.stream || connection.streamed == connection.stream->length) {
+                break;
+            }
+            if (pieces == kPiecesAtOnce) {
+                watch(connection, EPOLLOUT);
+                setDeadline(connection, Clock::now() + limits.writeTimeout);
                 return;
             }
-            connection.written += static_cast<std::size_t>(sent);
+            if (!nextPiece(connection)) {
+                return;
+            }
         }
+        connection.stream.reset();
         if (connection.closeAfterWrite) {
             shutdown(connection.fd, SHUT_WR);
             connection.phase = Phase::Closing;
@@ -575,7 +649,7 @@ struct HttpServer::Impl {
             setDeadline(connection, Clock::now() + kLinger);
             return;
         }
-        connection.output.clear();
+        connection.output = std::string();  // an idle connection keeps no reply's buffer
         connection.written = 0;
         connection.phase = Phase::Idle;
         watch(connection, EPOLLIN | EPOLLRDHUP);
@@ -584,6 +658,33 @@ struct HttpServer::Impl {
             // A request sent right behind the last one.
             parse(connection);
         }
+    }
+
+    // Puts the stream's next piece in the output; false, with a wake-up set, when a paced body is
+    // ahead of its rate.
+    bool nextPiece(Connection& connection) {
+        const HttpResponse::Stream& stream = *connection.stream;
+        std::uint64_t piece = kPieceSize;
+        if (stream.bytesPerSecond > 0) {
+            // Small pieces at a low rate, so that it flows evenly.
+            piece = std::clamp<std::uint64_t>(static_cast<std::uint64_t>(stream.bytesPerSecond / 20), 1,
+                                              kPieceSize);
+            const auto due = connection.streamStart +
+                             std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(
+                                 static_cast<double>(connection.streamed) / stream.bytesPerSecond));
+            if (Clock::now() < due) {
+                watch(connection, 0);
+                setDeadline(connection, due);
+                connection.paused = true;
+                return false;
+            }
+        }
+        piece = std::min(piece, stream.length - connection.streamed);
+        connection.output.resize(static_cast<std::size_t>(piece));
+        stream.fill(stream.offset + connection.streamed, connection.output);
+        connection.written = 0;
+        connection.streamed += piece;
+        return true;
     }
 };
 
@@ -665,7 +766,8 @@ void HttpServer::start() {
         impl.limits.maxConnections = std::min(impl.limits.maxConnections, room);
     }
     const unsigned workers =
-        impl.limits.workers != 0 ? impl.limits.workers : std::max(8u, std::thread::hardware_concurrency());
+        (impl.limits.workers != 0 ? impl.limits.workers : std::max(8u, std::thread::hardware_concurrency())) +
+        impl.limits.waitingWorkers;
     for (unsigned i = 0; i < workers; ++i) {
         impl.workers.emplace_back([&impl] { impl.work(); });
     }

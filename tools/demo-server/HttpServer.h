@@ -13,7 +13,9 @@ namespace marlevo::demo {
 // A small HTTP/1.1 server for the demo. One event thread accepts connections and reads requests
 // (within HttpLimits: sizes, deadlines, connections per address); only whole requests go to the
 // worker threads, so slow or idle clients never hold a worker. Replies are written in one piece on
-// sockets with TCP_NODELAY; kept-alive connections are read again after each reply.
+// sockets with TCP_NODELAY, but a streamed body (HttpResponse::Stream), which the event thread
+// makes a piece at a time as the client reads it; kept-alive connections are read again after each
+// reply.
 class HttpServer {
 public:
     using Handler = std::function<void(const HttpRequest&, HttpResponse&)>;

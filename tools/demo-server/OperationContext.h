@@ -13,6 +13,7 @@ class AccountLimits;
 class AccountStore;
 class ActivityStore;
 class DemoCatalogue;
+class HashingPool;
 class NewsPublisher;
 class SmsCodes;
 
@@ -28,6 +29,8 @@ struct ServerState {
     SmsCodes& codes;
     SmsSink sms;
     AccountLimits& limits;
+    // Where passwords are checked: a few at a time, the rest told to try later.
+    HashingPool& hashing;
     // The articles with those published while the server runs.
     NewsPublisher& news;
 };

@@ -24,6 +24,12 @@ std::optional<ServerOptions> ServerOptions::parse(const std::vector<std::string>
                                                   std::string& error) {
     ServerOptions options;
     options.dataDir = defaultDataDir();
+    if (std::find_if(arguments.begin(), arguments.end(), [](const std::string& argument) {
+            return argument == "--help" || argument == "-h";
+        }) != arguments.end()) {
+        options.help = true;
+        return options;
+    }
     bool dataGiven = false;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];

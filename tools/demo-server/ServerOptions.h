@@ -14,6 +14,7 @@ namespace marlevo::demo {
 
 // How the server runs: marlevo-demo-server [--host 127.0.0.1] [--port N] [--data DIR] [--memory]
 // [--public-url URL] [--publish-every SECONDS] [--throttle BYTES_PER_SECOND] [--sms-code CODE]
+// (--help, -h: the usage)
 struct ServerOptions {
     std::string host = "127.0.0.1";
     int port = 8080;  // 0: any free port
@@ -36,15 +37,22 @@ struct ServerOptions {
 
     HttpLimits http;
     AccountLimitRules accountLimits;
+    // Password checks hashed at once, and waiting beyond those; past both they are refused with
+    // "STATE" 5. The HTTP workers get as many more, so that waiting checks hold none of theirs.
+    unsigned hashingThreads = 2;
+    std::size_t hashingQueue = 6;
     std::chrono::seconds sessionLifetime = std::chrono::hours(24 * 30);
     WallClock clock = systemWallClock();
+
+    // Asked for the usage (--help, -h) rather than to run.
+    bool help = false;
 
     static constexpr char kUsage[] =
         "usage: marlevo-demo-server [--host 127.0.0.1] [--port N] [--data DIR] [--memory] [--public-url URL] "
         "[--publish-every SECONDS] [--throttle BYTES_PER_SECOND] [--sms-code CODE]";
 
     // The options of a command line (without the program name); std::nullopt and a message for
-    // anything it does not understand.
+    // anything it does not understand. With --help or -h anywhere, options with help set.
     static std::optional<ServerOptions> parse(const std::vector<std::string>& arguments, std::string& error);
     // The data folder of the source tree, used when --data is not given.
     static std::filesystem::path defaultDataDir();

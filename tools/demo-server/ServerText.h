@@ -131,6 +131,7 @@ inline constexpr char kMsgPageNotFound[] = "页面不存在";
 inline constexpr char kMsgServerError[] = "服务器繁忙，请稍后再试";
 inline constexpr char kMsgTooManyCodes[] = "验证码发送过于频繁，请稍后再试";
 inline constexpr char kMsgTooManyTries[] = "尝试次数过多，请稍后再试";
+inline constexpr char kMsgTooManyLogins[] = "登录人数过多，请稍后再试";
 
 // Console lines of the program.
 inline constexpr char kListeningLine[] = "listening on http://";

@@ -22,6 +22,10 @@ int main(int argc, char** argv) {
         std::cerr << error << "\n" << ServerOptions::kUsage << "\n";
         return 2;
     }
+    if (options->help) {
+        std::cout << ServerOptions::kUsage << std::endl;
+        return 0;
+    }
 
     // Every thread started from here on leaves SIGINT and SIGTERM to sigwait below.
     sigset_t stopSignals;

@@ -188,6 +188,61 @@ TEST_F(DemoAbuseTest, ConnectionsPerClientAddressAreCapped) {
     EXPECT_EQ(status, 200);
 }
 
+// Connections held one after another from each source address, each served; then one more from
+// the last of them, which is refused with a 503 and closed.
+void holdThenOneRefused(int port, const std::vector<std::pair<std::string, int>>& steps,
+                        std::vector<std::unique_ptr<RawConnection>>& held) {
+    const std::string page = "GET /download HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    for (const auto& [source, count] : steps) {
+        SCOPED_TRACE(source);
+        for (int i = 0; i < count; ++i) {
+            held.push_back(std::make_unique<RawConnection>(port, source));
+            ASSERT_TRUE(held.back()->send(page)) << i;
+            ASSERT_EQ(held.back()->readReply().status, 200) << "connection " << i + 1 << " of " << source;
+        }
+    }
+    RawConnection refused(port, steps.back().first);
+    refused.send(page);
+    EXPECT_EQ(refused.readReply().status, 503) << "one more from " << steps.back().first;
+    EXPECT_TRUE(refused.waitUntilClosed());
+}
+
+TEST_F(DemoAbuseTest, OneAddressHoldsAtMostSixtyFourConnectionsAndAnotherIsStillServed) {
+    DemoServerHarness harness(environment_);
+    std::vector<std::unique_ptr<RawConnection>> held;
+    holdThenOneRefused(harness.server().port(), {{"127.0.0.2", 64}}, held);
+    RawConnection other(harness.server().port(), "127.0.0.3");
+    ASSERT_TRUE(other.send("GET /download HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"));
+    EXPECT_EQ(other.readReply().status, 200);
+}
+
+TEST_F(DemoAbuseTest, TheLastQuarterOfConnectionsIsKeptForAddressesHoldingFewerThanEight) {
+    auto options = demotest::memoryOptions();
+    options.http.maxConnections = 40;
+    DemoServerHarness harness(environment_, options);
+    const int port = harness.server().port();
+    std::vector<std::unique_ptr<RawConnection>> held;
+    // 30 of 40 taken by one address: the other 10 are kept for addresses holding fewer than 8.
+    holdThenOneRefused(port, {{"127.0.0.2", 30}}, held);
+    holdThenOneRefused(port, {{"127.0.0.3", 8}}, held);
+    // The last 2, then the cap of all connections.
+    holdThenOneRefused(port, {{"127.0.0.4", 2}}, held);
+    RawConnection fifth(port, "127.0.0.5");
+    fifth.send("GET /download HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    EXPECT_EQ(fifth.readReply().status, 503);
+
+    // One of the few-holding address's goes: a newcomer gets its place.
+    held.pop_back();
+    int status = 0;
+    for (int attempt = 0; attempt < 1000 && status != 200; ++attempt) {
+        RawConnection again(port, "127.0.0.6");
+        again.send("GET /download HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
+        status = again.readReply().status;
+        again.waitUntilClosed();
+    }
+    EXPECT_EQ(status, 200);
+}
+
 TEST_F(DemoAbuseTest, LinksComeFromTheConfiguredAddressNeverFromTheHostHeader) {
     struct Case {
         const char* publicUrl;  // "": where the server listens

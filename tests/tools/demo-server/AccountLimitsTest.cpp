@@ -6,20 +6,29 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/tools/demo-server/DemoServerHarness.h"
+#include "tests/tools/demo-server/RawConnection.h"
 #include "tools/demo-server/Database.h"
+#include "tools/demo-server/HashingPool.h"
 
 namespace {
 
 using demotest::DemoServerHarness;
+using demotest::RawConnection;
 using demotest::stateOf;
 using demotest::SteppedClock;
 using demotest::textOf;
 using marlevo::OperationId;
+using marlevo::demo::HashingPool;
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
@@ -28,6 +37,7 @@ constexpr char kLimitedPassword[] = "right-secret";
 constexpr char kTooManyCodes[] = "验证码发送过于频繁，请稍后再试";
 constexpr char kTooManyTries[] = "尝试次数过多，请稍后再试";
 constexpr char kWrongLogin[] = "手机号码或密码错误";
+constexpr char kTooManyLogins[] = "登录人数过多，请稍后再试";
 
 class DemoAccountLimitsTest : public testsupport::EnvironmentTest {
 protected:
@@ -253,6 +263,116 @@ TEST_F(DemoAccountLimitsTest, ADeviceRegisteredAgainKeepsOnlyItsNewSignature) {
     marlevo::demo::Database database(data / "demo.sqlite");
     EXPECT_EQ(database.queryNumber("SELECT COUNT(*) FROM signatures", {}), 2);  // one per device
     fs::remove_all(data);
+}
+
+// Logins spread over many numbers and addresses escape every budget, but not the bound on password
+// hashing: past a few at a time, the rest are told at once to try later and hash nothing.
+TEST_F(DemoAccountLimitsTest, ALoginFloodOverManyNumbersAndAddressesIsToldToTryLater) {
+    DemoServerHarness harness(environment_, options());
+    const std::string signature = harness.registerDevice();
+    const std::string path = DemoServerHarness::pathOf(OperationId::KVR2102);
+    constexpr int kAtOnce = 24;
+    int wrong = 0;
+    int busy = 0;
+    // Rounds of simultaneous wrong logins, each from an address and for a number of its own, until
+    // one is refused (the hashing of one login outlasts the sending of the others by far).
+    for (int round = 0; round < 20 && busy == 0; ++round) {
+        std::vector<std::string> replies(kAtOnce);
+        std::vector<std::thread> senders;
+        for (int i = 0; i < kAtOnce; ++i) {
+            senders.emplace_back([&, i] {
+                const std::string phone = "1352" + std::to_string(1000000 + round * 100 + i);
+                const std::string body = "ADAPTER=KVR2102&PASSWORD=guess-" + std::to_string(i) +
+                                         "&PHONE=" + phone + "&SIGNATURE=" + signature;
+                RawConnection client(harness.server().port(),
+                                     "127.9." + std::to_string(round) + "." + std::to_string(i + 1));
+                client.send("POST /" + path +
+                            " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: "
+                            "application/x-www-form-urlencoded\r\nContent-Length: " +
+                            std::to_string(body.size()) + "\r\n\r\n" + body);
+                replies[i] = client.readReply().body;
+            });
+        }
+        for (std::thread& sender : senders) {
+            sender.join();
+        }
+        for (const std::string& reply : replies) {
+            if (reply.find("\"STATE\":2") != std::string::npos &&
+                reply.find(std::string("\"MSG\":\"") + kWrongLogin + "\"") != std::string::npos) {
+                ++wrong;
+            } else if (reply.find("\"STATE\":5") != std::string::npos &&
+                       reply.find(std::string("\"MSG\":\"") + kTooManyLogins + "\"") != std::string::npos) {
+                ++busy;
+            } else {
+                ADD_FAILURE() << "neither a wrong login nor a refusal to wait: " << reply;
+            }
+        }
+    }
+    EXPECT_GT(busy, 0) << "every login of the flood was hashed";
+    EXPECT_GT(wrong, 0) << "no login of the flood was hashed";
+
+    // Once it has passed, logins are checked again.
+    EXPECT_EQ(login(harness, "13700137000", "demo1234").first, 0);
+    EXPECT_EQ(login(harness, "13700137000", "not-it"), std::make_pair(2L, std::string(kWrongLogin)));
+}
+
+// Two threads and a queue of one: three places, a fourth refused at once while they are held, all
+// given back when their work ends (or goes unused); the work runs on the pool's threads and what it
+// throws reaches the caller.
+TEST(DemoHashingPool, PlacesForTheThreadsAndTheQueueThenRefusedAtOnce) {
+    HashingPool pool(2, 1);
+    std::mutex mutex;
+    std::condition_variable changed;
+    int running = 0;
+    int ran = 0;
+    bool released = false;
+    std::vector<std::optional<HashingPool::Place>> places;
+    for (int i = 0; i < 3; ++i) {
+        places.push_back(pool.take());
+        ASSERT_TRUE(places.back()) << i;
+    }
+    EXPECT_FALSE(pool.take()) << "two running and one waiting";
+
+    const auto caller = std::this_thread::get_id();
+    std::vector<std::thread> callers;
+    for (auto& place : places) {
+        callers.emplace_back([&, held = std::move(*place)]() mutable {
+            pool.run(std::move(held), [&] {
+                std::unique_lock lock(mutex);
+                EXPECT_NE(std::this_thread::get_id(), caller);
+                ++running;
+                changed.notify_all();
+                changed.wait(lock, [&] { return released; });
+                ++ran;
+            });
+        });
+    }
+    {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return running == 2; });
+    }
+    EXPECT_FALSE(pool.take()) << "still two running and one waiting";
+    {
+        std::lock_guard lock(mutex);
+        released = true;
+    }
+    changed.notify_all();
+    for (std::thread& thread : callers) {
+        thread.join();
+    }
+    EXPECT_EQ(ran, 3);
+
+    { auto unused = pool.take(); }
+    std::vector<std::optional<HashingPool::Place>> again;
+    for (int i = 0; i < 3; ++i) {
+        again.push_back(pool.take());
+        EXPECT_TRUE(again.back()) << "given back: " << i;
+    }
+    EXPECT_FALSE(pool.take());
+    again.pop_back();
+    EXPECT_THROW(pool.run(std::move(*pool.take()), [] { throw std::runtime_error("hashing failed"); }),
+                 std::runtime_error);
+    EXPECT_TRUE(pool.take()) << "given back after a failure too";
 }
 
 }  // namespace

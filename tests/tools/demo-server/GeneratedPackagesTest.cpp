@@ -3,15 +3,22 @@
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
+#include <thread>
+#include <vector>
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/DownloadTransfer.h"
 #include "tests/tools/demo-server/DemoServerHarness.h"
+#include "tests/tools/demo-server/RawConnection.h"
 #include "tools/demo-server/ServerOptions.h"
 
+using demotest::RawConnection;
+using demotest::WireReply;
 using marlevo::demo::GeneratedPackages;
 using marlevo::demo::ServerOptions;
 
@@ -33,6 +40,37 @@ std::string sha256Hex(const std::string& bytes) {
 std::string readFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The port the packages stream from, read off the main port's redirect.
+int packagePort(demotest::DemoServerHarness& harness) {
+    RawConnection main(harness.server().port());
+    main.send("GET /downloads/marlevo-1m.ipa HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    const WireReply redirect = main.readReply();
+    EXPECT_EQ(redirect.status, 302);
+    const std::string location = redirect.header("Location");
+    const std::string start = "http://127.0.0.1:";
+    const std::size_t end = location.find("/downloads/marlevo-1m.ipa");
+    if (location.rfind(start, 0) != 0 || end == std::string::npos) {
+        ADD_FAILURE() << "redirected to " << location;
+        return 0;
+    }
+    return std::stoi(location.substr(start.size(), end - start.size()));
+}
+
+std::string packageBytes(const std::string& name, std::uint64_t offset, std::size_t size) {
+    std::string bytes(size, '\0');
+    GeneratedPackages::fill(name, offset, bytes);
+    return bytes;
+}
+
+std::string rangeRequest(const std::string& name, const std::string& range, const std::string& ifRange = "") {
+    std::string request =
+        "GET /downloads/" + name + " HTTP/1.1\r\nHost: 127.0.0.1\r\nRange: " + range + "\r\n";
+    if (!ifRange.empty()) {
+        request += "If-Range: " + ifRange + "\r\n";
+    }
+    return request + "\r\n";
 }
 
 TEST(GeneratedPackages, FourSizesWhoseBytesDependOnlyOnTheirOffset) {
@@ -102,6 +140,126 @@ TEST(GeneratedPackages, TheThrottleIsAnOptionOfBytesASecond) {
         EXPECT_FALSE(ServerOptions::parse({"--throttle", bad}, error)) << bad;
     }
     EXPECT_FALSE(ServerOptions::parse({"--throttle"}, error));
+}
+
+// Clients that send a byte now and then hold no part of the package port: fetches on other
+// connections are served while they trickle.
+TEST(GeneratedPackages, ThePackagePortServesWhileSlowClientsTrickle) {
+    testsupport::TestEnvironment environment;
+    demotest::DemoServerHarness harness(environment);
+    const int port = packagePort(harness);
+    ASSERT_NE(port, 0);
+
+    // 48 slow clients from 12 addresses, each sending its request a byte at a time.
+    const std::string slowRequest =
+        "GET /downloads/marlevo-16m.ipa HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: " + std::string(200, 's') +
+        "\r\n\r\n";
+    std::vector<std::unique_ptr<RawConnection>> slow;
+    for (int i = 0; i < 48; ++i) {
+        slow.push_back(std::make_unique<RawConnection>(port, "127.0.7." + std::to_string(i % 12 + 1)));
+        ASSERT_TRUE(slow.back()->connected());
+        slow.back()->send(slowRequest.substr(0, 1));
+    }
+    std::atomic<bool> done{false};
+    std::thread trickle([&] {
+        for (std::size_t at = 1; at < slowRequest.size() && !done; ++at) {
+            for (auto& client : slow) {
+                client->send(slowRequest.substr(at, 1));  // may be refused once its time is up
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    });
+
+    struct Fetch {
+        const char* range;
+        int status;
+        std::uint64_t offset;
+        std::size_t size;
+    };
+    const std::vector<Fetch> fetches = {
+        {"bytes=0-999", 206, 0, 1000},
+        {"bytes=1000-1999", 206, 1000, 1000},
+        {"bytes=524288-589823", 206, 524288, 65536},
+        {"bytes=-4096", 206, 1044480, 4096},
+        {"bytes=1048000-", 206, 1048000, 576},
+        {"bytes=0-", 206, 0, 1048576},
+        {"bytes=1048576-", 416, 0, 0},
+    };
+    int served = 0;
+    for (const Fetch& fetch : fetches) {
+        SCOPED_TRACE(fetch.range);
+        // A patience that bounds a starved port, not a timing under test.
+        RawConnection client(port, 10);
+        ASSERT_TRUE(client.send(rangeRequest("marlevo-1m.ipa", fetch.range)));
+        const WireReply reply = client.readReply();
+        if (reply.status == 0) {
+            ADD_FAILURE() << "no reply";
+            break;
+        }
+        EXPECT_EQ(reply.status, fetch.status);
+        EXPECT_EQ(reply.body, packageBytes("marlevo-1m.ipa", fetch.offset, fetch.size));
+        served += reply.status == fetch.status ? 1 : 0;
+    }
+    done = true;
+    trickle.join();
+    EXPECT_EQ(served, 7) << "of 7 fetches";
+}
+
+// A package has a strong ETag of its own; a range asked under If-Range is sent only while that tag
+// still matches, else the whole package comes (200), as it does for a date (packages have no
+// Last-Modified).
+TEST(GeneratedPackages, ARangeUnderIfRangeIsSentOnlyWhileTheETagMatches) {
+    testsupport::TestEnvironment environment;
+    demotest::DemoServerHarness harness(environment);
+    const int port = packagePort(harness);
+    ASSERT_NE(port, 0);
+    RawConnection client(port);
+    ASSERT_TRUE(client.send(rangeRequest("marlevo-1m.ipa", "bytes=0-9")));
+    const WireReply first = client.readReply();
+    const std::string etag = first.header("ETag");
+    ASSERT_EQ(first.status, 206);
+    ASSERT_GT(etag.size(), 2u);
+    EXPECT_EQ(etag.front(), '"') << "a strong tag";
+    EXPECT_EQ(etag.back(), '"');
+    ASSERT_TRUE(client.send(rangeRequest("marlevo-16m.ipa", "bytes=0-9")));
+    const std::string otherTag = client.readReply().header("ETag");
+    EXPECT_NE(otherTag, etag) << "each package its own";
+    EXPECT_FALSE(otherTag.empty());
+
+    struct Case {
+        std::string ifRange;
+        int status;
+        std::size_t size;
+        const char* contentRange;
+    };
+    const std::vector<Case> cases = {
+        {etag, 206, 100, "bytes 100-199/1048576"},
+        {"", 206, 100, "bytes 100-199/1048576"},
+        {"\"not-this-package\"", 200, 1048576, ""},
+        {otherTag, 200, 1048576, ""},
+        {"W/" + etag, 200, 1048576, ""},
+        {"Tue, 15 Dec 2026 07:00:00 GMT", 200, 1048576, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ifRange);
+        ASSERT_TRUE(client.send(rangeRequest("marlevo-1m.ipa", "bytes=100-199", c.ifRange)));
+        const WireReply reply = client.readReply();
+        EXPECT_EQ(reply.status, c.status);
+        EXPECT_EQ(reply.header("Content-Range"), c.contentRange);
+        EXPECT_EQ(reply.header("ETag"), etag) << "the same tag on every reply";
+        EXPECT_EQ(reply.body, packageBytes("marlevo-1m.ipa", c.status == 206 ? 100 : 0, c.size));
+    }
+
+    // HEAD: the length and the tag, no body.
+    RawConnection head(port);
+    ASSERT_TRUE(
+        head.send("HEAD /downloads/marlevo-1m.ipa HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n"));
+    EXPECT_TRUE(head.waitUntilClosed());
+    const std::string& headReply = head.received();
+    EXPECT_EQ(headReply.rfind("HTTP/1.1 200 ", 0), 0u) << headReply;
+    EXPECT_NE(headReply.find("\r\nContent-Length: 1048576\r\n"), std::string::npos) << headReply;
+    EXPECT_NE(headReply.find("\r\nETag: " + etag + "\r\n"), std::string::npos) << headReply;
+    EXPECT_EQ(headReply.size(), headReply.find("\r\n\r\n") + 4) << "no body";
 }
 
 }  // namespace

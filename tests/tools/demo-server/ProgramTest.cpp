@@ -212,4 +212,19 @@ TEST(DemoServerProgram, RefusesAnUnknownArgument) {
     EXPECT_EQ(program.stop(0), 2);
 }
 
+TEST(DemoServerProgram, HelpPrintsTheUsageAndExitsZero) {
+    for (const char* help : {"--help", "-h"}) {
+        SCOPED_TRACE(help);
+        RunningProgram program({help});
+        const std::string usage = program.readLine();
+        EXPECT_EQ(usage.rfind("usage: marlevo-demo-server [--host 127.0.0.1] [--port N]", 0), 0u) << usage;
+        EXPECT_NE(usage.find("[--throttle BYTES_PER_SECOND] [--sms-code CODE]"), std::string::npos) << usage;
+        EXPECT_EQ(program.stop(0), 0);
+    }
+    // Asked for help among other arguments, the same.
+    RunningProgram program({"--port", "0", "--help"});
+    EXPECT_EQ(program.readLine().rfind("usage: marlevo-demo-server ", 0), 0u);
+    EXPECT_EQ(program.stop(0), 0);
+}
+
 }  // namespace

@@ -32,8 +32,22 @@ std::string WireReply::header(const std::string& name) const {
     return head.substr(start, end - start);
 }
 
-RawConnection::RawConnection(int port, double patience) : patience_(patience) {
+RawConnection::RawConnection(int port, double patience) : RawConnection(port, "127.0.0.1", patience) {}
+
+RawConnection::RawConnection(int port, const std::string& source, double patience) : patience_(patience) {
     fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in from{};
+    from.sin_family = AF_INET;
+    const int on = 1;  // the port is picked at connect(), as without the bind
+    if (fd_ >= 0) {
+        setsockopt(fd_, IPPROTO_IP, IP_BIND_ADDRESS_NO_PORT, &on, sizeof on);
+    }
+    if (fd_ >= 0 && (inet_pton(AF_INET, source.c_str(), &from.sin_addr) != 1 ||
+                     bind(fd_, reinterpret_cast<sockaddr*>(&from), sizeof from) != 0)) {
+        close(fd_);
+        fd_ = -1;
+        return;
+    }
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<std::uint16_t>(port));

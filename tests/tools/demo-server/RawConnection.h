@@ -20,6 +20,8 @@ struct WireReply {
 class RawConnection {
 public:
     explicit RawConnection(int port, double patience = 30);
+    // From a source address of its own (any of 127.0.0.0/8 is this host's), as another client.
+    RawConnection(int port, const std::string& source, double patience = 30);
     ~RawConnection();
     RawConnection(const RawConnection&) = delete;
     RawConnection& operator=(const RawConnection&) = delete;
