@@ -43,6 +43,17 @@ bool endsWith(std::string_view text, std::string_view suffix) {
     return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
 }
 
+// "sha-256=:BASE64:" of a hex SHA-256, as the Repr-Digest header gives it.
+std::string reprDigestOf(const std::string& hex) {
+    unsigned char bytes[32] = {};
+    for (std::size_t i = 0; i < sizeof bytes && 2 * i + 1 < hex.size(); ++i) {
+        bytes[i] = static_cast<unsigned char>(std::stoi(hex.substr(2 * i, 2), nullptr, 16));
+    }
+    unsigned char encoded[48] = {};
+    EVP_EncodeBlock(encoded, bytes, sizeof bytes);
+    return "sha-256=:" + std::string(reinterpret_cast<const char*>(encoded)) + ":";
+}
+
 }  // namespace
 
 std::optional<std::uint64_t> GeneratedPackages::lengthOf(std::string_view name) {
@@ -98,6 +109,7 @@ std::string GeneratedPackages::digestOf(const std::string& name) {
 }
 
 struct GeneratedPackages::Server {
+    GeneratedPackages* packages = nullptr;
     double bytesPerSecond = 0;
     std::atomic<bool> stopping{false};
     httplib::Server http;
@@ -110,6 +122,7 @@ struct GeneratedPackages::Server {
 GeneratedPackages::GeneratedPackages(double bytesPerSecond)
     : bytesPerSecond_(bytesPerSecond), server_(std::make_unique<Server>()) {
     server_->bytesPerSecond = bytesPerSecond;
+    server_->packages = this;
 }
 
 GeneratedPackages::~GeneratedPackages() {
@@ -181,6 +194,11 @@ void GeneratedPackages::Server::serve(const httplib::Request& request, httplib::
         const_cast<httplib::Request&>(request).ranges.clear();
         return;
     }
+    // The package's digest names its version (it never changes) and is published with every reply,
+    // so a client can validate a resume (If-Range) and check what it got.
+    const std::string digest = packages->digestOf(name);
+    response.set_header("ETag", "\"" + digest + "\"");
+    response.set_header("Repr-Digest", reprDigestOf(digest));
     const double rate = bytesPerSecond;
     const auto started =
         std::make_shared<std::chrono::steady_clock::time_point>(std::chrono::steady_clock::now());

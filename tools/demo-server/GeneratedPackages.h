@@ -15,8 +15,9 @@ namespace marlevo::demo {
 // memory): "marlevo-1m.ipa", "marlevo-16m.ipa", "marlevo-256m.ipa" and "marlevo-1g.ipa", each
 // with its length, byte ranges (206 with Content-Range; 416 with "bytes */LENGTH" for a range from
 // the end on) and "NAME.sha256" (the hex SHA-256 of its bytes, worked out on first request). The
-// bytes of a package are the same on every request. A throttle (bytes a second, 0 for none) slows
-// every reply down to that rate.
+// bytes of a package are the same on every request; each package reply names them by their SHA-256
+// (ETag "HEX") and publishes it (Repr-Digest "sha-256=:BASE64:"). A throttle (bytes a second, 0 for none)
+// slows every reply down to that rate.
 //
 // The packages stream from a small server of their own (the demo server's main one writes each
 // reply whole), on a free port of the same host; the main server sends /downloads/NAME there.
