@@ -353,11 +353,15 @@ void DownLoadListOperation::getFileSuccessFromData(std::uint64_t token, const Re
     std::weak_ptr<DownLoadListOperation> self = weak_from_this();
     fileQueue_.post([=] {
         bool filed = false;
+        const std::optional<std::string> got =
+            sha256 ? platform::PublishedDigest::sha256OfFile(temp) : std::nullopt;
         // The partial file becomes the package, the manifest and the list row follow, and the info
         // file goes last: a kill at any point leaves the info file, so nothing half-filed is listed.
         if (!Files::exists(info)) {
             Log::warning("download: no info file for " + name + "; not filed");
-        } else if (sha256 && platform::PublishedDigest::sha256OfFile(temp) != sha256) {
+        } else if (sha256 && !got) {
+            Log::warning("download: " + name + " cannot be read to check its SHA-256; not filed");
+        } else if (sha256 && got != sha256) {
             // Not the package the server published (changed on the way, or a mix): not kept.
             Log::warning("download: " + name + " does not have the published SHA-256; its files are removed");
             Files::remove(temp);
