@@ -84,6 +84,18 @@ TEST_F(DownloadingTaskCellTest, EachStateShowsItsTitlesBarAndColours) {
         EXPECT_EQ(cell->backgroundColor(), std::optional<Color>(hex("F3F3F3")));
         EXPECT_EQ(cell->pauseOneRequestBut().backgroundColor(), std::optional<Color>(Color::clear()));
     }
+    // A row of the finished section: "完成" on a disabled button, no bar.
+    auto finished = platform::View::make<DownloadingTaskCell>("NewsDetailTableViewCell");
+    finished->bindFinished(record_, platform::IndexPath{1, 0});
+    EXPECT_EQ(finished->starOrStopBut().titleForState(platform::ControlStateNormal),
+              std::optional<std::string>("完成"));
+    EXPECT_EQ(finished->starOrStopBut().titleForState(platform::ControlStateSelected),
+              std::optional<std::string>("失败"));
+    EXPECT_FALSE(finished->starOrStopBut().isSelected());
+    EXPECT_FALSE(finished->starOrStopBut().isEnabled());
+    EXPECT_TRUE(finished->downDingprogres().isHidden());
+    EXPECT_EQ(finished->titleLabelInCell().text(), "Marlevo 1M");
+    EXPECT_EQ(finished->downLoadingState().text(), "下载中");
 }
 
 // The queue's end notices for the row's record: a filed package turns any row to "安装"; a failed
