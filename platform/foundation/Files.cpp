@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <mutex>
 #include <random>
 #include <system_error>
 
@@ -47,7 +48,29 @@ bool writeAll(int fd, std::string_view bytes) {
     return true;
 }
 
+std::mutex atomicWriteFaultMutex;
+Files::WriteFault atomicWriteFault;
+
+// False (errno EIO) when the test's fault fails the write at this step.
+bool atomicWriteStepPasses(Files::WriteStep step, const fs::path& target) {
+    Files::WriteFault fault;
+    {
+        std::lock_guard lock(atomicWriteFaultMutex);
+        fault = atomicWriteFault;
+    }
+    if (fault && fault(step, target)) {
+        errno = EIO;
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
+
+void Files::setWriteFaultForTesting(WriteFault fault) {
+    std::lock_guard lock(atomicWriteFaultMutex);
+    atomicWriteFault = std::move(fault);
+}
 
 bool Files::writeAtomically(const fs::path& path, std::string_view bytes) {
     const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
@@ -57,7 +80,8 @@ bool Files::writeAtomically(const fs::path& path, std::string_view bytes) {
         logFailure("cannot create", temporary, errno);
         return false;
     }
-    bool ok = writeAll(fd, bytes) && ::fsync(fd) == 0;
+    bool ok = atomicWriteStepPasses(WriteStep::TemporaryCreated, path) && writeAll(fd, bytes) &&
+              ::fsync(fd) == 0 && atomicWriteStepPasses(WriteStep::TemporaryWritten, path);
     int error = errno;
     if (::close(fd) != 0 && ok) {
         ok = false;

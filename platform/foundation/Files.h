@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,6 +17,14 @@ public:
     // Writes a temporary file in the same folder, flushes it to disk and renames it over the
     // target, so the target is either the old file or the whole new one.
     static bool writeAtomically(const std::filesystem::path& path, std::string_view bytes);
+
+    // For tests: the points between the steps of an atomic write where it can be made to fail, as a
+    // kill or a full disk would end it there.
+    enum class WriteStep { TemporaryCreated, TemporaryWritten };
+    // Asked at each step with the target's path (on the writing thread); true fails the write
+    // there. Empty (the default): no fault.
+    using WriteFault = std::function<bool(WriteStep step, const std::filesystem::path& target)>;
+    static void setWriteFaultForTesting(WriteFault fault);
     static std::optional<std::string> read(const std::filesystem::path& path);
 
     // Creates the folder and any missing parents; true when it exists afterwards.

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/HeaderText.h"
+#include "platform/net/PublishedDigest.h"
 #include "platform/net/TransferDriver.h"
 #include "platform/net/Url.h"
 
@@ -77,13 +79,28 @@ std::string errorText(int error) {
     return std::strerror(error);
 }
 
+// Bytes the file system of the open file has for it; nullopt when it cannot be asked.
+std::optional<std::uint64_t> freeSpace(int fd) {
+    struct statvfs facts {};
+    if (::fstatvfs(fd, &facts) != 0) {
+        return std::nullopt;
+    }
+    return static_cast<std::uint64_t>(facts.f_bavail) * facts.f_frsize;
+}
+
 }  // namespace
 
 // One run of a download: its easy handle, its file descriptor and what the reply decided.
 class DownloadRun : public std::enable_shared_from_this<DownloadRun> {
 public:
-    DownloadRun(DownloadTransfer& owner, std::weak_ptr<TransferDriver> driver, int fd, std::uint64_t offset)
-        : owner_(&owner), driver_(std::move(driver)), fd_(fd), offset_(offset), fileBytes_(offset) {}
+    DownloadRun(DownloadTransfer& owner, std::weak_ptr<TransferDriver> driver, int fd, std::uint64_t offset,
+                std::uint64_t unknownLengthCap)
+        : owner_(&owner),
+          driver_(std::move(driver)),
+          fd_(fd),
+          offset_(offset),
+          fileBytes_(offset),
+          unknownLengthCap_(unknownLengthCap) {}
 
     ~DownloadRun() {
         if (easy_) {
@@ -108,11 +125,14 @@ public:
     }
 
     // False when curl could not take the transfer (then nothing was sent).
-    bool begin(TransferDriver& driver, const std::string& url, const DownloadTransfer::Headers& headers,
-               double idleTimeout) {
+    bool begin(TransferDriver& driver, const std::string& url, DownloadTransfer::Headers headers,
+               const std::optional<std::string>& ifRange, double idleTimeout) {
         easy_ = curl_easy_init();
         if (easy_ == nullptr) {
             return false;
+        }
+        if (offset_ > 0 && ifRange) {
+            headers.emplace_back("If-Range", *ifRange);
         }
         for (const auto& [name, value] : headers) {
             curl_slist* head = curl_slist_append(headerList_, (name + ": " + value).c_str());
@@ -225,13 +245,21 @@ private:
                 refuse("the reply's range does not start at byte " + std::to_string(offset_));
                 return false;
             }
+            if (range->total && *range->last >= *range->total) {
+                refuse("the reply's range ends past the file's length");
+                return false;
+            }
             expectedThisRun_ =
                 length ? length : std::optional<std::uint64_t>(*range->last - *range->first + 1);
             expectedFile_ = range->total;
-            writing_ = true;
-            return true;
+            return startWriting();
         }
         if (lineStatus_ == 200) {
+            // The whole body comes: what the file holds gives way to it.
+            expectedFile_ = length;
+            if (!hasRoom(expectedFile_, fileBytes_)) {
+                return false;
+            }
             if (fileBytes_ > 0 && ::ftruncate(fd_, 0) != 0) {
                 verdict_ = DownloadError{DownloadError::Kind::File, lineStatus_, replyHeaders_,
                                          "the file could not be started again: " + errorText(errno)};
@@ -239,9 +267,7 @@ private:
             }
             fileBytes_ = 0;  // the server sent the whole body: start again
             expectedThisRun_ = length;
-            expectedFile_ = length;
-            writing_ = true;
-            return true;
+            return startWriting();
         }
         if (lineStatus_ == 416 && range && !range->first && range->total && *range->total == offset_) {
             complete_ = true;  // the file already holds every byte
@@ -251,10 +277,55 @@ private:
         return false;
     }
 
+    // False (with the verdict) when the file system cannot take the rest of a file of known
+    // length; freed is what the file gives back first.
+    bool hasRoom(const std::optional<std::uint64_t>& whole, std::uint64_t freed) {
+        const std::uint64_t rest = whole ? *whole - std::min(*whole, lineStatus_ == 206 ? offset_ : 0) : 0;
+        const std::optional<std::uint64_t> free = whole ? freeSpace(fd_) : std::nullopt;
+        if (!free || *free + freed >= rest) {
+            return true;
+        }
+        verdict_ = DownloadError{DownloadError::Kind::File, lineStatus_, replyHeaders_,
+                                 "not enough space for the file: " + std::to_string(rest) +
+                                     " bytes needed, " + std::to_string(*free + freed) + " free"};
+        return false;
+    }
+
+    // The reply's body is to be written: tells the owner what the reply said of the file.
+    bool startWriting() {
+        if (lineStatus_ == 206 && !hasRoom(expectedFile_, 0)) {
+            return false;
+        }
+        DownloadReply reply{lineStatus_, std::nullopt, PublishedDigest::sha256Of(replyHeaders_)};
+        const std::optional<std::string> etag = replyHeader("ETag");
+        if (etag && !etag->empty() && !startsWithIgnoringCase(*etag, "W/")) {
+            reply.validator = etag;
+        } else if (auto modified = replyHeader("Last-Modified"); modified && !modified->empty()) {
+            reply.validator = modified;
+        }
+        writing_ = true;
+        if (owner_ != nullptr) {
+            inOwnerCallback_ = true;
+            owner_->runReplied(reply);
+            inOwnerCallback_ = false;
+        }
+        return !stopRequested_;
+    }
+
     static std::size_t onBody(char* data, std::size_t size, std::size_t count, void* self) {
         auto& run = *static_cast<DownloadRun*>(self);
         const std::size_t bytes = size * count;
         if (!run.writing_) {
+            return 0;
+        }
+        // Never past the whole file's length, nor past the cap when it is not known.
+        const std::uint64_t limit = run.expectedFile_.value_or(run.unknownLengthCap_);
+        if (run.fileBytes_ + bytes > limit) {
+            run.verdict_ = DownloadError{
+                DownloadError::Kind::Status, run.lineStatus_, run.replyHeaders_,
+                run.expectedFile_
+                    ? "the body runs past the file's length of " + std::to_string(limit) + " bytes"
+                    : "a body of unknown length past " + std::to_string(limit) + " bytes"};
             return 0;
         }
         for (std::size_t written = 0; written < bytes;) {
@@ -292,6 +363,13 @@ private:
             error = std::nullopt;
         } else if (verdict_) {
             error = std::move(verdict_);
+        } else if (code == CURLE_OK && writing_ && !expectedFile_) {
+            error = DownloadError{DownloadError::Kind::Status, lineStatus_, replyHeaders_,
+                                  "the reply did not say the file's length"};
+        } else if (code == CURLE_OK && writing_ && fileBytes_ != *expectedFile_) {
+            error = DownloadError{DownloadError::Kind::Transport, lineStatus_, replyHeaders_,
+                                  "the body ended at " + std::to_string(fileBytes_) + " of the file's " +
+                                      std::to_string(*expectedFile_) + " bytes"};
         } else if (code == CURLE_OK && writing_) {
             error = std::nullopt;
         } else {
@@ -324,6 +402,7 @@ private:
     std::uint64_t received_ = 0;
     std::optional<std::uint64_t> expectedThisRun_;
     std::optional<std::uint64_t> expectedFile_;
+    std::uint64_t unknownLengthCap_;
     CURL* easy_ = nullptr;
     curl_slist* headerList_ = nullptr;
     std::string range_;
@@ -373,7 +452,7 @@ void DownloadTransfer::start() {
                                      ? static_cast<std::uint64_t>(facts.st_size)
                                      : 0;
     fileBytes_ = offset;
-    run_ = std::make_shared<detail::DownloadRun>(*this, driver_, fd, offset);
+    run_ = std::make_shared<detail::DownloadRun>(*this, driver_, fd, offset, unknownLengthCap_);
     auto driver = driver_.lock();
     if (!Url::isHttp(url_)) {
         run_->failLater(loop_,
@@ -383,7 +462,7 @@ void DownloadTransfer::start() {
                                 0,
                                 {},
                                 "the file could not be opened: " + std::string(std::strerror(openError))});
-    } else if (!driver || !run_->begin(*driver, url_, headers_, idleTimeout_)) {
+    } else if (!driver || !run_->begin(*driver, url_, headers_, ifRange_, idleTimeout_)) {
         run_->failLater(loop_,
                         {DownloadError::Kind::Transport, 0, {}, "libcurl could not take the transfer"});
     }
@@ -412,6 +491,16 @@ void DownloadTransfer::runProgressed(const DownloadProgress& progress) {
     fileBytes_ = progress.fileBytes;
     if (progress_) {
         progress_(progress);
+    }
+}
+
+void DownloadTransfer::runReplied(const DownloadReply& reply) {
+    // A 200 is the file anew: its validator, or none, is the one a resume sends from now on.
+    if (reply.status == 200 || reply.validator) {
+        ifRange_ = reply.validator;
+    }
+    if (reply_) {
+        reply_(reply);
     }
 }
 

@@ -26,6 +26,16 @@ struct DownloadProgress {
     std::optional<std::uint64_t> expectedFileBytes;  // the whole file's length, when known
 };
 
+// The reply whose body a run writes, told before its first byte.
+struct DownloadReply {
+    long status = 0;  // 200 or 206
+    // What identifies this version of the file: its strong ETag, else its Last-Modified.
+    std::optional<std::string> validator;
+    // The whole file's SHA-256 as the server publishes it ("Repr-Digest: sha-256=:…:", or the older
+    // "Digest: SHA-256=…"), in lower-case hex.
+    std::optional<std::string> sha256;
+};
+
 // Why a download run failed. The file keeps every byte written before.
 struct DownloadError {
     enum class Kind {
@@ -51,6 +61,11 @@ struct DownloadError {
 //   416 whose Content-Range is "bytes */N" with N the file's size: the file is already complete;
 //   any other status, a 206 starting elsewhere or another 416: an error carrying the status and
 //   headers, and nothing is written.
+// A resumed run sends the validator of the file's first reply as If-Range, so a server whose file
+// changed since answers 200 and the file starts again. A run completes only with the whole file's
+// length known (Content-Length of a 200, the total of a 206's Content-Range) and reached; a body of
+// unknown length is written up to a cap and then fails, and fails at its end in any case. When the
+// length is known, a file system without room for the rest fails the run before a byte is written.
 // Only http and https, redirects included; certificate and host checks on; the run fails after
 // 300 seconds without progress (no total limit). A file that cannot be opened or written fails
 // the run once, and what was written stays.
@@ -63,11 +78,13 @@ class DownloadTransfer {
 public:
     using Progress = std::function<void(const DownloadProgress&)>;
     using Finished = std::function<void(const std::optional<DownloadError>& error)>;
+    using ReplyHandler = std::function<void(const DownloadReply& reply)>;
     using Headers = std::vector<std::pair<std::string, std::string>>;
 
     enum class State { Idle, Running, Paused, Completed, Failed, Cancelled };
 
     static constexpr double kDefaultIdleTimeout = 300;
+    static constexpr std::uint64_t kDefaultUnknownLengthCap = std::uint64_t{4} << 30;  // 4 GiB
 
     DownloadTransfer(RunLoop& loop, std::string url, std::filesystem::path file, Headers headers = {});
     ~DownloadTransfer();
@@ -76,6 +93,19 @@ public:
 
     void setProgressHandler(Progress progress) { progress_ = std::move(progress); }
     void setFinishedHandler(Finished finished) { finished_ = std::move(finished); }
+    // Told once per run, when a 200 or 206 reply's body is about to be written.
+    void setReplyHandler(ReplyHandler reply) { reply_ = std::move(reply); }
+
+    // The validator sent as If-Range when a run resumes a file; the file's first reply sets it (a
+    // 200 replaces it, with none when that reply has none). Set it for a file an earlier transfer
+    // began.
+    const std::optional<std::string>& ifRange() const { return ifRange_; }
+    void setIfRange(std::optional<std::string> validator) { ifRange_ = std::move(validator); }
+
+    // The most bytes a file of unknown length may reach; 4 GiB by default. For runs started
+    // afterwards.
+    std::uint64_t unknownLengthCap() const { return unknownLengthCap_; }
+    void setUnknownLengthCap(std::uint64_t bytes) { unknownLengthCap_ = bytes; }
 
     // Seconds without progress before a run fails; 300 by default. For runs started afterwards.
     double idleTimeout() const { return idleTimeout_; }
@@ -99,6 +129,7 @@ private:
     friend class detail::DownloadRun;
     void stopRun();
     void runProgressed(const DownloadProgress& progress);
+    void runReplied(const DownloadReply& reply);
     void runEnded(std::optional<DownloadError> error);
 
     RunLoop& loop_;
@@ -109,6 +140,9 @@ private:
     double idleTimeout_ = kDefaultIdleTimeout;
     Progress progress_;
     Finished finished_;
+    ReplyHandler reply_;
+    std::optional<std::string> ifRange_;
+    std::uint64_t unknownLengthCap_ = kDefaultUnknownLengthCap;
     State state_ = State::Idle;
     std::uint64_t fileBytes_ = 0;
     std::shared_ptr<detail::DownloadRun> run_;

@@ -119,7 +119,8 @@ struct FixtureServer::Impl : std::enable_shared_from_this<Impl> {
     mutable std::condition_variable changed;
     bool stopping = false;
     bool holding = false;
-    std::size_t permits = 0;  // held requests that may be answered anyway
+    std::size_t permits = 0;       // held requests that may be answered anyway
+    std::size_t chunkPermits = 0;  // chunks of chunkByChunk bodies that may go
     std::map<Route, std::deque<FixtureReply>> queued;
     std::map<Route, FixtureReply> repeating;
     FixtureReply defaultReply{404, "text/html"};
@@ -245,10 +246,45 @@ struct FixtureServer::Impl : std::enable_shared_from_this<Impl> {
         }
     }
 
+    // Whether a range may be answered: no If-Range, or one naming the validator served.
+    static bool ifRangeHolds(const httplib::Request& request, const FixtureFileOptions& options) {
+        const std::string ifRange = request.get_header_value("If-Range");
+        if (ifRange.empty()) {
+            return true;
+        }
+        std::string validator;
+        for (const char* name : {"Last-Modified", "ETag"}) {
+            for (const auto& [key, value] : options.headers) {
+                if (equalsIgnoringCase(key, name)) {
+                    validator = value;
+                }
+            }
+        }
+        return !validator.empty() && validator == ifRange;
+    }
+
+    // Before a chunk of a chunkByChunk body other than the first: waits for its permit. False when
+    // the server stops.
+    bool waitForChunk(const FixtureFileOptions& options, std::size_t sent) {
+        if (!options.chunkByChunk || sent == 0) {
+            return true;
+        }
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return chunkPermits > 0 || stopping; });
+        if (stopping) {
+            return false;
+        }
+        --chunkPermits;
+        return true;
+    }
+
     void serve(const httplib::Request& request, httplib::Response& response, const Served& bytes,
                const std::shared_ptr<Flight>& flight) {
         const std::size_t size = bytes.bytes->size();
-        if (bytes.options.ignoreRange) {
+        for (const auto& [name, value] : bytes.options.headers) {
+            response.set_header(name, value);
+        }
+        if (bytes.options.ignoreRange || !bytes.options.sendLength || !ifRangeHolds(request, bytes.options)) {
             const_cast<httplib::Request&>(request).ranges.clear();  // httplib then answers 200, whole
         } else if (!request.ranges.empty() && request.ranges.front().first >= 0 &&
                    static_cast<std::size_t>(request.ranges.front().first) >= size) {
@@ -259,11 +295,34 @@ struct FixtureServer::Impl : std::enable_shared_from_this<Impl> {
             return;
         }
         auto sent = std::make_shared<std::size_t>(0);  // body bytes of this reply so far
+        if (!bytes.options.sendLength) {
+            response.set_content_provider(
+                bytes.options.mediaType,
+                [self = shared_from_this(), bytes, flight, sent](std::size_t, httplib::DataSink& sink) {
+                    const std::size_t at = *sent;
+                    const std::size_t chunk =
+                        std::min(bytes.bytes->size() - at, std::max<std::size_t>(bytes.options.chunkSize, 1));
+                    if (!self->waitForChunk(bytes.options, at) ||
+                        (chunk > 0 && !sink.write(bytes.bytes->data() + at, chunk))) {
+                        return false;
+                    }
+                    *sent += chunk;
+                    if (*sent == bytes.bytes->size()) {
+                        flight->land();
+                        sink.done();
+                    }
+                    return true;
+                });
+            return;
+        }
         response.set_content_provider(
             size, bytes.options.mediaType,
             [self = shared_from_this(), bytes, flight, sent](std::size_t offset, std::size_t length,
                                                              httplib::DataSink& sink) {
                 const FixtureFileOptions& options = bytes.options;
+                if (!self->waitForChunk(options, *sent)) {
+                    return false;
+                }
                 std::size_t chunk = std::min(length, std::max<std::size_t>(options.chunkSize, 1));
                 if (options.cutAfter && *sent + chunk >= *options.cutAfter) {
                     chunk = *options.cutAfter - std::min(*sent, *options.cutAfter);
@@ -414,6 +473,14 @@ void FixtureServer::releaseReplies() {
         std::lock_guard lock(impl_->mutex);
         impl_->holding = false;
         impl_->permits = 0;
+    }
+    impl_->changed.notify_all();
+}
+
+void FixtureServer::releaseChunks(std::size_t count) {
+    {
+        std::lock_guard lock(impl_->mutex);
+        impl_->chunkPermits += count;
     }
     impl_->changed.notify_all();
 }

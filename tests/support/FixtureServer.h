@@ -55,6 +55,15 @@ struct FixtureFileOptions {
     // Throttle: send the body in chunks of this size with this pause after each (0: no pause).
     std::size_t chunkSize = 16 * 1024;
     double pauseBetweenChunks = 0;
+    // Each chunk after the first waits until releaseChunks() lets it go (or the server stops), so
+    // the client sees every chunk on its own.
+    bool chunkByChunk = false;
+    // false: no Content-Length; the body ends when the connection closes (ranges are ignored).
+    bool sendLength = true;
+    // Extra headers of every reply (e.g. ETag, Last-Modified, Repr-Digest). A request whose If-Range
+    // names another validator than the ETag here (or, without one, the Last-Modified) gets the
+    // whole body with 200, as a server does when the file changed.
+    std::vector<std::pair<std::string, std::string>> headers;
 };
 
 // One request as it arrived.
@@ -119,6 +128,9 @@ public:
     // Lets that many held requests (any of them, or the next ones to come) be answered, and goes
     // on holding the others.
     void releaseReplies(std::size_t count);
+
+    // Lets that many waiting chunks of chunkByChunk bodies go (the next ones to come too).
+    void releaseChunks(std::size_t count = 1);
 
     // The record of every request so far, in the order they arrived.
     std::vector<RecordedRequest> requests() const;

@@ -43,6 +43,17 @@ bool endsWith(std::string_view text, std::string_view suffix) {
     return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
 }
 
+// "sha-256=:BASE64:" of a hex SHA-256, as the Repr-Digest header gives it.
+std::string reprDigestOf(const std::string& hex) {
+    unsigned char bytes[32] = {};
+    for (std::size_t i = 0; i < sizeof bytes && 2 * i + 1 < hex.size(); ++i) {
+        bytes[i] = static_cast<unsigned char>(std::stoi(hex.substr(2 * i, 2), nullptr, 16));
+    }
+    unsigned char encoded[48] = {};
+    EVP_EncodeBlock(encoded, bytes, sizeof bytes);
+    return "sha-256=:" + std::string(reinterpret_cast<const char*>(encoded)) + ":";
+}
+
 }  // namespace
 
 std::optional<std::uint64_t> GeneratedPackages::lengthOf(std::string_view name) {
@@ -67,7 +78,7 @@ void GeneratedPackages::fill(std::string_view name, std::uint64_t offset, std::s
     }
 }
 
-std::string GeneratedPackages::digestOf(const std::string& name) {
+std::string GeneratedPackages::digestOf(const std::string& name) const {
     {
         std::lock_guard lock(digestMutex_);
         if (auto found = digests_.find(name); found != digests_.end()) {
@@ -159,6 +170,8 @@ void GeneratedPackages::serve(const HttpRequest& request, HttpResponse& response
     }
     response.contentType = kPackageType;
     response.headers.emplace_back("ETag", etagOf(name));
+    // The digest is published with every reply, so a client can check what it got.
+    response.headers.emplace_back("Repr-Digest", reprDigestOf(digestOf(name)));
     response.stream = HttpResponse::Stream{
         *length, 0, [name](std::uint64_t offset, std::string& out) { fill(name, offset, out); },
         bytesPerSecond_};

@@ -17,8 +17,9 @@ namespace marlevo::demo {
 // memory): "marlevo-1m.ipa", "marlevo-16m.ipa", "marlevo-256m.ipa" and "marlevo-1g.ipa", each
 // with its length, a strong ETag, byte ranges (206 with Content-Range; 416 with "bytes */LENGTH"
 // for a range from the end on; If-Range against the ETag) and "NAME.sha256" (the hex SHA-256 of its
-// bytes, worked out on first request). The bytes of a package are the same on every request. A
-// throttle (bytes a second, 0 for none) slows every reply down to that rate.
+// bytes, worked out on first request and published with every reply as Repr-Digest
+// "sha-256=:BASE64:"). The bytes of a package are the same on every request. A throttle (bytes a
+// second, 0 for none) slows every reply down to that rate.
 //
 // The packages stream from an HttpServer of their own on a free port of the same host, with the
 // same limits as the main one (so slow clients hold no worker there either); the main server sends
@@ -50,7 +51,7 @@ public:
     // The package's strong entity tag (quotes included): it changes only when its bytes do.
     static std::string etagOf(std::string_view name);
 
-    std::string digestOf(const std::string& name);
+    std::string digestOf(const std::string& name) const;
 
 private:
     // Answers GET and HEAD of /downloads/NAME with the package streamed.
@@ -58,8 +59,8 @@ private:
 
     double bytesPerSecond_;
     std::string base_;  // "http://HOST:PORT/" once started
-    std::mutex digestMutex_;
-    std::map<std::string, std::string> digests_;
+    mutable std::mutex digestMutex_;
+    mutable std::map<std::string, std::string> digests_;
     // Last, so that it stops before what its replies use goes.
     HttpServer server_;
     bool started_ = false;

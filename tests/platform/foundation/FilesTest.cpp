@@ -4,8 +4,13 @@
 #include <sys/resource.h>
 
 #include <csignal>
+#include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "platform/foundation/PropertyList.h"
+#include "platform/foundation/UserDefaults.h"
 #include "tests/support/TestEnvironment.h"
 
 using platform::Files;
@@ -158,5 +163,58 @@ TEST(FileNames, OnlyPlainNamesJoinTheirFolder) {
         if (joined) {
             EXPECT_EQ(joined->parent_path(), fs::path("/data/files"));
         }
+    }
+}
+
+// Every stored file of the app (messages, read lists, user defaults, the downloads' lists, info
+// files and manifests) is saved through the atomic write; a failure between its steps, as a kill
+// or a full disk there, leaves the old file whole and nothing else.
+TEST_F(FilesTest, AWriteThatFailsBetweenItsStepsLeavesTheOldFileWhole) {
+    using Step = Files::WriteStep;
+    const fs::path target = folder() / "stored.plist";
+    const platform::Value old = platform::Value::dictionary({{"kept", platform::Value("old")}});
+    const platform::Value fresh = platform::Value::dictionary({{"kept", platform::Value("new")}});
+    struct Save {
+        const char* name;
+        std::function<bool()> save;
+    };
+    const std::vector<Save> saves = {
+        {"a file", [&] { return Files::writeAtomically(target, "new"); }},
+        {"a property list", [&] { return platform::PropertyList::writeFile(target, fresh); }},
+        {"user defaults",
+         [&] {
+             platform::UserDefaults defaults(target);
+             defaults.setObject("kept", platform::Value("new"));
+             return defaults.synchronize();
+         }},
+    };
+    ASSERT_TRUE(platform::PropertyList::writeFile(target, old));
+    const std::optional<std::string> oldBytes = Files::read(target);
+    for (const Save& save : saves) {
+        ASSERT_TRUE(platform::PropertyList::writeFile(target, old));
+        for (const Step failing : {Step::TemporaryCreated, Step::TemporaryWritten}) {
+            SCOPED_TRACE(std::string(save.name) +
+                         (failing == Step::TemporaryCreated ? ", created" : ", written"));
+            std::vector<Step> seen;
+            Files::setWriteFaultForTesting([&](Step step, const fs::path& path) {
+                seen.push_back(step);
+                return path == target && step == failing;
+            });
+            EXPECT_FALSE(save.save());
+            Files::setWriteFaultForTesting(nullptr);
+            EXPECT_EQ(seen.back(), failing);
+            EXPECT_EQ(Files::read(target), oldBytes);
+            EXPECT_EQ(names(), std::vector<std::string>{"stored.plist"});
+        }
+        // Without the fault, the same save goes through both steps and replaces the file.
+        std::vector<Step> seen;
+        Files::setWriteFaultForTesting([&](Step step, const fs::path&) {
+            seen.push_back(step);
+            return false;
+        });
+        EXPECT_TRUE(save.save());
+        Files::setWriteFaultForTesting(nullptr);
+        EXPECT_EQ(seen, (std::vector<Step>{Step::TemporaryCreated, Step::TemporaryWritten}));
+        EXPECT_NE(Files::read(target), oldBytes);
     }
 }

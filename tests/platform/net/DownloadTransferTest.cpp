@@ -375,6 +375,259 @@ TEST_F(DownloadTransferTest, ADiskThatFillsUpPartWayIsOneFileErrorAndKeepsWhatWa
     }
 }
 
+TEST_F(DownloadTransferTest, OnlyAFileWhoseWholeLengthIsKnownAndReachedIsComplete) {
+    const std::string content = patternBytes(1000, 21);
+    struct Case {
+        const char* name;
+        std::string partial;
+        std::optional<FixtureReply> scripted;  // else the content, served without a length
+        std::optional<DownloadError::Kind> expectedError;
+        std::size_t expectedFileBytes;
+    };
+    const std::vector<Case> cases = {
+        {"200 without a length, ended by the close", "", std::nullopt, DownloadError::Kind::Status, 1000},
+        {"206 of 1,000 bytes of an unknown whole", "",
+         FixtureReply(206, "application/octet-stream", content).withHeader("Content-Range", "bytes 0-999/*"),
+         DownloadError::Kind::Status, 1000},
+        {"a resumed 206 of an unknown whole", content.substr(0, 5),
+         FixtureReply(206, "application/octet-stream", content.substr(5, 5))
+             .withHeader("Content-Range", "bytes 5-9/*"),
+         DownloadError::Kind::Status, 10},
+        {"206 whose body stops short of the whole", "",
+         FixtureReply(206, "application/octet-stream", content.substr(0, 10))
+             .withHeader("Content-Range", "bytes 0-9/20"),
+         DownloadError::Kind::Transport, 10},
+        {"206 of the whole: complete", "",
+         FixtureReply(206, "application/octet-stream", content.substr(0, 10))
+             .withHeader("Content-Range", "bytes 0-9/10"),
+         std::nullopt, 10},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string served = "length/" + std::to_string(index++) + ".bin";
+        if (c.scripted) {
+            server_.reply(served, *c.scripted);
+        } else {
+            FixtureFileOptions options;
+            options.sendLength = false;
+            server_.serveBytes(served, content, options);
+        }
+        const auto file = path("length-" + std::to_string(index) + ".bin");
+        writeFile(file, c.partial);
+        auto report = std::make_shared<Report>();
+        auto transfer = make(server_.url(served), file, report);
+        transfer->start();
+        ASSERT_TRUE(runUntilFinished(*report));
+        EXPECT_EQ(std::filesystem::file_size(file), c.expectedFileBytes);
+        if (c.expectedError) {
+            ASSERT_TRUE(report->error);
+            EXPECT_EQ(report->error->kind, *c.expectedError);
+            EXPECT_EQ(transfer->state(), DownloadTransfer::State::Failed);
+        } else {
+            EXPECT_FALSE(report->error) << report->error->message;
+        }
+    }
+}
+
+TEST_F(DownloadTransferTest, ABodyOfUnknownLengthStopsAtTheCap) {
+    FixtureFileOptions options;
+    options.sendLength = false;
+    server_.serveBytes("endless.bin", patternBytes(300000, 23), options);
+    auto report = std::make_shared<Report>();
+    auto transfer = make(server_.url("endless.bin"), path("endless.bin"), report);
+    transfer->setUnknownLengthCap(65536);
+    EXPECT_EQ(transfer->unknownLengthCap(), 65536u);
+    transfer->start();
+    ASSERT_TRUE(runUntilFinished(*report));
+    ASSERT_TRUE(report->error);
+    EXPECT_EQ(report->error->kind, DownloadError::Kind::Status);
+    EXPECT_LE(std::filesystem::file_size(path("endless.bin")), 65536u);
+    ASSERT_FALSE(report->progress.empty());
+    EXPECT_LE(report->progress.back().fileBytes, 65536u);
+}
+
+TEST_F(DownloadTransferTest, AWholeLargerThanTheFreeSpaceIsRefusedBeforeAnyByteIsWritten) {
+    // 2^62 bytes: more than any disk holds.
+    struct Case {
+        const char* name;
+        std::string partial;
+        FixtureReply reply;
+    };
+    const std::vector<Case> cases = {
+        {"a first run", "",
+         FixtureReply(206, "application/octet-stream", "0123456789")
+             .withHeader("Content-Range", "bytes 0-9/4611686018427387904")},
+        {"a resumed run", "abcde",
+         FixtureReply(206, "application/octet-stream", "56789")
+             .withHeader("Content-Range", "bytes 5-9/4611686018427387904")},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string served = "huge/" + std::to_string(index++) + ".bin";
+        server_.reply(served, c.reply);
+        const auto file = path("huge-" + std::to_string(index) + ".bin");
+        writeFile(file, c.partial);
+        auto report = std::make_shared<Report>();
+        auto transfer = make(server_.url(served), file, report);
+        transfer->start();
+        ASSERT_TRUE(runUntilFinished(*report));
+        ASSERT_TRUE(report->error);
+        EXPECT_EQ(report->error->kind, DownloadError::Kind::File);
+        EXPECT_NE(report->error->message.find("space"), std::string::npos) << report->error->message;
+        EXPECT_EQ(readFile(file), c.partial);
+        EXPECT_TRUE(report->progress.empty());
+    }
+}
+
+// The first reply's validator goes with the resumed request as If-Range; the fixture server, like
+// a real one, answers a range only while that validator still holds, and the whole new file with
+// 200 otherwise.
+TEST_F(DownloadTransferTest, AResumeIsValidatedSoAFileChangedOnTheServerStartsAgain) {
+    const std::string before = patternBytes(40000, 31);
+    const std::string after = patternBytes(40000, 32);
+    using Headers = std::vector<std::pair<std::string, std::string>>;
+    struct Case {
+        const char* name;
+        Headers firstHeaders;
+        Headers changedHeaders;
+        std::string expectedIfRange;
+        std::string expectedFile;
+    };
+    const std::vector<Case> cases = {
+        {"a strong ETag", {{"ETag", "\"v1\""}}, {{"ETag", "\"v2\""}}, "\"v1\"", after},
+        {"a weak ETag gives way to Last-Modified",
+         {{"ETag", "W/\"w1\""}, {"Last-Modified", "Mon, 14 Dec 2026 07:00:00 GMT"}},
+         {{"ETag", "W/\"w2\""}, {"Last-Modified", "Tue, 15 Dec 2026 07:00:00 GMT"}},
+         "Mon, 14 Dec 2026 07:00:00 GMT",
+         after},
+        {"Last-Modified alone",
+         {{"Last-Modified", "Mon, 14 Dec 2026 07:00:00 GMT"}},
+         {{"Last-Modified", "Tue, 15 Dec 2026 07:00:00 GMT"}},
+         "Mon, 14 Dec 2026 07:00:00 GMT",
+         after},
+        {"no validator: nothing to send", {}, {}, "", before.substr(0, 10000) + after.substr(10000)},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string served = "changed/" + std::to_string(index++) + ".bin";
+        FixtureFileOptions cut;
+        cut.cutAfter = 10000;
+        cut.headers = c.firstHeaders;
+        server_.serveBytes(served, before, cut);
+        const auto file = path("changed-" + std::to_string(index) + ".bin");
+        auto report = std::make_shared<Report>();
+        auto transfer = make(server_.url(served), file, report);
+        transfer->start();
+        ASSERT_TRUE(runUntilFinished(*report));
+        ASSERT_TRUE(report->error);
+        ASSERT_EQ(std::filesystem::file_size(file), 10000u);
+
+        FixtureFileOptions changed;
+        changed.headers = c.changedHeaders;
+        server_.serveBytes(served, after, changed);
+        transfer->start();
+        ASSERT_TRUE(runUntilFinished(*report, 2));
+        EXPECT_FALSE(report->error);
+        const auto requests = server_.requests(served);
+        ASSERT_EQ(requests.size(), 2u);
+        EXPECT_FALSE(requests[0].hasHeader("If-Range"));
+        EXPECT_EQ(requests[1].header("Range"), "bytes=10000-");
+        EXPECT_EQ(requests[1].header("If-Range"), c.expectedIfRange);
+        EXPECT_EQ(sha256Hex(readFile(file)), sha256Hex(c.expectedFile));
+    }
+}
+
+TEST_F(DownloadTransferTest, AValidatorGivenForAnEarlierPartialFileIsSentWithTheRange) {
+    const std::string content = patternBytes(20000, 33);
+    FixtureFileOptions options;
+    options.headers = {{"ETag", "\"now\""}};
+    server_.serveBytes("kept.bin", content, options);
+    struct Case {
+        const char* name;
+        std::optional<std::string> given;
+        std::string expectedIfRange;
+        std::string expectedFile;
+    };
+    const std::vector<Case> cases = {
+        {"still the same", "\"now\"", "\"now\"", content},
+        {"changed since", "\"then\"", "\"then\"", content},
+        {"none kept", std::nullopt, "", content},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto file = path("kept-" + std::to_string(index++) + ".bin");
+        writeFile(file, c.given == std::optional<std::string>("\"then\"") ? std::string(5000, 'x')
+                                                                          : content.substr(0, 5000));
+        auto report = std::make_shared<Report>();
+        auto transfer = make(server_.url("kept.bin"), file, report);
+        transfer->setIfRange(c.given);
+        transfer->start();
+        ASSERT_TRUE(runUntilFinished(*report));
+        EXPECT_FALSE(report->error);
+        EXPECT_EQ(server_.requests("kept.bin").back().header("If-Range"), c.expectedIfRange);
+        EXPECT_EQ(sha256Hex(readFile(file)), sha256Hex(c.expectedFile));
+        EXPECT_EQ(transfer->ifRange().value_or(""), "\"now\"");  // the reply's, for the next resume
+    }
+}
+
+TEST_F(DownloadTransferTest, TheReplyTellsTheDigestTheServerPublishes) {
+    // SHA-256 of "abc": ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad.
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> headers;
+        std::string expected;  // "" for none
+    };
+    const std::vector<Case> cases = {
+        {"Repr-Digest",
+         {{"Repr-Digest", "sha-256=:ungWv48Bz+pBQUDeXa4iI7ADYaOWF3qctBD/YfIAFa0=:"}},
+         "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
+        {"Repr-Digest among others",
+         {{"Repr-Digest", "sha-512=:AAAA:, sha-256=:ungWv48Bz+pBQUDeXa4iI7ADYaOWF3qctBD/YfIAFa0=:"}},
+         "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
+        {"the older Digest",
+         {{"Digest", "SHA-256=ungWv48Bz+pBQUDeXa4iI7ADYaOWF3qctBD/YfIAFa0="}},
+         "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
+        {"a digest that is not 32 bytes", {{"Repr-Digest", "sha-256=:YWJj:"}}, ""},
+        {"another algorithm only", {{"Repr-Digest", "sha-512=:YWJj:"}}, ""},
+        {"none", {}, ""},
+    };
+    server_.serveBytes("digest/validated.bin", "abc", [] {
+        FixtureFileOptions options;
+        options.headers = {{"ETag", "\"e1\""}};
+        return options;
+    }());
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string served = "digest/" + std::to_string(index++) + ".bin";
+        FixtureFileOptions options;
+        options.headers = c.headers;
+        server_.serveBytes(served, "abc", options);
+        auto report = std::make_shared<Report>();
+        auto transfer = make(server_.url(served), path("digest-" + std::to_string(index)), report);
+        std::optional<platform::DownloadReply> reply;
+        transfer->setReplyHandler([&](const platform::DownloadReply& told) { reply = told; });
+        transfer->start();
+        ASSERT_TRUE(runUntilFinished(*report));
+        ASSERT_TRUE(reply);
+        EXPECT_EQ(reply->status, 200);
+        EXPECT_EQ(reply->sha256.value_or(""), c.expected);
+        EXPECT_FALSE(reply->validator);
+    }
+    auto report = std::make_shared<Report>();
+    auto transfer = make(server_.url("digest/validated.bin"), path("validated"), report);
+    std::optional<platform::DownloadReply> reply;
+    transfer->setReplyHandler([&](const platform::DownloadReply& told) { reply = told; });
+    transfer->start();
+    ASSERT_TRUE(runUntilFinished(*report));
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->validator.value_or(""), "\"e1\"");
+}
+
 TEST_F(DownloadTransferTest, OnlyHttpAndHttpsAreFetched) {
     for (const std::string url : {"file:///etc/hosts", "ftp://127.0.0.1/x", "gopher://127.0.0.1/"}) {
         SCOPED_TRACE(url);
@@ -404,6 +657,7 @@ TEST(DownloadTransferDefaults, AnIdleTimeOutOfThreeHundredSeconds) {
     EXPECT_EQ(transfer.idleTimeout(), 300);
     transfer.setIdleTimeout(0);  // refused
     EXPECT_EQ(transfer.idleTimeout(), 300);
+    EXPECT_EQ(transfer.unknownLengthCap(), 4294967296u);  // 4 GiB
 }
 
 }  // namespace

@@ -113,12 +113,19 @@ TEST(GeneratedPackages, AResumedDownloadEndsWithTheAnnouncedDigestAndACompleteFi
         ++ends;
         error = e;
     });
+    // Every package reply publishes the digest and names the package by its strong tag.
+    std::optional<platform::DownloadReply> reply;
+    transfer.setReplyHandler([&](const platform::DownloadReply& told) { reply = told; });
     transfer.start();
     ASSERT_TRUE(environment.loop().runUntil([&] { return ends == 1; }, 30));
     EXPECT_FALSE(error);
     const std::string bytes = readFile(file);
     EXPECT_EQ(bytes.size(), 1048576u);
     EXPECT_EQ(sha256Hex(bytes), digest.body.substr(0, 64));
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->status, 206);
+    EXPECT_EQ(reply->sha256, std::optional<std::string>(digest.body.substr(0, 64)));
+    EXPECT_EQ(reply->validator, std::optional<std::string>("\"p1-100000-marlevo-1m.ipa\""));
 
     // Asked again for the rest of a whole file: 416 "bytes */1048576", which is complete.
     transfer.start();

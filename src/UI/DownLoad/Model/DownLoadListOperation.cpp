@@ -9,6 +9,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/net/PublishedDigest.h"
 #include "platform/services/ServiceSettings.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
@@ -44,6 +45,9 @@ constexpr char kTarpathKey[] = "tarpath";
 constexpr char kSizeKey[] = "sIZE";
 constexpr char kReceivedSizeKey[] = "filerecievesize";
 constexpr char kFilepathKey[] = "filepath";
+// Of the info file only: what the server said of the partial file (both may be missing).
+constexpr char kValidatorKey[] = "validator";
+constexpr char kSha256Key[] = "sha256";
 
 // What the user and the log are told.
 constexpr char kBadAddress[] = "地址不对";
@@ -182,7 +186,7 @@ bool DownLoadListOperation::downloadWithUrl(const Record& record, ProgressInfoBl
 void DownLoadListOperation::getFileWith(const Record& record, DownLoadOperation::ProgressBlock progress) {
     auto operation = std::make_shared<DownLoadOperation>();
     const std::uint64_t token = nextToken_++;
-    downLoadingList_.push_back({record, operation, token});
+    downLoadingList_.push_back({record, operation, token, std::nullopt});
     std::weak_ptr<AppListDATAS> weakRecord = record;
     operation->downloadWithUrl(
         textOr(record->uRL()),
@@ -204,6 +208,18 @@ void DownLoadListOperation::getFileWith(const Record& record, DownLoadOperation:
         platform::bindWeak(this, [token, record](DownLoadListOperation& self, platform::DownloadTransfer*,
                                                  const platform::DownloadError& error) {
             self.transferFailed(token, record, error.message);
+        }));
+    // What an earlier transfer of this partial file kept of its server's word.
+    const fs::path info = withSuffix(textOr(record->tempPath()), kPlistSuffix);
+    const Value stored = Files::exists(info)
+                             ? platform::PropertyList::readFile(info).value_or(Value::dictionary())
+                             : Value::dictionary();
+    platform::DownloadTransfer* transfer = operation->requestOperation();
+    transfer->setIfRange(stringAt(stored, kValidatorKey));
+    downLoadingList_.back().sha256 = stringAt(stored, kSha256Key);
+    transfer->setReplyHandler(platform::bindWeak(
+        this, [token, record](DownLoadListOperation& self, const platform::DownloadReply& reply) {
+            self.transferReplied(token, record, reply);
         }));
     startNext();
 }
@@ -270,6 +286,19 @@ void DownLoadListOperation::postEnd(const char* name, const Record& record) {
 
 // ---- End of a transfer
 
+void DownLoadListOperation::transferReplied(std::uint64_t token, const Record& record,
+                                            const platform::DownloadReply& reply) {
+    for (Entry& entry : downLoadingList_) {
+        if (entry.token == token) {
+            // A 200 is the package anew; a 206 may repeat what was said of it.
+            if (reply.status == 200 || reply.sha256) {
+                entry.sha256 = reply.sha256;
+            }
+        }
+    }
+    saveDownloadFile(record);
+}
+
 void DownLoadListOperation::transferSucceeded(std::uint64_t token, const Record& record) {
     Log::info("success");
     saveDownloadFile(record);
@@ -313,15 +342,30 @@ void DownLoadListOperation::getFileSuccessFromData(std::uint64_t token, const Re
     const std::string base = platform::ServiceSettings::shared().manifestServerBaseUrl;
     const Value manifest = InstallManifest::manifest(InstallManifest::fileUrl(base, package), name);
     const Value row = rowOf(*record);
+    std::optional<std::string> sha256;
+    for (const Entry& entry : downLoadingList_) {
+        if (entry.token == token) {
+            sha256 = entry.sha256;
+        }
+    }
     auto rows = storedRows_;
     const platform::RunLoop::Poster back = mainLoop().poster();
     std::weak_ptr<DownLoadListOperation> self = weak_from_this();
     fileQueue_.post([=] {
         bool filed = false;
+        const std::optional<std::string> got =
+            sha256 ? platform::PublishedDigest::sha256OfFile(temp) : std::nullopt;
         // The partial file becomes the package, the manifest and the list row follow, and the info
         // file goes last: a kill at any point leaves the info file, so nothing half-filed is listed.
         if (!Files::exists(info)) {
             Log::warning("download: no info file for " + name + "; not filed");
+        } else if (sha256 && !got) {
+            Log::warning("download: " + name + " cannot be read to check its SHA-256; not filed");
+        } else if (sha256 && got != sha256) {
+            // Not the package the server published (changed on the way, or a mix): not kept.
+            Log::warning("download: " + name + " does not have the published SHA-256; its files are removed");
+            Files::remove(temp);
+            Files::remove(info);
         } else if (Files::move(temp, package)) {
             if (!platform::PropertyList::writeFile(manifestFile, manifest)) {
                 Files::move(package, temp);
@@ -397,6 +441,17 @@ bool DownLoadListOperation::saveDownloadFile(const Record& record) {
     for (const auto& [key, value] : fields) {
         if (value) {
             info.set(key, *value);
+        }
+    }
+    for (const Entry& entry : downLoadingList_) {
+        if (entry.flidModel == record) {
+            if (const auto& validator = entry.HTTPRequest->requestOperation()->ifRange()) {
+                info.set(kValidatorKey, *validator);
+            }
+            if (entry.sha256) {
+                info.set(kSha256Key, *entry.sha256);
+            }
+            break;
         }
     }
     const std::string tempPath = textOr(record->tempPath());

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,11 @@ namespace marlevo {
 // Lists change only on the main thread. The file work of filing and of removing a finished row
 // runs on one serial background queue from a copy of what it needs, and posts back. A partial
 // file stays when its transfer fails or is cancelled; queueing the same name again resumes it.
+//
+// The info file is written as soon as a reply's body starts, and keeps beside the partial file what
+// the server said of it: its validator (sent as If-Range when the transfer resumes, so a package
+// changed on the server starts again) and the SHA-256 it publishes. A package whose bytes do not
+// have the published SHA-256 is not filed: its partial and info files are removed.
 class DownLoadListOperation : public std::enable_shared_from_this<DownLoadListOperation> {
 public:
     using Record = std::shared_ptr<AppListDATAS>;
@@ -42,6 +48,8 @@ public:
         std::shared_ptr<DownLoadOperation> HTTPRequest;
         // Names the entry for its own transfer's callbacks (never reused in the process).
         std::uint64_t token = 0;
+        // The whole package's SHA-256 (hex) as the server publishes it.
+        std::optional<std::string> sha256;
     };
 
     static constexpr char kSuccNotification[] = "RemoteFileOperListSucc";
@@ -104,6 +112,7 @@ public:
 private:
     struct StoredRows;
 
+    void transferReplied(std::uint64_t token, const Record& record, const platform::DownloadReply& reply);
     void transferSucceeded(std::uint64_t token, const Record& record);
     void transferFailed(std::uint64_t token, const Record& record, const std::string& why);
     // What happens after a transfer ended well (its file work runs in the background).

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -28,6 +29,8 @@ using Report = std::tuple<std::uint64_t, std::uint64_t, std::optional<std::uint6
 
 struct Outcome {
     std::vector<Report> progress;
+    // Called after each report is kept.
+    std::function<void(std::uint64_t fileBytes)> onProgress;
     int successes = 0;
     int failures = 0;
     std::string error;
@@ -42,6 +45,9 @@ protected:
             url, [file] { return file.string(); },
             [outcome](std::uint64_t chunk, std::uint64_t fileBytes, std::optional<std::uint64_t> expected) {
                 outcome->progress.emplace_back(chunk, fileBytes, expected);
+                if (outcome->onProgress) {
+                    outcome->onProgress(fileBytes);
+                }
             },
             [outcome](DownloadTransfer&) { ++outcome->successes; },
             [outcome](DownloadTransfer*, const DownloadError& error) {
@@ -72,9 +78,11 @@ TEST_F(DownLoadOperationTest, TheRangeFollowsThePartialFileAndTheReplyDecidesWha
         std::optional<Report> expectedFirstReport;
     };
     FixtureFileOptions plain;
+    // Each chunk is sent once the one before has been reported, so each arrives on its own however
+    // busy the machine is.
     FixtureFileOptions halfK;
     halfK.chunkSize = 500;
-    halfK.pauseBetweenChunks = 0.02;  // each chunk arrives on its own
+    halfK.chunkByChunk = true;
     FixtureFileOptions ignoring;
     ignoring.ignoreRange = true;
     FixtureFileOptions cut;
@@ -111,6 +119,13 @@ TEST_F(DownLoadOperationTest, TheRangeFollowsThePartialFileAndTheReplyDecidesWha
             writeFile(file, c.partial);
         }
         auto outcome = std::make_shared<Outcome>();
+        if (c.options.chunkByChunk) {
+            outcome->onProgress = [this, size = content.size()](std::uint64_t fileBytes) {
+                if (fileBytes < size) {
+                    server_.releaseChunks(1);
+                }
+            };
+        }
         auto operation = std::make_shared<DownLoadOperation>();
         DownloadTransfer* transfer = build(operation, server_.url(served), file, outcome);
         ASSERT_NE(transfer, nullptr);
