@@ -10,6 +10,7 @@
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/UserDefaults.h"
 #include "src/Core/Net/ProtocolConstants.h"
+#include "tests/support/FileModes.h"
 #include "tests/support/StrictXml.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -175,6 +176,20 @@ TEST(ManagerGlobeUntilTest, APushHoldingCharactersXmlCannotHoldLeavesAFileAnyXml
     EXPECT_EQ((*messages[0])["xg"]["bid"], Value("b\xEF\xBF\xBD")) << messages[0]->description();
     EXPECT_EQ((*messages[0])["MSG_ISREAD_KEY"], Value("N"));
     EXPECT_EQ(*messages[1], *message("2", "Y"));
+}
+
+TEST(ManagerGlobeUntilTest, TheMessagesAndTheReadListsAreTheUsersAlone) {
+    testsupport::ScopedUmask mask(022);
+    TestEnvironment environment;
+    ManagerGlobeUntil& state = ManagerGlobeUntil::sharedManager();
+    state.notifactionMsgListArr().push_back(message("1", "N"));
+    ASSERT_TRUE(state.updataNotificationListData());
+    state.newsReadList().push_back("1001");
+    state.updataNewReadListData();
+    ASSERT_TRUE(platform::UserDefaults::standard().synchronize());
+    EXPECT_EQ(testsupport::permissionsText(environment.home() / "Documents" / "NOTIFICATION_MSG_PLIST.plist"),
+              "0600");
+    EXPECT_EQ(testsupport::permissionsText(platform::UserDefaults::standard().file()), "0600");
 }
 
 TEST(ManagerGlobeUntilTest, ADamagedMessageFileIsReplacedByAnEmptyStore) {
