@@ -1,8 +1,14 @@
 #include "platform/foundation/AppEnvironment.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <random>
 
 #include "platform/foundation/Clock.h"
@@ -117,6 +123,25 @@ void readBundleInfo(const fs::path& resources, BundleInfo& bundle) {
     take("CFBundleDisplayName", bundle.displayName);
 }
 
+// A home made readable by other users (as earlier versions made it) is closed to them, when it
+// is the user's own; what is inside is then out of their reach too.
+void closeToOtherUsers(const fs::path& home) {
+    const int fd = ::open(home.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        return;
+    }
+    struct stat facts {};
+    if (::fstat(fd, &facts) == 0 && facts.st_uid == ::geteuid() && (facts.st_mode & 077) != 0) {
+        if (::fchmod(fd, facts.st_mode & 0700) == 0) {
+            Log::info("app home " + home.string() + " closed to other users");
+        } else {
+            Log::warning("cannot close the app home " + home.string() +
+                         " to other users: " + std::strerror(errno));
+        }
+    }
+    ::close(fd);
+}
+
 }  // namespace
 
 int DeviceInfo::systemMajorVersion() const {
@@ -138,6 +163,7 @@ AppEnvironment::AppEnvironment(Options options)
     for (const fs::path& folder : {home_, documents(), library(), library() / "Preferences"}) {
         Files::createDirectory(folder);
     }
+    closeToOtherUsers(home_);
     device_.vendorIdentifier = vendorIdentifier(library());
     device_.preferredLanguages = preferredLanguagesFromLocale();
     if (options.manualClock) {

@@ -75,7 +75,8 @@ void Files::setWriteFaultForTesting(WriteFault fault) {
 bool Files::writeAtomically(const fs::path& path, std::string_view bytes) {
     const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
     const fs::path temporary = folder / temporaryName(path);
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    // The user's alone: the app home holds one user's messages, lists and downloads.
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) {
         logFailure("cannot create", temporary, errno);
         return false;
@@ -120,11 +121,23 @@ std::optional<std::string> Files::read(const fs::path& path) {
 
 bool Files::createDirectory(const fs::path& path) {
     std::error_code error;
-    fs::create_directories(path, error);
     if (fs::is_directory(path, error)) {
         return true;
     }
-    logFailure("cannot create folder", path, error ? error.value() : ENOTDIR);
+    // Each missing folder is made for the user alone; those already there are left as they are.
+    int failure = 0;
+    fs::path made;
+    for (const fs::path& part : path) {
+        made /= part;
+        if (::mkdir(made.c_str(), 0700) != 0 && errno != EEXIST) {
+            failure = errno;
+            break;
+        }
+    }
+    if (fs::is_directory(path, error)) {
+        return true;
+    }
+    logFailure("cannot create folder", path, failure != 0 ? failure : ENOTDIR);
     return false;
 }
 

@@ -24,7 +24,10 @@
 // formed, within kMaxDepth, kMaxNodes and kMaxBytes) is handed to libplist. The tree libplist builds must
 // then hold exactly the number of values the check counted.
 //
-// XML is written by libplist (its reals carry 17 significant digits, so they read back exactly).
+// XML is written by libplist (its reals carry 17 significant digits, so they read back exactly),
+// from texts cleaned first of the characters XML 1.0 cannot hold, which libplist would write as
+// they are; carriage returns are then written as "&#13;", since XML readers turn a bare one into a
+// line feed.
 // Binary property lists are written by BinaryPropertyListWriter.cpp, since libplist 2.2's binary
 // writer takes quadratic time on large lists.
 //
@@ -244,11 +247,60 @@ std::optional<Value> NodeReader::read(plist_t node, int depth) {
 // ---------------------------------------------------------------------------------------------
 // Values to libplist nodes.
 
-// Values to libplist nodes, for libplist's XML writer.
+constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";  // U+FFFD
+
+// The length of the character at text[at] that XML 1.0 cannot hold, or 0: a C0 control other
+// than tab, line feed and carriage return, U+FFFE or U+FFFF. The text is UTF-8 already (so it
+// holds no surrogates, and 0xEF starts a character).
+std::size_t nonXmlCharacterAt(std::string_view text, std::size_t at) {
+    const auto c = static_cast<unsigned char>(text[at]);
+    if (c < 0x20) {
+        return c == '\t' || c == '\n' || c == '\r' ? 0 : 1;
+    }
+    if (c == 0xEF && text.size() - at >= 3 && text[at + 1] == '\xBF' &&
+        (text[at + 2] == '\xBE' || text[at + 2] == '\xBF')) {
+        return 3;
+    }
+    return 0;
+}
+
+// Values to libplist nodes, for libplist's XML writer. Texts and keys holding characters XML
+// cannot hold are written with U+FFFD in their place; a key that then names an entry already
+// there (an untouched key, or an earlier cleaned one) is left out.
 class NodeWriter : public plistdetail::WriterBase {
 public:
     PlistPtr write(const Value& value, int depth);
+    // How many texts and keys were cleaned, and how many entries left out.
+    std::size_t cleaned() const { return cleaned_; }
+    std::size_t leftOut() const { return leftOut_; }
+
+private:
+    std::string xmlText(const std::string& text);
+
+    std::size_t cleaned_ = 0;
+    std::size_t leftOut_ = 0;
 };
+
+std::string NodeWriter::xmlText(const std::string& text) {
+    std::size_t at = 0;
+    while (at < text.size() && nonXmlCharacterAt(text, at) == 0) {
+        ++at;
+    }
+    if (at == text.size()) {
+        return text;
+    }
+    ++cleaned_;
+    std::string out = text.substr(0, at);
+    while (at < text.size()) {
+        if (const std::size_t length = nonXmlCharacterAt(text, at)) {
+            out += kReplacementCharacter;
+            at += length;
+        } else {
+            out += text[at++];
+        }
+    }
+    return out;
+}
 
 PlistPtr NodeWriter::write(const Value& value, int depth) {
     if (!check(value, depth)) {
@@ -264,7 +316,7 @@ PlistPtr NodeWriter::write(const Value& value, int depth) {
         case Value::Kind::Real:
             return PlistPtr(plist_new_real(*value.asReal()));
         case Value::Kind::String:
-            return PlistPtr(plist_new_string(value.asString()->c_str()));
+            return PlistPtr(plist_new_string(xmlText(*value.asString()).c_str()));
         case Value::Kind::Data: {
             static const char kNothing = 0;
             const Value::Bytes& bytes = *value.asData();
@@ -297,13 +349,20 @@ PlistPtr NodeWriter::write(const Value& value, int depth) {
         }
         case Value::Kind::Dictionary: {
             PlistPtr dictionary(plist_new_dict());
-            for (const auto& [key, item] : *value.asDictionary()) {
+            const Value::Dictionary& entries = *value.asDictionary();
+            for (const auto& [key, item] : entries) {
+                const std::string name = xmlText(key);
+                if (name != key &&
+                    (entries.contains(name) || plist_dict_get_item(dictionary.get(), name.c_str()))) {
+                    ++leftOut_;
+                    continue;
+                }
                 PlistPtr child = write(item, depth + 1);
                 if (!child) {
                     failedBelow("/" + key);
                     return nullptr;
                 }
-                plist_dict_set_item(dictionary.get(), key.c_str(), child.release());
+                plist_dict_set_item(dictionary.get(), name.c_str(), child.release());
             }
             return dictionary;
         }
@@ -451,8 +510,28 @@ std::optional<std::string> serialize(const Value& value, PropertyList::Format fo
         error = "libplist could not write the property list";
         return std::nullopt;
     }
-    std::string bytes(raw, length);
+    // libplist lays out its markup with line feeds and tabs only, so every carriage return is one
+    // of a text or a key.
+    const std::string_view written(raw, length);
+    std::string bytes;
+    bytes.reserve(written.size());
+    std::size_t from = 0;
+    for (std::size_t cr = written.find('\r'); cr != std::string_view::npos; cr = written.find('\r', from)) {
+        bytes.append(written.substr(from, cr - from));
+        bytes.append("&#13;");
+        from = cr + 1;
+    }
+    bytes.append(written.substr(from));
     plist_to_xml_free(raw);
+    if (writer.cleaned() > 0) {
+        // Counts only: the texts are the user's.
+        Log::warning("XML property list: " + std::to_string(writer.cleaned()) +
+                     (writer.cleaned() == 1 ? " text or key" : " texts or keys") +
+                     " held characters XML cannot hold, written as U+FFFD" +
+                     (writer.leftOut() > 0 ? "; " + std::to_string(writer.leftOut()) +
+                                                 " entries whose keys then met others left out"
+                                           : ""));
+    }
     return bytes;
 }
 

@@ -25,8 +25,8 @@ Value makeUid(std::uint64_t uid);
 // PropertyList::parse without the log line; error tells why when the result is std::nullopt.
 std::optional<Value> parse(std::string_view bytes, std::string& error);
 
-// PropertyList::serialize without the log line. With writeUids, every one-key dictionary
-// {"CF$UID": n} is written as a UID.
+// PropertyList::serialize without the log line of a failure (texts cleaned for XML still get
+// theirs). With writeUids, every one-key dictionary {"CF$UID": n} is written as a UID.
 std::optional<std::string> serialize(const Value& value, PropertyList::Format format, bool writeUids,
                                      std::string& error);
 

@@ -445,7 +445,7 @@ void DownloadTransfer::start() {
         return;
     }
     state_ = State::Running;
-    const int fd = ::open(file_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    const int fd = ::open(file_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
     const int openError = errno;
     struct stat facts {};
     const std::uint64_t offset = fd >= 0 && ::fstat(fd, &facts) == 0 && S_ISREG(facts.st_mode)

@@ -51,12 +51,10 @@ std::optional<std::string> PhotoLibrary::write(const Picture& picture) {
         return "The image has no data.";
     }
     const std::filesystem::path album = folder();
-    std::error_code code;
-    std::filesystem::create_directories(album, code);
-    if (code || !std::filesystem::is_directory(album)) {
-        return "The photo album cannot be opened: " + (code ? code.message() : std::string("not a folder")) +
-               ".";
+    if (!Files::createDirectory(album)) {
+        return "The photo album cannot be opened: it is not a folder that can be made.";
     }
+    std::error_code code;
     // The next number after the files already there, so nothing saved earlier is overwritten.
     std::size_t number = saved_.size() + 1;
     std::filesystem::path target;

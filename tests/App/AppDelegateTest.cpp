@@ -88,7 +88,7 @@ TEST_F(ShellTest, AFirstLaunchRegistersAndReachesTheFourTabShell) {
     platform::AppEnvironment::current().device().screenHeight = 568;
     scriptRegistration("sig-first");
     scriptUpToDate();
-    launch();
+    ASSERT_TRUE(launch());
 
     // The splash is the root, with the status bar shown; the badge is cleared and the network
     // watched.
@@ -178,7 +178,7 @@ TEST_F(ShellTest, AFirstLaunchRegistersAndReachesTheFourTabShell) {
 }
 
 TEST_F(ShellTest, TappingTheBarSwitchesTabs) {
-    launchToShell();
+    ASSERT_TRUE(launchToShell());
     testsupport::ScreenDriver driver;
     ASSERT_TRUE(driver.tap(*delegate_->filterView()->buttons()[2])) << driver.lastError();
     driver.advance(1);
@@ -191,7 +191,7 @@ TEST_F(ShellTest, TappingTheBarSwitchesTabs) {
 }
 
 TEST_F(ShellTest, ChoosingATabMakesItsStackTheRootBelowTheBar) {
-    launchToShell();
+    ASSERT_TRUE(launchToShell());
     auto pushed = platform::ViewController::make<platform::ViewController>();
     delegate_->controllers()[1]->pushViewController(pushed, false);
 
@@ -219,7 +219,7 @@ TEST_F(ShellTest, ChoosingATabMakesItsStackTheRootBelowTheBar) {
 }
 
 TEST_F(ShellTest, LoggingOutOnTheMineTabReturnsToTheHomeTabWithTheBarShown) {
-    launchToShell();
+    ASSERT_TRUE(launchToShell());
     ManagerGlobeUntil::sharedManager().setToken("tok");
     delegate_->filterView()->setSelectedIndex(3);
     delegate_->filterView()->hide(true, false, {});
@@ -240,7 +240,7 @@ TEST_F(ShellTest, LoggingOutOnTheMineTabReturnsToTheHomeTabWithTheBarShown) {
 }
 
 TEST_F(ShellTest, TheActiveFlagFollowsTheLifeCycle) {
-    launchToShell();
+    ASSERT_TRUE(launchToShell());
     ManagerGlobeUntil& state = ManagerGlobeUntil::sharedManager();
     EXPECT_TRUE(state.appIsWake());
     Application::shared().resignActive();

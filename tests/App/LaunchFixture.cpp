@@ -82,31 +82,52 @@ void LaunchFixture::scriptUpToDate() {
     server_.reply(kDevicePath, "MT1002", json(R"({"STATE":0,"UPDATEFLG":"A"})"));
 }
 
-void LaunchFixture::saveAccounts(const std::vector<std::pair<std::string, std::string>>& accounts) {
+bool LaunchFixture::saveAccounts(const std::vector<std::pair<std::string, std::string>>& accounts) {
     Value list = Value::array();
     for (const auto& [account, password] : accounts) {
         list.append(Value::dictionary({{"LOGIN_ACCOUNT", account}, {"LOGIN_PASSWORD", password}}));
     }
-    ASSERT_TRUE(SaveDataInKeychain::save("com.kvr.app.username",
-                                         Value::dictionary({{"com.kvr.app.username", list}})));
+    if (!SaveDataInKeychain::save("com.kvr.app.username",
+                                  Value::dictionary({{"com.kvr.app.username", list}}))) {
+        ADD_FAILURE() << "the keychain did not take the accounts";
+        return false;
+    }
     platform::UserDefaults::standard().setBool("APP_ISAUTOLOGIN", true);
+    return true;
 }
 
-void LaunchFixture::launch(const Value& options, platform::ReachabilityStatus network) {
+bool LaunchFixture::launch(const Value& options, platform::ReachabilityStatus network) {
     platform::Reachability::shared().simulateStatus(network);
     delegate_ = std::make_shared<AppDelegate>();
     platform::Application& application = platform::Application::shared();
     application.setDelegate(delegate_);
-    ASSERT_TRUE(application.launch(options));
+    if (!application.launch(options)) {
+        ADD_FAILURE() << "the application did not launch";
+        return false;
+    }
+    return true;
 }
 
-void LaunchFixture::launchToShell(const Value& options) {
+bool LaunchFixture::launchToShell(const Value& options) {
     scriptRegistration();
     scriptUpToDate();
-    launch(options);
-    ASSERT_TRUE(runUntilShell());
+    if (!launch(options)) {
+        return false;
+    }
+    if (!runUntilShell()) {
+        const auto alert = topAlert();
+        ADD_FAILURE() << "start-up did not reach the tab bar: "
+                      << (ManagerGlobeUntil::sharedManager().signature() ? "registered" : "not registered")
+                      << (alert ? ", the alert \"" + alert->title() + "\" \"" + alert->message() + "\" shows"
+                                : std::string(", no alert shows"));
+        return false;
+    }
     // The launch's update check answered, so that later scripted replies go to later requests.
-    ASSERT_TRUE(runUntil([this] { return delegate_->updataFlag() == "A"; }));
+    if (!runUntil([this] { return delegate_->updataFlag() == "A"; })) {
+        ADD_FAILURE() << "the launch's update check was not answered";
+        return false;
+    }
+    return true;
 }
 
 bool LaunchFixture::runUntil(const std::function<bool()>& predicate) {
@@ -115,7 +136,13 @@ bool LaunchFixture::runUntil(const std::function<bool()>& predicate) {
 
 bool LaunchFixture::runUntilShell() {
     // The registration's reply, the splash's 0.1 s step, then whatever the launch login needs.
-    if (!runUntil([] { return ManagerGlobeUntil::sharedManager().signature().has_value(); })) {
+    const auto alertBefore = topAlert();
+    const auto registered = [] { return ManagerGlobeUntil::sharedManager().signature().has_value(); };
+    runUntil([&] {
+        const auto alert = topAlert();
+        return registered() || (alert != nullptr && alert != alertBefore);
+    });
+    if (!registered()) {
         return false;
     }
     loop().advance(0.1);

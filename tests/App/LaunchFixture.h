@@ -42,19 +42,24 @@ protected:
     // Scripts the device registration and the update check to succeed.
     void scriptRegistration(const std::string& signature = "sig-1");
     void scriptUpToDate();
+    // The steps below report a failed step as a test failure and return false; a test checks
+    // the result (ASSERT_TRUE), so that a failed step ends it.
+
     // Saves accounts in the keychain and turns automatic login on.
-    void saveAccounts(const std::vector<std::pair<std::string, std::string>>& accounts);
+    [[nodiscard]] bool saveAccounts(const std::vector<std::pair<std::string, std::string>>& accounts);
 
     // Launches with the options, the network in the status given.
-    void launch(const platform::Value& options = platform::Value(),
-                platform::ReachabilityStatus network = platform::ReachabilityStatus::ReachableViaWiFi);
+    [[nodiscard]] bool launch(
+        const platform::Value& options = platform::Value(),
+        platform::ReachabilityStatus network = platform::ReachabilityStatus::ReachableViaWiFi);
     // Launches and runs until the shell exists and the launch's update check has been answered.
-    void launchToShell(const platform::Value& options = platform::Value());
+    [[nodiscard]] bool launchToShell(const platform::Value& options = platform::Value());
     // Runs replies as they come until the predicate holds (30 s of real time at most).
     bool runUntil(const std::function<bool()>& predicate);
     // Runs until the registration is answered, moves the clock past the splash's delayed step and
-    // runs until the shell exists.
-    bool runUntilShell();
+    // runs until the shell exists. False as soon as start-up stops at a new alert without a
+    // signature (a refused registration offers to retry), or after the wait limit.
+    [[nodiscard]] bool runUntilShell();
 
     // Taps the custom back button (the left item) of the screen on top.
     static bool tapBackButton();

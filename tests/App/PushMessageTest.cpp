@@ -82,7 +82,7 @@ protected:
 };
 
 TEST_F(PushMessageTest, APushWhileActiveAsksAndViewingStoresItReadAndShowsIt) {
-    launchToShell();
+    ASSERT_TRUE(launchToShell());
     Application::shared().setApplicationIconBadgeNumber(4);
     deliver(payload("b1", "新消息"));
 
@@ -113,7 +113,7 @@ TEST_F(PushMessageTest, APushWhileActiveAsksAndViewingStoresItReadAndShowsIt) {
 }
 
 TEST_F(PushMessageTest, APushWhileActiveDismissedIsStoredUnreadAndNothingOpens) {
-    launchToShell();
+    ASSERT_TRUE(launchToShell());
     deliver(payload("b2", "稍后再看"));
     press(AlertView::top(), "取消");
     const std::vector<std::pair<std::string, std::string>> expected{{"b2", "N"}};
@@ -124,7 +124,7 @@ TEST_F(PushMessageTest, APushWhileActiveDismissedIsStoredUnreadAndNothingOpens) 
 }
 
 TEST_F(PushMessageTest, TwoPushesInARowAreEachStoredOnceWithTheirOwnMark) {
-    launchToShell();
+    ASSERT_TRUE(launchToShell());
     deliver(payload("first", "第一条"));
     deliver(payload("second", "第二条"));
     const auto alerts = AlertView::pending();
@@ -142,7 +142,7 @@ TEST_F(PushMessageTest, TwoPushesInARowAreEachStoredOnceWithTheirOwnMark) {
 }
 
 TEST_F(PushMessageTest, APushThatBringsTheAppBackOpensOnTheCurrentTab) {
-    launchToShell();
+    ASSERT_TRUE(launchToShell());
     delegate_->didSelectedAtIndex(*delegate_->filterView(), 1);
     Application::shared().enterBackground();
     deliver(payload("b3", "后台消息"));
@@ -160,7 +160,7 @@ TEST_F(PushMessageTest, APushThatBringsTheAppBackOpensOnTheCurrentTab) {
 
 TEST_F(PushMessageTest, AnAlertHoldingNulIsStoredCleanedAndLaterMessagesAreStoredToo) {
     using namespace std::string_literals;
-    launchToShell();
+    ASSERT_TRUE(launchToShell());
     // The console's push {"aps":{"alert":"a\u0000b"}}, answered "取消", then an ordinary one.
     deliver(payload("nul", "a\0b"s));
     press(AlertView::top(), "取消");
@@ -173,7 +173,7 @@ TEST_F(PushMessageTest, AnAlertHoldingNulIsStoredCleanedAndLaterMessagesAreStore
 }
 
 TEST_F(PushMessageTest, ClosingTheMessageLeavesTheBarAsTheScreenBelowHadIt) {
-    launchToShell();
+    ASSERT_TRUE(launchToShell());
     delegate_->controllers()[0]->pushViewController(platform::ViewController::make<BarHidingScreen>(), false);
     loop().runUntilIdle();
     ASSERT_FALSE(isBarShown());
@@ -192,7 +192,7 @@ TEST_F(PushMessageTest, AMessageOpenedDuringTheSplashWaitsForTheShell) {
     scriptRegistration();
     scriptUpToDate();
     server_.holdReplies();
-    launch();
+    ASSERT_TRUE(launch());
     ASSERT_TRUE(server_.waitForRequests(loop(), 1));
     Application::shared().enterBackground();
     deliver(payload("early", "启动中的消息"));
@@ -220,8 +220,8 @@ TEST_F(PushMessageTest, AMessageOpenedDuringTheSplashWaitsForTheShell) {
 TEST_F(PushMessageTest, TheLaunchMessageIsShownByTheHomeScreenOnce) {
     scriptRegistration();
     scriptUpToDate();
-    launch(Value::dictionary(
-        {{std::string(Application::kLaunchOptionsRemoteNotificationKey), payload("L", "启动消息")}}));
+    ASSERT_TRUE(launch(Value::dictionary(
+        {{std::string(Application::kLaunchOptionsRemoteNotificationKey), payload("L", "启动消息")}})));
 
     // Stored before any screen shows it, unread until the Home screen has shown it.
     const std::vector<std::pair<std::string, std::string>> unread{{"L", "N"}};
@@ -253,13 +253,14 @@ TEST_F(PushMessageTest, TheLaunchMessageIsShownByTheHomeScreenOnce) {
 }
 
 TEST_F(PushMessageTest, ALaunchFromAUrlStoresAndShowsNothing) {
-    launchToShell(Value::dictionary({{std::string(Application::kLaunchOptionsURLKey), "wx123://oauth"}}));
+    ASSERT_TRUE(launchToShell(
+        Value::dictionary({{std::string(Application::kLaunchOptionsURLKey), "wx123://oauth"}})));
     EXPECT_TRUE(stored().empty());
     EXPECT_EQ(shownMessage(), nullptr);
 }
 
 TEST_F(PushMessageTest, OddPayloadsGiveAClearOutcome) {
-    launchToShell();
+    ASSERT_TRUE(launchToShell());
     // An alert given as a dictionary shows its body.
     Value withBody = payload("d", "");
     withBody.set("aps", Value::dictionary({{"alert", Value::dictionary({{"body", "正文"}})}}));
@@ -277,7 +278,7 @@ TEST_F(PushMessageTest, OddPayloadsGiveAClearOutcome) {
 }
 
 TEST_F(PushMessageTest, RegistrationFailuresAndActionsAreLoggedAndActionsComplete) {
-    launchToShell();
+    ASSERT_TRUE(launchToShell());
     platform::LogCapture log;
     Application::shared().deliverRegistrationFailure("no aps-environment");
     bool completed = false;

@@ -99,7 +99,7 @@ TEST_F(RegisterTest, EveryFailedRegistrationOffersARetryUntilOneSucceeds) {
     }
     scriptRegistration("sig-after-retries");
     scriptUpToDate();
-    launch();
+    ASSERT_TRUE(launch());
     auto splash = splashOf(*delegate_);
     ASSERT_NE(splash, nullptr);
     EXPECT_TRUE(splash->activity()->isAnimating());
@@ -129,7 +129,7 @@ TEST_F(RegisterTest, TheSplashRegistersOnceEvenWhenItComesOnScreenAgain) {
     scriptRegistration();
     scriptUpToDate();
     server_.holdReplies();
-    launch();
+    ASSERT_TRUE(launch());
     ASSERT_TRUE(server_.waitForRequests(loop(), 1));
     // A screen presented over the splash and dismissed: the splash appears again.
     auto splash = splashOf(*delegate_);
@@ -147,9 +147,9 @@ TEST_F(RegisterTest, TheSplashRegistersOnceEvenWhenItComesOnScreenAgain) {
 using LaunchLoginTest = LaunchFixture;
 
 TEST_F(LaunchLoginTest, TheLastSavedAccountLogsInAndItsTokenAndNumberAreKept) {
-    saveAccounts({{"13800000001", "pw-one"}, {"13800000002", "pw-two"}});
+    ASSERT_TRUE(saveAccounts({{"13800000001", "pw-one"}, {"13800000002", "pw-two"}}));
     server_.reply(testing::kAccountPath, "KVR2102", json(R"({"STATE":0,"TOKEN":"tok-9","MSG":"ok"})"));
-    launchToShell();
+    ASSERT_TRUE(launchToShell());
 
     ASSERT_EQ(server_.requestCount(testing::kAccountPath), 1u);
     const testsupport::RecordedRequest login = server_.requests(testing::kAccountPath).front();
@@ -174,9 +174,9 @@ struct RefusedLogin {
 class RefusedLaunchLoginTest : public LaunchFixture, public ::testing::WithParamInterface<RefusedLogin> {};
 
 TEST_P(RefusedLaunchLoginTest, TheLaunchGoesOnLoggedOut) {
-    saveAccounts({{"13800000002", "pw-two"}});
+    ASSERT_TRUE(saveAccounts({{"13800000002", "pw-two"}}));
     server_.reply(testing::kAccountPath, "KVR2102", GetParam().reply);
-    launchToShell();
+    ASSERT_TRUE(launchToShell());
 
     EXPECT_EQ(server_.requestCount(testing::kAccountPath), 1u);
     ManagerGlobeUntil& state = ManagerGlobeUntil::sharedManager();
@@ -220,7 +220,7 @@ TEST_P(NoUsableAccountTest, TheShellComesUpLoggedOutWithoutALogin) {
     if (GetParam().item) {
         ASSERT_TRUE(SaveDataInKeychain::save("com.kvr.app.username", *GetParam().item));
     }
-    launchToShell();
+    ASSERT_TRUE(launchToShell());
     EXPECT_EQ(server_.requestCount(testing::kAccountPath), 0u);
     EXPECT_FALSE(ManagerGlobeUntil::sharedManager().token().has_value());
 }
@@ -244,11 +244,11 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<Accounts>& info) { return std::string(info.param.name); });
 
 TEST_F(LaunchLoginTest, WithTheNetworkNotYetKnownTheLaunchGoesOnLoggedOut) {
-    saveAccounts({{"13800000002", "pw-two"}});
+    ASSERT_TRUE(saveAccounts({{"13800000002", "pw-two"}}));
     server_.reply(testing::kAccountPath, "KVR2102", json(R"({"STATE":0,"TOKEN":"tok"})"));
     scriptRegistration();
     scriptUpToDate();
-    launch(Value(), ReachabilityStatus::Unknown);
+    ASSERT_TRUE(launch(Value(), ReachabilityStatus::Unknown));
     ASSERT_TRUE(runUntilShell());
     // The device requests do not wait for the network; the login cannot be sent.
     EXPECT_EQ(server_.requests(testing::kDevicePath).front().field("ADAPTER"), "MT1001");

@@ -27,7 +27,7 @@ using ServicesAtLaunchTest = LaunchFixture;
 TEST_F(ServicesAtLaunchTest, TheLaunchStartsTheServicesWithTheirSettings) {
     const Value options =
         Value::dictionary({{std::string(Application::kLaunchOptionsURLKey), "https://x.example/"}});
-    launchToShell(options);
+    ASSERT_TRUE(launchToShell(options));
     const platform::ServiceSettings& settings = platform::ServiceSettings::shared();
 
     // Analytics: started with its key, then a new visit.
@@ -74,7 +74,7 @@ TEST_F(ServicesAtLaunchTest, RemoteNotificationsAreRegisteredByOsVersion) {
         {"7.1", false, false, true},  {"8.0", false, true, false}, {"8.0.2", false, true, false},
         {"10.3", false, true, false}, {"9.0", true, false, false},
     };
-    launchToShell();
+    ASSERT_TRUE(launchToShell());
     Application& application = Application::shared();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.version);
@@ -113,7 +113,7 @@ TEST_F(ServicesAtLaunchTest, RemoteNotificationsAreRegisteredByOsVersion) {
 }
 
 TEST_F(ServicesAtLaunchTest, TheDeviceTokenIsRegisteredAndOnlyItsStartLogged) {
-    launchToShell();
+    ASSERT_TRUE(launchToShell());
     std::vector<std::uint8_t> token;
     for (std::uint8_t i = 0; i < 32; ++i) {
         token.push_back(static_cast<std::uint8_t>(0xa0 + i));
@@ -133,7 +133,7 @@ TEST_F(ServicesAtLaunchTest, TheDeviceTokenIsRegisteredAndOnlyItsStartLogged) {
 }
 
 TEST_F(ServicesAtLaunchTest, EachTabRootReportsItsPageView) {
-    launchToShell();
+    ASSERT_TRUE(launchToShell());
     Analytics& analytics = Analytics::shared();
     EXPECT_EQ(analytics.openPageViews(), std::vector<std::string>{"首页-[HomeViewController]"});
     const char* labels[] = {"首页-[HomeViewController]", "资讯首页-[NewsViewController]",

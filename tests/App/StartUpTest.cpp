@@ -48,7 +48,7 @@ TEST_F(StartUpTest, AnAlertRaisedDuringTheSplashStaysOnTopOfTheShellAndTakesTaps
     scriptRegistration();
     scriptUpToDate();
     server_.holdReplies();
-    launch();
+    ASSERT_TRUE(launch());
     ASSERT_TRUE(server_.waitForRequests(loop(), 1));
     Application::shared().deliverRemoteNotification(
         Value::dictionary({{"aps", Value::dictionary({{"alert", "启动时的通知"}})},
@@ -84,7 +84,7 @@ TEST_F(StartUpTest, AnAlertRaisedDuringTheSplashStaysOnTopOfTheShellAndTakesTaps
 }
 
 TEST_F(StartUpTest, ALaunchedClientKeepsTheScrollIndicatorsOfOverflowingScrollViews) {
-    launchToShell();
+    ASSERT_TRUE(launchToShell());
     struct Case {
         const char* name;
         int tag;
@@ -147,7 +147,7 @@ TEST_F(StartUpTest, LeftoversOfInterruptedWritesAreGoneOnceTheClientStarts) {
     for (const fs::path& path : kept) {
         ASSERT_TRUE(platform::Files::writeAtomically(path, "keep"));
     }
-    launchToShell();
+    ASSERT_TRUE(launchToShell());
     for (const fs::path& path : leftovers) {
         EXPECT_FALSE(platform::Files::exists(path)) << path;
     }

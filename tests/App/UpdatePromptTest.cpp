@@ -63,7 +63,7 @@ TEST_F(UpdatePromptTest, EachFlagShowsItsAlertInEachMode) {
         {"A", "D", -1, "", {}},
         {"A", "", -1, "", {}},
     };
-    launchToShell();
+    ASSERT_TRUE(launchToShell());
     ASSERT_EQ(AlertView::top(), nullptr);
     int n = 0;
     for (const Case& c : cases) {
@@ -103,7 +103,7 @@ TEST_F(UpdatePromptTest, ARefusedOrFailedCheckShowsNothingAndKeepsTheFlagAndAddr
         {"server error", testsupport::FixtureReply(500, "text/html", R"({"STATE":0,"UPDATEFLG":"C"})")},
         {"not JSON", json("<html>upgrade</html>")},
     };
-    launchToShell();
+    ASSERT_TRUE(launchToShell());
     check("A", "B", "https://d.example/kept");
     dismissAlerts();
     for (const Case& c : cases) {
@@ -138,7 +138,7 @@ TEST_F(UpdatePromptTest, TheLaunchCheckDemandsAForcedUpdateOverTheShell) {
     scriptRegistration();
     server_.reply(testing::kDevicePath, "MT1002",
                   json(R"({"STATE":0,"UPDATEFLG":"C","DOWNURL":"https://d.example/app","CURVER":"9"})"));
-    launch();
+    ASSERT_TRUE(launch());
     ASSERT_TRUE(runUntilShell());
     ASSERT_TRUE(runUntil([] { return AlertView::top() != nullptr; }));
     EXPECT_EQ(AlertView::top()->tag(), 55);
@@ -164,7 +164,7 @@ TEST_F(UpdatePromptTest, UpgradingOpensOnlyWebAddressesAndEndsTheAppFromOs8On) {
         {"8.4", "C", "升级", "tel:10086", false, false},
         {"8.4", "C", "升级", "", false, false},
     };
-    launchToShell();
+    ASSERT_TRUE(launchToShell());
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.version) + " " + c.flag + " " + c.button + " " + c.url);
         platform::AppEnvironment::current().device().systemVersion = c.version;

@@ -1,6 +1,7 @@
 #include "src/Core/State/ManagerGlobeUntil.h"
 
 #include "platform/foundation/AppEnvironment.h"
+#include "platform/foundation/Files.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/UserDefaults.h"
@@ -110,8 +111,7 @@ bool ManagerGlobeUntil::updataNotificationListData() {
     root.set(kMsgAllKey, Value(std::move(messages)));
 
     const auto file = notificationListFile();
-    std::error_code ignored;
-    std::filesystem::create_directories(file.parent_path(), ignored);
+    platform::Files::createDirectory(file.parent_path());
     if (!PropertyList::writeFile(file, root)) {
         platform::Log::error(std::string(kNotificationMsgFile) +
                              " not saved; the stored messages stay as they were");

@@ -10,6 +10,8 @@
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/UserDefaults.h"
 #include "src/Core/Net/ProtocolConstants.h"
+#include "tests/support/FileModes.h"
+#include "tests/support/StrictXml.h"
 #include "tests/support/TestEnvironment.h"
 
 using marlevo::ManagerGlobeUntil;
@@ -141,6 +143,53 @@ TEST(ManagerGlobeUntilTest, AValueTheFileCannotHoldIsCleanedOnceAndNeverBlocksLa
     EXPECT_EQ((*messages[1])["custom"]["kept"], Value("yes"));
     EXPECT_EQ((*messages[1])["custom"].find("link"), nullptr);
     EXPECT_EQ(*messages[2], *message("3", "N"));
+}
+
+TEST(ManagerGlobeUntilTest, APushHoldingCharactersXmlCannotHoldLeavesAFileAnyXmlReaderReads) {
+    using namespace std::string_literals;
+    HomeFolder home;
+    {
+        TestEnvironment environment(home.path());
+        ManagerGlobeUntil& state = ManagerGlobeUntil::sharedManager();
+        // The console's push {"aps":{"alert":"\u0007 bell \u001b[2J \uffff"},"xg":{"bid":"b\u0001"}}.
+        state.notifactionMsgListArr().push_back(std::make_shared<Value>(Value::dictionary({
+            {"aps", Value::dictionary({{"alert", "\x07 bell \x1B[2J \xEF\xBF\xBF"s}})},
+            {"xg", Value::dictionary({{"bid", "b\x01"s}})},
+            {"MSG_ISREAD_KEY", "N"},
+        })));
+        state.notifactionMsgListArr().push_back(message("2", "Y"));
+        platform::LogCapture log;
+        ASSERT_TRUE(state.updataNotificationListData());
+        EXPECT_EQ(log.lines().size(), 1u);
+        EXPECT_FALSE(log.contains("bell"));
+    }
+    std::ifstream in(home.path() / "Documents" / "NOTIFICATION_MSG_PLIST.plist", std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const testsupport::StrictXml xml = testsupport::readStrictXml(bytes);
+    EXPECT_TRUE(xml.wellFormed) << xml.error << "\n" << bytes;
+
+    TestEnvironment environment(home.path());
+    auto& messages = ManagerGlobeUntil::sharedManager().notifactionMsgListArr();
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ((*messages[0])["aps"]["alert"], Value("\xEF\xBF\xBD bell \xEF\xBF\xBD[2J \xEF\xBF\xBD"))
+        << messages[0]->description();
+    EXPECT_EQ((*messages[0])["xg"]["bid"], Value("b\xEF\xBF\xBD")) << messages[0]->description();
+    EXPECT_EQ((*messages[0])["MSG_ISREAD_KEY"], Value("N"));
+    EXPECT_EQ(*messages[1], *message("2", "Y"));
+}
+
+TEST(ManagerGlobeUntilTest, TheMessagesAndTheReadListsAreTheUsersAlone) {
+    testsupport::ScopedUmask mask(022);
+    TestEnvironment environment;
+    ManagerGlobeUntil& state = ManagerGlobeUntil::sharedManager();
+    state.notifactionMsgListArr().push_back(message("1", "N"));
+    ASSERT_TRUE(state.updataNotificationListData());
+    state.newsReadList().push_back("1001");
+    state.updataNewReadListData();
+    ASSERT_TRUE(platform::UserDefaults::standard().synchronize());
+    EXPECT_EQ(testsupport::permissionsText(environment.home() / "Documents" / "NOTIFICATION_MSG_PLIST.plist"),
+              "0600");
+    EXPECT_EQ(testsupport::permissionsText(platform::UserDefaults::standard().file()), "0600");
 }
 
 TEST(ManagerGlobeUntilTest, ADamagedMessageFileIsReplacedByAnEmptyStore) {

@@ -15,6 +15,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/PropertyListDetail.h"
 #include "tests/platform/foundation/BinaryPlistBuilder.h"
+#include "tests/support/StrictXml.h"
 
 using platform::Date;
 using platform::Files;
@@ -476,6 +477,81 @@ TEST(PropertyList, FilesRoundTripAndAFailedWriteKeepsTheOldFile) {
     ASSERT_TRUE(
         Files::writeAtomically(folder.path() / "bad.plist", "<plist><dict><key>a</key></dict></plist>"));
     EXPECT_FALSE(PropertyList::readFile(folder.path() / "bad.plist"));
+}
+
+TEST(PropertyList, XmlFilesHoldOnlyWhatXmlAllowsAndAnyXmlReaderReadsThem) {
+    using namespace std::string_literals;
+    using Texts = std::vector<std::pair<std::string, std::string>>;
+    const std::string replacement = "\xEF\xBF\xBD";  // U+FFFD
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string stored;
+        bool logged;
+    };
+    const std::vector<Case> cases = {
+        {"C0 controls", "a\x01 b\x08 c\x0B\x0C \x1B[31m red \x1F"s,
+         "a" + replacement + " b" + replacement + " c" + replacement + replacement + " " + replacement +
+             "[31m red " + replacement,
+         true},
+        {"U+FFFE and U+FFFF", "x\xEF\xBF\xBEy\xEF\xBF\xBFz", "x" + replacement + "y" + replacement + "z",
+         true},
+        {"tab and line feed", "a\tb\nc", "a\tb\nc", false},
+        {"carriage returns, alone and before a line feed", "a\rb\r\nc\r", "a\rb\r\nc\r", false},
+        {"DEL, a C1 control, U+FFFD, a noncharacter XML allows, U+10FFFF and Chinese",
+         "\x7F \xC2\x85 \xEF\xBF\xBD \xEF\xB7\x90 \xF4\x8F\xBF\xBF 首页",
+         "\x7F \xC2\x85 \xEF\xBF\xBD \xEF\xB7\x90 \xF4\x8F\xBF\xBF 首页", false},
+    };
+    TemporaryFolder folder;
+    const std::filesystem::path file = folder.path() / "NOTIFICATION_MSG_PLIST.plist";
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        // The text as a value and inside a key.
+        const Value value = Value::dictionary({{"alert", test.text}, {"k:" + test.text, "key"}});
+        const Value expected = Value::dictionary({{"alert", test.stored}, {"k:" + test.stored, "key"}});
+        LogCapture log;
+        ASSERT_TRUE(PropertyList::writeFile(file, value));
+        const std::optional<std::string> bytes = Files::read(file);
+        ASSERT_TRUE(bytes.has_value());
+        const testsupport::StrictXml xml = testsupport::readStrictXml(*bytes);
+        EXPECT_TRUE(xml.wellFormed) << xml.error << "\n" << *bytes;
+        EXPECT_EQ(
+            xml.texts,
+            (Texts{
+                {"key", "alert"}, {"string", test.stored}, {"key", "k:" + test.stored}, {"string", "key"}}));
+        const std::optional<Value> back = PropertyList::readFile(file);
+        ASSERT_TRUE(back.has_value());
+        EXPECT_EQ(*back, expected) << back->description();
+        // One line for the save, which never shows the text itself.
+        EXPECT_EQ(log.lines().size(), test.logged ? 1u : 0u);
+        EXPECT_FALSE(log.contains("[31m"));
+        EXPECT_FALSE(log.contains("alert"));
+        // A binary property list holds every character as it is.
+        EXPECT_EQ(roundTrip(value, Format::Binary), value);
+    }
+}
+
+TEST(PropertyList, KeysThatMeetOnceCleanedKeepTheUntouchedOrTheFirst) {
+    using namespace std::string_literals;
+    const Value value = Value::dictionary({
+        {"a\x01"s, "first"},
+        {"a\x02"s, "second"},
+        {"b\x03"s, "cleaned"},
+        {"b\xEF\xBF\xBD", "untouched"},
+        {"c", "plain"},
+    });
+    const std::optional<std::string> xml = PropertyList::serialize(value);
+    ASSERT_TRUE(xml.has_value());
+    const testsupport::StrictXml strict = testsupport::readStrictXml(*xml);
+    EXPECT_TRUE(strict.wellFormed) << strict.error << "\n" << *xml;
+    const std::optional<Value> back = PropertyList::parse(*xml);
+    ASSERT_TRUE(back.has_value());
+    EXPECT_EQ(*back, Value::dictionary({
+                         {"a\xEF\xBF\xBD", "first"},
+                         {"b\xEF\xBF\xBD", "untouched"},
+                         {"c", "plain"},
+                     }))
+        << back->description();
 }
 
 TEST(PropertyList, DamagedXmlIsRefused) {

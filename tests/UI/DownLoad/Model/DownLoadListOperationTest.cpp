@@ -5,6 +5,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/ui/AlertView.h"
 #include "tests/UI/DownLoad/Model/QueueFixture.h"
+#include "tests/support/FileModes.h"
 
 using marlevo::DownLoadListOperation;
 using platform::Value;
@@ -177,6 +178,45 @@ TEST_F(QueueTest, AFailureDropsTheEntryKeepsThePartialFileAndQueueingAgainResume
     EXPECT_EQ(notices_[1].name, kSucc);
     EXPECT_EQ(server_.requests("cut.ipa").back().header("Range"), "bytes=20000-");
     EXPECT_EQ(sha256Hex(readFile(downloads() / "files" / "Cut.ipa")), sha256Hex(bytes));
+}
+
+TEST_F(QueueTest, PartialAndFiledDownloadsAndTheirListsAreTheUsersAlone) {
+    testsupport::ScopedUmask mask(022);
+    const std::string bytes = patternBytes(30000, 9);
+    FixtureFileOptions cut;
+    cut.cutAfter = 10000;
+    server_.serveBytes("p.ipa", bytes, cut);
+    auto record = package("Private", server_.url("p.ipa"));
+    ASSERT_TRUE(queue()->downloadWithUrl(record, {}));
+    ASSERT_TRUE(runUntilNotices(1));
+    ASSERT_EQ(notices_[0].name, kFailed);
+    struct Expected {
+        const char* what;
+        std::filesystem::path path;
+        const char* mode;
+    };
+    const std::vector<Expected> partial = {
+        {"the partial package", downloads() / "Temp" / "Private", "0600"},
+        {"the folder of partial files", downloads() / "Temp", "0700"},
+    };
+    for (const Expected& entry : partial) {
+        EXPECT_EQ(testsupport::permissionsText(entry.path), entry.mode) << entry.what;
+    }
+
+    server_.serveBytes("p.ipa", bytes);
+    ASSERT_TRUE(queue()->downloadWithUrl(record, {}));
+    ASSERT_TRUE(runUntilNotices(2));
+    ASSERT_EQ(notices_[1].name, kSucc);
+    const std::vector<Expected> filed = {
+        {"the package", downloads() / "files" / "Private.ipa", "0600"},
+        {"its install manifest", downloads() / "files" / "Private.plist", "0600"},
+        {"the finished list", downloads() / "finishPlist.plist", "0600"},
+        {"the folder of packages", downloads() / "files", "0700"},
+        {"the downloads folder", downloads(), "0700"},
+    };
+    for (const Expected& entry : filed) {
+        EXPECT_EQ(testsupport::permissionsText(entry.path), entry.mode) << entry.what;
+    }
 }
 
 TEST_F(QueueTest, ACancelledRecordQueuedAgainBeforeTheOldFailureKeepsItsNewTransfer) {
