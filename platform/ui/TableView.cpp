@@ -5,7 +5,9 @@
 
 #include "platform/foundation/Log.h"
 #include "platform/ui/ScreenDescription.h"
+#include "platform/ui/ShownRows.h"
 #include "platform/ui/TableViewHeaderFooterView.h"
+#include "platform/ui/Window.h"
 
 namespace platform {
 
@@ -23,7 +25,61 @@ std::string sectionText(int section) {
     return "section " + std::to_string(section);
 }
 
+// The part of the table's bounds, top to bottom, that can show: every view around it that clips
+// its content (a scroll view, say) and the window it lies in cut it to what they show. A table as
+// high as its rows inside a scroll view (a page of a screen) so shows only the rows in view.
+Rect shownPartOf(const TableView& table) {
+    const Rect bounds = table.bounds();
+    double top = bounds.minY();
+    double bottom = bounds.maxY();
+    for (const View* around = table.superview(); around != nullptr; around = around->superview()) {
+        const bool window = around->superview() == nullptr && dynamic_cast<const Window*>(around) != nullptr;
+        if (around->clipsToBounds() || window) {
+            const Rect clip = around->convertRectToView(around->bounds(), &table);
+            top = std::max(top, clip.minY());
+            bottom = std::min(bottom, clip.maxY());
+        }
+    }
+    return Rect(bounds.x(), top, bounds.width(), std::max(0.0, bottom - top));
+}
+
+// The first of count rows for which before(row) is false; before holds for a leading run of rows.
+template <typename Before>
+std::size_t firstRowNotBefore(std::size_t count, Before before) {
+    std::size_t low = 0;
+    std::size_t high = count;
+    while (low < high) {
+        const std::size_t middle = low + (high - low) / 2;
+        if (before(middle)) {
+            low = middle + 1;
+        } else {
+            high = middle;
+        }
+    }
+    return low;
+}
+
+// Whether a row at top, height high shows in the part from minY to maxY. A row of no height
+// counts as shown when its top edge is.
+bool rowShows(double top, double height, double minY, double maxY) {
+    return height > 0 ? top < maxY && top + height > minY : top >= minY && top < maxY;
+}
+
 }  // namespace
+
+void tablesInsideMayShowOtherRows(View& view, bool itself) {
+    if (itself) {
+        // Only a table that holds rows has any to lay out again; one not loaded yet loads at its
+        // first layout anyway.
+        if (auto* table = dynamic_cast<TableView*>(&view);
+            table && table->numberOfSections() > 0 && !table->needsLayout()) {
+            table->setNeedsLayout();
+        }
+    }
+    for (const auto& subview : view.subviews()) {
+        tablesInsideMayShowOtherRows(*subview, true);
+    }
+}
 
 TableView::TableView(Rect frame, TableViewStyle style) : ScrollView(frame), style_(style) {
     if (style_ == TableViewStyle::Grouped) {
@@ -192,7 +248,11 @@ std::optional<IndexPath> TableView::indexPathForRowAtPoint(Point point) const {
     }
     for (std::size_t s = 0; s < sections_.size(); ++s) {
         const SectionGeometry& g = sections_[s];
-        for (std::size_t r = 0; r < g.rowTops.size(); ++r) {
+        // Rows lie top to bottom: the first whose bottom is below the point is the only candidate
+        // (rows of no height hold no point).
+        std::size_t r = firstRowNotBefore(
+            g.rowTops.size(), [&](std::size_t row) { return g.rowTops[row] + g.rowHeights[row] <= point.y; });
+        for (; r < g.rowTops.size() && g.rowTops[r] <= point.y; ++r) {
             if (point.y >= g.rowTops[r] && point.y < g.rowTops[r] + g.rowHeights[r]) {
                 return IndexPath{static_cast<int>(s), static_cast<int>(r)};
             }
@@ -408,11 +468,17 @@ void TableView::computeGeometry() {
                          sectionText(s) + "; 0 used");
             rows = 0;
         }
+        g.rowTops.reserve(static_cast<std::size_t>(rows));
+        g.rowHeights.reserve(static_cast<std::size_t>(rows));
         for (int r = 0; r < rows; ++r) {
             const IndexPath indexPath{s, r};
-            const double height =
-                answeredHeight(delegate ? delegate->heightForRowAtIndexPath(*this, indexPath) : std::nullopt,
-                               rowHeight_, "row " + indexPath.description());
+            const std::optional<double> answer =
+                delegate ? delegate->heightForRowAtIndexPath(*this, indexPath) : std::nullopt;
+            const double wanted = answer.value_or(rowHeight_);
+            // The row's name is only made for the warning about a height that is not one.
+            const double height = std::isfinite(wanted) && wanted >= 0
+                                      ? wanted
+                                      : answeredHeight(answer, rowHeight_, "row " + indexPath.description());
             g.rowTops.push_back(y);
             g.rowHeights.push_back(height);
             y += height;
@@ -506,27 +572,32 @@ void TableView::layoutVisibleRows() {
     auto keep = weak_from_this().lock();
     busy_ = true;
     const Rect visible = bounds();
+    const Rect shownPart = shownPartOf(*this);
     const double width = visible.width();
+    const double minY = shownPart.minY();
+    const double maxY = shownPart.maxY();
 
+    // Rows lie top to bottom: from the first row that ends below the top of the part shown (or
+    // starts at it), up to the first that starts below its bottom.
     std::vector<std::pair<IndexPath, Rect>> wanted;
     for (std::size_t s = 0; s < sections_.size(); ++s) {
         const SectionGeometry& g = sections_[s];
-        for (std::size_t r = 0; r < g.rowTops.size(); ++r) {
-            const Rect rect(0, g.rowTops[r], width, g.rowHeights[r]);
-            // A row of no height counts as shown when its top edge is.
-            const bool shown = rect.height() > 0
-                                   ? rect.minY() < visible.maxY() && rect.maxY() > visible.minY()
-                                   : rect.minY() >= visible.minY() && rect.minY() < visible.maxY();
-            if (shown) {
-                wanted.emplace_back(IndexPath{static_cast<int>(s), static_cast<int>(r)}, rect);
+        std::size_t r = firstRowNotBefore(g.rowTops.size(), [&](std::size_t row) {
+            const double bottom = g.rowTops[row] + g.rowHeights[row];
+            return bottom < minY || (bottom == minY && g.rowHeights[row] > 0);
+        });
+        for (; r < g.rowTops.size() && g.rowTops[r] <= maxY; ++r) {
+            if (rowShows(g.rowTops[r], g.rowHeights[r], minY, maxY)) {
+                wanted.emplace_back(IndexPath{static_cast<int>(s), static_cast<int>(r)},
+                                    Rect(0, g.rowTops[r], width, g.rowHeights[r]));
             }
         }
     }
 
     // Rows that left give their cells back before new rows ask for cells.
     for (auto it = visible_.begin(); it != visible_.end();) {
-        const bool stays =
-            std::any_of(wanted.begin(), wanted.end(), [&](const auto& w) { return w.first == it->first; });
+        const bool stays = std::binary_search(wanted.begin(), wanted.end(), *it,
+                                              [](const auto& a, const auto& b) { return a.first < b.first; });
         if (stays) {
             ++it;
         } else {
@@ -573,7 +644,7 @@ void TableView::layoutVisibleRows() {
     if (reloadWaiting_) {
         reloadWaiting_ = false;
         reloadData();
-    } else if (bounds() != visible) {
+    } else if (bounds() != visible || shownPartOf(*this) != shownPart) {
         // An answer moved the table; lay out what is visible now.
         layoutVisibleRows();
     }
@@ -611,36 +682,47 @@ void TableView::describeOnScreen(ScreenDescription& screen) const {
         }
     }
     const bool sections = numberOfSections() > 1;
+    // Only rows with cells can show; the rows between them are counted, not looked at.
+    std::vector<int> sectionStarts;
+    int total = 0;
+    for (int section = 0; section < numberOfSections(); ++section) {
+        sectionStarts.push_back(total);
+        total += numberOfRowsInSection(section);
+    }
     int before = 0;
     int after = 0;
+    int next = 0;  // the first row (counted over all sections) not looked at yet
     bool seenShown = false;
     std::vector<std::string> rows;
-    for (int section = 0; section < numberOfSections(); ++section) {
-        for (int row = 0; row < numberOfRowsInSection(section); ++row) {
-            auto cell = cellForRowAtIndexPath(IndexPath{section, row});
-            // A row that holds lists of its own (pages of tables, say) is not one line: its lists
-            // show their own rows.
-            if (cell && ScreenDescription::isShown(*cell) && holdsTable(*cell)) {
-                for (auto& line : rows) {
-                    screen.line(std::move(line));
-                }
-                rows.clear();
-                screen.describeSubviews(*cell);
-                continue;
+    for (const auto& [path, cell] : visible_) {
+        const int index = sectionStarts[static_cast<std::size_t>(path.section)] + path.row;
+        (seenShown ? after : before) += index - next;
+        next = index + 1;
+        const int section = path.section;
+        const int row = path.row;
+        // A row that holds lists of its own (pages of tables, say) is not one line: its lists
+        // show their own rows.
+        if (ScreenDescription::isShown(*cell) && holdsTable(*cell)) {
+            for (auto& line : rows) {
+                screen.line(std::move(line));
             }
-            if (!cell || !ScreenDescription::isShown(*cell) || !screen.shows(*cell)) {
-                (seenShown ? after : before) += 1;
-                continue;
-            }
-            seenShown = true;
-            after = 0;
-            std::vector<std::string> texts;
-            cell->describeInRow(texts);
-            const std::string index =
-                sections ? std::to_string(section) + "." + std::to_string(row) : std::to_string(row);
-            rows.push_back("  " + index + "  " + ScreenDescription::joined(texts, "  "));
+            rows.clear();
+            screen.describeSubviews(*cell);
+            continue;
         }
+        if (!ScreenDescription::isShown(*cell) || !screen.shows(*cell)) {
+            (seenShown ? after : before) += 1;
+            continue;
+        }
+        seenShown = true;
+        after = 0;
+        std::vector<std::string> texts;
+        cell->describeInRow(texts);
+        const std::string number =
+            sections ? std::to_string(section) + "." + std::to_string(row) : std::to_string(row);
+        rows.push_back("  " + number + "  " + ScreenDescription::joined(texts, "  "));
     }
+    (seenShown ? after : before) += total - next;
     auto count = [](int rows) { return std::to_string(rows) + (rows == 1 ? " more row" : " more rows"); };
     // A table none of whose rows is on screen (a page scrolled out of a paged view) says nothing.
     if (before > 0 && seenShown) {
@@ -677,6 +759,23 @@ std::shared_ptr<View> TableView::viewForRow(IndexPath indexPath) const {
 
 void TableView::scrollToRow(IndexPath indexPath) {
     scrollToRowAtIndexPath(indexPath, TableViewScrollPosition::Middle, false);
+    if (!isValid(indexPath)) {
+        return;
+    }
+    // A table as high as its rows (a page of a screen) is scrolled by the views around it: each
+    // that scrolls brings the row into its bounds, from the nearest out.
+    const Rect row = rectForRowAtIndexPath(indexPath);
+    for (View* around = superview(); around != nullptr; around = around->superview()) {
+        const Rect shown = shownPartOf(*this);
+        if (row.minY() >= shown.minY() && row.maxY() <= shown.maxY()) {
+            return;
+        }
+        if (auto* scroll = dynamic_cast<ScrollView*>(around)) {
+            const Rect there = convertRectToView(row, scroll);
+            const Rect bounds = scroll->bounds();
+            scroll->scrollRectToVisible(Rect(bounds.x(), there.y(), bounds.width(), there.height()), false);
+        }
+    }
 }
 
 }  // namespace platform

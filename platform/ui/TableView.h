@@ -59,10 +59,13 @@ public:
 };
 
 // A scroll view of rows in sections, top to bottom: the table header view, then per section its
-// header, rows and footer, then the table footer view. Only rows that intersect the visible
-// bounds have cells; a cell whose row scrolls out is removed and kept for reuse by its
-// identifier. Rows are laid out again at every offset change and layout pass, and the row
-// geometry is asked for again by reloadData.
+// header, rows and footer, then the table footer view. Only rows that intersect the part of the
+// bounds that can show have cells: the bounds as the views around the table that clip their
+// content (scroll views) and its window cut them, so a table as high as its rows inside a scroll
+// view has cells only for the rows in view. A cell whose row leaves that part is removed and kept
+// for reuse by its identifier. Rows are laid out again at every offset change and layout pass
+// (a view around the table that moves or scrolls asks for one), and the row geometry is asked for
+// again by reloadData.
 //
 // In a plain table a section's header view stays pinned at the top of the visible area (below the
 // top content inset) while its rows scroll under it, and is pushed up by the end of its section,

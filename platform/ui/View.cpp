@@ -14,6 +14,7 @@
 #include "platform/ui/LayoutScheduler.h"
 #include "platform/ui/Painter.h"
 #include "platform/ui/ScreenDescription.h"
+#include "platform/ui/ShownRows.h"
 #include "platform/ui/Window.h"
 
 namespace platform {
@@ -63,6 +64,9 @@ void View::setFrame(Rect frame) {
         resizeSubviews(oldSize);
         setNeedsLayout();
     }
+    if (oldFrame != this->frame()) {
+        tablesInsideMayShowOtherRows(*this, true);
+    }
     Animator::propertyDidChange(*this, AnimatedProperty::Frame, oldFrame, this->frame());
 }
 
@@ -74,12 +78,18 @@ void View::setBounds(Rect bounds) {
         resizeSubviews(oldSize);
         setNeedsLayout();
     }
+    if (oldBounds != bounds_) {
+        tablesInsideMayShowOtherRows(*this, false);
+    }
     Animator::propertyDidChange(*this, AnimatedProperty::Bounds, oldBounds, bounds_);
 }
 
 void View::setCenter(Point center) {
     const Point oldCenter = center_;
     center_ = center;
+    if (oldCenter != center_) {
+        tablesInsideMayShowOtherRows(*this, true);
+    }
     Animator::propertyDidChange(*this, AnimatedProperty::Center, oldCenter, center_);
 }
 
@@ -204,6 +214,7 @@ void View::attach(const std::shared_ptr<View>& view, const std::function<std::si
     }
     subviews_.insert(subviews_.begin() + static_cast<std::ptrdiff_t>(position), view);
     view->superview_ = this;
+    tablesInsideMayShowOtherRows(*view, true);
     view->didMoveToSuperview();
     view->notifyWindowChange(oldWindow);
 }

@@ -129,6 +129,56 @@ TEST_F(AppAreaOrTradeViewControllerTest, RefusedUnreadableAndFailedRepliesKeepTh
     }
 }
 
+TEST_F(AppAreaOrTradeViewControllerTest, EveryKindOfRowShowsItsTextInItsColoursAndBackground) {
+    // A row as: identifier | text | font | colour | count colour | background | arrow.
+    const auto look = [](platform::TableViewCell& cell) {
+        const platform::Label& label = *cell.textLabel();
+        const auto counted = label.coloredRange();
+        return cell.reuseIdentifier() + " | " + label.text() + " | " + label.font().description() + " | " +
+               label.colorOfCharacter(0).description() + " | " +
+               (counted ? std::to_string(counted->start) + "+" + std::to_string(counted->length) + " " +
+                              counted->color.description()
+                        : std::string("none")) +
+               " | " +
+               (cell.backgroundColor() ? cell.backgroundColor()->description()
+                                       : std::string("no background")) +
+               " | " +
+               (cell.accessoryType() == platform::TableViewCellAccessoryType::DisclosureIndicator
+                    ? "arrow"
+                    : "no arrow");
+    };
+    embed(1, 1);
+    const auto rowsOf = [&](platform::TableView& table) {
+        std::vector<std::string> out;
+        for (int i = 0; i < table.numberOfRowsInSection(0); ++i) {
+            out.push_back(look(*table.cellForRowAtIndexPath({0, i})));
+        }
+        return out;
+    };
+    EXPECT_EQ(
+        rowsOf(*chooser_->theFirstLevelTable()),
+        (std::vector<std::string>{
+            "ktradeTalbeCellIdentifier | 钢铁(12) | system 15 | #141414 | 3+2 #3b73bc | #ffffff | arrow",
+            "ktradeTalbeCellIdentifier | 物流(12) | system 15 | #141414 | 3+2 #3b73bc | #ffffff | arrow",
+            "ktradeTalbeCellIdentifier | 化工(0) | system 15 | #141414 | 3+1 #3b73bc | #ffffff | arrow"}));
+
+    ASSERT_TRUE(driver_.tap(*chooser_->buttonArray()[0]));
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(rowsOf(*chooser_->theFirstLevelTable()),
+              (std::vector<std::string>{
+                  "kareaTalbeCellIdentifier | 华东(7) | system 15 | #141414 | 3+1 #3b73bc | #ffffff | arrow",
+                  "kareaTalbeCellIdentifier | 西)北((3) | system 15 | #141414 | none | #ffffff | arrow"}));
+
+    // Sub-area rows show the name alone on their own background.
+    appReply("KVR3108", R"({"STATE": 0, "DATAS": [{"ID": "ar11", "NAME": "上海", "COUNT": "4"}]})");
+    chooser_->initSubAreaTableView();
+    chooser_->requestAppTradeList("ar1", 1);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(rowsOf(*chooser_->theSecondLevelTable()),
+              (std::vector<std::string>{
+                  "ksubAreaTalbeCellIdentifier | 上海 | system 14 | #141414 | none | #eef2f7 | arrow"}));
+}
+
 TEST_F(AppAreaOrTradeViewControllerTest, TheSecondLevelSlidesInOverTheRightHalfWithAnAreasSubAreas) {
     embed(0, 0);
     const platform::Rect first = chooser_->theFirstLevelTable()->frame();

@@ -122,6 +122,61 @@ TEST_F(AppDetailRatingsTest, ARowIs65PointsAndGrowsWithItsText) {
     }
 }
 
+TEST_F(AppDetailRatingsTest, ACommentRowShowsEachFieldInItsColourAndFont) {
+    // Each label as text | colour | font.
+    const auto look = [](const platform::Label& label) {
+        return label.text() + " | " + label.textColor().description() + " | " + label.font().description();
+    };
+    struct Case {
+        const char* name;
+        Value comment;
+        std::string content;
+        std::string user;
+        std::string time;
+        std::vector<std::string> stars;
+    };
+    const std::vector<Case> cases = {
+        {"a whole comment",
+         Value::dictionary({{"CONTENT", "界面清爽，报价很快"},
+                            {"USER_NAME", "北岸物资"},
+                            {"CREATE_TIME", "2026-12-05 20:30:00"},
+                            {"SCORE", "7"}}),
+         "界面清爽，报价很快 | #333333 | system 17",
+         "北岸物资 | #666666 | system 13",
+         "2026-12-05 20:30:00 | #666666 | system 13",
+         {"star", "star", "star", "star_1", "star_2"}},
+        {"no fields",
+         Value::dictionary({}),
+         " | #333333 | system 17",
+         " | #666666 | system 13",
+         " | #666666 | system 13",
+         {"star_2", "star_2", "star_2", "star_2", "star_2"}},
+        {"full marks",
+         Value::dictionary({{"CONTENT", "好"}, {"USER_NAME", "a"}, {"SCORE", 10}}),
+         "好 | #333333 | system 17",
+         "a | #666666 | system 13",
+         " | #666666 | system 13",
+         {"star", "star", "star", "star", "star"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto cell = AppCommentTableViewCell::create();
+        EXPECT_EQ(cell->reuseIdentifier(), "UITableViewCell");
+        cell->setCellContentWithData(*CommentListDATAS::modelObjectWithDictionary(c.comment));
+        EXPECT_EQ(look(*cell->contentLb()), c.content);
+        EXPECT_EQ(cell->contentLb()->numberOfLines(), 0);
+        EXPECT_EQ(look(*cell->userLb()), c.user);
+        EXPECT_EQ(look(*cell->timeLb()), c.time);
+        EXPECT_EQ(cell->cellLineImgView()->imageName(), "news_line");
+        EXPECT_EQ(cell->headStarView()->backgroundColor(), platform::Color::clear());
+        std::vector<std::string> stars;
+        for (const auto& star : cell->headStarView()->starsViewArr()) {
+            stars.push_back(star->imageName());
+        }
+        EXPECT_EQ(stars, c.stars);
+    }
+}
+
 TEST_F(AppDetailRatingsTest, EachCommentsReplyReplacesTheRowsAndRefitsThePage) {
     answer("KVR3103", R"({"STATE":0,"DATAS":[{"CONTENT":"甲","USER_NAME":"a","SCORE":"10"},
         {"CONTENT":"乙","USER_NAME":"b","SCORE":"2"}]})");
@@ -149,6 +204,30 @@ TEST_F(AppDetailRatingsTest, EachCommentsReplyReplacesTheRowsAndRefitsThePage) {
         ASSERT_TRUE(waitForReplies());
         EXPECT_EQ(screen->commentListData().size(), 1u) << body;
     }
+}
+
+TEST_F(AppDetailRatingsTest, ALongListMakesCellsOnlyForTheCommentsInView) {
+    std::string body = R"({"STATE":0,"DATAS":[)";
+    for (int i = 0; i < 300; ++i) {
+        body +=
+            std::string(i ? "," : "") + R"({"CONTENT":"评价)" + std::to_string(i) + R"(","USER_NAME":"u"})";
+    }
+    answer("KVR3103", body + "]}");
+    auto screen = openRatings();
+    ASSERT_EQ(screen->appraiseTableView()->numberOfRowsInSection(0), 300);
+    // The page is as high as its 300 rows of 65 points under the 145 of the statistics.
+    EXPECT_EQ(screen->rootTableView()->rectForRowAtIndexPath({0, 0}).height(), 145 + 300 * 65);
+    // The window shows less than 568 points of it: at most 9 rows, and a cell each.
+    EXPECT_LE(screen->appraiseTableView()->visibleCells().size(), 9u);
+    EXPECT_NE(driver_->findByText("评价0"), nullptr);
+
+    // Scrolled to its end by the screen's list, the last rows have their cells.
+    platform::TableView& root = *screen->rootTableView();
+    root.setContentOffset(platform::Point(0, root.contentSize().height - root.bounds().height()));
+    window_->layoutIfNeeded();
+    EXPECT_LE(screen->appraiseTableView()->visibleCells().size(), 9u);
+    EXPECT_NE(driver_->findByText("评价299"), nullptr) << driver_->dump();
+    EXPECT_EQ(driver_->findByText("评价0"), nullptr);
 }
 
 TEST_F(AppDetailRatingsTest, AnOlderCommentsReplyThatComesLastIsDropped) {

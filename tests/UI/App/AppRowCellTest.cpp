@@ -155,6 +155,91 @@ TEST(AppRowCellTest, RowHeightsCardsAndTradeButtonsFollowTheRecord) {
     }
 }
 
+// Each label of a row as "name: text | colour | font | alignment", the buttons as "name: title |
+// colour | font", hidden ones left out.
+std::vector<std::string> rowLooks(const AppRowCell& row) {
+    std::vector<std::string> out;
+    const char* alignments[] = {"left", "centre", "right"};
+    const std::pair<const char*, std::shared_ptr<platform::Label>> labels[] = {
+        {"name", row.titleLabelInCell()},   {"comments", row.ratingCountLabelInCell()},
+        {"update", row.upDateViewInCell()}, {"downloads", row.downedCountLabelInCell()},
+        {"size", row.sizeAppLabelInCell()}, {"description", row.contentLabelInCell()},
+    };
+    for (const auto& [name, label] : labels) {
+        if (label && !label->isHidden()) {
+            out.push_back(std::string(name) + ": " + label->text() + " | " +
+                          label->textColor().description() + " | " + label->font().description() + " | " +
+                          alignments[static_cast<int>(label->textAlignment())]);
+        }
+    }
+    const std::pair<const char*, std::shared_ptr<platform::Button>> buttons[] = {
+        {"download", row.downButtonInCell()}, {"trade", row.allKingButtonInCell()}};
+    for (const auto& [name, button] : buttons) {
+        if (button && !button->isHidden()) {
+            out.push_back(std::string(name) + ": " + button->currentTitle().value_or("") + " | " +
+                          button->currentTitleColor().description() + " | " +
+                          button->titleLabel().font().description());
+        }
+    }
+    return out;
+}
+
+TEST(AppRowCellTest, EachKindOfRowShowsItsFieldsInTheirColoursAndFonts) {
+    testsupport::TestEnvironment environment;
+    const auto record = [] {
+        return appRecord(
+            R"({"APP_NAME": "钢易通", "SCORE": "7", "COMMENT_COUNT": "12", "DOWNLOAD_COUNT": "3400",
+            "SIZE": "12.5M", "DESC": "介绍", "TRADES": ["钢铁"], "TIME": "2026-12-01"})");
+    };
+    auto full = platform::View::make<AppTableViewCell>("APPTableViewCell");
+    full->setAppListDatas(record());
+    auto newest = platform::View::make<AppNewestTableViewCell>("APPNewestTableViewCell");
+    newest->setApplistDats(record());
+    auto ranking = platform::View::make<AppRankingTableViewCell>("APPRankingTableViewCell");
+    ranking->setDatas(record());
+    auto result = platform::View::make<AppSearchResultTableViewCell>("AppSearchResultCellIdentifier");
+    result->setSearchListDats(record());
+    struct Case {
+        const char* name;
+        AppRowCell& row;
+        double height;
+        std::vector<std::string> looks;
+    };
+    const std::vector<Case> cases = {
+        {"full row",
+         *full,
+         120,
+         {"name: 钢易通 | #141414 | system 15 | left", "comments: 12人评论 | #959494 | system 10 | centre",
+          "downloads: 3400人下载 | #959494 | system 10 | left", "size: 12.5M | #959494 | system 10 | left",
+          "description: 介绍 | #666666 | system 12 | left", "download: 下载 | #ffffff | system 13",
+          "trade: 钢铁 | #666666 | system 10"}},
+        {"newest row",
+         *newest,
+         120,
+         {"name: 钢易通 | #141414 | system 15 | left", "update: 更新:2026-12-01 | #71b071 | system 10 | left",
+          "downloads: 3400人下载 | #959494 | system 10 | left", "size: 12.5M | #959494 | system 10 | left",
+          "description: 介绍 | #666666 | system 12 | left", "download: 下载 | #ffffff | system 13",
+          "trade: 钢铁 | #666666 | system 10"}},
+        {"ranking row",
+         *ranking,
+         69,
+         {"name: 钢易通 | #141414 | system 15 | left", "downloads: 3400人下载 | #959494 | system 10 | left",
+          "download: 下载 | #ffffff | system 13"}},
+        {"search result row",
+         *result,
+         120,
+         {"name: 钢易通 | #141414 | system 15 | left", "comments: 12人评论 | #959494 | system 10 | centre",
+          "downloads: 3400人下载 | #959494 | system 10 | left", "size: 12.5M | #959494 | system 10 | left",
+          "description: 介绍 | #666666 | system 12 | left", "download: 下载 | #ffffff | system 13"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        layOutRow(c.row, c.height);
+        EXPECT_EQ(rowLooks(c.row), c.looks);
+        EXPECT_EQ(c.row.backgroundColor(), platform::Color::fromHexString("F3F3F3"));
+    }
+}
+
 TEST(AppRowCellTest, TextsStarsAndPlaceholdersAndAReusedRowKeepsNothingOfTheLastRecord) {
     testsupport::TestEnvironment environment;
     auto full = platform::View::make<AppTableViewCell>("APPTableViewCell");

@@ -7,10 +7,12 @@
 
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "src/Core/Model/AppListDATAS.h"
 #include "src/UI/App/AppClassificationViewController.h"
 #include "src/UI/App/AppDetailViewController.h"
+#include "src/UI/App/AppSearchHistoryTableViewCell.h"
 #include "src/UI/App/AppSearchResultTableViewCell.h"
 #include "tests/UI/App/CatalogueScreenFixture.h"
 
@@ -149,6 +151,56 @@ TEST_F(AppSearchViewControllerTest, TypingNarrowsTheWholeHistoryByTheFieldsText)
     EXPECT_EQ(rows().size(), 4u);
     // Typing sends nothing.
     EXPECT_TRUE(appSent("KVR3107").empty());
+}
+
+TEST_F(AppSearchViewControllerTest, EveryHistoryRowShowsItsQueryInTheRowsLook) {
+    open({"钢铁网", "钢材", "物流"});
+    beginEditing();
+    // A row as: text | colour | font | alignment | text frame | delete button frame and picture |
+    // line | background.
+    const auto look = [](const AppSearchHistoryTableViewCell& row) {
+        const platform::Label& text = *row.contentLabel();
+        const char* alignments[] = {"left", "centre", "right"};
+        std::string picture;
+        for (const auto& view : row.delButton()->subviews()) {
+            if (const auto* image = dynamic_cast<const platform::ImageView*>(view.get());
+                image && !image->imageName().empty()) {
+                picture = image->imageName() + " " + image->frame().description();
+            }
+        }
+        return text.text() + " | " + text.textColor().description() + " | " + text.font().description() +
+               " | " + alignments[static_cast<int>(text.textAlignment())] + " | " +
+               text.frame().description() + " | " + row.delButton()->frame().description() + " " + picture +
+               " | " + row.cellLineImageView()->imageName() + " " +
+               row.cellLineImageView()->frame().description() + " | " + row.backgroundColor()->description();
+    };
+    const std::string tail =
+        " | #141414 | system 15 | left | {{15, 4}, {180, 30}} | {{276, 3}, {34, 34}} del {{0, 10}, "
+        "{12, 12}} | news_line {{0, 39}, {320, 1}} | #f3f3f3";
+    struct Case {
+        const char* typed;
+        std::vector<std::string> rows;
+    };
+    const std::vector<Case> cases = {
+        {"", {"钢铁网" + tail, "钢材" + tail, "物流" + tail}},
+        {"钢", {"钢铁网" + tail, "钢材" + tail}},
+        {"物", {"物流" + tail}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        if (*c.typed != 0) {
+            field().setText("");
+            ASSERT_TRUE(driver_.type(field(), c.typed)) << driver_.lastError();
+        }
+        auto& table = *search_->tableView();
+        std::vector<std::string> shown;
+        for (int i = 0; i < table.numberOfRowsInSection(0); ++i) {
+            auto* row = dynamic_cast<AppSearchHistoryTableViewCell*>(table.viewForRow({0, i}).get());
+            ASSERT_NE(row, nullptr);
+            shown.push_back(look(*row));
+        }
+        EXPECT_EQ(shown, c.rows);
+    }
 }
 
 TEST_F(AppSearchViewControllerTest, DeletingAndClearingTheHistory) {

@@ -10,6 +10,7 @@
 #include "platform/ui/RefreshHeader.h"
 #include "src/App/Base/BannerCarouselView.h"
 #include "src/App/Base/ListTableViewCell.h"
+#include "src/App/Base/ListTableViewCellNib.h"
 #include "src/Core/Model/HomeListDATAS.h"
 #include "src/UI/News/NewDetailViewController.h"
 #include "tests/UI/FeedScreenFixture.h"
@@ -250,6 +251,67 @@ TEST_F(HomeViewControllerTest, TheLaunchMessageIsPresentedOnce) {
     driver_.advance(1);
     EXPECT_NE(home_->presentedViewController(), nullptr);
     EXPECT_EQ(ManagerGlobeUntil::sharedManager().currentShowMsgDic(), nullptr);
+}
+
+// The article row alone, in an app environment of its own.
+class ArticleRowTest : public testsupport::EnvironmentTest {};
+
+TEST_F(ArticleRowTest, EachReadStateShowsTheArticleInItsColours) {
+    // Each label as text | colour | font.
+    const auto look = [](const platform::Label& label) {
+        return label.text() + " | " + label.textColor().description() + " | " + label.font().description();
+    };
+    struct Case {
+        const char* name;
+        platform::Value article;
+        bool read;
+        std::string title;
+        std::string subTitle;
+        std::string time;
+        std::string tag;
+        platform::Rect tagFrame;
+    };
+    const std::vector<Case> cases = {
+        {"unread",
+         platform::Value::dictionary({{"ID", "n1"},
+                                      {"TITLE", "仓单质押融资服务上线"},
+                                      {"TIME", "12-01 10:00"},
+                                      {"OWNER", "资讯中心"}}),
+         false, "仓单质押融资服务上线 | #141414 | system 15", " | #74787b | system 15",
+         "12-01 10:00 | #999999 | system 11", "资讯中心 | #666666 | system 11",
+         platform::Rect(252, 63, 60, 17)},
+        {"read",
+         platform::Value::dictionary({{"ID", "n1"},
+                                      {"TITLE", "仓单质押融资服务上线"},
+                                      {"TIME", "12-01 10:00"},
+                                      {"OWNER", "资讯中心"}}),
+         true, "仓单质押融资服务上线 | #8e8e8e | system 15", " | #999999 | system 15",
+         "12-01 10:00 | #999999 | system 11", "资讯中心 | #666666 | system 11",
+         platform::Rect(252, 63, 60, 17)},
+        {"read, no fields", platform::Value::dictionary({}), true, " | #8e8e8e | system 15",
+         " | #999999 | system 15", " | #999999 | system 11", " | #666666 | system 11",
+         platform::Rect(296, 63, 16, 17)},
+        {"unread, owner over 100 points",
+         platform::Value::dictionary(
+             {{"TITLE", "冬季运输提示"}, {"OWNER", "一个比一百点还要宽得多的来源名称"}}),
+         false, "冬季运输提示 | #141414 | system 15", " | #74787b | system 15", " | #999999 | system 11",
+         "一个比一百点还要宽得多的来源名称 | #666666 | system 11", platform::Rect(197, 63, 115, 17)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto cell = ListTableViewCellNib::load();
+        EXPECT_EQ(cell->reuseIdentifier(), "ListTableViewCell");
+        cell->setContentWithData(HomeListDATAS::modelObjectWithDictionary(c.article));
+        cell->newsIsRead(c.read);
+        EXPECT_EQ(look(*cell->cellTitleLabel()), c.title);
+        EXPECT_EQ(look(*cell->cellSubTitleLabel()), c.subTitle);
+        EXPECT_EQ(look(*cell->cellTimeLabel()), c.time);
+        EXPECT_EQ(look(*cell->cellDataTypeLabel()), c.tag);
+        EXPECT_EQ(cell->cellDataTypeLabel()->backgroundColor(), platform::Color::fromHexString("e8e4e4"));
+        EXPECT_EQ(cell->cellDataTypeLabel()->frame(), c.tagFrame);
+        EXPECT_EQ(cell->cardView()->backgroundColor(), platform::Color::white());
+        EXPECT_EQ(cell->cardView()->frame(), platform::Rect(8, 8, 304, 80));
+    }
 }
 
 }  // namespace

@@ -140,6 +140,56 @@ TEST_F(NewDetailTest, RowsGrowWithTheirTextAndTheHeaderNamesTheComments) {
     EXPECT_EQ(label->frame(), platform::Rect(10, 0, 300, 35));
 }
 
+// The comment row alone, in an app environment of its own.
+class NewsCommonRowTest : public testsupport::EnvironmentTest {};
+
+TEST_F(NewsCommonRowTest, EveryLabelShowsItsFieldInItsOwnColourAndFont) {
+    // Each label as text | colour | font | alignment.
+    const auto look = [](const platform::Label& label) {
+        const char* alignments[] = {"left", "centre", "right"};
+        return label.text() + " | " + label.textColor().description() + " | " + label.font().description() +
+               " | " + alignments[static_cast<int>(label.textAlignment())];
+    };
+    struct Case {
+        const char* name;
+        Value comment;
+        std::string title;
+        std::string time;
+        std::string content;
+        platform::Rect contentFrame;
+        double lineY;
+    };
+    const std::vector<Case> cases = {
+        {"a whole comment",
+         Value::dictionary(
+             {{"USER_NAME", "北岸物资"}, {"CREATE_TIME", "2026-12-01 10:00:00"}, {"CONTENT", "写得很清楚"}}),
+         "北岸物资 | #316cbc | system 14 | left", "2026-12-01 10:00:00 | #999999 | system 12 | right",
+         "写得很清楚 | #333333 | system 17 | left", platform::Rect(10, 33, 300, 20), 58},
+        {"no fields", Value::dictionary({}), " | #316cbc | system 14 | left",
+         " | #999999 | system 12 | right", " | #333333 | system 17 | left", platform::Rect(10, 33, 300, 0),
+         38},
+        {"two lines",
+         Value::dictionary({{"USER_NAME", "u"}, {"CONTENT", "这是一条比较长的评论内容需要换到第二行显示"}}),
+         "u | #316cbc | system 14 | left", " | #999999 | system 12 | right",
+         "这是一条比较长的评论内容需要换到第二行显示 | #333333 | system 17 | left",
+         platform::Rect(10, 33, 300, 40), 78},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto cell = NewsCommonTableViewCell::create();
+        EXPECT_EQ(cell->reuseIdentifier(), "NewsCommonTableViewCell");
+        EXPECT_EQ(cell->frame(), platform::Rect(0, 0, 320, 77));
+        cell->setContentData(*NewsCommonDATAS::modelObjectWithDictionary(c.comment));
+        EXPECT_EQ(look(*cell->titleLabel()), c.title);
+        EXPECT_EQ(look(*cell->timeLabel()), c.time);
+        EXPECT_EQ(look(*cell->contentLabel()), c.content);
+        EXPECT_EQ(cell->contentLabel()->numberOfLines(), 0);
+        EXPECT_EQ(cell->contentLabel()->frame(), c.contentFrame);
+        EXPECT_EQ(cell->cellLineImgView()->imageName(), "news_line");
+        EXPECT_EQ(cell->cellLineImgView()->frame(), platform::Rect(0, c.lineY, 320, 1));
+    }
+}
+
 TEST_F(NewDetailTest, TheInputOpensOnlyLoggedInAndOnArticlesThatTakeComments) {
     auto screen = open(record(Value::dictionary({{"ID", "n1"}})));
     screen->inputAction();

@@ -92,9 +92,12 @@ TEST_F(UserCenterTest, RowsOpenThePersonalInformationAndTheCodeFlows) {
             EXPECT_EQ(cell->lineImgView()->imageName(), std::string(want.line) == "YES" ? "news_line" : "");
             EXPECT_EQ(cell->jiantouImgView()->imageName(),
                       std::string(want.arrow) == "YES" ? "jiantou.png" : "");
+            EXPECT_EQ(cell->backgroundColor(), platform::Color::fromHexString("f3f3f3"));
             if (s == 1) {
                 EXPECT_EQ(cell->contentTextLabel()->font(), platform::Font::systemFont(22));
                 EXPECT_EQ(cell->contentTextLabel()->textColor(), platform::Color::white());
+            } else {
+                EXPECT_EQ(cell->contentTextLabel()->textColor(), platform::Color::fromHexString("333333"));
             }
         }
     }

@@ -6,15 +6,19 @@
 #include "platform/net/Reachability.h"
 #include "platform/services/Analytics.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/RefreshFooter.h"
 #include "platform/ui/RefreshHeader.h"
 #include "platform/ui/SwipeBackNavigationController.h"
 #include "platform/ui/TableView.h"
+#include "platform/ui/Window.h"
 #include "src/Core/State/ManagerGlobeUntil.h"
 #include "src/UI/App/AppDetailViewController.h"
 #include "src/UI/App/AppSearchResultViewController.h"
 #include "src/UI/App/AppTableViewCell.h"
 #include "src/UI/News/NewDetailViewController.h"
+#include "src/UI/User/UserCenterListTableViewCell.h"
 #include "tests/support/ClientFixture.h"
 
 namespace marlevo {
@@ -140,6 +144,63 @@ TEST_F(UserCollectTest, EveryOutcomeOfAPullEndsItAndOnlySuccessChangesTheList) {
         EXPECT_EQ(hudText(), "");
     }
     EXPECT_EQ(articleFetches(), 4u);
+}
+
+TEST_F(UserCollectTest, EachSegmentShowsItsRowsInTheirColoursAndMarks) {
+    auto screen = open();
+    // An article row as: text | colour | text frame | mark | line | arrow | background.
+    const auto articleLook = [](const UserCenterListTableViewCell& cell) {
+        const auto& mark = dynamic_cast<const platform::ImageView&>(*cell.iconImgView()->subviews().at(0));
+        return cell.contentTextLabel()->text() + " | " + cell.contentTextLabel()->textColor().description() +
+               " | " + cell.contentTextLabel()->frame().description() + " | " + mark.imageName() + " " +
+               mark.frame().description() + " | " + cell.lineImgView()->imageName() + " | " +
+               cell.jiantouImgView()->imageName() + " | " + cell.backgroundColor()->description();
+    };
+    const std::string articleTail =
+        " | #333333 | {{60, 12}, {200, 20}} | list_or.png {{5, 8}, {3, 3}} | news_line | jiantou.png | "
+        "#f3f3f3";
+    std::vector<std::string> articles;
+    for (int row = 0; row < table(*screen, 0).numberOfRowsInSection(0); ++row) {
+        auto cell = std::dynamic_pointer_cast<UserCenterListTableViewCell>(
+            table(*screen, 0).cellForRowAtIndexPath({0, row}));
+        ASSERT_NE(cell, nullptr);
+        articles.push_back(articleLook(*cell));
+        EXPECT_EQ(table(*screen, 0).rectForRowAtIndexPath({0, row}).height(), 44);
+    }
+    EXPECT_EQ(articles,
+              (std::vector<std::string>{"仓单质押融资服务上线" + articleTail, "冬季运输提示" + articleTail}));
+
+    // An application row as: name | colour | trade shown.
+    ASSERT_TRUE(driver_->tapText("应用"));
+    environment_.advance(1);
+    ASSERT_TRUE(waitForAppFetches(1));
+    ASSERT_TRUE(waitForReplies());
+    window_->layoutIfNeeded();
+    struct AppRow {
+        std::string name;
+        std::string trade;
+    };
+    const std::vector<AppRow> apps = {{"钢易通 | #141414 | system 15", "钢铁 | #666666"},
+                                      {"金属行情宝 | #141414 | system 15", "(hidden)"},
+                                      {"田间直供 | #141414 | system 15", "(hidden)"}};
+    for (std::size_t row = 0; row < apps.size(); ++row) {
+        SCOPED_TRACE(row);
+        const platform::IndexPath path{0, static_cast<int>(row)};
+        table(*screen, 1).scrollToRowAtIndexPath(path, platform::TableViewScrollPosition::None, false);
+        window_->layoutIfNeeded();
+        auto cell =
+            std::dynamic_pointer_cast<AppTableViewCell>(table(*screen, 1).cellForRowAtIndexPath(path));
+        ASSERT_NE(cell, nullptr);
+        const platform::Label& name = *cell->titleLabelInCell();
+        EXPECT_EQ(name.text() + " | " + name.textColor().description() + " | " + name.font().description(),
+                  apps[row].name);
+        const platform::Button& trade = *cell->allKingButtonInCell();
+        EXPECT_EQ(trade.isHidden()
+                      ? "(hidden)"
+                      : trade.currentTitle().value_or("") + " | " + trade.currentTitleColor().description(),
+                  apps[row].trade);
+        EXPECT_EQ(cell->downButtonInCell()->currentTitle(), "下载");
+    }
 }
 
 TEST_F(UserCollectTest, RowsAndTheirButtonsOpenTheirOwnScreens) {

@@ -107,6 +107,9 @@ TEST_F(UserInfoTest, TheLoadBuildsTheFormFromTheProfile) {
         EXPECT_EQ(cell->backImgView()->imageName(), rows[r].back);
         EXPECT_EQ(cell->lineImgView()->imageName(), rows[r].line);
         EXPECT_EQ(cell->jiantouImgView()->imageName(), rows[r].arrow);
+        EXPECT_EQ(cell->contentLabel()->textColor(), platform::Color::fromHexString("333333"));
+        EXPECT_EQ(cell->contentTextLabel()->textColor(), platform::Color::fromHexString("333333"));
+        EXPECT_EQ(cell->backgroundColor(), platform::Color::fromHexString("f3f3f3"));
     }
     auto* done =
         dynamic_cast<UserCenterListTableViewCell*>(info_->tableView()->cellForRowAtIndexPath({1, 0}).get());
@@ -114,6 +117,7 @@ TEST_F(UserInfoTest, TheLoadBuildsTheFormFromTheProfile) {
     EXPECT_EQ(done->contentTextLabel()->text(), "      完成");
     EXPECT_EQ(done->backImgView()->imageName(), "userCenter_blue_btn.png");
     EXPECT_EQ(done->contentTextLabel()->font(), platform::Font::systemFont(22));
+    EXPECT_EQ(done->contentTextLabel()->textColor(), platform::Color::white());
     EXPECT_EQ(info_->tableView()->rectForHeaderInSection(1).height(), 50);
     EXPECT_EQ((*info_->listDatasDic())["常住地"].stringValue(), "浙江 杭州 西湖区");
 }

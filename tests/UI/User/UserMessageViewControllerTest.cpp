@@ -119,6 +119,47 @@ TEST_F(UserMessageTest, ARowIsAListRowWithItsMarkTextLineAndArrowOnAWhiteBacking
     EXPECT_NE(driver_->findByText("第一条未读"), nullptr) << driver_->lastError();
 }
 
+TEST_F(UserMessageTest, ReadAndUnreadRowsOfEverySegmentLookTheSame) {
+    stored() = {storedMessage("新品发布会本周五举行", "1", "N"), storedMessage("冬季运输提示", "2", "Y")};
+    auto list = open();
+    // A row as: text | colour | text frame | icon frame | mark | line | arrow | background.
+    const auto look = [](const UserCenterListTableViewCell& cell) {
+        const auto& mark = dynamic_cast<const platform::ImageView&>(*cell.iconImgView()->subviews().at(0));
+        return cell.contentTextLabel()->text() + " | " + cell.contentTextLabel()->textColor().description() +
+               " | " + cell.contentTextLabel()->frame().description() + " | " +
+               cell.iconImgView()->frame().description() + " | " + mark.imageName() + " " +
+               mark.frame().description() + " | " + cell.lineImgView()->imageName() + " " +
+               cell.lineImgView()->frame().description() + " | " + cell.jiantouImgView()->imageName() + " " +
+               cell.jiantouImgView()->frame().description() + " | " + cell.backgroundColor()->description();
+    };
+    const std::string tail =
+        " | #333333 | {{60, 12}, {200, 20}} | {{25, 12}, {20, 20}} | list_or.png {{5, 8}, {3, 3}} | "
+        "news_line {{20, 43}, {280, 0.5}} | jiantou.png {{280, 15}, {7, 12}} | #f3f3f3";
+    struct Case {
+        const char* segment;
+        std::vector<std::string> rows;
+    };
+    const Case cases[] = {
+        {"已读", {"冬季运输提示" + tail}},
+        {"全部", {"新品发布会本周五举行" + tail, "冬季运输提示" + tail}},
+        {"未读", {"新品发布会本周五举行" + tail}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.segment);
+        ASSERT_TRUE(driver_->tapText(c.segment)) << driver_->lastError();
+        environment_.advance(1);
+        platform::TableView& table = *list->tableArray()[static_cast<std::size_t>(list->currentIndex())];
+        std::vector<std::string> rows;
+        for (int row = 0; row < table.numberOfRowsInSection(0); ++row) {
+            const auto cell = std::dynamic_pointer_cast<UserCenterListTableViewCell>(
+                table.cellForRowAtIndexPath(platform::IndexPath{0, row}));
+            ASSERT_NE(cell, nullptr);
+            rows.push_back(look(*cell));
+        }
+        EXPECT_EQ(rows, c.rows);
+    }
+}
+
 TEST_F(UserMessageTest, AMessageReadStaysUnderUnreadUntilTheListIsRebuilt) {
     stored() = {storedMessage("新版本上线", "1", "N"), storedMessage("旧消息", "2", "Y")};
     ManagerGlobeUntil::sharedManager().updataNotificationListData();
