@@ -90,11 +90,12 @@ int main(int argc, char** argv) {
     platform::AppEnvironment environment(options);
     const fs::path logPath = environment.library() / "Logs" / (environment.bundle().executableName + ".log");
     logFile.emplace(logPath, kLogFileBytes, kLogFiles);
-    platform::Log::setConsoleQuiet(!line.verbose);
     if (logFile->isOpen()) {
+        platform::Log::setConsoleQuiet(!line.verbose);
         std::cerr << "log: " << logPath.string() << "\n";
     } else {
-        std::cerr << "marlevo: cannot write the log to " << logPath.string() << "\n";
+        std::cerr << "marlevo: cannot write the log to " << logPath.string()
+                  << "; it goes to standard error\n";
     }
 
     std::optional<std::string> server = line.server;

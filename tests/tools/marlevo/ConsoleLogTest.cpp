@@ -104,6 +104,31 @@ TEST(ConsoleLog, GoesToAFileInTheHomeAndToStandardErrorOnlyWhenVerbose) {
     fs::remove_all(folder);
 }
 
+TEST(ConsoleLog, ALogFileThatCannotBeMadeLeavesTheLogOnStandardError) {
+    marlevo::demo::DemoServer server(marlevo::console::DemoSession::inMemory(),
+                                     [](const std::string&, const std::string&) {});
+    server.start();
+    const fs::path folder = testsupport::makeTemporaryFolder();
+    std::ofstream(folder / "launch.script") << "expect 首页\nquit\n";
+    const fs::path home = folder / "home";
+    fs::create_directories(home / "Library");
+    std::ofstream(home / "Library" / "Logs") << "a file where the log folder would be";
+
+    const ProgramRun run = runProgram({"--home", home.string(), "--server", server.baseUrl(), "--script",
+                                       (folder / "launch.script").string()},
+                                      folder);
+    EXPECT_EQ(run.code, 0) << run.err << run.out;
+    EXPECT_EQ(run.err.rfind("marlevo: cannot write the log to " +
+                                (home / "Library" / "Logs" / "marlevo.log").string() +
+                                "; it goes to standard error\n",
+                            0),
+              0u)
+        << run.err;
+    EXPECT_NE(run.err.find("HTTP POST "), std::string::npos) << run.err;
+    EXPECT_EQ(run.out.find("HTTP POST "), std::string::npos) << run.out;
+    fs::remove_all(folder);
+}
+
 TEST(ConsoleLog, TheProgramsHelpListsVerbose) {
     const fs::path folder = testsupport::makeTemporaryFolder();
     const ProgramRun run = runProgram({"--help"}, folder);
