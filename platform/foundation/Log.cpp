@@ -1,14 +1,19 @@
 #include "platform/foundation/Log.h"
 
+#include <fcntl.h>
 #include <spdlog/logger.h>
 #include <spdlog/sinks/base_sink.h>
 #include <spdlog/sinks/dist_sink.h>
+#include <spdlog/sinks/rotating_file_sink.h>
 #include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/sinks/syslog_sink.h>
 #include <spdlog/spdlog.h>
+#include <sys/stat.h>
 #include <syslog.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 
 namespace platform {
 
@@ -40,13 +45,15 @@ struct AppLogger {
     std::shared_ptr<spdlog::sinks::dist_sink_mt> fanOut = std::make_shared<spdlog::sinks::dist_sink_mt>();
     std::shared_ptr<spdlog::logger> logger = std::make_shared<spdlog::logger>("app", fanOut);
     std::mutex mutex;
-    bool console = false;
+    std::shared_ptr<spdlog::sinks::sink> console;
+    bool consoleQuiet = false;
     bool system = false;
 
     AppLogger() {
         logger->set_level(spdlog::level::debug);
         logger->set_pattern("%Y-%m-%d %H:%M:%S.%e %^%l%$ %v");
-        logger->flush_on(spdlog::level::warn);
+        // Every line reaches a log file when it is written, so a crash loses none of them.
+        logger->flush_on(spdlog::level::debug);
     }
 
     static AppLogger& instance() {
@@ -79,8 +86,18 @@ void Log::addConsoleLogger() {
     AppLogger& app = AppLogger::instance();
     std::lock_guard lock(app.mutex);
     if (!app.console) {
-        app.console = true;
-        app.fanOut->add_sink(std::make_shared<spdlog::sinks::stderr_color_sink_mt>());
+        app.console = std::make_shared<spdlog::sinks::stderr_color_sink_mt>();
+        app.console->set_level(app.consoleQuiet ? spdlog::level::off : spdlog::level::trace);
+        app.fanOut->add_sink(app.console);
+    }
+}
+
+void Log::setConsoleQuiet(bool quiet) {
+    AppLogger& app = AppLogger::instance();
+    std::lock_guard lock(app.mutex);
+    app.consoleQuiet = quiet;
+    if (app.console) {
+        app.console->set_level(quiet ? spdlog::level::off : spdlog::level::trace);
     }
 }
 
@@ -92,6 +109,47 @@ void Log::addSystemLogger(const std::string& identity) {
         auto sink = std::make_shared<spdlog::sinks::syslog_sink_mt>(identity, LOG_PID, LOG_USER, false);
         sink->set_level(spdlog::level::info);
         app.fanOut->add_sink(sink);
+    }
+}
+
+namespace {
+
+constexpr mode_t kOwnerOnly = 0600;
+
+// The file is made readable and writable by its owner only before it is first opened (and again
+// after each rotation), and one found with wider permissions is narrowed.
+spdlog::file_event_handlers ownerOnlyFile() {
+    spdlog::file_event_handlers handlers;
+    handlers.before_open = [](const spdlog::filename_t& name) {
+        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, kOwnerOnly);
+        if (fd >= 0) {
+            ::close(fd);
+        }
+    };
+    handlers.after_open = [](const spdlog::filename_t&, std::FILE* file) {
+        [[maybe_unused]] const int changed = ::fchmod(::fileno(file), kOwnerOnly);
+    };
+    return handlers;
+}
+
+}  // namespace
+
+LogFile::LogFile(const std::filesystem::path& path, std::size_t maxBytes, std::size_t files) {
+    std::shared_ptr<spdlog::sinks::sink> sink;
+    try {
+        sink = std::make_shared<spdlog::sinks::rotating_file_sink_mt>(
+            path.string(), maxBytes, files > 0 ? files - 1 : 0, false, ownerOnlyFile());
+    } catch (const spdlog::spdlog_ex&) {
+        return;
+    }
+    sink->set_pattern("%Y-%m-%d %H:%M:%S.%e %l %v");
+    AppLogger::instance().fanOut->add_sink(sink);
+    sink_ = sink;
+}
+
+LogFile::~LogFile() {
+    if (sink_) {
+        AppLogger::instance().fanOut->remove_sink(std::static_pointer_cast<spdlog::sinks::sink>(sink_));
     }
 }
 

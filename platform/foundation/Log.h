@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -24,6 +26,28 @@ public:
     // identity given (its executable's name).
     static void addConsoleLogger();
     static void addSystemLogger(const std::string& identity);
+
+    // While quiet, the console logger writes nothing: for a program whose terminal is its user
+    // interface, which keeps its log in a LogFile. Loud (the default), it writes to standard error.
+    static void setConsoleQuiet(bool quiet);
+};
+
+// Writes the log lines to a file while it lives, each line as it comes. The file is readable by
+// its owner only; when a line would take it past maxBytes it is renamed NAME.1.EXT (the older ones
+// moving up to NAME.2.EXT and so on) and a new one started, and only `files` files are kept in all,
+// so the log never takes much more than maxBytes × files.
+class LogFile {
+public:
+    LogFile(const std::filesystem::path& path, std::size_t maxBytes, std::size_t files);
+    ~LogFile();
+    LogFile(const LogFile&) = delete;
+    LogFile& operator=(const LogFile&) = delete;
+
+    // False when the file could not be opened or made; the lines then go to the other loggers only.
+    bool isOpen() const { return sink_ != nullptr; }
+
+private:
+    std::shared_ptr<void> sink_;
 };
 
 // Collects the log lines written while it lives (from any thread), for tests.

@@ -10,12 +10,19 @@ ParsedCommandLine CommandLine::parse(const std::vector<std::string>& arguments) 
             line.help = true;
             continue;
         }
+        if (argument == "--verbose") {
+            line.verbose = true;
+            continue;
+        }
         std::string name = argument;
         std::optional<std::string> value;
         if (const auto equals = argument.find('=');
             argument.rfind("--", 0) == 0 && equals != std::string::npos) {
             name = argument.substr(0, equals);
             value = argument.substr(equals + 1);
+        }
+        if (name == "--verbose") {
+            return {std::nullopt, name + " takes no value"};
         }
         if (name != "--home" && name != "--resources" && name != "--server" && name != "--script") {
             return {std::nullopt, "unknown argument \"" + argument + "\""};
@@ -43,7 +50,7 @@ ParsedCommandLine CommandLine::parse(const std::vector<std::string>& arguments) 
 }
 
 std::string CommandLine::usage() {
-    return "usage: marlevo [--home DIR] [--resources DIR] [--server URL] [--script FILE]\n"
+    return "usage: marlevo [--home DIR] [--resources DIR] [--server URL] [--script FILE] [--verbose]\n"
            "\n"
            "Runs the Marlevo client and shows its screen as text. Commands come from the prompt\n"
            "(at a terminal), from the script file, or from standard input.\n"
@@ -56,6 +63,8 @@ std::string CommandLine::usage() {
            "                    (also $MARLEVO_SERVER)\n"
            "  --script FILE     run the commands of FILE; the first that fails ends the program\n"
            "                    with exit code 1\n"
+           "  --verbose         the log on standard error too; it always goes to\n"
+           "                    Library/Logs/marlevo.log in the home (named at start)\n"
            "  --help            this text\n";
 }
 

@@ -15,6 +15,7 @@ struct CommandLine {
     std::filesystem::path resources;    // --resources; empty: found next to the program, or built in
     std::optional<std::string> server;  // --server, else $MARLEVO_SERVER
     std::filesystem::path script;       // --script; empty: the terminal or standard input
+    bool verbose = false;               // --verbose: the log on standard error too
     bool help = false;
 
     // Reads the arguments (without the program name). The server's environment variable is

@@ -5,9 +5,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <system_error>
 
 #include "platform/foundation/AppEnvironment.h"
+#include "platform/foundation/Log.h"
 #include "src/Core/State/UrlConfig.h"
 #include "tools/marlevo/Client.h"
 #include "tools/marlevo/CommandLine.h"
@@ -24,6 +26,9 @@ constexpr const char* kServerVariable = "MARLEVO_SERVER";
 constexpr const char* kResourcesVariable = "MARLEVO_RESOURCES";
 constexpr const char* kHomeVariable = "MARLEVO_HOME";
 constexpr const char* kConfigFile = "URL_Config.plist";
+// The log file: 1 MiB a file, the one written and two older ones, so at most 3 MiB.
+constexpr std::size_t kLogFileBytes = 1024 * 1024;
+constexpr std::size_t kLogFiles = 3;
 
 std::string environmentVariable(const char* name) {
     const char* value = std::getenv(name);
@@ -79,7 +84,19 @@ int main(int argc, char** argv) {
     if (!line.resources.empty() && !fs::is_directory(line.resources, error)) {
         return fail("--resources: " + line.resources.string() + " is not a folder");
     }
+    // The terminal is the program's user interface: log lines go to a file in the app home, and to
+    // standard error too only when asked for. The file outlives the environment, whose teardown logs.
+    std::optional<platform::LogFile> logFile;
     platform::AppEnvironment environment(options);
+    const fs::path logPath = environment.library() / "Logs" / (environment.bundle().executableName + ".log");
+    logFile.emplace(logPath, kLogFileBytes, kLogFiles);
+    if (logFile->isOpen()) {
+        platform::Log::setConsoleQuiet(!line.verbose);
+        std::cerr << "log: " << logPath.string() << "\n";
+    } else {
+        std::cerr << "marlevo: cannot write the log to " << logPath.string()
+                  << "; it goes to standard error\n";
+    }
 
     std::optional<std::string> server = line.server;
     if (!server && !environmentVariable(kServerVariable).empty()) {

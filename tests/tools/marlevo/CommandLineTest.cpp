@@ -14,12 +14,14 @@ TEST(CommandLineTest, ReadsTheOptionsInBothFormsAndRefusesTheRest) {
     EXPECT_EQ(all.commandLine->server, "http://127.0.0.1:9/");
     EXPECT_EQ(all.commandLine->script, "run.txt");
     EXPECT_FALSE(all.commandLine->help);
+    EXPECT_FALSE(all.commandLine->verbose);
 
     const ParsedCommandLine none = CommandLine::parse({});
     ASSERT_TRUE(none.commandLine);
     EXPECT_TRUE(none.commandLine->home.empty());
     EXPECT_FALSE(none.commandLine->server);
     EXPECT_TRUE(CommandLine::parse({"--help"}).commandLine->help);
+    EXPECT_TRUE(CommandLine::parse({"--verbose", "--script", "s.txt"}).commandLine->verbose);
 
     const std::vector<std::pair<std::vector<std::string>, std::string>> refused{
         {{"--hme", "x"}, "unknown argument \"--hme\""},
@@ -31,6 +33,17 @@ TEST(CommandLineTest, ReadsTheOptionsInBothFormsAndRefusesTheRest) {
         const ParsedCommandLine parsed = CommandLine::parse(arguments);
         EXPECT_FALSE(parsed.commandLine) << arguments.front();
         EXPECT_EQ(parsed.error, reason);
+    }
+    const ParsedCommandLine valued = CommandLine::parse({"--verbose=yes"});
+    EXPECT_FALSE(valued.commandLine);
+    EXPECT_EQ(valued.error, "--verbose takes no value");
+}
+
+TEST(CommandLineTest, TheUsageListsEveryOption) {
+    const std::string usage = CommandLine::usage();
+    for (const char* option :
+         {"--home DIR", "--resources DIR", "--server URL", "--script FILE", "--verbose", "--help"}) {
+        EXPECT_NE(usage.find(std::string("  ") + option + " "), std::string::npos) << option << "\n" << usage;
     }
 }
 
