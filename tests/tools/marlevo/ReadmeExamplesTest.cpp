@@ -1,6 +1,7 @@
 // The console examples of README.md, read from the README itself and run as written: each by the
 // marlevo program with --script, in the source folder (where a person types scripts/run), against
-// a fresh demo server started with the arguments the README gives it.
+// a fresh demo server started with the arguments the README gives it. The README's session
+// transcript is checked against what the console prints for its commands.
 //
 // An example is a fenced block whose introduction (the text just before it) ends in "then):"; the
 // last `scripts/run ...` named in that introduction gives the demo server's arguments, e.g.
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <future>
 #include <iterator>
@@ -141,7 +143,8 @@ struct ExampleRun {
     std::string err;
 };
 
-ExampleRun runExample(const ReadmeExample& example, const fs::path& folder) {
+ExampleRun runExample(const ReadmeExample& example, const fs::path& folder,
+                      const fs::path& workingFolder = programtest::sourceFolder()) {
     std::vector<std::string> arguments = {"--port", "0", "--memory"};
     arguments.insert(arguments.end(), example.serverArguments.begin(), example.serverArguments.end());
     std::string error;
@@ -155,10 +158,65 @@ ExampleRun runExample(const ReadmeExample& example, const fs::path& folder) {
     std::ofstream(script) << example.script;
     const programtest::ProgramResult result = programtest::runMarlevo(
         {"--home", (folder / "app").string(), "--server", server.baseUrl(), "--script", script.string()},
-        programtest::sourceFolder(), "", kExampleLimit,
+        workingFolder, "", kExampleLimit,
         // No keyring: the examples run side by side and share nothing.
         {{"DBUS_SESSION_BUS_ADDRESS", "unix:path=" + (folder / "no-bus").string()}});
     return {result.code, result.out, result.err};
+}
+
+// The README's session transcripts: blocks that begin with a screen ("== ..."), the commands on
+// lines starting with "> ".
+std::vector<std::string> transcripts(const std::string& readme) {
+    std::vector<std::string> found;
+    std::istringstream in(readme);
+    std::string block;
+    bool inBlock = false;
+    for (std::string line; std::getline(in, line);) {
+        if (trimmed(line).rfind("```", 0) == 0) {
+            if (inBlock && block.rfind("== ", 0) == 0) {
+                found.push_back(block);
+            }
+            inBlock = !inBlock;
+            block.clear();
+        } else if (inBlock) {
+            block += line + "\n";
+        }
+    }
+    return found;
+}
+
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+TEST(ReadmeExamplesTest, TheSessionTranscriptShowsWhatTheConsolePrints) {
+    const std::vector<std::string> found = transcripts(readFile(programtest::sourceFolder() / "README.md"));
+    ASSERT_EQ(found.size(), 1u);
+    ReadmeExample session;
+    for (const std::string& line : linesOf(found[0])) {
+        if (line.rfind("> ", 0) == 0) {
+            session.script += line.substr(2) + "\n";
+        }
+    }
+    // In a folder of its own: the transcript's snap writes where it runs.
+    const fs::path folder = testsupport::makeTemporaryFolder();
+    const ExampleRun run = runExample(session, folder, folder);
+    ASSERT_EQ(run.code, 0) << run.err << run.out;
+    // Every line of the transcript (rows may be left out of it) in the order printed.
+    const std::vector<std::string> printed = linesOf(run.out);
+    std::size_t at = 0;
+    for (const std::string& line : linesOf(found[0])) {
+        const auto next = std::find(printed.begin() + static_cast<std::ptrdiff_t>(at), printed.end(), line);
+        ASSERT_NE(next, printed.end()) << "\"" << line << "\" not printed in its place:\n" << run.out;
+        at = static_cast<std::size_t>(next - printed.begin()) + 1;
+    }
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
 }
 
 TEST(ReadmeExamplesTest, EveryExampleRunsAsWritten) {
