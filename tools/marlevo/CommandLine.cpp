@@ -56,7 +56,10 @@ std::string CommandLine::usage() {
            "                    (also $MARLEVO_SERVER)\n"
            "  --script FILE     run the commands of FILE; the first that fails ends the program\n"
            "                    with exit code 1\n"
-           "  --help            this text\n";
+           "  --help            this text\n"
+           "\n"
+           "A FILE or DIR that starts with ~ is in your home folder. help at the prompt lists the\n"
+           "commands; open alone lists the screens open knows.\n";
 }
 
 }  // namespace marlevo::console

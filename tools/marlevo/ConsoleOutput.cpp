@@ -20,6 +20,50 @@ std::size_t unfinishedCharacter(const std::string& text) {
     return 0;
 }
 
+// The length of the well-formed UTF-8 character at the start of the text, 0 when it is not one.
+std::size_t characterLength(std::string_view text) {
+    const auto lead = static_cast<unsigned char>(text[0]);
+    if (lead < 0x80) {
+        return 1;
+    }
+    const std::size_t length = lead >= 0xC2 && lead <= 0xDF   ? 2
+                               : lead >= 0xE0 && lead <= 0xEF ? 3
+                               : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                              : 0;
+    if (length == 0 || text.size() < length) {
+        return 0;
+    }
+    for (std::size_t i = 1; i < length; ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
+            return 0;
+        }
+    }
+    return length;
+}
+
+// Bytes that are no UTF-8 character (a lone 0x9B acts as a control on an 8-bit terminal) as
+// "\xNN"; the rest as it is.
+std::string withBadBytesEscaped(std::string_view text) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(text.size());
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t length = characterLength(text.substr(at));
+        if (length == 0) {
+            const auto byte = static_cast<unsigned char>(text[at]);
+            out += "\\x";
+            out += kHex[byte >> 4];
+            out += kHex[byte & 0xF];
+            ++at;
+        } else {
+            out.append(text.substr(at, length));
+            at += length;
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 ConsoleOutput::ConsoleOutput(std::ostream& target) : std::ostream(nullptr), buffer_(target) {
@@ -36,8 +80,8 @@ std::string ConsoleOutput::escapedLines(std::string_view text) {
     std::size_t start = 0;
     while (start <= text.size()) {
         const std::size_t end = text.find('\n', start);
-        out += platform::ScreenDescription::escaped(
-            text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+        out += withBadBytesEscaped(platform::ScreenDescription::escaped(
+            text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start)));
         if (end == std::string_view::npos) {
             break;
         }

@@ -8,7 +8,8 @@ namespace marlevo::console {
 
 // The stream every line the console prints goes through: a line is written to the target once it
 // is whole (or at a flush), with its control characters (C0 and C1, as screen text shows them)
-// escaped, so that no text from the server or the app acts on the terminal.
+// and any byte that is not part of a UTF-8 character escaped, so that no text from the server or
+// the app acts on the terminal.
 class ConsoleOutput : public std::ostream {
 public:
     explicit ConsoleOutput(std::ostream& target);
@@ -16,7 +17,8 @@ public:
     ConsoleOutput(const ConsoleOutput&) = delete;
     ConsoleOutput& operator=(const ConsoleOutput&) = delete;
 
-    // The text as it is printed: every line's control characters escaped, line ends kept.
+    // The text as it is printed: every line's control characters and stray bytes escaped, line
+    // ends kept.
     static std::string escapedLines(std::string_view text);
 
 private:

@@ -33,6 +33,13 @@ TEST(ConsoleOutputTest, EveryLineShowsItsControlsEscaped) {
         // Other two-byte characters stay: U+00A0 and U+00E9.
         {{"\xc2\xa0\xc3\xa9\n"}, "\xc2\xa0\xc3\xa9\n"},
         {{"one\ntwo\n", "three\n"}, "one\ntwo\nthree\n"},
+        // Bytes that are no UTF-8 character: a lone CSI byte, a cut character, an overlong form.
+        {{"lone \x9b"
+          "31m\n"},
+         "lone \\x9b31m\n"},
+        {{"cut \xe8\xb5 x\n"}, "cut \\xe8\\xb5 x\n"},
+        {{"over \xc0\xaf\n"}, "over \\xc0\\xaf\n"},
+        {{"\xf0\x9f\x98\x80 four bytes\n"}, "\xf0\x9f\x98\x80 four bytes\n"},
     };
     for (const Case& c : cases) {
         std::ostringstream target;
