@@ -4,6 +4,7 @@
 
 #include "platform/net/HttpRequestManager.h"
 #include "platform/ui/Animation.h"
+#include "platform/ui/ScrollView.h"
 #include "tools/marlevo/CommandSupport.h"
 #include "tools/marlevo/ScreenText.h"
 
@@ -25,6 +26,9 @@ std::vector<std::string> PendingWork::of(const ConsoleSettings& settings) {
     }
     if (const std::size_t animations = platform::Animation::runningCount(); animations > 0) {
         pending.push_back(counted(animations, "animation", "animations", "running"));
+    }
+    if (const std::size_t moving = platform::ScrollView::movingCount(); moving > 0) {
+        pending.push_back(counted(moving, "scroll view", "scroll views", "moving"));
     }
     if (const auto due = mainLoop().secondsToNextDelayedCall(); due && *due <= settings.timerHorizon) {
         char text[48];

@@ -12,6 +12,7 @@ namespace marlevo::console {
 //   "2 requests in flight"       HTTP requests not yet answered (downloads are not requests: a
 //                                download may run for minutes while the screens are used)
 //   "1 animation running"        animations waiting for their completion
+//   "1 scroll view moving"       an animated scroll, a page turning, a list slowing down
 //   "a timer due in 1.2 s"       the first delayed call due within the settings' horizon
 //   "the app is starting"        the splash on screen, unless an alert waits for the user
 //

@@ -12,6 +12,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/HttpRequestManager.h"
 #include "platform/ui/Animation.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/View.h"
 #include "tests/support/FixtureServer.h"
 #include "tests/support/TestEnvironment.h"
@@ -46,6 +47,15 @@ TEST_F(PendingWorkTest, AnAnimationCountsUntilItsCompletion) {
     platform::Animation::animate(0.3, [&] { view->setAlpha(0.5); });
     EXPECT_EQ(pending(), (Pending{"1 animation running", "a timer due in 0.3 s"}));
     environment_.advance(0.3);
+    EXPECT_EQ(pending(), Pending{});
+}
+
+TEST_F(PendingWorkTest, AScrollViewMovingOnItsOwnCountsUntilItStops) {
+    auto list = platform::View::make<platform::ScrollView>(platform::Rect(0, 0, 100, 100));
+    list->setContentSize(platform::Size{100, 1000});
+    list->setContentOffset(platform::Point{0, 300}, true);
+    EXPECT_EQ(pending(), Pending{"1 scroll view moving"});
+    environment_.advance(1);
     EXPECT_EQ(pending(), Pending{});
 }
 
