@@ -31,8 +31,9 @@ struct TimerEntry {
     std::uint64_t sequence = 0;
     const void* owner = nullptr;
     std::string action;
-    bool realTime = false;   // due on the system's monotonic clock, in RunLoopCore::realTimers
-    bool scheduled = false;  // in RunLoopCore::timers or RunLoopCore::realTimers
+    bool realTime = false;         // due on the system's monotonic clock, in RunLoopCore::realTimers
+    bool madeForRealTime = false;  // made by afterRealTime, whichever clock the loop runs on
+    bool scheduled = false;        // in RunLoopCore::timers or RunLoopCore::realTimers
     bool running = false;
     bool finished = false;  // cancelled, run (a delayed call) or dropped with the loop
 };
@@ -296,7 +297,12 @@ Timer RunLoop::after(double seconds, Task task, const void* owner, std::string a
 
 Timer RunLoop::afterRealTime(double seconds, Task task) {
     // On the system clock the loop's own time is the real time already.
-    return schedule(toNanoseconds(seconds), 0, std::move(task), nullptr, {}, clock_.isManual());
+    Timer timer = schedule(toNanoseconds(seconds), 0, std::move(task), nullptr, {}, clock_.isManual());
+    if (timer.entry_) {
+        std::lock_guard lock(core_->mutex);
+        timer.entry_->madeForRealTime = true;
+    }
+    return timer;
 }
 
 Timer RunLoop::every(double interval, Task task, const void* owner, std::string action) {
@@ -612,6 +618,17 @@ int RunLoop::pollWatches(int timeout, bool withWake) {
         }
     }
     return watched;
+}
+
+std::optional<double> RunLoop::secondsToNextDelayedCall() const {
+    const std::int64_t now = nowNanoseconds();
+    std::lock_guard lock(core_->mutex);
+    for (const auto& [key, entry] : core_->timers) {
+        if (entry->interval == 0 && !entry->finished && !entry->madeForRealTime) {
+            return toSeconds(std::max<std::int64_t>(0, key.first - now));
+        }
+    }
+    return std::nullopt;
 }
 
 std::optional<std::int64_t> RunLoop::nextDue() {

@@ -104,6 +104,12 @@ public:
     void cancel(const void* owner, std::string_view action);
     void cancel(const void* owner);
 
+    // Seconds until the first pending delayed call (made by after) is due, 0 when one is due
+    // already; none when no delayed call is pending. Repeating timers and real-time calls are
+    // left out: a repeating timer is always pending, and real-time calls are the network
+    // library's own. Loop thread only.
+    std::optional<double> secondsToNextDelayedCall() const;
+
     // Runs turns until quit() is called, waiting for the next due call or posted work in between.
     // On a manual clock only posted work (or calls already due) wakes it. A quit() made while
     // the loop is not running makes the next run() return at once.

@@ -1,5 +1,7 @@
 #include "platform/net/HttpRequestManager.h"
 
+#include <atomic>
+
 #include <algorithm>
 #include <cstdio>
 
@@ -271,6 +273,31 @@ std::shared_ptr<HttpOperation> HttpRequestManager::POST(std::string_view path, c
         });
 }
 
+namespace {
+std::atomic<std::size_t> unfinishedOperations{0};
+}  // namespace
+
+HttpOperation::HttpOperation(std::string method, std::string url)
+    : method_(std::move(method)), url_(std::move(url)) {
+    ++unfinishedOperations;
+}
+
+HttpOperation::~HttpOperation() {
+    if (state_.load() != State::Finished) {
+        --unfinishedOperations;
+    }
+}
+
+std::size_t HttpOperation::unfinishedCount() {
+    return unfinishedOperations.load();
+}
+
+void HttpOperation::finish() {
+    if (state_.exchange(State::Finished) != State::Finished) {
+        --unfinishedOperations;
+    }
+}
+
 std::shared_ptr<HttpOperation> HttpRequestManager::GET(std::string_view path, DataSuccess success,
                                                        Failure failure) {
     return send("GET", path, {},
@@ -371,7 +398,7 @@ RunLoop::Task HttpRequestManager::deliver(
     return [operation, status, outcome = std::move(outcome), success = std::move(success),
             failure = std::move(failure)] {
         operation->status_ = status;
-        operation->state_ = HttpOperation::State::Finished;
+        operation->finish();
         if (const Payload* payload = std::get_if<Payload>(&outcome)) {
             if (success) {
                 success(operation, *payload);

@@ -56,7 +56,14 @@ class HttpOperation {
 public:
     enum class State { Queued, Running, Finished };
 
-    HttpOperation(std::string method, std::string url) : method_(std::move(method)), url_(std::move(url)) {}
+    HttpOperation(std::string method, std::string url);
+    ~HttpOperation();
+    HttpOperation(const HttpOperation&) = delete;
+    HttpOperation& operator=(const HttpOperation&) = delete;
+
+    // Operations of this process made and not yet finished: queued, on the wire, or with a reply
+    // not yet handed to its callback. One dropped unfinished (its loop gone) stops counting.
+    static std::size_t unfinishedCount();
 
     const std::string& method() const { return method_; }
     // The URL requested: the path resolved against the manager's base, or the text as given when
@@ -69,6 +76,8 @@ public:
 
 private:
     friend class HttpRequestManager;
+    void finish();
+
     const std::string method_;
     const std::string url_;
     std::string logPath_;  // the URL's path alone, what the log shows; set before it is queued

@@ -63,4 +63,9 @@ bool Animation::isAnimating(const View& view, AnimatedProperty property) {
     return animator && animator->isAnimating(view, property);
 }
 
+std::size_t Animation::runningCount() {
+    Animator* animator = Animator::existing();
+    return animator ? animator->runningCount() : 0;
+}
+
 }  // namespace platform

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <variant>
@@ -83,6 +84,8 @@ public:
     static std::optional<AnimationRecord> lastAnimation(const View& view, AnimatedProperty property);
     // Whether an animation of the property of the view is waiting for its completion.
     static bool isAnimating(const View& view, AnimatedProperty property);
+    // How many animations are waiting for their completion, in the current environment.
+    static std::size_t runningCount();
 };
 
 }  // namespace platform

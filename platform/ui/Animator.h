@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -37,6 +38,8 @@ public:
     void performWithoutAnimation(const Animation::Block& block);
     std::optional<AnimationRecord> lastAnimation(const View& view, AnimatedProperty property) const;
     bool isAnimating(const View& view, AnimatedProperty property) const;
+    // The animations waiting for their completion.
+    std::size_t runningCount() const { return pending_.size(); }
 
 private:
     struct Transaction;

@@ -14,6 +14,8 @@ namespace platform {
 namespace {
 
 constexpr double kPageEpsilon = 1e-9;
+// Main thread only, as the views are.
+std::size_t movingScrollViews = 0;
 
 double clampValue(double value, double low, double high) {
     return std::min(std::max(value, low), high);
@@ -61,6 +63,12 @@ double pageIndex(double offset, double pageSize, double velocity) {
 
 ScrollView::ScrollView(Rect frame) : View(frame) {
     setClipsToBounds(true);
+}
+
+ScrollView::~ScrollView() {
+    if (motion_ != Motion::None) {
+        --movingScrollViews;
+    }
 }
 
 void ScrollView::setContentSize(Size size) {
@@ -321,9 +329,14 @@ void ScrollView::notifyDidScroll() {
     withDelegate([this](ScrollViewDelegate& d) { d.scrollViewDidScroll(*this); });
 }
 
+std::size_t ScrollView::movingCount() {
+    return movingScrollViews;
+}
+
 void ScrollView::startMotion(Motion motion, Point target) {
     stopMotion();
     motion_ = motion;
+    ++movingScrollViews;
     animating_ = motion == Motion::Animation;
     decelerating_ = motion == Motion::Deceleration;
     motionFrom_ = contentOffset();
@@ -341,6 +354,9 @@ void ScrollView::startMotion(Motion motion, Point target) {
 
 void ScrollView::stopMotion() {
     motionTimer_.cancel();
+    if (motion_ != Motion::None) {
+        --movingScrollViews;
+    }
     motion_ = Motion::None;
     animating_ = false;
     decelerating_ = false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -77,6 +78,7 @@ public:
     static constexpr double kIndicatorFadeDelay = 0.5;
 
     explicit ScrollView(Rect frame = {});
+    ~ScrollView() override;
 
     std::weak_ptr<ScrollViewDelegate> delegate() const { return delegate_; }
     void setDelegate(std::weak_ptr<ScrollViewDelegate> delegate) { delegate_ = std::move(delegate); }
@@ -126,6 +128,8 @@ public:
     bool isDragging() const { return dragging_; }
     bool isDecelerating() const { return decelerating_; }
     bool isAnimatingScroll() const { return animating_; }
+    // Scroll views of this process moving on their own (an animated scroll or a deceleration).
+    static std::size_t movingCount();
 
     // The test drag driver. The finger moves by translation (so the content offset moves the
     // opposite way) and is released with a finger velocity in points per second. Without bounces

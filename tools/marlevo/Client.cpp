@@ -16,6 +16,11 @@ ConsoleSettings clientSettings() {
         auto delegate = AppDelegate::currentAppDelegate();
         return delegate ? delegate->filterView() : nullptr;
     };
+    // The splash shows until the shell is built.
+    settings.starting = [] {
+        auto delegate = AppDelegate::currentAppDelegate();
+        return delegate && !delegate->isShellBuilt();
+    };
     return settings;
 }
 

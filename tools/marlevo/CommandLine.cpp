@@ -65,7 +65,10 @@ std::string CommandLine::usage() {
            "                    with exit code 1\n"
            "  --verbose         the log on standard error too; it always goes to\n"
            "                    Library/Logs/marlevo.log in the home (named at start)\n"
-           "  --help            this text\n";
+           "  --help            this text\n"
+           "\n"
+           "A FILE or DIR that starts with ~ is in your home folder. help at the prompt lists the\n"
+           "commands; open alone lists the screens open knows.\n";
 }
 
 }  // namespace marlevo::console

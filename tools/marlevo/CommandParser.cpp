@@ -57,7 +57,8 @@ constexpr std::array kCommands{
     Syntax{"network", Kind::Network, "network off|on", "take the network away or give it back"},
     Syntax{"wait", Kind::Wait, "wait SECONDS", "let the app run that long"},
     Syntax{"open", Kind::Open, "open CLASSNAME [ARGUMENT]",
-           "open a screen by its class name (an article by its id, an ad page by its address)"},
+           "open a screen by its class name (an article by its id, an ad page by its address); "
+           "open alone lists them"},
     Syntax{"page", Kind::Page, "page", "print the text of the web page on screen"},
     Syntax{"link", Kind::Link, "link N", "follow link N (from 1) of the web page on screen"},
     Syntax{"share", Kind::Share, "share success|failure|cancel", "end the share that waits for its result"},
@@ -67,7 +68,7 @@ constexpr std::array kCommands{
     Syntax{"snap", Kind::Snap, "snap FILE.png", "save a picture of the screen"},
     Syntax{"expect", Kind::Expect, "expect TEXT", "fail unless the text shows (waiting a little for it)"},
     Syntax{"screen", Kind::Screen, "screen", "show the screen again"},
-    Syntax{"help", Kind::Help, "help", "list the commands"},
+    Syntax{"help", Kind::Help, "help [COMMAND]", "list the commands, or the forms of one"},
     Syntax{"quit", Kind::Quit, "quit", "end the session"},
 };
 
@@ -548,9 +549,13 @@ CommandParser::Result parseArguments(const Syntax& syntax, std::string_view argu
         }
         case Kind::Open: {
             auto name = in.word();
-            if (!name || !isClassName(*name)) {
-                return in.fail(name ? "\"" + *name + "\" is not a class name"
-                                    : in.whyMissing("open which screen?"));
+            if (!name) {
+                // "open" alone lists the screens it knows.
+                const std::string quoting = in.whyMissing("");
+                return quoting.empty() ? in.done(command) : in.fail(quoting);
+            }
+            if (!isClassName(*name)) {
+                return in.fail("\"" + *name + "\" is not a class name");
             }
             command.text = *name;
             if (auto argument = in.word()) {
@@ -609,12 +614,16 @@ CommandParser::Result parseArguments(const Syntax& syntax, std::string_view argu
             command.text = *word;
             return in.done(command);
         }
+        case Kind::Help:
+            if (auto name = in.word()) {
+                command.text = *name;
+            }
+            return in.done(command);
         case Kind::Nothing:
         case Kind::Page:
         case Kind::Return:
         case Kind::Back:
         case Kind::Screen:
-        case Kind::Help:
         case Kind::Quit:
         case Kind::Opened:
             return in.done(command);
@@ -642,9 +651,22 @@ CommandParser::Result CommandParser::parse(std::string_view line) {
     return {std::nullopt, "unknown command \"" + std::string(name) + "\" (help lists the commands)"};
 }
 
-std::string CommandParser::help() {
+std::vector<std::string> CommandParser::names() {
+    std::vector<std::string> names;
+    for (const Syntax& syntax : kCommands) {
+        if (std::find(names.begin(), names.end(), syntax.name) == names.end()) {
+            names.emplace_back(syntax.name);
+        }
+    }
+    return names;
+}
+
+std::string CommandParser::help(std::string_view name) {
     std::string out;
     for (const Syntax& syntax : kCommands) {
+        if (!name.empty() && syntax.name != name) {
+            continue;
+        }
         std::string form(syntax.form);
         form.resize(std::max<std::size_t>(form.size() + 2, 26), ' ');
         out += "  " + form + std::string(syntax.meaning) + "\n";

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "tools/marlevo/Command.h"
 
@@ -24,8 +25,11 @@ public:
 
     static Result parse(std::string_view line);
 
-    // One line per command: its form and what it does.
-    static std::string help();
+    // One line per form of a command: the form and what it does; with a name, the forms of that
+    // command only ("" when no command is called so).
+    static std::string help(std::string_view name = {});
+    // The commands' names, each once.
+    static std::vector<std::string> names();
 };
 
 }  // namespace marlevo::console

@@ -13,11 +13,12 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Renderer.h"
 #include "platform/ui/ScreenActions.h"
-#include "platform/ui/ScreenDescription.h"
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
 #include "tools/marlevo/CommandParser.h"
 #include "tools/marlevo/CommandSupport.h"
+#include "tools/marlevo/HomePath.h"
+#include "tools/marlevo/PendingWork.h"
 #include "tools/marlevo/PhotoCommands.h"
 #include "tools/marlevo/PickerCommands.h"
 #include "tools/marlevo/ScreenText.h"
@@ -40,11 +41,19 @@ constexpr const char* kSecureDots = "\u2022\u2022\u2022\u2022";
 }  // namespace
 
 Console::Console(ConsoleSettings settings, std::ostream& out)
-    : settings_(std::move(settings)), out_(out), screenCommands_(settings_) {
+    : settings_(std::move(settings)), output_(out), out_(output_), screenCommands_(settings_) {
     std::weak_ptr<std::vector<std::string>> lines = urlLines_;
-    platform::Application::shared().setURLObserver([lines](const std::string& url, bool opened) {
+    platform::Application& application = platform::Application::shared();
+    application.setURLObserver([lines](const std::string& url, bool opened) {
         if (auto pending = lines.lock()) {
             pending->push_back(std::string(opened ? "system opens: " : "system refuses: ") + url);
+        }
+    });
+    // The app ending the process ends the session instead, once the command has printed.
+    std::weak_ptr<std::optional<int>> ended = ended_;
+    application.setTerminateHook([ended](int status) {
+        if (auto end = ended.lock()) {
+            *end = status;
         }
     });
 }
@@ -52,6 +61,7 @@ Console::Console(ConsoleSettings settings, std::ostream& out)
 Console::~Console() {
     if (platform::AppEnvironment::exists()) {
         platform::Application::shared().setURLObserver({});
+        platform::Application::shared().setTerminateHook({});
     }
 }
 
@@ -65,7 +75,7 @@ void Console::printScreen() {
     std::string screen = ScreenText::render(window, shownPanel);
     platform::ScreenLookup lookup(window);
     for (const std::string& line : *urlLines_) {
-        out_ << platform::ScreenDescription::escaped(line) << "\n";
+        out_ << line << "\n";
     }
     urlLines_->clear();
     out_ << alerts_.newlyAppeared(lookup, shownPanel) << screen << std::flush;
@@ -73,12 +83,35 @@ void Console::printScreen() {
 }
 
 void Console::settle() {
+    if (waitUntilIdle()) {
+        waitForQuietScreen();
+    }
+}
+
+void Console::settleBeforeCommand() {
+    // A screen still as it was printed has stayed the same since.
+    if (waitUntilIdle() && screenText() != lastPrinted_) {
+        waitForQuietScreen();
+    }
+}
+
+bool Console::waitUntilIdle() {
     platform::RunLoop& loop = mainLoop();
     loop.runUntilIdle();
-    const platform::Clock& clock = loop.clock();
-    if (clock.isManual()) {
-        return;
+    if (loop.clock().isManual()) {
+        return false;
     }
+    if (!loop.runUntil([this] { return PendingWork::of(settings_).empty(); }, settings_.idleLimit)) {
+        out_ << "(still pending after " << settings_.idleLimit
+             << " s: " << PendingWork::described(PendingWork::of(settings_)) << ")\n"
+             << std::flush;
+    }
+    return true;
+}
+
+void Console::waitForQuietScreen() {
+    platform::RunLoop& loop = mainLoop();
+    const platform::Clock& clock = loop.clock();
     const double start = clock.now();
     double quietSince = start;
     std::string last = screenText();
@@ -99,7 +132,14 @@ Console::Outcome Console::executeLine(std::string_view line) {
     return execute(*parsed.command);
 }
 
-Console::Outcome Console::execute(const Command& command) {
+Console::Outcome Console::execute(const Command& given) {
+    Command command = given;
+    if (command.kind == Kind::Pick || command.kind == Kind::Snap) {
+        command.text = HomePath::expanded(command.text);
+    }
+    if (command.kind != Kind::Nothing && command.kind != Kind::Help && command.kind != Kind::Quit) {
+        settleBeforeCommand();
+    }
     Outcome outcome;
     ScreenActions actions(keyWindow());
     switch (command.kind) {
@@ -109,10 +149,9 @@ Console::Outcome Console::execute(const Command& command) {
             printScreen();
             return ok();
         case Kind::Help:
-            out_ << "Commands:\n" << CommandParser::help() << std::flush;
-            return ok();
+            return help(command);
         case Kind::Quit:
-            return {true, true, {}};
+            return {true, true, {}, std::nullopt};
         case Kind::Expect:
             return expect(command);
         case Kind::Snap:
@@ -170,6 +209,9 @@ Console::Outcome Console::execute(const Command& command) {
             outcome = wait(command);
             break;
         case Kind::Open:
+            if (command.text.empty()) {
+                return open(command);
+            }
             outcome = screenCommands_.open(command);
             break;
         case Kind::Page: {
@@ -199,7 +241,50 @@ Console::Outcome Console::execute(const Command& command) {
     }
     settle();
     printScreen();
+    if (*ended_) {
+        return endedBy(std::move(outcome), **ended_);
+    }
     return outcome;
+}
+
+Console::Outcome Console::endedBy(Outcome outcome, int status) {
+    out_ << "the client has ended: the app quit (exit status " << status << ")\n" << std::flush;
+    outcome.quit = true;
+    outcome.ended = status;
+    return outcome;
+}
+
+std::string Console::knownScreens() const {
+    std::string line;
+    for (const std::string& name : screenCommands_.knownScreens()) {
+        line += (line.empty() ? "" : ", ") + name;
+    }
+    return line;
+}
+
+Console::Outcome Console::open(const Command& /*command*/) {
+    out_ << "open CLASSNAME [ARGUMENT] opens one of these screens:\n";
+    for (const std::string& name : screenCommands_.knownScreens()) {
+        out_ << "  " << name << "\n";
+    }
+    out_ << std::flush;
+    return ok();
+}
+
+Console::Outcome Console::help(const Command& command) {
+    if (command.text.empty()) {
+        out_ << "Commands (help COMMAND tells more of one):\n" << CommandParser::help() << std::flush;
+        return ok();
+    }
+    const std::string forms = CommandParser::help(command.text);
+    if (forms.empty()) {
+        return failed("no command is called " + quoted(command.text) + " (help lists the commands)");
+    }
+    out_ << forms << std::flush;
+    if (command.text == "open") {
+        return open(command);
+    }
+    return ok();
 }
 
 Console::Outcome Console::snap(const Command& command) {
@@ -267,7 +352,8 @@ Console::Outcome Console::wait(const Command& command) {
     return ok();
 }
 
-int Console::runScript(std::istream& script, const std::string& name, std::ostream& err) {
+int Console::runScript(std::istream& script, const std::string& name, std::ostream& errTarget) {
+    ConsoleOutput err(errTarget);
     std::string line;
     int number = 0;
     while (std::getline(script, line)) {
@@ -289,11 +375,32 @@ int Console::runScript(std::istream& script, const std::string& name, std::ostre
             err << where << shown << ": " << outcome.error << "\n" << std::flush;
             return 1;
         }
+        if (outcome.ended) {
+            return notRunAfter(script, where, *outcome.ended, err);
+        }
         if (outcome.quit) {
             return 0;
         }
     }
     return 0;
+}
+
+int Console::notRunAfter(std::istream& script, const std::string& where, int status, std::ostream& err) {
+    std::size_t left = 0;
+    for (std::string line; std::getline(script, line);) {
+        const CommandParser::Result parsed = CommandParser::parse(line);
+        if (!parsed.command ||
+            (parsed.command->kind != Kind::Nothing && parsed.command->kind != Kind::Quit)) {
+            ++left;
+        }
+    }
+    if (left == 0) {
+        return status;
+    }
+    err << where << "the client has ended; the " << left << (left == 1 ? " command" : " commands")
+        << " after this line did not run\n"
+        << std::flush;
+    return 1;
 }
 
 bool Console::typesIntoSecureField(const Command& command) const {

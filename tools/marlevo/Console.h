@@ -3,6 +3,7 @@
 #include <functional>
 #include <iosfwd>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "tools/marlevo/AlertAnnouncer.h"
 #include "tools/marlevo/Command.h"
 #include "tools/marlevo/CommandOutcome.h"
+#include "tools/marlevo/ConsoleOutput.h"
 #include "tools/marlevo/ConsoleSettings.h"
 #include "tools/marlevo/ScreenCommands.h"
 
@@ -18,6 +20,10 @@ namespace marlevo::console {
 // Runs console commands against the running application's key window on the main loop, and
 // prints the screen as text (ScreenText) after each command that acts. An alert or action sheet
 // is printed once when it appears; the screen shows the front-most one.
+//
+// Every command starts on a settled app (see settle), and everything printed goes through one
+// ConsoleOutput, so that no control character reaches the terminal. When the app ends the client
+// itself (after opening an update's address, say), the command that led to it ends the session.
 class Console {
 public:
     using Outcome = CommandOutcome;
@@ -29,7 +35,7 @@ public:
 
     // Parses and runs one line.
     Outcome executeLine(std::string_view line);
-    Outcome execute(const Command& command);
+    Outcome execute(const Command& given);
 
     // The key window's screen as text.
     std::string screenText() const;
@@ -41,11 +47,20 @@ public:
     const std::string& lastPrintedScreen() const { return lastPrinted_; }
 
     // Runs the commands of a script, line by line, echoing each. Stops at the first line that
-    // fails, with "NAME:LINE: ..." on err. The exit code: 0 at quit or the end, 1 on a failure.
+    // fails, with "NAME:LINE: ..." on err. The exit code: 0 at quit or the end, 1 on a failure;
+    // when the app ends the client itself, 0 if no command was left, else 1, err naming the lines
+    // not run.
     int runScript(std::istream& script, const std::string& name, std::ostream& err);
 
-    // Lets the loop run what is ready; on the system clock also until the screen settles.
+    // Lets the loop run what is ready. On the system clock also until the app is idle (see
+    // PendingWork; at most settings.idleLimit, then a line says what is still pending) and then
+    // until the screen has stayed the same for settings.settleQuiet (at most settleLimit).
     void settle();
+
+    // Where the console prints (escaped; see ConsoleOutput), for the prompt's own lines.
+    std::ostream& output() { return out_; }
+    // The names "open" knows, one line.
+    std::string knownScreens() const;
 
     // Whether the command types into a secure field on screen.
     bool typesIntoSecureField(const Command& command) const;
@@ -61,13 +76,29 @@ private:
     // Runs the loop until the predicate holds or the limit (real seconds) has passed.
     bool waitFor(const std::function<bool()>& predicate, double limitSeconds);
 
+    // settle(), without waiting for the screen when it is still as last printed.
+    void settleBeforeCommand();
+    // The two steps of settle: false on a manual clock, where neither waits.
+    bool waitUntilIdle();
+    void waitForQuietScreen();
+    Outcome help(const Command& command);
+    Outcome open(const Command& command);
+    // The outcome once the app has ended the client during the command: the end said.
+    Outcome endedBy(Outcome outcome, int status);
+    // After the app ended the client at a line of a script: the exit code, and a line on err
+    // counting the commands left that did not run.
+    static int notRunAfter(std::istream& script, const std::string& where, int status, std::ostream& err);
+
     ConsoleSettings settings_;
+    ConsoleOutput output_;
     std::ostream& out_;
     ScreenCommands screenCommands_;
     AlertAnnouncer alerts_;
     std::string lastPrinted_;
     // The lines about URLs opened or refused, not yet printed.
     std::shared_ptr<std::vector<std::string>> urlLines_ = std::make_shared<std::vector<std::string>>();
+    // The exit status the app asked for when it ended the client.
+    std::shared_ptr<std::optional<int>> ended_ = std::make_shared<std::optional<int>>();
 };
 
 }  // namespace marlevo::console

@@ -18,6 +18,13 @@ struct ConsoleSettings {
     // same this long, and the command waits no longer than settleLimit for that.
     double settleQuiet = 0.15;
     double settleLimit = 1.0;
+    // On the system clock, before and after each command: the app counts as idle once no request
+    // is in flight, no animation runs, no delayed call is due within timerHorizon seconds and it
+    // is not starting; the console waits no longer than idleLimit for that.
+    double timerHorizon = 2.5;
+    double idleLimit = 10;
+    // Whether the app is still starting (its splash on screen); never when unset.
+    std::function<bool()> starting;
     // Screens "open" makes besides those of the app's registry (ScreenRegistry::shared()), which
     // it asks second.
     platform::ScreenRegistry screens;

@@ -6,7 +6,10 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
+#include <set>
+#include <vector>
 
 #include "platform/foundation/AppEnvironment.h"
 #include "platform/foundation/RunLoop.h"
@@ -35,6 +38,46 @@ int interruptPipe[2] = {-1, -1};
 void onInterrupt(int) {
     const char byte = 0;
     [[maybe_unused]] const auto written = ::write(interruptPipe[1], &byte, 1);
+}
+
+// What the tab key completes to: made for each completion, read by nextCandidate.
+std::vector<std::string> candidates;
+
+// The texts of a screen a command may name: the words of its lines, without the brackets and
+// marks around them ("[资讯 #1]" gives 资讯) and without tags.
+std::set<std::string> screenWords(const std::string& screen) {
+    std::set<std::string> words;
+    std::string word;
+    auto take = [&] {
+        if (!word.empty() && word.front() != '#' && word != "*" && word != "==" && word != ">") {
+            words.insert(word);
+        }
+        word.clear();
+    };
+    for (const char c : screen) {
+        if (std::strchr(" \t\n[]<>()!|", c) != nullptr) {
+            take();
+        } else {
+            word += c;
+        }
+    }
+    take();
+    return words;
+}
+
+char* nextCandidate(const char* text, int state) {
+    static std::size_t next = 0;
+    if (state == 0) {
+        next = 0;
+    }
+    const std::string_view prefix(text);
+    while (next < candidates.size()) {
+        const std::string& candidate = candidates[next++];
+        if (candidate.compare(0, prefix.size(), prefix) == 0) {
+            return ::strdup(candidate.c_str());
+        }
+    }
+    return nullptr;
 }
 
 }  // namespace
@@ -67,13 +110,14 @@ int InteractivePrompt::run() {
     activePrompt = this;
     // Ctrl-C ends the session through the main loop, which puts the terminal back first.
     rl_catch_signals = 0;
+    rl_attempted_completion_function = &InteractivePrompt::complete;
     struct sigaction interrupt {};
     interrupt.sa_handler = &onInterrupt;
     struct sigaction previous {};
     ::sigaction(SIGINT, &interrupt, &previous);
     console_.settle();
     console_.printScreen();
-    std::cout << kGreeting << std::flush;
+    console_.output() << kGreeting << std::flush;
     rl_callback_handler_install(kPrompt, &InteractivePrompt::lineHandler);
     refreshTimer_ = mainLoop().every(kRefreshInterval, [this] { refreshIfChanged(); });
     watcher_ = std::thread([this] { watchInput(); });
@@ -87,7 +131,28 @@ int InteractivePrompt::run() {
         fd = -1;
     }
     activePrompt = nullptr;
-    return interrupted_ ? kInterruptedExitCode : 0;
+    return interrupted_ ? kInterruptedExitCode : endedStatus_.value_or(0);
+}
+
+char** InteractivePrompt::complete(const char* text, int start, int /*end*/) {
+    if (activePrompt == nullptr) {
+        return nullptr;
+    }
+    const std::string line(rl_line_buffer != nullptr ? rl_line_buffer : "");
+    const std::string command = line.substr(0, line.find(' '));
+    candidates.clear();
+    if (start == 0 || line.find_first_not_of(' ') >= static_cast<std::size_t>(start)) {
+        candidates = CommandParser::names();
+    } else if (command == "pick" || command == "snap") {
+        // File names, as the line editor completes them itself.
+        rl_attempted_completion_over = 0;
+        return nullptr;
+    } else {
+        const std::set<std::string> words = screenWords(activePrompt->console_.screenText());
+        candidates.assign(words.begin(), words.end());
+    }
+    rl_attempted_completion_over = 1;
+    return rl_completion_matches(text, &nextCandidate);
 }
 
 void InteractivePrompt::watchInput() {
@@ -149,7 +214,7 @@ void InteractivePrompt::runLine(const std::string& line) {
     busy_ = true;
     const CommandParser::Result parsed = CommandParser::parse(line);
     if (!parsed.command) {
-        std::cout << "error: " << parsed.error << "\n" << std::flush;
+        console_.output() << "error: " << parsed.error << "\n" << std::flush;
     } else {
         if (parsed.command->kind != Command::Kind::Nothing &&
             !console_.typesIntoSecureField(*parsed.command)) {
@@ -157,9 +222,10 @@ void InteractivePrompt::runLine(const std::string& line) {
         }
         const Console::Outcome outcome = console_.execute(*parsed.command);
         if (!outcome.ok) {
-            std::cout << "error: " << outcome.error << "\n" << std::flush;
+            console_.output() << "error: " << outcome.error << "\n" << std::flush;
         }
         if (outcome.quit) {
+            endedStatus_ = outcome.ended;
             mainLoop().quit();
             return;
         }

@@ -3,6 +3,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -17,7 +18,9 @@ class Console;
 // where libedit reads it; a whole line runs as a command. The screen is printed after each
 // command, and again when it changes while the prompt waits (a reply arriving, a HUD hiding).
 //
-// History is kept for the session only; a line that types into a secure field is not kept.
+// Keys are read as characters of the locale (UTF-8: see main), so Chinese is typed, erased,
+// recalled and completed (the tab key) as whole characters. History is kept for the session only;
+// a line that types into a secure field is not kept.
 // One prompt at a time (libedit's line handler is process-wide).
 class InteractivePrompt {
 public:
@@ -31,6 +34,9 @@ public:
 
 private:
     static void lineHandler(char* line);
+    // The tab key: a command's name at the start of the line, a file name after pick and snap,
+    // else a text on screen.
+    static char** complete(const char* text, int start, int end);
 
     void watchInput();
     void readKey();
@@ -51,6 +57,8 @@ private:
     // Set by the line handler for readKey.
     bool lineDone_ = false;
     std::unique_ptr<std::string> line_;
+    // The exit status the app asked for when it ended the client.
+    std::optional<int> endedStatus_;
     // Bound to `this`: the timer is this object's own member and goes with it.
     platform::ScopedTimer refreshTimer_;
 };

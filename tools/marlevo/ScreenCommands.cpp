@@ -475,20 +475,25 @@ CommandOutcome ScreenCommands::tab(const Command& command) {
     return outcomeOf(actions.tap(*chosen), actions);
 }
 
+std::vector<std::string> ScreenCommands::knownScreens() const {
+    std::set<std::string> names;
+    const platform::ScreenRegistry& app = platform::ScreenRegistry::shared();
+    for (const platform::ScreenRegistry* registry : {&settings_.screens, &app}) {
+        for (auto& name : registry->names()) {
+            names.insert(std::move(name));
+        }
+    }
+    return {names.begin(), names.end()};
+}
+
 CommandOutcome ScreenCommands::open(const Command& command) {
     const platform::ScreenRegistry& app = platform::ScreenRegistry::shared();
     auto screen = settings_.screens.contains(command.text)
                       ? settings_.screens.make(command.text, command.argument)
                       : app.make(command.text, command.argument);
     if (!screen) {
-        std::set<std::string> names;
-        for (const platform::ScreenRegistry* registry : {&settings_.screens, &app}) {
-            for (auto& name : registry->names()) {
-                names.insert(std::move(name));
-            }
-        }
         std::string known;
-        for (const auto& name : names) {
+        for (const auto& name : knownScreens()) {
             known += (known.empty() ? "" : ", ") + name;
         }
         return failed("no screen is called " + command.text +

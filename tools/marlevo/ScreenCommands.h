@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/ui/IndexPath.h"
 #include "tools/marlevo/Command.h"
@@ -41,6 +42,8 @@ public:
     CommandOutcome erase(const Command& command);
     CommandOutcome tab(const Command& command);
     CommandOutcome open(const Command& command);
+    // The class names open knows (the settings' screens and the app's), in order.
+    std::vector<std::string> knownScreens() const;
 
     // The text field a command names (by tag, else by its placeholder or text, exactly or in
     // part, or "*" for the one being edited) on the key window's screen, or nullptr.

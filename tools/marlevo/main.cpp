@@ -1,7 +1,10 @@
 // The marlevo program: the client with its screens shown as text on the terminal.
+#include <langinfo.h>
 #include <unistd.h>
 
+#include <clocale>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -14,6 +17,7 @@
 #include "tools/marlevo/Client.h"
 #include "tools/marlevo/CommandLine.h"
 #include "tools/marlevo/Console.h"
+#include "tools/marlevo/HomePath.h"
 #include "tools/marlevo/InteractivePrompt.h"
 #include "tools/marlevo/Session.h"
 
@@ -53,6 +57,20 @@ fs::path shippedResources() {
     return {};
 }
 
+// The user's character type, in UTF-8: the line editor reads keys as characters of it, and
+// what a terminal sends for Chinese is UTF-8. A locale of another encoding (C, POSIX) gives way
+// to C.UTF-8. Only the character type: numbers and dates the app writes keep the C conventions.
+void useUtf8Characters() {
+    const char* chosen = std::setlocale(LC_CTYPE, "");
+    if (chosen == nullptr || std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) {
+        std::setlocale(LC_CTYPE, "C.UTF-8");
+    }
+}
+
+fs::path expandedPath(const fs::path& path) {
+    return path.empty() ? path : fs::path(HomePath::expanded(path.string()));
+}
+
 int fail(const std::string& why) {
     std::cerr << "marlevo: " << why << "\n";
     return 2;
@@ -61,12 +79,17 @@ int fail(const std::string& why) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    useUtf8Characters();
     const ParsedCommandLine parsed = CommandLine::parse(std::vector<std::string>(argv + 1, argv + argc));
     if (!parsed.commandLine) {
         std::cerr << "marlevo: " << parsed.error << "\n\n" << CommandLine::usage();
         return 2;
     }
-    const CommandLine& line = *parsed.commandLine;
+    CommandLine line = *parsed.commandLine;
+    // "--home=~/x" reaches the program with its "~" (a shell expands only a word that begins with it).
+    line.home = expandedPath(line.home);
+    line.resources = expandedPath(line.resources);
+    line.script = expandedPath(line.script);
     if (line.help) {
         std::cout << CommandLine::usage();
         return 0;

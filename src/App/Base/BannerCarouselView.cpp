@@ -218,7 +218,9 @@ void BannerCarouselView::scheduleAdvance() {
     if (!platform::AppEnvironment::exists()) {
         return;
     }
-    advance_ = platform::AppEnvironment::current().mainLoop().after(
+    // A repeating timer (each advance also makes it anew): it is always pending, and never keeps
+    // the app from counting as idle.
+    advance_ = platform::AppEnvironment::current().mainLoop().every(
         kAdvanceSeconds,
         platform::bindWeak(this, [](BannerCarouselView& strip) { strip.switchFocusImageItems(); }));
 }

@@ -11,6 +11,7 @@
 #include <future>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <stdexcept>
 #include <string>
@@ -63,6 +64,40 @@ TEST_F(RunLoopTest, DelayedCallsRunInTimeOrderAtTheirOwnInstant) {
     loop.advance(3);
     EXPECT_EQ(runs, (std::vector<Ran>{{"a", 1}, {"b", 2}, {"c", 3}}));
     EXPECT_EQ(clock.now(), 3.5);
+}
+
+TEST_F(RunLoopTest, TheNextDelayedCallLeavesOutRepeatingTimersRealTimeAndCancelledCalls) {
+    EXPECT_EQ(loop.secondsToNextDelayedCall(), std::nullopt);
+    loop.every(0.5, record("tick"));
+    loop.afterRealTime(0.1, record("real time"));
+    Timer cancelled = loop.after(0.2, record("cancelled"));
+    cancelled.cancel();
+    EXPECT_EQ(loop.secondsToNextDelayedCall(), std::nullopt);
+
+    loop.after(2.5, record("late"));
+    loop.after(1.25, record("soon"));
+    EXPECT_EQ(loop.secondsToNextDelayedCall(), 1.25);
+
+    loop.advance(1);
+    EXPECT_EQ(loop.secondsToNextDelayedCall(), 0.25);
+    loop.advance(0.25);
+    EXPECT_EQ(loop.secondsToNextDelayedCall(), 1.25);
+    clock.setNow(clock.now() + 2);  // past it, not yet run
+    EXPECT_EQ(loop.secondsToNextDelayedCall(), 0);
+    loop.runUntilIdle();
+    EXPECT_EQ(loop.secondsToNextDelayedCall(), std::nullopt);
+}
+
+TEST(RunLoopRun, OnTheSystemClockRealTimeCallsAreNotDelayedCallsEither) {
+    SystemClock clock;
+    RunLoop loop(clock);
+    Timer library = loop.afterRealTime(1, [] {});
+    EXPECT_EQ(loop.secondsToNextDelayedCall(), std::nullopt);
+    Timer own = loop.after(30, [] {});
+    const std::optional<double> due = loop.secondsToNextDelayedCall();
+    ASSERT_TRUE(due);
+    EXPECT_GT(*due, 29.0);
+    EXPECT_LE(*due, 30.0);
 }
 
 TEST_F(RunLoopTest, CallsDueAtTheSameInstantRunInTheOrderTheyWereMade) {

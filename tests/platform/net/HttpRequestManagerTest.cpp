@@ -465,6 +465,35 @@ TEST_F(HttpRequestManagerTest, TheOperationComesBackAtOnceAndItsCallbackLaterOnT
     EXPECT_EQ(delivery->calls, 1);
 }
 
+TEST_F(HttpRequestManagerTest, AnOperationCountsAsUnfinishedUntilItsCallbackRunsOrItIsDropped) {
+    const std::size_t before = HttpOperation::unfinishedCount();
+    server_.holdReplies();
+    auto held = post("svc");
+    auto refused = post("ftp://127.0.0.1/file");
+    EXPECT_EQ(HttpOperation::unfinishedCount(), before + 2);
+    ASSERT_TRUE(waitFor(refused));
+    EXPECT_EQ(HttpOperation::unfinishedCount(), before + 1);  // answered, the other still on the wire
+    ASSERT_TRUE(server_.waitForRequests(environment_.loop(), 1));
+    EXPECT_EQ(HttpOperation::unfinishedCount(), before + 1);
+    server_.releaseReplies();
+    ASSERT_TRUE(waitFor(held));
+    EXPECT_EQ(HttpOperation::unfinishedCount(), before);
+
+    // One whose loop ends before it is answered stops counting when it is dropped.
+    {
+        platform::ManualClock clock;
+        auto loop = std::make_unique<platform::RunLoop>(clock);
+        auto manager = HttpRequestManager::create(server_.url("app"), *loop, {});
+        server_.holdReplies();
+        manager->POST("svc", {}, nullptr, nullptr);
+        EXPECT_EQ(HttpOperation::unfinishedCount(), before + 1);
+        ASSERT_TRUE(server_.waitForRequests(*loop, 2));
+        loop.reset();
+        server_.releaseReplies();
+    }
+    EXPECT_EQ(HttpOperation::unfinishedCount(), before);
+}
+
 TEST_F(HttpRequestManagerTest, CallbacksStillRunAfterTheManagerAndTheCallersObjectsAreGone) {
     struct Screen {
         int replies = 0;

@@ -137,6 +137,20 @@ TEST_F(AnimationTest, ALaterAnimationOfTheSamePropertyInterruptsOnce) {
     EXPECT_EQ(second.calls, std::vector<bool>{true});
 }
 
+TEST_F(AnimationTest, TheRunningCountFollowsTheAnimationsUntilTheirCompletion) {
+    EXPECT_EQ(Animation::runningCount(), 0u);
+    Animation::animate(0.3, [&] { view_->setAlpha(0.5); });
+    Animation::animate(0.2, 0.5, AnimationCurve::Linear, [&] { view_->setCenter(Point{5, 5}); });
+    EXPECT_EQ(Animation::runningCount(), 2u);
+    advance(0.3);
+    EXPECT_EQ(Animation::runningCount(), 1u);
+    // A later animation of the same property takes the place of the one it interrupts.
+    Animation::animate(1, [&] { view_->setCenter(Point{9, 9}); });
+    EXPECT_EQ(Animation::runningCount(), 1u);
+    advance(1);
+    EXPECT_EQ(Animation::runningCount(), 0u);
+}
+
 TEST_F(AnimationTest, OtherPropertiesAndOtherViewsDoNotInterrupt) {
     auto other = View::make(Rect(0, 0, 10, 10));
     Completions done;

@@ -85,6 +85,23 @@ TEST_F(ScrollViewTest, ADragGoesOnFromAnOffsetSetDuringIt) {
     EXPECT_EQ(view->contentOffset(), (Point{640, 0}));
 }
 
+TEST_F(ScrollViewTest, AScrollViewCountsAsMovingFromAnAnimatedOffsetToItsEndOrItsRemoval) {
+    const std::size_t before = ScrollView::movingCount();
+    auto view = makeColumn();
+    view->setContentOffset(Point{0, 300}, true);
+    auto other = makePaged();
+    other->setContentOffset(Point{320, 0}, true);
+    EXPECT_EQ(ScrollView::movingCount(), before + 2);
+    // A new animated offset takes the place of the motion under way.
+    view->setContentOffset(Point{0, 200}, true);
+    EXPECT_EQ(ScrollView::movingCount(), before + 2);
+    other.reset();
+    EXPECT_EQ(ScrollView::movingCount(), before + 1);
+    environment_.advance(1);
+    EXPECT_EQ(ScrollView::movingCount(), before);
+    EXPECT_EQ(view->contentOffset(), (Point{0, 200}));
+}
+
 TEST_F(ScrollViewTest, AnimatedOffsetStepsOnTheClockAndEndsWithScrollingAnimationOnly) {
     auto view = makeColumn();
     view->setContentOffset(Point{0, 300}, true);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -197,6 +198,8 @@ TEST(CommandParserTest, ReadsEveryCommandWithItsArguments) {
         {"expect 加载中...", withText(Kind::Expect, "加载中...")},
         {"screen", make(Kind::Screen)},
         {"help", make(Kind::Help)},
+        {"help open", withText(Kind::Help, "open")},
+        {"open", make(Kind::Open)},
         {"quit", make(Kind::Quit)},
         {"wheel 0 广东", turning(0, "广东")},
         {"wheel 2 3", turning(2, "3")},
@@ -260,6 +263,8 @@ TEST(CommandParserTest, RefusesBadLinesSayingWhy) {
         {"wait 2s", "number of seconds"},
         {"open ../etc", "is not a class name"},
         {"open A B C", "unexpected \"C\""},
+        {"open \"A", "a quoted text is not closed"},
+        {"help tap now", "unexpected \"now\""},
         {"snap picture.jpg", "ends in .png"},
         {"expect", "missing its argument"},
         {"wheel", "which wheel?"},
@@ -273,6 +278,16 @@ TEST(CommandParserTest, RefusesBadLinesSayingWhy) {
         EXPECT_FALSE(result.command) << line;
         EXPECT_NE(result.error.find(reason), std::string::npos) << line << " -> " << result.error;
     }
+}
+
+TEST(CommandParserTest, HelpOfOneCommandGivesItsFormsOnly) {
+    const std::string tap = CommandParser::help("tap");
+    EXPECT_NE(tap.find("  tap TEXT | tap #TAG"), std::string::npos) << tap;
+    EXPECT_NE(tap.find("  tap TEXT in row S N"), std::string::npos) << tap;
+    EXPECT_NE(tap.find("  tap VIEW at X Y"), std::string::npos) << tap;
+    EXPECT_EQ(std::count(tap.begin(), tap.end(), '\n'), 3) << tap;
+    EXPECT_NE(CommandParser::help("open").find("open alone lists them"), std::string::npos);
+    EXPECT_EQ(CommandParser::help("dance"), "");
 }
 
 TEST(CommandParserTest, HelpNamesEveryCommand) {

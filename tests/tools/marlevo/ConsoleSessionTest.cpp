@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -129,6 +130,43 @@ TEST(ConsoleSessionTest, OpenPushesOnTheNavigationControllerAndTheRestReachTheAp
     ASSERT_EQ(delegate->pushes.size(), 1u);
     EXPECT_EQ(platform::Json::serialize(delegate->pushes[0]), R"({"aps":{"alert":"news"}})");
     EXPECT_DOUBLE_EQ(environment.loop().clock().now(), 2.5);
+}
+
+TEST(ConsoleSessionTest, OpenAloneAndHelpOpenListTheScreensOpenKnows) {
+    ScriptRun session;
+    const int code = session.run(
+        "open\n"
+        "help open\n"
+        "help dance\n");
+
+    const std::string out = session.out.str();
+    EXPECT_EQ(code, 1);
+    const std::string list = "open CLASSNAME [ARGUMENT] opens one of these screens:\n  SecondScreen\n";
+    const std::size_t first = out.find(list);
+    ASSERT_NE(first, std::string::npos) << out;
+    EXPECT_NE(out.find(list, first + 1), std::string::npos) << out;  // once for each
+    EXPECT_NE(out.find("  open CLASSNAME [ARGUMENT]  open a screen by its class name"), std::string::npos)
+        << out;
+    EXPECT_EQ(session.err.str(),
+              "test.script:3: help dance: no command is called \"dance\" (help lists the commands)\n");
+}
+
+TEST(ConsoleSessionTest, ATildeInAFileArgumentIsTheHomeFolder) {
+    ScriptRun session;
+    const std::string home = session.environment.home().string();
+    const char* old = std::getenv("HOME");
+    const std::string kept = old ? old : "";
+    ::setenv("HOME", home.c_str(), 1);
+    const int code = session.run("snap ~/shot.png\n");
+    if (old) {
+        ::setenv("HOME", kept.c_str(), 1);
+    } else {
+        ::unsetenv("HOME");
+    }
+
+    EXPECT_EQ(code, 0) << session.err.str();
+    EXPECT_EQ(pngSize(session.environment.home() / "shot.png"), std::make_pair(640, 1136))
+        << session.out.str();
 }
 
 }  // namespace

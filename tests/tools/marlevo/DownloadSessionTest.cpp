@@ -134,8 +134,10 @@ TEST(DownloadSession, KilledDuringATransferTheNextRunContinuesItToTheByte) {
     const fs::path donePicture = environment.home() / "done.png";
 
     // First run: a slow server; the 1 MiB package, then the 16 MiB one (paused while waiting and
-    // continued), the install link, a picture mid-transfer, and a kill.
-    auto slow = demoServer(4000000);
+    // continued), the install link, a picture mid-transfer, and a kill. Slow enough (16 MiB in
+    // over 30 s) that the transfer is still running after the script's commands, each of which
+    // waits for the screen to stay the same while a progress bar moves.
+    auto slow = demoServer(500000);
     const fs::path firstScript = environment.home() / "first.script";
     writeScript(firstScript,
                 "open DownLoadViewController\n"

@@ -1,0 +1,295 @@
+#include "tests/tools/marlevo/MarlevoProgram.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+
+extern char** environ;
+
+namespace marlevo::console::programtest {
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+// How long typing waits for the echo of a key before it types the next.
+constexpr int kEchoWaitMilliseconds = 1000;
+
+// The environment of a child: this process's with the changes made.
+std::vector<std::string> childEnvironment(const EnvironmentChanges& changes) {
+    std::vector<std::string> variables;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string_view variable(*entry);
+        const std::string name(variable.substr(0, variable.find('=')));
+        if (changes.count(name) == 0) {
+            variables.emplace_back(variable);
+        }
+    }
+    for (const auto& [name, value] : changes) {
+        if (!value.empty()) {
+            variables.push_back(name + "=" + value);
+        }
+    }
+    return variables;
+}
+
+std::vector<char*> pointersTo(std::vector<std::string>& texts) {
+    std::vector<char*> pointers;
+    for (std::string& text : texts) {
+        pointers.push_back(text.data());
+    }
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+int exitCodeOf(int status) {
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+int millisecondsUntil(Clock::time_point end) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
+    return left < 0 ? 0 : static_cast<int>(left);
+}
+
+Clock::time_point after(double seconds) {
+    return Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+}
+
+// Waits for the child, killing it once the end has passed.
+int reap(pid_t pid, Clock::time_point end) {
+    int status = 0;
+    for (;;) {
+        const pid_t done = ::waitpid(pid, &status, WNOHANG);
+        if (done == pid) {
+            return exitCodeOf(status);
+        }
+        if (done < 0) {
+            return -1;
+        }
+        if (Clock::now() >= end) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            return exitCodeOf(status);
+        }
+        // The child's end has no descriptor to wait on here: look again shortly.
+        ::poll(nullptr, 0, 10);
+    }
+}
+
+}  // namespace
+
+fs::path marlevoProgram() {
+    // Another build of the program (an earlier one, say) may be tried with the same tests.
+    const char* other = std::getenv("MARLEVO_PROGRAM_UNDER_TEST");
+    return other != nullptr && *other != '\0' ? fs::path(other) : fs::path(MARLEVO_PROGRAM);
+}
+
+fs::path sourceFolder() {
+    return MARLEVO_SOURCE_DIR;
+}
+
+ProgramResult runMarlevo(const std::vector<std::string>& arguments, const fs::path& folder,
+                         const std::string& input, double limitSeconds, const EnvironmentChanges& changes) {
+    ProgramResult result;
+    int in[2];
+    int out[2];
+    int err[2];
+    if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) {
+        return result;
+    }
+    std::vector<std::string> argv = {marlevoProgram().string()};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    std::vector<std::string> envp = childEnvironment(changes);
+    std::vector<char*> argPointers = pointersTo(argv);
+    std::vector<char*> envPointers = pointersTo(envp);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(in[0], STDIN_FILENO);
+        ::dup2(out[1], STDOUT_FILENO);
+        ::dup2(err[1], STDERR_FILENO);
+        if (::chdir(folder.c_str()) != 0) {
+            ::_exit(126);
+        }
+        ::execve(argPointers[0], argPointers.data(), envPointers.data());
+        ::_exit(127);
+    }
+    ::close(in[0]);
+    ::close(out[1]);
+    ::close(err[1]);
+    if (pid < 0) {
+        ::close(in[1]);
+        ::close(out[0]);
+        ::close(err[0]);
+        return result;
+    }
+    const Clock::time_point end = after(limitSeconds);
+    std::size_t written = 0;
+    int inFd = in[1];
+    if (input.empty()) {
+        ::close(inFd);
+        inFd = -1;
+    } else {
+        ::fcntl(inFd, F_SETFL, O_NONBLOCK);
+    }
+    bool outOpen = true;
+    bool errOpen = true;
+    while ((outOpen || errOpen) && Clock::now() < end) {
+        pollfd fds[3] = {
+            {outOpen ? out[0] : -1, POLLIN, 0}, {errOpen ? err[0] : -1, POLLIN, 0}, {inFd, POLLOUT, 0}};
+        if (::poll(fds, 3, millisecondsUntil(end)) < 0 && errno != EINTR) {
+            break;
+        }
+        char buffer[4096];
+        for (int i = 0; i < 2; ++i) {
+            if (fds[i].revents == 0) {
+                continue;
+            }
+            const ssize_t got = ::read(fds[i].fd, buffer, sizeof buffer);
+            if (got > 0) {
+                (i == 0 ? result.out : result.err).append(buffer, static_cast<std::size_t>(got));
+            } else {
+                (i == 0 ? outOpen : errOpen) = false;
+            }
+        }
+        if (inFd >= 0 && fds[2].revents != 0) {
+            const ssize_t put = ::write(inFd, input.data() + written, input.size() - written);
+            if (put > 0) {
+                written += static_cast<std::size_t>(put);
+            }
+            if (put < 0 || written == input.size()) {
+                ::close(inFd);
+                inFd = -1;
+            }
+        }
+    }
+    if (inFd >= 0) {
+        ::close(inFd);
+    }
+    ::close(out[0]);
+    ::close(err[0]);
+    result.code = reap(pid, end);
+    return result;
+}
+
+TerminalMarlevo::TerminalMarlevo(const std::vector<std::string>& arguments,
+                                 const EnvironmentChanges& changes) {
+    std::vector<std::string> argv = {marlevoProgram().string()};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    std::vector<std::string> envp = childEnvironment(changes);
+    std::vector<char*> argPointers = pointersTo(argv);
+    std::vector<char*> envPointers = pointersTo(envp);
+    // Wide enough that no screen line wraps.
+    winsize size{};
+    size.ws_row = 60;
+    size.ws_col = 250;
+    pid_ = ::forkpty(&terminal_, nullptr, nullptr, &size);
+    if (pid_ == 0) {
+        ::execve(argPointers[0], argPointers.data(), envPointers.data());
+        ::_exit(127);
+    }
+    if (pid_ > 0) {
+        ::fcntl(terminal_, F_SETFD, FD_CLOEXEC);
+    }
+}
+
+TerminalMarlevo::~TerminalMarlevo() {
+    if (pid_ > 0) {
+        ::kill(pid_, SIGKILL);
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+    }
+    if (terminal_ >= 0) {
+        ::close(terminal_);
+    }
+}
+
+void TerminalMarlevo::typeBytes(std::string_view bytes) {
+    for (const char byte : bytes) {
+        [[maybe_unused]] const ssize_t written = ::write(terminal_, &byte, 1);
+        ::tcdrain(terminal_);
+    }
+}
+
+void TerminalMarlevo::typeCharacters(std::string_view text) {
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const auto lead = static_cast<unsigned char>(text[at]);
+        const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        const std::string_view character = text.substr(at, length);
+        [[maybe_unused]] const ssize_t written = ::write(terminal_, character.data(), character.size());
+        // The program echoes a key it has read: the next goes after that echo (or a second).
+        readSome(kEchoWaitMilliseconds);
+        at += length;
+    }
+}
+
+bool TerminalMarlevo::readSome(int waitMilliseconds) {
+    pollfd fd{terminal_, POLLIN, 0};
+    if (::poll(&fd, 1, waitMilliseconds) <= 0) {
+        return true;
+    }
+    char buffer[4096];
+    const ssize_t got = ::read(terminal_, buffer, sizeof buffer);
+    if (got <= 0) {
+        return false;
+    }
+    output_.append(buffer, static_cast<std::size_t>(got));
+    return true;
+}
+
+bool TerminalMarlevo::waitFor(std::string_view text, double limitSeconds) {
+    const Clock::time_point end = after(limitSeconds);
+    for (;;) {
+        if (const std::size_t found = output_.find(text, mark_); found != std::string::npos) {
+            mark_ = found + text.size();
+            return true;
+        }
+        if (Clock::now() >= end || !readSome(millisecondsUntil(end))) {
+            return output_.find(text, mark_) != std::string::npos;
+        }
+    }
+}
+
+int TerminalMarlevo::waitForExit(double limitSeconds) {
+    if (pid_ <= 0) {
+        return status_;
+    }
+    const Clock::time_point end = after(limitSeconds);
+    while (Clock::now() < end && readSome(millisecondsUntil(end))) {
+    }
+    status_ = reap(pid_, end);
+    pid_ = -1;
+    return status_;
+}
+
+std::string withoutTerminalControls(std::string_view text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\033' && i + 1 < text.size() && text[i + 1] == '[') {
+            std::size_t j = i + 2;
+            while (j < text.size() && !(text[j] >= '@' && text[j] <= '~')) {
+                ++j;
+            }
+            i = j;
+            continue;
+        }
+        if (c == '\r' || c == '\a') {
+            continue;
+        }
+        out += c;
+    }
+    return out;
+}
+
+}  // namespace marlevo::console::programtest

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace marlevo::console::programtest {
+
+// The marlevo program built beside the tests ($MARLEVO_PROGRAM_UNDER_TEST names another), and the
+// source tree it was built from.
+std::filesystem::path marlevoProgram();
+std::filesystem::path sourceFolder();
+
+// Variables set (or, with an empty value, removed) in a child's environment on top of this one's.
+using EnvironmentChanges = std::map<std::string, std::string>;
+
+struct ProgramResult {
+    int code = -1;  // the exit code, 128 + the signal that ended it, or -1 when it did not start
+    std::string out;
+    std::string err;
+};
+
+// Runs the program with the arguments in the folder, standard input read from the text, and
+// collects what it prints until it ends. Past the limit (real seconds) it is killed.
+ProgramResult runMarlevo(const std::vector<std::string>& arguments, const std::filesystem::path& folder,
+                         const std::string& input, double limitSeconds,
+                         const EnvironmentChanges& changes = {});
+
+// The program on a pseudo-terminal, as a person runs it at a terminal: keys go to the terminal's
+// input and everything the program prints is read back from it.
+class TerminalMarlevo {
+public:
+    TerminalMarlevo(const std::vector<std::string>& arguments, const EnvironmentChanges& changes);
+    ~TerminalMarlevo();
+    TerminalMarlevo(const TerminalMarlevo&) = delete;
+    TerminalMarlevo& operator=(const TerminalMarlevo&) = delete;
+
+    bool started() const { return pid_ > 0; }
+    // Writes the bytes to the terminal one at a time, each in a write of its own.
+    void typeBytes(std::string_view bytes);
+    // Writes the text one character (its UTF-8 bytes) at a time, each in a write of its own, the
+    // next once the program has echoed something (or after a second).
+    void typeCharacters(std::string_view text);
+    // Reads what the program prints until the text shows after the mark, or the limit (real
+    // seconds) passes. The mark is then set after the text.
+    bool waitFor(std::string_view text, double limitSeconds);
+    // Everything read so far.
+    const std::string& output() const { return output_; }
+    // Waits for the program to end (killed past the limit); its exit code as runMarlevo gives it.
+    int waitForExit(double limitSeconds);
+
+private:
+    // Reads what is there, waiting up to the milliseconds; false once the terminal is closed.
+    bool readSome(int waitMilliseconds);
+
+    pid_t pid_ = -1;
+    int terminal_ = -1;
+    int status_ = -1;
+    std::string output_;
+    std::size_t mark_ = 0;
+};
+
+// What the program printed with the terminal's control sequences taken out: carriage returns,
+// CSI sequences ("ESC [ ... letter") and the bell.
+std::string withoutTerminalControls(std::string_view text);
+
+}  // namespace marlevo::console::programtest

@@ -1,0 +1,242 @@
+// The marlevo program at a terminal (a pseudo-terminal, as a person's terminal is), against the
+// demo server: Chinese typed key by key, erased and typed again, recalled from the history and
+// completed; and the same commands print the same screens at the prompt as in a script.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "tests/support/TestEnvironment.h"
+#include "tests/tools/marlevo/DemoSession.h"
+#include "tests/tools/marlevo/MarlevoProgram.h"
+#include "tests/tools/marlevo/UpdateData.h"
+#include "tools/demo-server/DemoServer.h"
+
+namespace marlevo::console {
+namespace {
+
+namespace fs = std::filesystem;
+using programtest::EnvironmentChanges;
+using programtest::TerminalMarlevo;
+
+constexpr double kScreenLimit = 30;
+constexpr const char* kHomeScreen = "> HomeViewController ==";
+constexpr const char* kNewsScreen = "> NewsViewController ==";
+constexpr const char* kPrompt = "marlevo> ";
+constexpr const char* kGreeting = "Type help for the commands";
+// The keys a terminal sends for backspace and the up arrow.
+constexpr const char* kBackspace = "\x7f";
+constexpr const char* kUpArrow = "\x1b[A";
+
+// A demo server of its own and an app home of its own; the program gets no keyring (the
+// session bus is one that is not there), so that nothing is shared with other tests.
+class TerminalSession {
+public:
+    explicit TerminalSession(const demo::ServerOptions& options = DemoSession::inMemory())
+        : home_(testsupport::makeTemporaryFolder()) {
+        server_ = std::make_unique<demo::DemoServer>(options, [](const std::string&, const std::string&) {});
+        server_->start();
+    }
+    ~TerminalSession() {
+        server_.reset();
+        std::error_code ignored;
+        fs::remove_all(home_, ignored);
+    }
+
+    std::vector<std::string> arguments() const {
+        return {"--home", (home_ / "app").string(), "--server", server_->baseUrl()};
+    }
+    EnvironmentChanges environment(const std::string& locale) const {
+        return {{"LC_ALL", locale},
+                {"LANG", locale},
+                {"LC_CTYPE", ""},
+                {"TERM", "xterm"},
+                {"DBUS_SESSION_BUS_ADDRESS", "unix:path=" + (home_ / "no-bus").string()}};
+    }
+    const fs::path& home() const { return home_; }
+
+private:
+    fs::path home_;
+    std::unique_ptr<demo::DemoServer> server_;
+};
+
+// The program at its first prompt, on the Home tab.
+void awaitPrompt(TerminalMarlevo& terminal) {
+    ASSERT_TRUE(terminal.started());
+    ASSERT_TRUE(terminal.waitFor(kHomeScreen, kScreenLimit)) << terminal.output();
+    ASSERT_TRUE(terminal.waitFor(kPrompt, kScreenLimit)) << terminal.output();
+}
+
+void endSession(TerminalMarlevo& terminal) {
+    terminal.typeCharacters("quit\r");
+    EXPECT_EQ(terminal.waitForExit(kScreenLimit), 0) << terminal.output();
+}
+
+// In a UTF-8 locale, and in the C locale (a terminal still sends UTF-8).
+class TerminalLocaleTest : public ::testing::TestWithParam<const char*> {};
+
+INSTANTIATE_TEST_SUITE_P(Locales, TerminalLocaleTest, ::testing::Values("C.UTF-8", "C"));
+
+TEST_P(TerminalLocaleTest, ChineseTypedKeyByKeyRunsTheCommand) {
+    TerminalSession session;
+    TerminalMarlevo terminal(session.arguments(), session.environment(GetParam()));
+    awaitPrompt(terminal);
+
+    // Byte by byte: each byte of 资 and 讯 reaches the program in a read of its own.
+    terminal.typeBytes("tap \xe8\xb5\x84\xe8\xae\xaf\r");
+
+    EXPECT_TRUE(terminal.waitFor(kNewsScreen, kScreenLimit)) << terminal.output();
+    EXPECT_EQ(terminal.output().find("tap what?"), std::string::npos) << terminal.output();
+    endSession(terminal);
+}
+
+TEST_P(TerminalLocaleTest, BackspaceErasesOneChineseCharacterAndTheWordIsTypedAgain) {
+    TerminalSession session;
+    TerminalMarlevo terminal(session.arguments(), session.environment(GetParam()));
+    awaitPrompt(terminal);
+
+    // 应用 typed, both characters erased (two key presses), then 资讯.
+    terminal.typeCharacters("tap 应用");
+    terminal.typeBytes(kBackspace);
+    terminal.typeBytes(kBackspace);
+    terminal.typeCharacters("资讯\r");
+
+    EXPECT_TRUE(terminal.waitFor(kNewsScreen, kScreenLimit)) << terminal.output();
+    EXPECT_EQ(terminal.output().find("AppViewController"), std::string::npos) << terminal.output();
+    endSession(terminal);
+}
+
+TEST(TerminalSessionTest, ARecalledChineseCommandRunsAgain) {
+    TerminalSession session;
+    TerminalMarlevo terminal(session.arguments(), session.environment("C.UTF-8"));
+    awaitPrompt(terminal);
+    terminal.typeCharacters("tap 资讯\r");
+    ASSERT_TRUE(terminal.waitFor(kNewsScreen, kScreenLimit)) << terminal.output();
+    ASSERT_TRUE(terminal.waitFor(kPrompt, kScreenLimit)) << terminal.output();
+    terminal.typeCharacters("tab 0\r");
+    ASSERT_TRUE(terminal.waitFor(kHomeScreen, kScreenLimit)) << terminal.output();
+    ASSERT_TRUE(terminal.waitFor(kPrompt, kScreenLimit)) << terminal.output();
+
+    // Up twice: "tab 0", then "tap 资讯".
+    terminal.typeBytes(kUpArrow);
+    terminal.typeBytes(kUpArrow);
+    terminal.typeBytes("\r");
+
+    EXPECT_TRUE(terminal.waitFor(kNewsScreen, kScreenLimit)) << terminal.output();
+    endSession(terminal);
+}
+
+TEST(TerminalSessionTest, TabCompletesAChineseTextOnScreen) {
+    TerminalSession session;
+    TerminalMarlevo terminal(session.arguments(), session.environment("C.UTF-8"));
+    awaitPrompt(terminal);
+
+    // 资 alone and the tab key: the only text on screen that begins with it is 资讯.
+    terminal.typeCharacters("tap 资\t");
+    terminal.typeBytes("\r");
+
+    EXPECT_TRUE(terminal.waitFor(kNewsScreen, kScreenLimit)) << terminal.output();
+    endSession(terminal);
+}
+
+TEST(TerminalSessionTest, UpgradeSaysTheAddressAndThatTheClientHasEnded) {
+    const fs::path data = testsupport::makeTemporaryFolder();
+    demo::ServerOptions options = DemoSession::inMemory();
+    options.dataDir = newerVersionData(data);
+    TerminalSession session(options);
+    TerminalMarlevo terminal(session.arguments(), session.environment("C.UTF-8"));
+    ASSERT_TRUE(terminal.waitFor("最新版本:1.2.0", kScreenLimit)) << terminal.output();
+    ASSERT_TRUE(terminal.waitFor(kPrompt, kScreenLimit)) << terminal.output();
+
+    terminal.typeCharacters("alert 升级\r");
+
+    EXPECT_TRUE(terminal.waitFor("system opens: http://127.0.0.1:", kScreenLimit)) << terminal.output();
+    EXPECT_TRUE(terminal.waitFor("the client has ended: the app quit (exit status 0)", kScreenLimit))
+        << terminal.output();
+    EXPECT_EQ(terminal.waitForExit(kScreenLimit), 0) << terminal.output();
+    fs::remove_all(data);
+}
+
+// The screens printed after each command, in order: for a script the block after each "> "
+// line, at the prompt the block after each command line, up to the next prompt.
+std::vector<std::string> screensOf(const std::string& printed, const std::string& commandMark) {
+    const std::regex logLine(R"(^(\[\w+\] \[\w+\] |\d{4}-\d\d-\d\d \d\d:\d\d:\d\d))");
+    std::vector<std::string> screens;
+    std::string current;
+    bool inScreen = false;
+    std::size_t at = 0;
+    while (at < printed.size()) {
+        std::size_t end = printed.find('\n', at);
+        if (end == std::string::npos) {
+            end = printed.size();
+        }
+        std::string line = printed.substr(at, end - at);
+        at = end + 1;
+        if (std::regex_search(line, logLine)) {
+            continue;  // the client's log, when it goes to the terminal as well
+        }
+        if (line.rfind(commandMark, 0) == 0 || line.find(kPrompt) != std::string::npos ||
+            line.rfind(kGreeting, 0) == 0) {
+            if (inScreen) {
+                screens.push_back(current);
+            }
+            current.clear();
+            inScreen = false;
+            continue;
+        }
+        if (line.rfind("== ", 0) == 0) {
+            if (inScreen) {
+                screens.push_back(current);  // a second screen printed for one command
+            }
+            current.clear();
+            inScreen = true;
+        }
+        if (inScreen) {
+            current += line + "\n";
+        }
+    }
+    if (inScreen) {
+        screens.push_back(current);
+    }
+    return screens;
+}
+
+TEST(TerminalSessionTest, ThePromptAndAScriptPrintTheSameScreens) {
+    const std::vector<std::string> commands = {"tab 1", "tab 2", "tap zuixin", "back", "tab 3", "tab 0"};
+
+    TerminalSession scripted;
+    const fs::path script = scripted.home() / "same.script";
+    {
+        std::ofstream file(script);
+        for (const std::string& command : commands) {
+            file << command << "\n";
+        }
+    }
+    std::vector<std::string> arguments = scripted.arguments();
+    arguments.insert(arguments.end(), {"--script", script.string()});
+    const programtest::ProgramResult run =
+        programtest::runMarlevo(arguments, scripted.home(), "", 120, scripted.environment("C.UTF-8"));
+    ASSERT_EQ(run.code, 0) << run.err << run.out;
+
+    TerminalSession interactive;
+    TerminalMarlevo terminal(interactive.arguments(), interactive.environment("C.UTF-8"));
+    awaitPrompt(terminal);
+    for (const std::string& command : commands) {
+        terminal.typeCharacters(command + "\r");
+        ASSERT_TRUE(terminal.waitFor(kPrompt, kScreenLimit)) << terminal.output();
+    }
+    endSession(terminal);
+
+    const std::vector<std::string> fromScript = screensOf(run.out, "> ");
+    const std::vector<std::string> atPrompt =
+        screensOf(programtest::withoutTerminalControls(terminal.output()), "\x01");
+    ASSERT_EQ(fromScript.size(), commands.size() + 1) << run.out;
+    EXPECT_EQ(atPrompt, fromScript) << programtest::withoutTerminalControls(terminal.output());
+}
+
+}  // namespace
+}  // namespace marlevo::console
