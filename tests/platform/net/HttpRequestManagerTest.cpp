@@ -375,18 +375,32 @@ TEST_F(HttpRequestManagerTest, TransportFailuresAreReportedAsSuch) {
     EXPECT_EQ(dropped->error.status, 200);
 }
 
-TEST_F(HttpRequestManagerTest, ARequestWithoutProgressForTheTimeOutFails) {
+TEST_F(HttpRequestManagerTest, ARequestWithoutProgressFailsAtItsTimeOutToTheHundredthOfASecond) {
     EXPECT_EQ(manager_->timeoutInterval(), 10);
-    manager_->setTimeoutInterval(1);
     manager_->setTimeoutInterval(-1);  // refused
-    EXPECT_EQ(manager_->timeoutInterval(), 1);
-    // The server would answer long after the time-out (its wait ends when the test ends).
-    server_.reply("app/slow", FixtureReply(200, "text/html", "{}").withDelay(60));
+    manager_->setTimeoutInterval(0);   // refused
+    EXPECT_EQ(manager_->timeoutInterval(), 10);
+    // A server that takes the request and says nothing (until the test ends).
+    server_.holdReplies();
+    const struct {
+        double timeout;  // as set
+        double before;   // seconds after the request went out: still waiting
+        double after;    // seconds after the request went out: timed out
+    } cases[] = {{10, 9.99, 10}, {3, 2.99, 3}, {0.5, 0.49, 0.5}};
+    std::size_t sent = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.timeout);
+        manager_->setTimeoutInterval(c.timeout);
+        auto silent = post("silent");
+        ASSERT_TRUE(server_.waitForRequests(environment_.loop(), ++sent));
 
-    auto slow = post("slow");
-    ASSERT_TRUE(waitFor(slow));
-    EXPECT_EQ(slow->error.kind, HttpError::Kind::TimedOut);
-    EXPECT_EQ(slow->error.status, 0);
+        environment_.advance(c.before);
+        EXPECT_EQ(silent->calls, 0);
+        environment_.advance(c.after - c.before);
+        ASSERT_EQ(silent->calls, 1);
+        EXPECT_EQ(silent->error.kind, HttpError::Kind::TimedOut);
+        EXPECT_EQ(silent->error.status, 0);
+    }
 }
 
 TEST_F(HttpRequestManagerTest, RedirectsAreFollowedWithinHttpOnly) {
