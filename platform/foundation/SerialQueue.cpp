@@ -1,67 +1,101 @@
 #include "platform/foundation/SerialQueue.h"
 
+#include <condition_variable>
+#include <deque>
 #include <exception>
+#include <mutex>
 #include <utility>
 
 #include "platform/foundation/Log.h"
 
 namespace platform {
 
-SerialQueue::SerialQueue(std::string name) : name_(std::move(name)), worker_([this] { work(); }) {}
+struct SerialQueue::State {
+    explicit State(std::string queueName) : name(std::move(queueName)) {}
+
+    const std::string name;
+    std::mutex mutex;
+    std::condition_variable wake;  // the worker: work arrived or stop
+    std::condition_variable idle;  // waitUntilIdle: the queue ran dry
+    std::deque<Task> tasks;
+    bool busy = false;
+    bool stopping = false;
+};
+
+SerialQueue::SerialQueue(std::string name)
+    : state_(std::make_shared<State>(std::move(name))), worker_([state = state_] { work(state); }) {}
 
 SerialQueue::~SerialQueue() {
     {
-        std::lock_guard lock(mutex_);
-        stopping_ = true;
+        std::lock_guard lock(state_->mutex);
+        state_->stopping = true;
     }
-    wake_.notify_all();
+    state_->wake.notify_all();
+    if (std::this_thread::get_id() == worker_.get_id()) {
+        Log::error(state_->name +
+                   ": destroyed inside its own task; its worker ends once the queued tasks have run");
+        worker_.detach();
+        return;
+    }
     worker_.join();
 }
 
 void SerialQueue::post(Task task) {
     if (!task) {
-        Log::error(name_ + ": refused to post an empty task");
+        Log::error(state_->name + ": refused to post an empty task");
         return;
     }
     {
-        std::lock_guard lock(mutex_);
-        tasks_.push_back(std::move(task));
+        std::lock_guard lock(state_->mutex);
+        state_->tasks.push_back(std::move(task));
     }
-    wake_.notify_all();
+    state_->wake.notify_all();
+}
+
+std::size_t SerialQueue::dropQueued() {
+    std::deque<Task> dropped;
+    {
+        std::lock_guard lock(state_->mutex);
+        dropped.swap(state_->tasks);
+        if (!state_->busy) {
+            state_->idle.notify_all();
+        }
+    }
+    return dropped.size();  // released here, outside the lock
 }
 
 void SerialQueue::waitUntilIdle() {
     if (std::this_thread::get_id() == worker_.get_id()) {
-        Log::error(name_ + ": waitUntilIdle called from its own worker; not waiting");
+        Log::error(state_->name + ": waitUntilIdle called from its own worker; not waiting");
         return;
     }
-    std::unique_lock lock(mutex_);
-    idle_.wait(lock, [this] { return tasks_.empty() && !busy_; });
+    std::unique_lock lock(state_->mutex);
+    state_->idle.wait(lock, [this] { return state_->tasks.empty() && !state_->busy; });
 }
 
-void SerialQueue::work() {
-    std::unique_lock lock(mutex_);
+void SerialQueue::work(const std::shared_ptr<State>& state) {
+    std::unique_lock lock(state->mutex);
     while (true) {
-        wake_.wait(lock, [this] { return stopping_ || !tasks_.empty(); });
-        if (tasks_.empty()) {
+        state->wake.wait(lock, [&] { return state->stopping || !state->tasks.empty(); });
+        if (state->tasks.empty()) {
             return;  // stopping, and nothing left
         }
-        Task task = std::move(tasks_.front());
-        tasks_.pop_front();
-        busy_ = true;
+        Task task = std::move(state->tasks.front());
+        state->tasks.pop_front();
+        state->busy = true;
         lock.unlock();
         try {
             task();
         } catch (const std::exception& error) {
-            Log::error(name_ + ": a task threw: " + error.what());
+            Log::error(state->name + ": a task threw: " + error.what());
         } catch (...) {
-            Log::error(name_ + ": a task threw something that is not a std::exception");
+            Log::error(state->name + ": a task threw something that is not a std::exception");
         }
         task = nullptr;  // its captured state goes before the queue counts as idle
         lock.lock();
-        busy_ = false;
-        if (tasks_.empty()) {
-            idle_.notify_all();
+        state->busy = false;
+        if (state->tasks.empty()) {
+            state->idle.notify_all();
         }
     }
 }

@@ -1,9 +1,8 @@
 #pragma once
 
-#include <condition_variable>
-#include <deque>
+#include <cstddef>
 #include <functional>
-#include <mutex>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -15,6 +14,10 @@ namespace platform {
 // The destructor lets the worker finish every task already queued, and any task those tasks
 // queue in turn, then joins it; it never drops work. (A task that re-posts itself forever keeps
 // the destructor waiting.) A task that throws is logged and the queue goes on.
+//
+// Destroy a queue on the thread that owns it, never inside one of its own tasks: a worker cannot
+// join itself. Should its last owner still go inside one of its tasks, that is logged as an error
+// and the worker ends on its own once the tasks queued have run, with nothing left to join it.
 class SerialQueue {
 public:
     using Task = std::function<void()>;
@@ -27,20 +30,20 @@ public:
     // Any thread, including the worker.
     void post(Task task);
 
+    // Drops the tasks not started yet, releasing them on the calling thread, and returns how many
+    // there were. The task running goes on. Any thread.
+    std::size_t dropQueued();
+
     // Blocks until every queued task has run and the worker is idle. Not from the worker itself
     // (that would never return): there it logs an error and returns at once.
     void waitUntilIdle();
 
 private:
-    void work();
+    // What the worker uses, shared with it so that it may outlive the queue (see above).
+    struct State;
+    static void work(const std::shared_ptr<State>& state);
 
-    std::string name_;
-    std::mutex mutex_;
-    std::condition_variable wake_;  // the worker: work arrived or stop
-    std::condition_variable idle_;  // waitUntilIdle: the queue ran dry
-    std::deque<Task> tasks_;
-    bool busy_ = false;
-    bool stopping_ = false;
+    std::shared_ptr<State> state_;
     std::thread worker_;  // last: started once the rest is ready
 };
 

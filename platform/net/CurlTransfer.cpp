@@ -76,10 +76,13 @@ public:
         CURL* easy = exchange.easy_;
         // The driver's done holds the exchange; the exchange dies once it has reported.
         std::shared_ptr<Exchange> owned(std::move(self));
-        const bool added = exchange.driver_->add(easy, [owned](CURLcode code) mutable {
-            owned->finish(code);
-            owned.reset();  // the driver has removed the handle; it takes it back
-        });
+        const bool added = exchange.driver_->add(
+            easy,
+            [owned](CURLcode code) mutable {
+                owned->finish(code);
+                owned.reset();  // the driver has removed the handle; it takes it back
+            },
+            exchange.idleTimeout());
         if (!added) {
             exchange.result_.error = "libcurl refused the transfer";
             exchange.driver_ = nullptr;
@@ -91,6 +94,8 @@ public:
     }
 
 private:
+    double idleTimeout() const { return request_.timeout > 0 ? std::min(request_.timeout, 1e6) : 10; }
+
     bool configure() {
         easy_ = driver_->takeHandle();
         if (easy_ == nullptr) {
@@ -116,7 +121,7 @@ private:
         if (!headersMade) {
             return false;
         }
-        const double timeout = request_.timeout > 0 ? request_.timeout : 10;
+        const double timeout = idleTimeout();
         curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText_);
         curl_easy_setopt(curl, CURLOPT_URL, request_.url.c_str());
         curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
@@ -124,12 +129,9 @@ private:
         curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
         curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
         curl_easy_setopt(curl, CURLOPT_MAXREDIRS, kMaxRedirects);
-        // "Without progress": the connection must be made within the time-out, and afterwards the
-        // transfer must not go slower than one byte per second for that long.
+        // "Without progress": the connection must be made within the time-out, and no byte may
+        // stand still for that long (the driver watches that).
         curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, milliseconds(timeout));
-        curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-        curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME,
-                         std::max(1L, std::lround(std::ceil(std::min(timeout, 1e6)))));
         if (request_.totalLimit > 0) {
             curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, milliseconds(request_.totalLimit));
         }

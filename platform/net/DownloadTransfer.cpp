@@ -151,8 +151,6 @@ public:
         curl_easy_setopt(easy_, CURLOPT_FOLLOWLOCATION, 1L);
         curl_easy_setopt(easy_, CURLOPT_MAXREDIRS, kMaxRedirects);
         curl_easy_setopt(easy_, CURLOPT_CONNECTTIMEOUT_MS, std::max(1L, std::lround(timeout * 1000)));
-        curl_easy_setopt(easy_, CURLOPT_LOW_SPEED_LIMIT, 1L);
-        curl_easy_setopt(easy_, CURLOPT_LOW_SPEED_TIME, std::max(1L, std::lround(std::ceil(timeout))));
         curl_easy_setopt(easy_, CURLOPT_HTTPHEADER, headerList_);
         curl_easy_setopt(easy_, CURLOPT_HTTPGET, 1L);
         curl_easy_setopt(easy_, CURLOPT_BUFFERSIZE, 256L * 1024L);
@@ -164,10 +162,13 @@ public:
         curl_easy_setopt(easy_, CURLOPT_HEADERDATA, this);
         curl_easy_setopt(easy_, CURLOPT_WRITEFUNCTION, &DownloadRun::onBody);
         curl_easy_setopt(easy_, CURLOPT_WRITEDATA, this);
-        added_ = driver.add(easy_, [run = shared_from_this()](CURLcode code) {
-            run->added_ = false;
-            run->ended(code);
-        });
+        added_ = driver.add(
+            easy_,
+            [run = shared_from_this()](CURLcode code) {
+                run->added_ = false;
+                run->ended(code);
+            },
+            timeout);
         return added_;
     }
 

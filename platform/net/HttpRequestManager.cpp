@@ -8,14 +8,15 @@
 #include "platform/foundation/AppEnvironment.h"
 #include "platform/foundation/Json.h"
 #include "platform/foundation/Log.h"
-#include "platform/foundation/SerialQueue.h"
 #include "platform/net/CurlTransfer.h"
+#include "platform/net/ReplyJudge.h"
 #include "platform/net/RequestQueue.h"
 #include "platform/net/TransferDriver.h"
 #include "platform/net/Url.h"
 
 namespace platform {
 
+using detail::JudgedReply;
 using detail::TransferRequest;
 using detail::TransferResult;
 
@@ -221,7 +222,7 @@ HttpRequestManager::HttpRequestManager(std::string_view baseURL, RunLoop& mainLo
       mainLoop_(mainLoop.poster()),
       driver_(detail::TransferDriver::forLoop(mainLoop)),
       queue_(RequestQueue::create(kQueueWidth)),
-      judge_(std::make_shared<Judge>()) {
+      judge_(detail::ReplyJudge::forLoop(mainLoop)) {
     if (!baseURL.empty()) {
         if (auto normalized = Url::normalizedBase(baseURL)) {
             baseURL_ = std::move(*normalized);
@@ -265,12 +266,17 @@ std::shared_ptr<HttpOperation> HttpRequestManager::POST(std::string_view path, c
                                                         Success success, Failure failure) {
     return send(
         "POST", path, formEncode(fields),
-        [acceptable = acceptableContentTypes_, success = std::move(success), failure = std::move(failure)](
-            const std::shared_ptr<HttpOperation>& operation, TransferResult&& result) mutable {
+        [acceptable = acceptableContentTypes_](TransferResult&& result) {
+            JudgedReply judged{result.status, {}};
             auto outcome = judgeJsonReply(result, acceptable);
-            return deliver<std::optional<Value>>(operation, result.status, std::move(outcome),
-                                                 std::move(success), std::move(failure));
-        });
+            if (auto* value = std::get_if<std::optional<Value>>(&outcome)) {
+                judged.outcome = std::move(*value);
+            } else {
+                judged.outcome = std::get<HttpError>(std::move(outcome));
+            }
+            return judged;
+        },
+        delivery<std::optional<Value>>(std::move(success), std::move(failure)));
 }
 
 namespace {
@@ -300,22 +306,23 @@ void HttpOperation::finish() {
 
 std::shared_ptr<HttpOperation> HttpRequestManager::GET(std::string_view path, DataSuccess success,
                                                        Failure failure) {
-    return send("GET", path, {},
-                [success = std::move(success), failure = std::move(failure)](
-                    const std::shared_ptr<HttpOperation>& operation, TransferResult&& result) mutable {
-                    std::variant<std::vector<std::uint8_t>, HttpError> outcome;
-                    if (auto error = transferError(result)) {
-                        outcome = std::move(*error);
-                    } else {
-                        outcome = std::vector<std::uint8_t>(result.body.begin(), result.body.end());
-                    }
-                    return deliver<std::vector<std::uint8_t>>(operation, result.status, std::move(outcome),
-                                                              std::move(success), std::move(failure));
-                });
+    return send(
+        "GET", path, {},
+        [](TransferResult&& result) {
+            JudgedReply judged{result.status, {}};
+            if (auto error = transferError(result)) {
+                judged.outcome = std::move(*error);
+            } else {
+                judged.outcome = std::vector<std::uint8_t>(result.body.begin(), result.body.end());
+            }
+            return judged;
+        },
+        delivery<std::vector<std::uint8_t>>(std::move(success), std::move(failure)));
 }
 
 std::shared_ptr<HttpOperation> HttpRequestManager::send(std::string method, std::string_view path,
-                                                        std::string body, Finish finish) {
+                                                        std::string body, Judgement judgement,
+                                                        Delivery delivery) {
     const Target& resolved = target(path);
     auto operation = std::make_shared<HttpOperation>(method, resolved.url.value_or(std::string(path)));
     operation->logPath_ = resolved.logPath;
@@ -323,7 +330,9 @@ std::shared_ptr<HttpOperation> HttpRequestManager::send(std::string method, std:
         TransferResult refused;
         refused.outcome = TransferResult::Outcome::Refused;
         refused.error = resolved.url ? "only http and https URLs are fetched" : "not a URL";
-        mainLoop_.post(finish(operation, std::move(refused)));
+        mainLoop_.post(
+            [operation, judgement = std::move(judgement), delivery = std::move(delivery),
+             refused = std::move(refused)]() mutable { delivery(operation, judgement(std::move(refused))); });
         return operation;
     }
     TransferRequest request{std::move(method), *resolved.url,   defaultHeaders_,   std::move(body),
@@ -332,8 +341,9 @@ std::shared_ptr<HttpOperation> HttpRequestManager::send(std::string method, std:
         request.headers.emplace_back("Content-Type", kFormContentType);
     }
     // The job holds no reference to the manager: it runs, and answers, after the manager is gone.
-    queue_->add([operation, request = std::move(request), finish = std::move(finish), driver = driver_,
-                 mainLoop = mainLoop_, judge = judge_](RequestQueue::Ended ended) mutable {
+    queue_->add([operation, request = std::move(request), judgement = std::move(judgement),
+                 delivery = std::move(delivery), driver = driver_,
+                 judge = judge_](RequestQueue::Ended ended) mutable {
         auto running = driver.lock();
         if (!running) {
             return;  // the loop is gone: nothing can run or answer
@@ -341,34 +351,22 @@ std::shared_ptr<HttpOperation> HttpRequestManager::send(std::string method, std:
         operation->state_ = HttpOperation::State::Running;
         detail::startTransfer(
             *running, std::move(request),
-            [operation, finish = std::move(finish), mainLoop, judge,
+            [operation, judgement = std::move(judgement), delivery = std::move(delivery), judge,
              ended = std::move(ended)](TransferResult&& result) mutable {
                 ended();
                 if (result.body.size() > kBackgroundJudgementBytes) {
-                    if (!judge->queue) {
-                        judge->queue = std::make_unique<SerialQueue>("HTTP reply judgement");
+                    if (auto away = judge.lock()) {
+                        away->judge(
+                            [judgement = std::move(judgement), result = std::move(result)]() mutable {
+                                return judgement(std::move(result));
+                            },
+                            [operation, delivery = std::move(delivery)](const JudgedReply& reply) {
+                                delivery(operation, reply);
+                            });
+                        return;
                     }
-                    SerialQueue* thread = judge->queue.get();
-                    thread->post([operation, finish = std::move(finish), mainLoop, judge,
-                                  result = std::move(result)]() mutable {
-                        auto task = std::make_shared<RunLoop::Task>(finish(operation, std::move(result)));
-                        finish = nullptr;  // what it held now lives in the task only
-                        // The decoded reply is large to take apart too: after the
-                        // callback, the task goes back to this thread to die.
-                        std::weak_ptr<Judge> back = judge;
-                        judge.reset();
-                        mainLoop.post([task, back]() mutable {
-                            (*task)();
-                            if (auto alive = back.lock(); alive && alive->queue) {
-                                alive->queue->post([task = std::move(task)] {});
-                            }
-                        });
-                    });
-                    return;
                 }
-                RunLoop::Task task = finish(operation, std::move(result));
-                finish = nullptr;
-                task();
+                delivery(operation, judgement(std::move(result)));
             });
     });
     return operation;
@@ -389,22 +387,21 @@ const HttpRequestManager::Target& HttpRequestManager::target(std::string_view pa
 }
 
 template <typename Payload>
-RunLoop::Task HttpRequestManager::deliver(
-    const std::shared_ptr<HttpOperation>& operation, long status, std::variant<Payload, HttpError> outcome,
+HttpRequestManager::Delivery HttpRequestManager::delivery(
     std::function<void(const std::shared_ptr<HttpOperation>&, const Payload&)> success, Failure failure) {
-    const HttpError* error = std::get_if<HttpError>(&outcome);
-    logOutcome(operation->method(), operation->logPath_, status,
-               error ? std::optional<HttpError>(*error) : std::nullopt);
-    return [operation, status, outcome = std::move(outcome), success = std::move(success),
-            failure = std::move(failure)] {
-        operation->status_ = status;
+    return [success = std::move(success), failure = std::move(failure)](
+               const std::shared_ptr<HttpOperation>& operation, const JudgedReply& reply) {
+        const HttpError* error = std::get_if<HttpError>(&reply.outcome);
+        logOutcome(operation->method(), operation->logPath_, reply.status,
+                   error ? std::optional<HttpError>(*error) : std::nullopt);
+        operation->status_ = reply.status;
         operation->finish();
-        if (const Payload* payload = std::get_if<Payload>(&outcome)) {
-            if (success) {
-                success(operation, *payload);
+        if (error) {
+            if (failure) {
+                failure(operation, *error);
             }
-        } else if (failure) {
-            failure(operation, std::get<HttpError>(outcome));
+        } else if (success) {
+            success(operation, std::get<Payload>(reply.outcome));
         }
     };
 }

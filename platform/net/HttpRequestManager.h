@@ -22,11 +22,12 @@ namespace platform {
 struct BundleInfo;
 struct DeviceInfo;
 class RequestQueue;
-class SerialQueue;
 
 namespace detail {
 struct TransferRequest;
 struct TransferResult;
+struct JudgedReply;
+class ReplyJudge;
 class TransferDriver;
 }  // namespace detail
 
@@ -90,8 +91,10 @@ private:
 //
 // Transfers run on the main loop itself (libcurl's multi interface, its sockets watched by the
 // loop): no request has a thread of its own, and connections are reused by later requests on the
-// same loop. A reply body over 256 KiB is judged (JSON decoded) on a background thread and handed
-// back, so that the loop never stalls on it; smaller ones are judged in place.
+// same loop. A reply body over 256 KiB is judged (JSON decoded) on a background thread, one for
+// the loop, and handed back, so that the loop never stalls on it; smaller ones are judged in
+// place. Callbacks, and whatever they keep alive, are released on the main loop's thread, and
+// the judging thread is joined when the loop ends.
 //
 // Every request ends in exactly one call of its success or its failure callback (either may be
 // empty), later, on the main loop given at creation, never inside the call that sent it. It runs
@@ -132,10 +135,10 @@ public:
     const std::string& baseURL() const { return baseURL_; }
     const HeaderFields& defaultHeaders() const { return defaultHeaders_; }
 
-    // Seconds without progress before a request fails; 10 by default: the connection must be made
-    // within it, and afterwards the transfer fails once it stalls (under one byte a second) for
-    // that long, counted in whole seconds. Applies to requests sent afterwards. A value that is not
-    // positive is refused with a log line.
+    // Seconds without progress before a request fails; 10 by default: the request fails once no
+    // byte of it has gone out or come in for that long (connecting included), measured on the
+    // main loop's clock. Applies to requests sent afterwards. A value that is not positive is
+    // refused with a log line.
     double timeoutInterval() const { return timeout_; }
     void setTimeoutInterval(double seconds);
 
@@ -176,10 +179,12 @@ public:
     static std::string userAgent(const BundleInfo& bundle, const DeviceInfo& device);
 
 private:
-    // Judges a finished transfer and returns what the main loop runs for it. Called once, on the
-    // main loop's thread, or on the judging thread for a large body.
-    using Finish =
-        std::function<RunLoop::Task(const std::shared_ptr<HttpOperation>&, detail::TransferResult&&)>;
+    // Turns a finished transfer into what its callbacks get. Holds data only: it runs, and is
+    // released, on the judging thread for a large body, else on the main loop's thread.
+    using Judgement = std::function<detail::JudgedReply(detail::TransferResult&&)>;
+    // Logs the outcome, finishes the operation and calls one of its callbacks; holds them. Runs,
+    // and is released, on the main loop's thread only.
+    using Delivery = std::function<void(const std::shared_ptr<HttpOperation>&, const detail::JudgedReply&)>;
 
     // A path resolved against the base URL once, kept for the requests that follow.
     struct Target {
@@ -192,12 +197,9 @@ private:
     HttpRequestManager(std::string_view baseURL, RunLoop& mainLoop, HeaderFields defaultHeaders);
     const Target& target(std::string_view path);
     std::shared_ptr<HttpOperation> send(std::string method, std::string_view path, std::string body,
-                                        Finish finish);
-    // The main-loop task that finishes the operation and calls one of the callbacks.
+                                        Judgement judgement, Delivery delivery);
     template <typename Payload>
-    static RunLoop::Task deliver(
-        const std::shared_ptr<HttpOperation>& operation, long status,
-        std::variant<Payload, HttpError> outcome,
+    static Delivery delivery(
         std::function<void(const std::shared_ptr<HttpOperation>&, const Payload&)> success, Failure failure);
 
     std::string baseURL_;
@@ -209,12 +211,8 @@ private:
     RunLoop::Poster mainLoop_;
     std::weak_ptr<detail::TransferDriver> driver_;
     std::shared_ptr<RequestQueue> queue_;
-    // The thread that judges large replies, made for the first of them and shared with the
-    // requests in flight.
-    struct Judge {
-        std::unique_ptr<SerialQueue> queue;
-    };
-    std::shared_ptr<Judge> judge_;
+    // The loop's: it judges large replies on its thread.
+    std::weak_ptr<detail::ReplyJudge> judge_;
 };
 
 }  // namespace platform

@@ -13,6 +13,8 @@ namespace {
 
 constexpr const char* kAttachmentKey = "platform.net.TransferDriver";
 constexpr std::size_t kMaxSpareHandles = 8;
+// An idle time-out is reached when less than this is left of it (the clock's rounding).
+constexpr double kIdleSlack = 1e-6;
 
 FdEvents watchedEvents(int what) {
     switch (what) {
@@ -54,12 +56,10 @@ TransferDriver::TransferDriver(RunLoop& loop) : loop_(loop), poster_(loop.poster
 
 TransferDriver::~TransferDriver() {
     // Dropped transfers free their handles as their done callbacks go; they find the map empty.
-    std::map<CURL*, Done> dropped = std::move(transfers_);
+    std::map<CURL*, std::unique_ptr<Transfer>> dropped = std::move(transfers_);
     transfers_.clear();
-    if (multi_ != nullptr) {
-        for (auto& [easy, done] : dropped) {
-            curl_multi_remove_handle(multi_, easy);
-        }
+    for (auto& [easy, transfer] : dropped) {
+        detach(easy);
     }
     dropped.clear();
     for (CURL* easy : spareHandles_) {
@@ -93,17 +93,77 @@ void TransferDriver::giveBack(CURL* easy) {
     spareHandles_.push_back(easy);
 }
 
-bool TransferDriver::add(CURL* easy, Done done) {
-    if (multi_ == nullptr || curl_multi_add_handle(multi_, easy) != CURLM_OK) {
+bool TransferDriver::add(CURL* easy, Done done, double idleTimeout) {
+    if (multi_ == nullptr) {
         return false;
     }
-    transfers_[easy] = std::move(done);
+    auto transfer = std::make_unique<Transfer>();
+    transfer->driver = this;
+    transfer->easy = easy;
+    transfer->done = std::move(done);
+    if (idleTimeout > 0) {
+        transfer->idleTimeout = idleTimeout;
+        transfer->lastProgress = loop_.clock().now();
+        curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &TransferDriver::onProgress);
+        curl_easy_setopt(easy, CURLOPT_XFERINFODATA, transfer.get());
+        curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+    }
+    if (curl_multi_add_handle(multi_, easy) != CURLM_OK) {
+        curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 1L);
+        return false;
+    }
+    if (idleTimeout > 0) {
+        transfer->idle = loop_.after(idleTimeout, [this, easy] { checkIdle(easy); });
+    }
+    transfers_[easy] = std::move(transfer);
     return true;
 }
 
 void TransferDriver::remove(CURL* easy) {
-    if (transfers_.erase(easy) > 0) {
+    auto it = transfers_.find(easy);
+    if (it == transfers_.end()) {
+        return;
+    }
+    detach(easy);
+    transfers_.erase(it);
+}
+
+void TransferDriver::detach(CURL* easy) {
+    curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 1L);  // its entry, which the callback uses, goes next
+    if (multi_ != nullptr) {
         curl_multi_remove_handle(multi_, easy);
+    }
+}
+
+int TransferDriver::onProgress(void* data, curl_off_t, curl_off_t received, curl_off_t, curl_off_t sent) {
+    auto& transfer = *static_cast<Transfer*>(data);
+    long headerBytes = 0;
+    curl_easy_getinfo(transfer.easy, CURLINFO_HEADER_SIZE, &headerBytes);
+    const curl_off_t moved = received + sent + headerBytes;
+    if (moved != transfer.moved) {
+        transfer.moved = moved;
+        transfer.lastProgress = transfer.driver->loop_.clock().now();
+    }
+    return 0;
+}
+
+void TransferDriver::checkIdle(CURL* easy) {
+    auto it = transfers_.find(easy);
+    if (it == transfers_.end()) {
+        return;
+    }
+    Transfer& transfer = *it->second;
+    const double left = transfer.lastProgress + transfer.idleTimeout - loop_.clock().now();
+    if (left > kIdleSlack) {
+        // Bytes moved since the watch was set: it runs on from the last of them.
+        transfer.idle = loop_.after(left, [this, easy] { checkIdle(easy); });
+        return;
+    }
+    Done done = std::move(transfer.done);
+    detach(easy);
+    transfers_.erase(it);
+    if (done) {
+        done(CURLE_OPERATION_TIMEDOUT);
     }
 }
 
@@ -176,9 +236,9 @@ void TransferDriver::collectFinished() {
         if (it == transfers_.end()) {
             continue;
         }
-        Done done = std::move(it->second);
+        Done done = std::move(it->second->done);
+        detach(easy);
         transfers_.erase(it);
-        curl_multi_remove_handle(multi_, easy);
         if (done) {
             done(code);  // may start or stop other transfers
         }

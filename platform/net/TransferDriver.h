@@ -45,7 +45,13 @@ public:
 
     // Starts a configured easy handle; the caller keeps owning it and must not free it before done
     // runs or remove() returns. False (and done is never called) when curl refused it.
-    bool add(CURL* easy, Done done);
+    //
+    // With an idle time-out (seconds, positive), the transfer ends with CURLE_OPERATION_TIMEDOUT
+    // once none of its bytes (sent or received, headers included) has moved for that long,
+    // measured on the loop's clock from the start or the last byte. (curl's own low-speed check
+    // averages over several seconds and ends a transfer seconds late.) The driver owns the
+    // handle's progress callback.
+    bool add(CURL* easy, Done done, double idleTimeout = 0);
     // Stops a transfer without calling its done; the handle can be freed afterwards.
     void remove(CURL* easy);
     // Runs the task in a later turn of the loop (dropped once the loop is gone).
@@ -54,6 +60,21 @@ public:
     std::size_t count() const { return transfers_.size(); }
 
 private:
+    // A transfer running: its done callback and the watch over its progress.
+    struct Transfer {
+        TransferDriver* driver = nullptr;
+        CURL* easy = nullptr;
+        Done done;
+        double idleTimeout = 0;   // 0: not watched
+        curl_off_t moved = 0;     // bytes seen moving, both ways, headers included
+        double lastProgress = 0;  // when they last moved, on the loop's clock
+        ScopedTimer idle;
+    };
+
+    static int onProgress(void* transfer, curl_off_t, curl_off_t received, curl_off_t, curl_off_t sent);
+    void checkIdle(CURL* easy);
+    // Takes the handle out of the multi handle; its entry stays until the caller erases it.
+    void detach(CURL* easy);
     static int onSocket(CURL* easy, curl_socket_t socket, int what, void* driver, void* socketData);
     static int onTimer(CURLM* multi, long timeoutMs, void* driver);
     void socketReady(curl_socket_t socket, FdEvents ready);
@@ -65,7 +86,7 @@ private:
     CURLM* multi_ = nullptr;
     ScopedTimer timer_;  // curl's one timer
     std::map<curl_socket_t, FdWatch> sockets_;
-    std::map<CURL*, Done> transfers_;
+    std::map<CURL*, std::unique_ptr<Transfer>> transfers_;
     std::vector<CURL*> spareHandles_;
 };
 

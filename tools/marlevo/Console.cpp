@@ -33,9 +33,11 @@ using platform::ScreenActions;
 using Kind = Command::Kind;
 
 // On a manual clock, waiting for a text lets the clock move this far after each slice of real
-// time (seconds) in which the text did not show.
+// time (seconds) in which the text did not show, and never further ahead of the real time waited
+// than kManualClockLead.
 constexpr double kManualClockStep = 0.1;
 constexpr double kManualClockSlice = 0.02;
+constexpr double kManualClockLead = 4;
 constexpr const char* kSecureDots = "\u2022\u2022\u2022\u2022";
 
 }  // namespace
@@ -331,13 +333,23 @@ bool Console::waitFor(const std::function<bool()>& predicate, double limitSecond
         return loop.runUntil(predicate, limitSeconds);
     }
     // A manual clock (a test) only moves when told: let it move on in small steps while replies
-    // come in, so that the screens' own delays run too. The limit is still real time.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(limitSeconds);
+    // come in, so that the screens' own delays run too. The limit is still real time. It runs
+    // ahead of the real time waited by a few seconds at most: a reply that a slow server takes
+    // seconds to send must not look, by the app's clock, like one that stalled for its time-out.
+    const auto started = std::chrono::steady_clock::now();
+    const auto deadline = started + std::chrono::duration<double>(limitSeconds);
+    double moved = 0;
     do {
         if (loop.runUntil(predicate, kManualClockSlice)) {
             return true;
         }
-        loop.advance(kManualClockStep);
+        const double waited =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        const double step = std::min(kManualClockStep, waited + kManualClockLead - moved);
+        if (step > 0) {
+            loop.advance(step);
+            moved += step;
+        }
     } while (std::chrono::steady_clock::now() < deadline);
     return predicate();
 }

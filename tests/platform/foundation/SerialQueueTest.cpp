@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <future>
+#include <memory>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -82,6 +85,61 @@ TEST(SerialQueue, DestroyingItRunsWhatIsQueuedThenJoins) {
         open.set_value();
     }
     EXPECT_EQ(count, 101);
+}
+
+TEST(SerialQueue, ItsLastOwnerGoingInsideOneOfItsTasksNeitherAbortsNorDropsTheRest) {
+    LogCapture capture;
+    std::promise<void> open;
+    std::shared_future<void> opened = open.get_future().share();
+    std::promise<int> finished;
+    std::future<int> lastRan = finished.get_future();
+    auto count = std::make_shared<std::atomic<int>>(0);
+    auto owner = std::make_shared<SerialQueue>("reply queue");
+    SerialQueue& queue = *owner;
+    queue.post([opened] { opened.wait(); });
+    queue.post([owner = std::move(owner)]() mutable { owner.reset(); });  // the last owner goes here
+    for (int i = 0; i < 10; ++i) {
+        queue.post([count] { ++*count; });
+    }
+    queue.post([count, finished = std::make_shared<std::promise<int>>(std::move(finished))] {
+        finished->set_value(count->load());
+    });
+
+    open.set_value();
+
+    ASSERT_EQ(lastRan.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    EXPECT_EQ(lastRan.get(), 10);
+    EXPECT_TRUE(capture.contains("reply queue: destroyed inside its own task"));
+}
+
+TEST(SerialQueue, TasksNotStartedCanBeDroppedAndAreReleasedByTheCaller) {
+    struct Held {
+        std::thread::id* releasedOn;
+        ~Held() { *releasedOn = std::this_thread::get_id(); }
+    };
+    std::thread::id releasedOn;
+    std::promise<void> open;
+    std::shared_future<void> opened = open.get_future().share();
+    std::promise<void> running;
+    int ran = 0;
+    SerialQueue queue;
+    queue.post([opened, &running] {
+        running.set_value();
+        opened.wait();
+    });
+    running.get_future().wait();  // the first task runs: the rest wait behind it
+    for (int i = 0; i < 3; ++i) {
+        queue.post([&ran, held = std::make_shared<Held>(&releasedOn)] { ++ran; });
+    }
+
+    EXPECT_EQ(queue.dropQueued(), 3u);
+    EXPECT_EQ(releasedOn, std::this_thread::get_id());
+    open.set_value();
+    queue.post([&ran] { ran += 100; });
+    queue.waitUntilIdle();
+
+    EXPECT_EQ(ran, 100);
+    EXPECT_EQ(queue.dropQueued(), 0u);
 }
 
 TEST(SerialQueue, AResultGoesBackToTheMainLoop) {

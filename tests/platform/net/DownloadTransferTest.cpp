@@ -650,6 +650,33 @@ TEST_F(DownloadTransferTest, OnlyHttpAndHttpsAreFetched) {
     EXPECT_EQ(readFile(path("y.bin")), "");
 }
 
+TEST_F(DownloadTransferTest, ARunFailsThreeHundredSecondsAfterTheLastByteMoved) {
+    const std::string content = patternBytes(3000, 11);
+    // 1000 bytes, then nothing more until the test ends.
+    FixtureFileOptions stalling;
+    stalling.chunkSize = 1000;
+    stalling.pauseBetweenChunks = 3600;
+    server_.serveBytes("stalls.ipa", content, stalling);
+    server_.holdReplies();
+    auto report = std::make_shared<Report>();
+    auto transfer = make(server_.url("stalls.ipa"), path("stalls.ipa"), report);
+    transfer->start();
+    ASSERT_TRUE(server_.waitForRequests(environment_.loop(), 1));
+
+    environment_.advance(200);  // the server says nothing for 200 s
+    EXPECT_EQ(report->finishedCalls, 0);
+    server_.releaseReplies();
+    ASSERT_TRUE(environment_.loop().runUntil([&] { return !report->progress.empty(); }, kWaitLimit));
+    environment_.advance(299.99);
+    EXPECT_EQ(report->finishedCalls, 0);
+    environment_.advance(0.01);
+
+    ASSERT_EQ(report->finishedCalls, 1);
+    ASSERT_TRUE(report->error);
+    EXPECT_EQ(report->error->kind, DownloadError::Kind::TimedOut);
+    EXPECT_EQ(readFile(path("stalls.ipa")), content.substr(0, 1000));
+}
+
 TEST(DownloadTransferDefaults, AnIdleTimeOutOfThreeHundredSeconds) {
     platform::ManualClock clock;
     platform::RunLoop loop(clock);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -17,6 +18,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/RequestQueue.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/FixtureServer.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/WaitLimit.h"
@@ -373,18 +375,32 @@ TEST_F(HttpRequestManagerTest, TransportFailuresAreReportedAsSuch) {
     EXPECT_EQ(dropped->error.status, 200);
 }
 
-TEST_F(HttpRequestManagerTest, ARequestWithoutProgressForTheTimeOutFails) {
+TEST_F(HttpRequestManagerTest, ARequestWithoutProgressFailsAtItsTimeOutToTheHundredthOfASecond) {
     EXPECT_EQ(manager_->timeoutInterval(), 10);
-    manager_->setTimeoutInterval(1);
     manager_->setTimeoutInterval(-1);  // refused
-    EXPECT_EQ(manager_->timeoutInterval(), 1);
-    // The server would answer long after the time-out (its wait ends when the test ends).
-    server_.reply("app/slow", FixtureReply(200, "text/html", "{}").withDelay(60));
+    manager_->setTimeoutInterval(0);   // refused
+    EXPECT_EQ(manager_->timeoutInterval(), 10);
+    // A server that takes the request and says nothing (until the test ends).
+    server_.holdReplies();
+    const struct {
+        double timeout;  // as set
+        double before;   // seconds after the request went out: still waiting
+        double after;    // seconds after the request went out: timed out
+    } cases[] = {{10, 9.99, 10}, {3, 2.99, 3}, {0.5, 0.49, 0.5}};
+    std::size_t sent = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.timeout);
+        manager_->setTimeoutInterval(c.timeout);
+        auto silent = post("silent");
+        ASSERT_TRUE(server_.waitForRequests(environment_.loop(), ++sent));
 
-    auto slow = post("slow");
-    ASSERT_TRUE(waitFor(slow));
-    EXPECT_EQ(slow->error.kind, HttpError::Kind::TimedOut);
-    EXPECT_EQ(slow->error.status, 0);
+        environment_.advance(c.before);
+        EXPECT_EQ(silent->calls, 0);
+        environment_.advance(c.after - c.before);
+        ASSERT_EQ(silent->calls, 1);
+        EXPECT_EQ(silent->error.kind, HttpError::Kind::TimedOut);
+        EXPECT_EQ(silent->error.status, 0);
+    }
 }
 
 TEST_F(HttpRequestManagerTest, RedirectsAreFollowedWithinHttpOnly) {
@@ -739,6 +755,17 @@ TEST_F(HttpRequestManagerTest, AFormIsRedirectedOnlyToTheSameSchemeHostAndPort) 
 
 // ---- threads
 
+// A JSON reply of that many items: about 31 bytes an item.
+std::string largeReply(int items) {
+    std::string large = R"({"DATAS":[)";
+    for (int i = 0; i < items; ++i) {
+        large += (i ? "," : "");
+        large += R"({"ID":")" + std::to_string(i) + R"(","TITLE":"an item"})";
+    }
+    large += "]}";
+    return large;
+}
+
 std::size_t threadCount() {
     std::size_t count = 0;
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
@@ -747,13 +774,8 @@ std::size_t threadCount() {
     return count;
 }
 
-TEST_F(HttpRequestManagerTest, ALargeReplyIsJudgedAwayFromTheLoopAndNoThreadIsLeftAfterTheManager) {
-    std::string large = R"({"DATAS":[)";
-    for (int i = 0; i < 40000; ++i) {
-        large += (i ? "," : "");
-        large += R"({"ID":")" + std::to_string(i) + R"(","TITLE":"an item"})";
-    }
-    large += "]}";
+TEST_F(HttpRequestManagerTest, LargeRepliesAreJudgedAwayFromTheLoopOnOneThreadForEveryManagerOfTheLoop) {
+    const std::string large = largeReply(40000);
     ASSERT_GT(large.size(), 1000000u);
     server_.reply("app/large", FixtureReply(200, "text/html", large));
     server_.reply("app/small", FixtureReply(200, "text/html", R"({"small":1})"));
@@ -771,10 +793,110 @@ TEST_F(HttpRequestManagerTest, ALargeReplyIsJudgedAwayFromTheLoopAndNoThreadIsLe
     EXPECT_EQ(big->value, Json::parse(large));
     EXPECT_TRUE(small->succeeded);
 
-    manager_.reset();
-    big.reset();
-    small.reset();
+    EXPECT_EQ(threadCount(), threadsBefore + 1);
+
+    // A manager of a screen that came later: its large replies go to the same thread.
+    manager_ = HttpRequestManager::create(server_.url("app"));
+    auto again = post("large");
+    ASSERT_TRUE(waitFor(again));
+    EXPECT_EQ(again->value, big->value);
+    EXPECT_EQ(threadCount(), threadsBefore + 1);
+}
+
+TEST_F(HttpRequestManagerTest, ALargeReplyIsAnsweredAndLetGoOnTheMainThreadWhetherItsManagerStaysOrGoes) {
+    // A screen its reply keeps alive until the reply has come.
+    struct Screen {
+        explicit Screen(std::atomic<std::thread::id>& releasedOn) : releasedOn(releasedOn) {}
+        ~Screen() { releasedOn = std::this_thread::get_id(); }
+        std::atomic<std::thread::id>& releasedOn;
+        int replies = 0;
+    };
+    server_.reply("app/large", FixtureReply(200, "text/html", largeReply(100000)));
+    for (const bool managerStays : {true, false}) {
+        SCOPED_TRACE(managerStays ? "the manager stays" : "the manager goes");
+        auto manager = HttpRequestManager::create(server_.url("app"));
+        std::atomic<std::thread::id> releasedOn{};
+        auto screen = std::make_shared<Screen>(releasedOn);
+        std::optional<Value> value;
+        manager->POST(
+            "large", {},
+            [screen, &value](const auto&, const std::optional<Value>& reply) {
+                ++screen->replies;
+                value = reply;
+            },
+            [screen](const auto&, const auto&) { ++screen->replies; });
+        screen.reset();
+        if (!managerStays) {
+            manager.reset();
+        }
+
+        ASSERT_TRUE(
+            environment_.loop().runUntil([&] { return releasedOn.load() != std::thread::id(); }, kWaitLimit));
+        EXPECT_EQ(releasedOn.load(), std::this_thread::get_id());
+        ASSERT_TRUE(value && value->isDictionary());
+        EXPECT_EQ((*value)["DATAS"].size(), 100000u);
+    }
+}
+
+// One session of the client as a person leaves a screen while its large reply is being judged:
+// the screen's manager goes (with the screen) before its reply has come.
+TEST(HttpRequestManagerInChild, LeavesAScreenWhileItsLargeReplyIsJudged) {
+    SKIP_UNLESS_CHILD_PROCESS();
+    testsupport::TestEnvironment environment;
+    FixtureServer server;
+    server.reply("app/page", FixtureReply(200, "text/html", largeReply(200000)));
+    auto manager = HttpRequestManager::create(server.url("app"));
+    int answered = 0;
+    manager->POST(
+        "page", {}, [&answered](const auto&, const auto&) { ++answered; },
+        [&answered](const auto&, const auto&) { ++answered; });
+    manager.reset();
+
+    ASSERT_TRUE(environment.loop().runUntil([&] { return answered == 1; }, kWaitLimit));
+}
+
+TEST(HttpRequestManagerThreads, LeavingAScreenWhileItsLargeReplyIsJudgedNeverEndsTheProcess) {
+    std::vector<int> statuses;
+    for (int session = 0; session < 8; ++session) {
+        statuses.push_back(
+            testsupport::runTestInChild("HttpRequestManagerInChild.LeavesAScreenWhileItsLargeReplyIsJudged"));
+    }
+    EXPECT_EQ(statuses, std::vector<int>(8, 0));  // 134: aborted
+}
+
+// The app's singletons, the managers among them, go at quit before its loop does.
+struct ManagerHolder {
+    std::shared_ptr<HttpRequestManager> manager;
+};
+
+TEST(HttpRequestManagerThreads, QuittingWhileLargeRepliesAreJudgedJoinsTheJudgingThreadFirst) {
+    FixtureServer server;
+    server.reply("app/large", FixtureReply(200, "text/html", largeReply(100000)));
+    server.reply("app/small", FixtureReply(200, "text/html", "{}"));
+    auto environment = std::make_unique<testsupport::TestEnvironment>();
+    int answered = 0;
+    auto count = [&answered](const auto&, const auto&) { ++answered; };
+    HttpRequestManager& manager = *environment->env()
+                                       .singleton<ManagerHolder>([&server] {
+                                           return std::make_shared<ManagerHolder>(
+                                               ManagerHolder{HttpRequestManager::create(server.url("app"))});
+                                       })
+                                       .manager;
+    // A first request, so that the fixture server has made its own threads by now.
+    manager.POST("small", {}, count, count);
+    ASSERT_TRUE(environment->loop().runUntil([&] { return answered == 1; }, kWaitLimit));
+    const std::size_t threadsBefore = threadCount();
+    for (int i = 0; i < 8; ++i) {
+        manager.POST("large", {}, count, count);
+    }
+    // Once the first has been answered, the others are being judged or wait to be.
+    ASSERT_TRUE(environment->loop().runUntil([&] { return answered >= 2; }, kWaitLimit));
+    const int answeredBeforeQuit = answered;
+
+    environment.reset();
+
     EXPECT_EQ(threadCount(), threadsBefore);
+    EXPECT_EQ(answered, answeredBeforeQuit);
 }
 
 }  // namespace
