@@ -40,8 +40,17 @@ Color Label::colorOfCharacter(std::size_t index) const {
 }
 
 TextLayout Label::textLayout() const {
-    const double width = numberOfLines_ == 1 ? 0 : bounds().width();
-    return TextMetrics::layoutLines(text_, font_, Size{width, bounds().height()}, lineBreak_, numberOfLines_);
+    if (numberOfLines_ != 1) {
+        return TextMetrics::layoutLines(text_, font_, bounds().size, lineBreak_, numberOfLines_);
+    }
+    // One line neither wraps nor runs past the label's edge: its tail gives way to "…".
+    TextLayout layout = TextMetrics::layoutLines(text_, font_, Size{0, bounds().height()}, lineBreak_, 1);
+    const double width = bounds().width();
+    if (!layout.lines.empty() && width > 0 && layout.lines[0].width > width) {
+        layout.lines[0] = TextMetrics::truncatedTail(layout.lines[0], font_, width);
+        layout.size.width = layout.lines[0].width;
+    }
+    return layout;
 }
 
 Size Label::sizeThatFits(Size size) const {

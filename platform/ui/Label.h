@@ -48,7 +48,8 @@ public:
     // The colour the character at that index is drawn in.
     Color colorOfCharacter(std::size_t index) const;
 
-    // The text laid out in the current bounds, as it is drawn.
+    // The text laid out in the current bounds, as it is drawn. On one line, text wider than the
+    // label ends in "…" where it is cut.
     TextLayout textLayout() const;
 
     // The text's size: one line as wide as it needs when numberOfLines is 1, otherwise wrapped

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <iterator>
 #include <limits>
+#include <string_view>
 #include <utility>
 
 namespace platform {
@@ -55,6 +56,29 @@ bool isControl(char32_t c) {
 
 bool isSpaceGlyph(const Glyph& g) {
     return g.c == U' ';
+}
+
+bool isLineEnd(char32_t c) {
+    return c == U'\n' || c == U'\r';
+}
+
+// Punctuation that closes what it follows: it never starts a line.
+constexpr std::u32string_view kClosingPunctuation = U"。、，．）！？：；》」』】〕〉〗〙］｝”’｡､…)]},.!?;:";
+// Punctuation that opens what comes after it: it never ends a line.
+constexpr std::u32string_view kOpeningPunctuation = U"（《「『【〔〈〖〘［｛“‘([{";
+// The characters of a URL after which it reads well broken.
+constexpr std::u32string_view kUrlSeparators = U"/?&=-.";
+
+bool isClosingPunctuation(char32_t c) {
+    return kClosingPunctuation.find(c) != std::u32string_view::npos;
+}
+
+bool isOpeningPunctuation(char32_t c) {
+    return kOpeningPunctuation.find(c) != std::u32string_view::npos;
+}
+
+bool isUrlSeparator(char32_t c) {
+    return kUrlSeparators.find(c) != std::u32string_view::npos;
 }
 
 std::int64_t unitsOf(char32_t c) {
@@ -145,10 +169,14 @@ void appendUtf8(std::string& out, char32_t c) {
     }
 }
 
-// Greedy line filling, one paragraph (text between "\n"s) at a time. The text is taken in
+// Greedy line filling, one paragraph (text between line ends) at a time. The text is taken in
 // segments: a word (a run of narrow non-space characters in word wrap; one character otherwise
-// or when wide) with the spaces that follow it. A segment that does not fit moves to the next
-// line, and the spaces before it are dropped with the break.
+// or when wide) with the spaces that follow it. Punctuation binds across segments: a closing
+// mark joins the segment before it and an opening mark the one after it, so that neither
+// stands at the wrong end of a line. A segment that does not fit moves to the next line, and
+// the spaces before it are dropped with the break. A word longer than a whole line is broken
+// after the last URL separator that fits, else between characters, with closing punctuation
+// hanging past the edge rather than starting the next line.
 class LineBreaker {
 public:
     LineBreaker(const std::vector<Glyph>& glyphs, std::size_t textSize, const Font& font, double maxWidth,
@@ -198,15 +226,10 @@ public:
                 hasContent = false;
                 continue;
             }
-            // The word does not fit even on a line of its own: break it between characters,
-            // placing at least one character so that the layout always moves on.
-            std::size_t split = i;
-            std::int64_t units = spaceUnits;
-            do {
-                units += glyphs_[split].units;
-                ++split;
-            } while (split < wordEnd && fits(units + glyphs_[split].units));
-            finishLine(lineStart, split, units);
+            // The word does not fit even on a line of its own: break it, placing at least one
+            // character so that the layout always moves on.
+            const std::size_t split = splitOfLongWord(i, wordEnd, spaceUnits);
+            finishLine(lineStart, split, spaceUnits + unitsIn(i, split));
             i = split == wordEnd ? segmentEnd : split;
             lineStart = contentEnd = i;
             lineUnits = spaceUnits = 0;
@@ -218,17 +241,54 @@ public:
     }
 
 private:
+    // Whether a line may break between glyph k - 1 and glyph k (neither of them a space).
+    bool canBreakBefore(std::size_t k) const {
+        const char32_t before = glyphs_[k - 1].c;
+        const char32_t after = glyphs_[k].c;
+        if (isClosingPunctuation(after) || isOpeningPunctuation(before)) {
+            return false;
+        }
+        return mode_ == LineBreak::CharWrap || TextMetrics::isWide(before) || TextMetrics::isWide(after);
+    }
+
     std::size_t segmentWordEnd(std::size_t i, std::size_t end) const {
         if (i == end || isSpaceGlyph(glyphs_[i])) {
             return i;
         }
         std::size_t j = i + 1;
-        if (mode_ == LineBreak::WordWrap && !TextMetrics::isWide(glyphs_[i].c)) {
-            while (j < end && !isSpaceGlyph(glyphs_[j]) && !TextMetrics::isWide(glyphs_[j].c)) {
-                ++j;
-            }
+        while (j < end && !isSpaceGlyph(glyphs_[j]) && !canBreakBefore(j)) {
+            ++j;
         }
         return j;
+    }
+
+    // Where the word [i, wordEnd), too long for a line of its own, ends its first line: after
+    // the most characters that fit (at least one), moved back to just after the last URL
+    // separator among them when there is one past the first character, or back before an
+    // opening mark; closing marks just after it hang on the line.
+    std::size_t splitOfLongWord(std::size_t i, std::size_t wordEnd, std::int64_t spaceUnits) const {
+        std::size_t split = i;
+        std::int64_t units = spaceUnits;
+        do {
+            units += glyphs_[split].units;
+            ++split;
+        } while (split < wordEnd && fits(units + glyphs_[split].units));
+        if (split == wordEnd) {
+            return split;
+        }
+        for (std::size_t k = split; k >= i + 2; --k) {
+            if (isUrlSeparator(glyphs_[k - 1].c)) {
+                split = k;
+                break;
+            }
+        }
+        while (split >= i + 2 && isOpeningPunctuation(glyphs_[split - 1].c)) {
+            --split;
+        }
+        while (split < wordEnd && isClosingPunctuation(glyphs_[split].c)) {
+            ++split;
+        }
+        return split;
     }
 
     std::int64_t unitsIn(std::size_t begin, std::size_t end) const {
@@ -310,7 +370,7 @@ TextLayout TextMetrics::layoutLines(std::string_view text, const Font& font, Siz
     std::size_t begin = 0;
     while (!breaker.full()) {
         std::size_t end = begin;
-        while (end < glyphs.size() && glyphs[end].c != U'\n') {
+        while (end < glyphs.size() && !isLineEnd(glyphs[end].c)) {
             ++end;
         }
         breaker.layoutParagraph(begin, end);
@@ -318,6 +378,9 @@ TextLayout TextMetrics::layoutLines(std::string_view text, const Font& font, Siz
             break;
         }
         begin = end + 1;
+        if (glyphs[end].c == U'\r' && begin < glyphs.size() && glyphs[begin].c == U'\n') {
+            ++begin;  // "\r\n" is one line end
+        }
     }
     layout.lines = breaker.takeLines();
 
@@ -328,6 +391,33 @@ TextLayout TextMetrics::layoutLines(std::string_view text, const Font& font, Siz
     layout.size.width = std::min(widest, maxWidth);
     layout.size.height = static_cast<double>(layout.lines.size()) * layout.lineHeight;
     return layout;
+}
+
+TextLine TextMetrics::truncatedTail(const TextLine& line, const Font& font, double maxWidth) {
+    if (!std::isfinite(maxWidth) || maxWidth <= 0 || line.width <= maxWidth) {
+        return line;
+    }
+    constexpr char32_t kEllipsis = U'…';
+    const std::int64_t ellipsisUnits = unitsOf(kEllipsis);
+    const std::vector<Glyph> glyphs = decode(line.text);
+    std::size_t kept = 0;
+    std::int64_t units = 0;
+    while (kept < glyphs.size() && widthOf(units + glyphs[kept].units + ellipsisUnits, font) <= maxWidth) {
+        units += glyphs[kept].units;
+        ++kept;
+    }
+    while (kept > 0 && isSpaceGlyph(glyphs[kept - 1])) {
+        --kept;
+        units -= glyphs[kept].units;
+    }
+    TextLine cut;
+    cut.start = line.start;
+    for (std::size_t k = 0; k < kept; ++k) {
+        appendUtf8(cut.text, glyphs[k].c);
+    }
+    appendUtf8(cut.text, kEllipsis);
+    cut.width = widthOf(units + ellipsisUnits, font);
+    return cut;
 }
 
 Size TextMetrics::sizeWithFont(std::string_view text, const Font& font, Size box, LineBreak mode,

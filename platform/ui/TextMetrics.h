@@ -21,7 +21,7 @@ enum class LineBreak {
 // One laid-out line, as the renderer draws it.
 struct TextLine {
     // UTF-8, with bytes that were not valid UTF-8 replaced by U+FFFD; without the spaces at a
-    // wrap point and without the "\n".
+    // wrap point and without the line end.
     std::string text;
     // Byte offset in the measured text where the line begins.
     std::size_t start = 0;
@@ -49,15 +49,22 @@ public:
     // The width of the whole text on one line: every character's advance, "\n" counting as 0.
     static double lineWidth(std::string_view text, const Font& font);
 
-    // Lays the text out within box.width. "\n" always starts a new line (a final "\n" leaves an
-    // empty last line). Spaces at a wrap point hang past the edge: they are neither measured nor
-    // drawn. A box width that is not a finite number above 0 means no width limit. Only the
-    // whole lines that fit in box.height are kept, at least one; a box height that is not a
-    // finite number above 0 means no height limit. numberOfLines > 0 keeps at most that many
-    // lines. Empty text has no lines and size {0, 0}. A character wider than the whole line is
+    // Lays the text out within box.width. A line end ("\n", "\r" or "\r\n") always starts a new
+    // line (a final one leaves an empty last line). Closing punctuation ("。", "，", "）", "”" ...)
+    // never starts a line and opening punctuation ("（", "《", "“" ...) never ends one; a word
+    // longer than a line breaks after a URL separator ("/", "?", "&", "=", "-", ".") when it can. Spaces at a
+    // wrap point hang past the edge: they are neither measured nor drawn. A box width that is not a finite
+    // number above 0 means no width limit. Only the whole lines that fit in box.height are kept, at least
+    // one; a box height that is not a finite number above 0 means no height limit. numberOfLines > 0 keeps at
+    // most that many lines. Empty text has no lines and size {0, 0}. A character wider than the whole line is
     // still placed, alone on its line; the size's width stays within the box.
     static TextLayout layoutLines(std::string_view text, const Font& font, Size box, LineBreak mode,
                                   int numberOfLines = 0);
+
+    // The line cut to fit maxWidth with "…" in place of its tail (spaces before the cut dropped);
+    // the line itself when it fits, or when maxWidth is not a finite number above 0. At least
+    // the "…" is kept.
+    static TextLine truncatedTail(const TextLine& line, const Font& font, double maxWidth);
 
     // The size of layoutLines(...).
     static Size sizeWithFont(std::string_view text, const Font& font, Size box, LineBreak mode,

@@ -239,11 +239,16 @@ void AppRowCell::layoutSubviews() {
 }
 
 // The size stands where the row's layout puts it, unless the download count runs past its own
-// label: then it follows the count's text, so the two never draw over each other.
+// label: then the count's label widens to its text (a one-line label cuts what it cannot hold)
+// and the size follows it, so the two never draw over each other.
 void AppRowCell::keepSizeClearOfCount() {
     const platform::Rect count = downedCountLabelInCell_->frame();
-    const double countEnd =
-        count.x() + downedCountLabelInCell_->sizeThatFits(platform::Size{1000, count.height()}).width;
+    const double countWidth =
+        downedCountLabelInCell_->sizeThatFits(platform::Size{1000, count.height()}).width;
+    const double countEnd = count.x() + countWidth;
+    if (countWidth > count.width()) {
+        downedCountLabelInCell_->setFrame(platform::Rect(count.x(), count.y(), countWidth, count.height()));
+    }
     const platform::Rect size = sizeAppLabelInCell_->frame();
     sizeAppLabelInCell_->setFrame(platform::Rect(std::max(sizeLabelX_, countEnd + kCountToSizeGap), size.y(),
                                                  size.width(), size.height()));

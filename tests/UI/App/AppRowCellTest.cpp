@@ -281,6 +281,9 @@ TEST(AppRowCellTest, TextsStarsAndPlaceholdersAndAReusedRowKeepsNothingOfTheLast
     const double countEnd = count.frame().x() + count.sizeThatFits(platform::Size{1000, 11}).width;
     EXPECT_GT(countEnd, 117);
     EXPECT_GE(newest->sizeAppLabelInCell()->frame().x(), countEnd + 1);
+    // and the count shows whole, not cut short with "…".
+    ASSERT_EQ(count.textLayout().lines.size(), 1u);
+    EXPECT_EQ(count.textLayout().lines[0].text, "15220人下载");
     newest->setApplistDats(appRecord(R"({"DOWNLOAD_COUNT": "5"})"));
     layOutRow(*newest, 85);
     EXPECT_EQ(newest->sizeAppLabelInCell()->frame(), platform::Rect(117, 45, 56, 11));

@@ -242,6 +242,36 @@ TEST_F(AlertViewTest, TheTextsAreLaidOutAndDescribed) {
     EXPECT_EQ(untitled->message(), "已是最新版本！");
 }
 
+// The update prompt's message comes with "\r" between its lines: each of "\r", "\n" and "\r\n"
+// starts a line of its own, stacked under the title and above the buttons.
+TEST_F(AlertViewTest, TheMessageBreaksLinesAtEveryKindOfLineEnd) {
+    auto alert = View::make<AlertView>("发现新版本", "版本1.2\r修复已知问题\r\n优化体验\n提升速度", delegate,
+                                       "取消", std::vector<std::string>{"升级"});
+    alert->show();
+    alert->layoutIfNeeded();
+    ASSERT_FALSE(alert->subviews().empty());
+    const auto& box = alert->subviews()[0];
+    ASSERT_GE(box->subviews().size(), 2u);
+    const auto title = std::dynamic_pointer_cast<Label>(box->subviews()[0]);
+    const auto message = std::dynamic_pointer_cast<Label>(box->subviews()[1]);
+    ASSERT_TRUE(title && message);
+    ASSERT_EQ(message->text(), "版本1.2\r修复已知问题\r\n优化体验\n提升速度");
+
+    // A bold 17-point title is 20 high; 13-point message lines are 15 high each.
+    const TextLayout layout = message->textLayout();
+    std::vector<std::string> lines;
+    for (const auto& line : layout.lines) {
+        lines.push_back(line.text);
+    }
+    EXPECT_EQ(lines, (std::vector<std::string>{"版本1.2", "修复已知问题", "优化体验", "提升速度"}));
+    EXPECT_EQ(title->frame(), Rect(16, 20, 238, 20));
+    EXPECT_EQ(message->frame(), Rect(16, 44, 238, 60));
+    EXPECT_EQ(layout.size.height, 60);
+    // The buttons sit below the last line: 44 + 60 + 4 + 16.
+    EXPECT_EQ(alert->buttonAtIndex(0)->frame().y(), 124);
+    EXPECT_EQ(box->frame(), Rect(25, 200, 270, 168));
+}
+
 TEST_F(AlertViewTest, WithoutAKeyWindowTheAlertStillWaits) {
     window.reset();
     ASSERT_EQ(Application::shared().keyWindow(), nullptr);

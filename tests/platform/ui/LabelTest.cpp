@@ -87,3 +87,38 @@ TEST(Label, DescriptionShowsTheTextAndWhatIsNotDefault) {
     EXPECT_EQ(label->describe(),
               "Label {{0, 0}, {50, 15}} no-touch \"赞\" font=bold system 14 color=#a0a0a0 lines=0\n");
 }
+
+// A one-line label keeps within its width: the tail that does not fit gives way to "…", and
+// sizing to fit still measures the whole text.
+TEST(Label, OneLineTextWiderThanTheLabelEndsInAnEllipsis) {
+    const struct {
+        const char* name;
+        const char* text;
+        double width;
+        const char* shown;
+        double shownWidth;
+    } cases[] = {
+        {"latin", "aaaa bbbb cccc", 50, "aaaa bbb…", 49.5},
+        {"spaces before the cut are dropped", "aaaa bbbb cccc", 33, "aaaa…", 27.5},
+        {"chinese", "收藏的文章标题很长", 50, "收藏的文…", 45.5},
+        {"just fits", "收藏的文章", 50, "收藏的文章", 50},
+        {"short text", "赞", 50, "赞", 10},
+        {"only the ellipsis fits", "收藏", 8, "…", 5.5},
+        {"no width yet", "收藏的文章标题很长", 0, "收藏的文章标题很长", 90},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto label = View::make<Label>(Rect(0, 0, c.width, 20));
+        label->setFont(Font::systemFont(10));
+        label->setText(c.text);
+        const TextLayout layout = label->textLayout();
+        ASSERT_EQ(layout.lines.size(), 1u);
+        EXPECT_EQ(layout.lines[0].text, c.shown);
+        EXPECT_EQ(layout.lines[0].width, c.shownWidth);
+        EXPECT_EQ(label->text(), c.text);
+    }
+    auto title = View::make<Label>(Rect(0, 0, 50, 20));
+    title->setFont(Font::systemFont(10));
+    title->setText("收藏的文章标题很长");
+    EXPECT_EQ(title->sizeThatFits(Size{50, 20}), (Size{90, 12}));
+}

@@ -121,6 +121,13 @@ TEST(TextMetrics, LayoutTable) {
         {"newlines", "a\n\nbc", {1000, 1000}, LineBreak::WordWrap, {"a", "", "bc"}, {22, 72}},
         {"final newline", "a\n", {1000, 1000}, LineBreak::WordWrap, {"a", ""}, {11, 48}},
         {"newline only", "\n", {1000, 1000}, LineBreak::WordWrap, {"", ""}, {0, 48}},
+        {"carriage returns and CRLF break lines",
+         "a\rb\r\nc\n\rd",
+         {1000, 1000},
+         LineBreak::WordWrap,
+         {"a", "b", "c", "", "d"},
+         {11, 120}},
+        {"final carriage return", "ab\r", {1000, 1000}, LineBreak::CharWrap, {"ab", ""}, {22, 48}},
         {"box clips to whole lines",
          "中文字体测试",
          {50, 50},
@@ -163,6 +170,104 @@ TEST(TextMetrics, LayoutTable) {
         EXPECT_EQ(layout.size, c.size);
         EXPECT_EQ(layout.lineHeight, 24);
         EXPECT_EQ(TextMetrics::sizeWithFont(c.text, kFont20, c.box, c.mode), c.size);
+    }
+}
+
+// Chinese line breaking: closing punctuation never starts a line (it takes the character before
+// it along, or hangs past the edge when even that cannot fit), opening punctuation never ends
+// one, and a word too long for a line breaks after a URL's separators when it can.
+TEST(TextMetrics, PunctuationAndUrlsBreakWhereReadersExpect) {
+    const struct {
+        const char* name;
+        const char* text;
+        double width;
+        LineBreak mode;
+        std::vector<std::string> lines;
+        Size size;
+    } cases[] = {
+        {"full stop takes the character before it",
+         "中文字。",
+         60,
+         LineBreak::WordWrap,
+         {"中文", "字。"},
+         {40, 48}},
+        {"enumeration comma", "中文、字体", 40, LineBreak::WordWrap, {"中", "文、", "字体"}, {40, 72}},
+        {"comma in char wrap", "中文，字", 40, LineBreak::CharWrap, {"中", "文，", "字"}, {40, 72}},
+        {"closing bracket, colon and semicolon",
+         "甲乙）丙丁：戊己；",
+         60,
+         LineBreak::WordWrap,
+         {"甲乙）", "丙丁：", "戊己；"},
+         {60, 72}},
+        {"title marks stay with the title",
+         "他说《书名》",
+         60,
+         LineBreak::WordWrap,
+         {"他说", "《书", "名》"},
+         {40, 72}},
+        {"corner brackets", "看「好」了", 50, LineBreak::WordWrap, {"看", "「好」", "了"}, {50, 72}},
+        {"curly quotes", "他说“好”", 60, LineBreak::WordWrap, {"他说", "“好”"}, {42, 48}},
+        {"narrow exclamation after a wide character",
+         "你好!",
+         40,
+         LineBreak::WordWrap,
+         {"你", "好!"},
+         {31, 48}},
+        {"question and exclamation marks",
+         "真的吗？好！",
+         60,
+         LineBreak::WordWrap,
+         {"真的", "吗？", "好！"},
+         {40, 72}},
+        {"punctuation hangs when nothing else fits",
+         "okay，好",
+         60,
+         LineBreak::WordWrap,
+         {"okay，", "好"},
+         {60, 48}},
+        {"no lone character before the punctuation",
+         "一二三四五，六",
+         100,
+         LineBreak::WordWrap,
+         {"一二三四", "五，六"},
+         {80, 48}},
+        {"plain text still breaks between characters",
+         "ab中文cd",
+         50,
+         LineBreak::WordWrap,
+         {"ab中", "文cd"},
+         {42, 48}},
+        {"url after the separators",
+         "http://www.example.com/path?a=1",
+         100,
+         LineBreak::WordWrap,
+         {"http://", "www.", "example.", "com/path?", "a=1"},
+         {99, 120}},
+        {"url after a Chinese colon",
+         "网址：http://a.cn/app",
+         100,
+         LineBreak::WordWrap,
+         {"网址：", "http://a.", "cn/app"},
+         {99, 72}},
+        {"url with a hyphen and an ampersand",
+         "a-bcdefghij&k=2",
+         80,
+         LineBreak::WordWrap,
+         {"a-", "bcdefgh", "ij&k=2"},
+         {77, 72}},
+        {"a word without separators still breaks between characters",
+         "abcdefghij",
+         50,
+         LineBreak::WordWrap,
+         {"abcd", "efgh", "ij"},
+         {44, 72}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TextLayout layout = TextMetrics::layoutLines(c.text, kFont20, {c.width, 1000}, c.mode);
+        EXPECT_EQ(texts(layout), c.lines);
+        EXPECT_EQ(layout.size, c.size);
+        EXPECT_EQ(TextMetrics::sizeWithFont(c.text, kFont20, {c.width, 1000}, c.mode), c.size);
     }
 }
 
