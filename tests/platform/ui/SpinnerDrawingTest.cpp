@@ -119,9 +119,9 @@ TEST_F(SpinnerDrawingTest, AHUDShowsItsSpinnerAndHidesTheTextBehindItsBox) {
     // In the box's margin, over the black bar and over the white page: both dark, alike.
     const Rgba overBlack = pixels.atPoint(115, 260);
     const Rgba overWhite = pixels.atPoint(135, 260);
-    EXPECT_TRUE(testsupport::near(overBlack, {0, 0, 0, 255}, 30)) << overBlack;
-    EXPECT_TRUE(testsupport::near(overWhite, {0, 0, 0, 255}, 30)) << overWhite;
-    EXPECT_LE(std::abs(overWhite.r - overBlack.r), 30);
+    EXPECT_TRUE(testsupport::near(overBlack, {0, 0, 0, 255}, 15)) << overBlack;
+    EXPECT_TRUE(testsupport::near(overWhite, {0, 0, 0, 255}, 15)) << overWhite;
+    EXPECT_LE(std::abs(overWhite.r - overBlack.r), 15);
 
     // The large white spinner in the box's top half: light spokes above its centre.
     const Rect spinner = hud->indicator().frame();
