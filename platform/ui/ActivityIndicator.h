@@ -27,6 +27,11 @@ public:
 
     Size sizeThatFits(Size size) const override;
 
+    // A still frame of the spin while it spins: twelve spokes around an empty centre, the top one
+    // in full colour and the others fading counter-clockwise behind it (white for the white
+    // styles, grey for the grey one).
+    void draw(Painter& painter) const override;
+
     // "(loading)" while it spins.
     void describeOnScreen(ScreenDescription& screen) const override;
 

@@ -1,10 +1,12 @@
 #include "platform/ui/LoadingIndicator.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "platform/foundation/AppEnvironment.h"
 #include "platform/foundation/BindWeak.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/ui/Painter.h"
 #include "platform/ui/ScreenDescription.h"
 
 namespace platform {
@@ -34,6 +36,29 @@ void LoadingIndicator::stopAnimating() {
 void LoadingIndicator::hide() {
     stopAnimating();
     removeFromSuperview();
+}
+
+namespace {
+
+// The share of the colour's alpha an unlit dot is drawn at.
+constexpr double kUnlitDotAlpha = 0.35;
+
+}  // namespace
+
+void LoadingIndicator::draw(Painter& painter) const {
+    const Size size = bounds().size;
+    const double cell = size.width / kDotCount;
+    const double diameter = std::min(size.height, cell) / 2;
+    if (!(diameter > 0)) {
+        return;
+    }
+    for (int dot = 0; dot < kDotCount; ++dot) {
+        const double centreX = cell * (dot + 0.5);
+        const double alpha = dot == phase_ ? 1 : kUnlitDotAlpha;
+        painter.fillRoundedRect(
+            Rect(centreX - diameter / 2, (size.height - diameter) / 2, diameter, diameter), diameter / 2,
+            color_.withAlpha(color_.a() * alpha));
+    }
 }
 
 std::string LoadingIndicator::descriptionDetails() const {

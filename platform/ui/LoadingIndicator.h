@@ -29,6 +29,9 @@ public:
     // Stops and leaves the superview.
     void hide();
 
+    // The row of dots, centred, the lit one in full colour and the others faint.
+    void draw(Painter& painter) const override;
+
     // "(loading)" while it spins.
     void describeOnScreen(ScreenDescription& screen) const override;
 

@@ -25,7 +25,7 @@ ProgressHUD::ProgressHUD(Rect frame)
       detailsLabel_(View::make<Label>()) {
     setAutoresizingMask(AutoresizingFlexibleWidth | AutoresizingFlexibleHeight);
     setAlpha(0);  // until shown
-    box_->setBackgroundColor(Color(0, 0, 0, 0.8));
+    box_->setBackgroundColor(Color(0, 0, 0, 0.95));
     box_->layer().cornerRadius = 10;
     label_->setFont(Font::boldSystemFont(16));
     label_->setTextColor(Color::white());

@@ -13,9 +13,9 @@
 
 namespace platform {
 
-// A heads-up display over a view: a dark rounded box in the middle with a spinner and a label, or
-// with text only (a label and a detail text). The HUD covers the whole view it is in and takes
-// every touch meant for that view's content while it is shown.
+// A heads-up display over a view: a dark, nearly opaque rounded box in the middle with a spinner and a label,
+// or with text only (a label and a detail text). The HUD covers the whole view it is in and takes every touch
+// meant for that view's content while it is shown.
 //
 // Life: made (not shown, transparent), shown, then hidden once. hide() now or after a delay on
 // the main run loop's clock; an animated hide fades over kFadeDuration. When the hide is done the

@@ -2,10 +2,14 @@
 
 #include <cmath>
 
+#include "platform/foundation/AppEnvironment.h"
 #include "platform/foundation/Files.h"
 #include "platform/foundation/Log.h"
+#include "platform/ui/Keyboard.h"
+#include "platform/ui/KeyboardView.h"
 #include "platform/ui/Painter.h"
 #include "platform/ui/View.h"
+#include "platform/ui/Window.h"
 
 namespace platform {
 
@@ -48,6 +52,24 @@ void drawTree(const View& view, Painter& painter) {
     painter.restore();
 }
 
+// Over a window one of whose fields is first responder, the keyboard across the bottom of the
+// screen, on top of everything the window holds.
+void drawKeyboardOver(const View& view, Painter& painter) {
+    const auto* window = dynamic_cast<const Window*>(&view);
+    if (window == nullptr || !AppEnvironment::exists() ||
+        Keyboard::current().firstResponderInWindowOf(*window) == nullptr) {
+        return;
+    }
+    const Rect onScreen = Keyboard::frame();
+    const Point origin = window->frame().origin;
+    const auto keyboard = View::make<KeyboardView>(
+        Rect(onScreen.x() - origin.x, onScreen.y() - origin.y, onScreen.width(), onScreen.height()));
+    painter.save();
+    painter.translate(keyboard->frame().x(), keyboard->frame().y());
+    drawTree(*keyboard, painter);
+    painter.restore();
+}
+
 }  // namespace
 
 std::optional<std::vector<std::uint8_t>> Renderer::renderToPngBytes(const View& view, double scale,
@@ -70,6 +92,7 @@ std::optional<std::vector<std::uint8_t>> Renderer::renderToPngBytes(const View& 
 
     Painter painter(report.width, report.height, scale);
     drawTree(view, painter);
+    drawKeyboardOver(view, painter);
     report.unknownGlyphs = painter.unknownGlyphs();
     auto bytes = painter.pngBytes();
     if (!bytes) {

@@ -34,6 +34,9 @@ struct RenderResult {
 // subtree; a view of partial alpha is drawn as a group at that alpha. clipsToBounds or the
 // layer's masksToBounds clip the content and the subviews to the (rounded) bounds.
 //
+// A window one of whose fields is first responder gets the keyboard drawn over its content, across
+// the bottom of the screen, as the user would see it; the keyboard is no view of the tree.
+//
 // The views are drawn as they are: lay them out first when a layout is pending.
 class Renderer {
 public:

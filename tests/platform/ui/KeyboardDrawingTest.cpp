@@ -1,0 +1,82 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "platform/ui/Renderer.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/Window.h"
+#include "tests/support/PngPixels.h"
+#include "tests/support/TestEnvironment.h"
+
+using namespace platform;
+using testsupport::PngPixels;
+using testsupport::Rgba;
+
+namespace {
+
+constexpr Rgba kKeyboardGrey{209, 213, 219, 255};
+
+class KeyboardDrawingTest : public testsupport::EnvironmentTest {
+protected:
+    KeyboardDrawingTest() {
+        window->setBackgroundColor(Color::white());
+        window->makeKeyAndVisible();
+        field->setBackgroundColor(Color::white());
+        window->addSubview(field);
+    }
+
+    std::filesystem::path render(const View& view) {
+        const auto file = environment_.home() / "keyboard.png";
+        EXPECT_TRUE(Renderer::renderToPng(view, file));
+        return file;
+    }
+
+    std::shared_ptr<Window> window = View::make<Window>(Rect(0, 0, 320, 568));
+    std::shared_ptr<TextField> field = View::make<TextField>(Rect(20, 100, 280, 30));
+};
+
+TEST_F(KeyboardDrawingTest, TheKeyboardIsDrawnAtTheBottomWhileAFieldIsFirstResponder) {
+    // The keyboard's band: 216 high across the bottom of the 320 x 568 screen.
+    const Rect band(0, 352, 320, 216);
+    {
+        PngPixels without(render(*window));
+        ASSERT_TRUE(without.ok());
+        EXPECT_EQ(without.countUnlike(band, testsupport::kWhite, 6), 0);
+    }
+
+    ASSERT_TRUE(field->becomeFirstResponder());
+    PngPixels with(render(*window));
+    ASSERT_TRUE(with.ok());
+    // The keyboard's grey at its edges and between the rows of keys ...
+    for (const auto& [x, y] :
+         {std::pair{0.5, 352.5}, std::pair{319.5, 567.5}, std::pair{0.5, 567.5}, std::pair{160.0, 353.0}}) {
+        EXPECT_TRUE(testsupport::near(with.atPoint(x, y), kKeyboardGrey, 6)) << x << ", " << y;
+    }
+    // ... white letter keys in its top row, with their letters drawn on them ...
+    const Rect topRow(0, 360, 320, 42);
+    const int pixelsInRow = 640 * 84;
+    const int grey = pixelsInRow - with.countUnlike(topRow, kKeyboardGrey, 20);
+    const int white = pixelsInRow - with.countUnlike(topRow, testsupport::kWhite, 20);
+    const int dark = pixelsInRow - with.countUnlike(topRow, {0, 0, 0, 255}, 200);
+    EXPECT_GT(white, 20000);
+    EXPECT_GT(grey, 3000);
+    EXPECT_GT(dark, 200);
+    // ... and nothing above it changes.
+    EXPECT_EQ(with.countUnlike(Rect(0, 0, 320, 100), testsupport::kWhite, 6), 0);
+    EXPECT_EQ(with.countUnlike(Rect(0, 140, 320, 210), testsupport::kWhite, 6), 0);
+
+    ASSERT_TRUE(field->resignFirstResponder());
+    PngPixels after(render(*window));
+    EXPECT_EQ(after.countUnlike(band, testsupport::kWhite, 6), 0);
+}
+
+TEST_F(KeyboardDrawingTest, OnlyTheWindowOfTheFirstResponderShowsTheKeyboard) {
+    auto other = View::make<Window>(Rect(0, 0, 320, 568));
+    other->setBackgroundColor(Color::white());
+    ASSERT_TRUE(field->becomeFirstResponder());
+    PngPixels pixels(render(*other));
+    ASSERT_TRUE(pixels.ok());
+    EXPECT_EQ(pixels.countUnlike(Rect(0, 352, 320, 216), testsupport::kWhite, 6), 0);
+}
+
+}  // namespace
