@@ -75,9 +75,31 @@ void ScrollView::setContentSize(Size size) {
     if (contentSize_ == size) {
         return;
     }
+    auto keep = weak_from_this().lock();
+    setContentSizeKeepingOffset(size);
+    keepOffsetWithinContent();
+}
+
+void ScrollView::setContentSizeKeepingOffset(Size size) {
+    if (contentSize_ == size) {
+        return;
+    }
     contentSize_ = size;
     placeIndicators();
     forEachObserver([this](ScrollViewObserver& o) { o.observedScrollViewDidChangeContentSize(*this); });
+}
+
+void ScrollView::keepOffsetWithinContent() {
+    if (dragging_ || motion_ != Motion::None) {
+        return;
+    }
+    // Only an offset past the end moves: one pulled above the top (a refresh header showing) stays.
+    const Point offset = contentOffset();
+    const Point high = maximumContentOffset();
+    const Point inside{std::min(offset.x, high.x), std::min(offset.y, high.y)};
+    if (inside != offset) {
+        applyOffset(inside);
+    }
 }
 
 void ScrollView::setContentOffset(Point offset, bool animated) {

@@ -84,7 +84,10 @@ public:
     void setDelegate(std::weak_ptr<ScrollViewDelegate> delegate) { delegate_ = std::move(delegate); }
 
     Size contentSize() const { return contentSize_; }
-    // Calls no delegate method.
+    // An offset past the end of the new content (with the insets) is brought back to the largest
+    // one at rest, never above the top, as an unanimated setContentOffset would: the delegate hears
+    // scrollViewDidScroll with the new size in place. Otherwise calls no delegate method. Not
+    // while a drag or a motion moves the view: a drag settles within the new content at release.
     void setContentSize(Size size);
     EdgeInsets contentInset() const { return contentInset_; }
     // Keeps the offset; calls no delegate method.
@@ -166,6 +169,12 @@ protected:
     // Called after each change of the offset, before the observers and the delegate; a table lays
     // its rows out here.
     virtual void contentOffsetDidChange() {}
+    // setContentSize without bringing the offset back, for a subclass that does so itself once
+    // its own state follows the new size (keepOffsetWithinContent).
+    void setContentSizeKeepingOffset(Size size);
+    // Brings an offset past the end of the content back to the largest one at rest, unless a drag
+    // or a motion moves the view.
+    void keepOffsetWithinContent();
     std::string descriptionDetails() const override;
 
 private:

@@ -143,6 +143,9 @@ void TableView::reloadData() {
     placeExtraViews();
     loaded_ = true;
     busy_ = false;
+    // With fewer rows the offset may lie past the new end: back within the rows left (laying
+    // them out) before the rows at the offset are laid out.
+    keepOffsetWithinContent();
     layoutVisibleRows();
     --reloadDepth_;
 }
@@ -506,7 +509,8 @@ void TableView::computeGeometry() {
     if (tableFooterView_) {
         y += tableFooterView_->frame().height();
     }
-    setContentSize(Size{bounds().width(), y});
+    // The offset is brought within the new rows once the reload has placed them.
+    setContentSizeKeepingOffset(Size{bounds().width(), y});
 }
 
 void TableView::placeExtraViews() {

@@ -964,7 +964,22 @@ void AppDetailViewController::setCurrentTablePage(std::int64_t page) {
     }
     currentTablePage_ = page;
     resetRootScrollViewFrame();
+    showPageFromItsTop();
     changeSelectState();
+}
+
+void AppDetailViewController::showPageFromItsTop() {
+    // Scrolled past the header, the page bar is pinned and the old page's offset would cut the new
+    // page's top under it: go back to where the bar reaches its pinned place. An offset above that
+    // (the header still partly shown) stays; the reload has already kept it within the new page.
+    if (!rootTableView_ || rootTableView_->numberOfSections() == 0) {
+        return;
+    }
+    const double pinned = rootTableView_->rectForHeaderInSection(0).y();
+    const platform::Point offset = rootTableView_->contentOffset();
+    if (offset.y > pinned) {
+        rootTableView_->setContentOffset(platform::Point(offset.x, pinned));
+    }
 }
 
 void AppDetailViewController::changeSelectState() {

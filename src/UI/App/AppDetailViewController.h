@@ -185,6 +185,7 @@ private:
     void optionDetailScrollViewWithImgs(const std::vector<std::string>& images);
     std::shared_ptr<platform::View> optionRootTableSectionHeadView();
     void changeSelectState();
+    void showPageFromItsTop();
 
     // Replies.
     void applyDetail(const platform::Value& reply);

@@ -239,6 +239,70 @@ TEST_F(AppDetailScreenTest, ThePageButtonsSwitchPagesFooterAndMarker) {
     EXPECT_EQ(screen->rootTableView()->rectForRowAtIndexPath({0, 0}).height(), 460);
 }
 
+TEST_F(AppDetailScreenTest, SwitchingPagesShowsTheNewPageFromItsTopUnderThePinnedBar) {
+    // A long description makes the detail page far taller than the screen; ten one-line comments
+    // make the ratings page 145 + 10 x 65 high.
+    answer("KVR3102", R"({"STATE":0,"DESC":")" + std::string(2000, 'x') + R"("})");
+    std::string comments = R"({"STATE":0,"DATAS":[)";
+    for (int i = 0; i < 10; ++i) {
+        comments +=
+            std::string(i ? "," : "") + R"({"CONTENT":"评)" + std::to_string(i) + R"(","USER_NAME":"u"})";
+    }
+    answer("KVR3103", comments + "]}");
+    struct Case {
+        const char* name;
+        double detailOffset;  // where the root table is when 评价 is tapped; -1: at its end
+        double ratingsOffset;
+    };
+    const Case cases[] = {
+        {"scrolled to the end: the bar stays pinned, the ratings from their top", -1, 100},
+        {"scrolled past the header: the same", 600, 100},
+        {"the header still partly shown: kept", 60, 60},
+        {"at the top: kept", 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto screen = open(record(Value::dictionary({{"ID", "p1"}})));
+        platform::TableView& root = *screen->rootTableView();
+        ASSERT_GT(root.contentSize().height - root.bounds().height(), 1000);
+        const double end = root.contentSize().height - root.bounds().height();
+        root.setContentOffset(platform::Point(0, c.detailOffset < 0 ? end : c.detailOffset));
+        driver_->runUntilIdle();
+
+        ASSERT_TRUE(driver_->tapText("评价"));
+        environment_.advance(1);
+        window_->layoutIfNeeded();
+        EXPECT_EQ(root.contentOffset().y, c.ratingsOffset);
+        EXPECT_EQ(root.contentSize().height, 100 + 40 + 145 + 650);
+        const double tableTop = inWindow(root).y();
+        EXPECT_EQ(inWindow(*screen->appraiseTableView()).y(), tableTop + 140 - c.ratingsOffset);
+        EXPECT_EQ(inWindow(*screen->sectionHeaderView()).y(),
+                  tableTop + std::max(0.0, 100 - c.ratingsOffset));
+        EXPECT_NE(driver_->findByText("评0"), nullptr);
+
+        // Back on the detail page, still from its top.
+        ASSERT_TRUE(driver_->tapText("详情"));
+        environment_.advance(1);
+        EXPECT_EQ(root.contentOffset().y, c.ratingsOffset);
+        navigation_->popViewController(false);
+        environment_.loop().runUntilIdle();
+    }
+}
+
+TEST_F(AppDetailScreenTest, SwitchingToAShortPageBringsTheTableBackToItsTop) {
+    answer("KVR3102", R"({"STATE":0,"DESC":")" + std::string(2000, 'x') + R"("})");
+    auto screen = open(record(Value::dictionary({{"ID", "p1"}})));
+    platform::TableView& root = *screen->rootTableView();
+    root.setContentOffset(platform::Point(0, root.contentSize().height - root.bounds().height()));
+    driver_->runUntilIdle();
+    ASSERT_TRUE(driver_->tapText("评价"));
+    environment_.advance(1);
+    // Header, bar and the 145-point statistics fit in the table: nothing to scroll.
+    EXPECT_EQ(root.contentSize().height, 100 + 40 + 145);
+    EXPECT_EQ(root.contentOffset().y, 0);
+    EXPECT_EQ(inWindow(*screen->sectionHeaderView()).y(), inWindow(root).y() + 100);
+}
+
 TEST_F(AppDetailScreenTest, ASwipeChangesPageOnlyWhenItSettlesOnAPage) {
     auto screen = open(record(Value::dictionary({{"ID", "p1"}})));
     auto& pages = *screen->rootScrollView();

@@ -70,6 +70,25 @@ TEST_F(AppViewControllerTest, ListOnEveryAppearanceBannersOnLoadAndPullDownOnly)
     EXPECT_FALSE(header().isRefreshing());
 }
 
+TEST_F(AppViewControllerTest, AShorterReplyWhileScrolledDownStillShowsItsRows) {
+    appReply("KVR3105", apps("a", 0, 25));
+    open();
+    platform::TableView& table = *tab_->tableView();
+    table.setContentOffset(platform::Point(0, table.contentSize().height - table.bounds().height()));
+    ASSERT_TRUE(settle());
+    ASSERT_NE(driver_.findByText("a24"), nullptr);
+    ASSERT_GT(table.contentOffset().y, 1000);
+
+    appReply("KVR3105", apps("b", 0, 3));
+    comeBack(*navigation_);
+    ASSERT_EQ(table.numberOfRowsInSection(0), 3);
+    // The three rows are shorter than the table: it is back at its top and they show.
+    EXPECT_EQ(table.contentOffset().y, std::max(0.0, table.contentSize().height - table.bounds().height()));
+    for (const char* name : {"b0", "b1", "b2"}) {
+        EXPECT_NE(driver_.findByText(name), nullptr) << name;
+    }
+}
+
 TEST_F(AppViewControllerTest, RefusedFailedAndUnreadableRepliesKeepTheRowsAndEndTheLoad) {
     appQueue("KVR3105", apps("a", 0, 3));
     open();

@@ -371,3 +371,65 @@ TEST_F(ScrollViewTest, SwipeToPageLandsOnThePage) {
     EXPECT_EQ(view->contentOffset(), (Point{320, 0}));
     EXPECT_EQ(recorder->withoutScrolls().back(), "didEndDragging 0");
 }
+
+TEST_F(ScrollViewTest, ShrinkingContentBringsAnOffsetPastTheEndBackWithinIt) {
+    // A 100 x 100 view; the content shrinks from 100 x 1000 (or 1000 x 100) while the offset is
+    // where the case puts it.
+    struct Case {
+        const char* name;
+        EdgeInsets inset;
+        Point offset;
+        Size newSize;
+        Point expected;
+        Events events;
+    };
+    const Case cases[] = {
+        {"past the new end", {}, {0, 800}, {100, 500}, {0, 400}, {"scroll 0,400"}},
+        {"shorter than the view: the top", {}, {0, 800}, {100, 50}, {0, 0}, {"scroll 0,0"}},
+        {"empty: the top", {}, {0, 800}, {100, 0}, {0, 0}, {"scroll 0,0"}},
+        {"with insets", {30, 0, 20, 0}, {0, 800}, {100, 500}, {0, 420}, {"scroll 0,420"}},
+        {"with insets, shorter than the view",
+         {30, 0, 20, 0},
+         {0, 800},
+         {100, 40},
+         {0, -30},
+         {"scroll 0,-30"}},
+        {"still within the content", {}, {0, 300}, {100, 500}, {0, 300}, {}},
+        {"pulled above the top stays", {}, {0, -50}, {100, 500}, {0, -50}, {}},
+        {"growing calls nothing", {}, {0, 800}, {100, 2000}, {0, 800}, {}},
+        {"sideways", {}, {800, 0}, {300, 100}, {200, 0}, {"scroll 200,0"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto view = View::make<ScrollView>(Rect(0, 0, 100, 100));
+        view->setContentSize(c.offset.x > 0 ? Size{1000, 100} : Size{100, 1000});
+        view->setContentInset(c.inset);
+        view->setContentOffset(c.offset);
+        auto events = std::make_shared<ScrollEventRecorder>();
+        view->setDelegate(events);
+        // The delegate is told with the new content size already in place.
+        Size sizeSeen;
+        events->onDidScroll = [&](ScrollView& v) { sizeSeen = v.contentSize(); };
+
+        view->setContentSize(c.newSize);
+        EXPECT_EQ(view->contentOffset(), c.expected);
+        EXPECT_EQ(events->events, c.events);
+        if (!c.events.empty()) {
+            EXPECT_EQ(sizeSeen, c.newSize);
+        }
+    }
+}
+
+TEST_F(ScrollViewTest, ContentShrinkingUnderADragSettlesWithinTheNewContentAtRelease) {
+    auto view = makeColumn();
+    view->setContentOffset(Point{0, 800});
+    view->beginDragging();
+    view->dragMove(Point{0, -40});
+    recorder->events.clear();
+    view->setContentSize(Size{100, 300});  // the finger keeps the content where it is
+    EXPECT_EQ(view->contentOffset(), (Point{0, 840}));
+    EXPECT_TRUE(recorder->events.empty());
+    view->endDragging(Point{});
+    environment_.advance(1);
+    EXPECT_EQ(view->contentOffset(), (Point{0, 200}));
+}

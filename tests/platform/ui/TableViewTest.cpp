@@ -411,3 +411,59 @@ TEST_F(TableViewTest, AnUpdateWhoseRowCountsDoNotFollowIsLoggedAsAnError) {
         EXPECT_EQ(table->numberOfRowsInSection(0), c.countsAfter[0]);  // reloaded all the same
     }
 }
+
+TEST_F(TableViewTest, AReloadWithFewerRowsKeepsTheOffsetWithinTheRowsLeft) {
+    // A delegate that writes down, at each scroll, the offset and the rows shown at that moment.
+    class Watching : public Rows {
+    public:
+        std::vector<std::string> scrolls;
+        void scrollViewDidScroll(ScrollView& view) override {
+            auto& table = static_cast<TableView&>(view);
+            const auto shown = table.indexPathsForVisibleRows();
+            scrolls.push_back(
+                std::to_string(static_cast<int>(view.contentOffset().y)) + ": " +
+                (shown.empty() ? "none" : shown.front().description() + ".." + shown.back().description()));
+        }
+    };
+    struct Case {
+        int rowsAfter;
+        double offset;
+        std::vector<IndexPath> shown;
+        std::vector<std::string> scrolls;
+    };
+    // 40 rows of 44 in a 440-high table, scrolled to the end (1320), then reloaded.
+    const Case cases[] = {
+        {20,
+         440,
+         {{0, 10}, {0, 11}, {0, 12}, {0, 13}, {0, 14}, {0, 15}, {0, 16}, {0, 17}, {0, 18}, {0, 19}},
+         {"440: 0.10..0.19"}},
+        {5, 0, {{0, 0}, {0, 1}, {0, 2}, {0, 3}, {0, 4}}, {"0: 0.0..0.4"}},
+        {0, 0, {}, {"0: none"}},
+        {35,
+         1100,
+         {{0, 25}, {0, 26}, {0, 27}, {0, 28}, {0, 29}, {0, 30}, {0, 31}, {0, 32}, {0, 33}, {0, 34}},
+         {"1100: 0.25..0.34"}},
+        {40,
+         1320,
+         {{0, 30}, {0, 31}, {0, 32}, {0, 33}, {0, 34}, {0, 35}, {0, 36}, {0, 37}, {0, 38}, {0, 39}},
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rowsAfter);
+        auto watching = std::make_shared<Watching>();
+        watching->counts = {40};
+        auto table = View::make<TableView>(Rect(0, 0, 320, 440), TableViewStyle::Plain);
+        table->setDataSource(watching);
+        table->setDelegate(watching);
+        table->reloadData();
+        table->setContentOffset(Point{0, 1320});
+        watching->scrolls.clear();
+
+        watching->counts = {c.rowsAfter};
+        table->reloadData();
+        EXPECT_EQ(table->contentOffset(), (Point{0, c.offset}));
+        EXPECT_EQ(table->indexPathsForVisibleRows(), c.shown);
+        EXPECT_EQ(static_cast<int>(table->visibleCells().size()), static_cast<int>(c.shown.size()));
+        EXPECT_EQ(watching->scrolls, c.scrolls);
+    }
+}

@@ -33,7 +33,9 @@ TEST(AppSessionTest, ReadDownloadKeepShareAndRateAnApp) {
         "expect [详情 *]  [评价]\n"
         "expect [下载]\n"
         "tap 下载\n"
-        // The count comes back through the detail asked for again.
+        // The count comes back through the detail asked for again, in the header scrolled away
+        // under the pinned page bar since the page switch.
+        "scroll up\n"
         "expect 12841 人下载\n"
         "opened\n"
         "tap geng_duo\n"
