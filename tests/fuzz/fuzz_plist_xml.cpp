@@ -1,4 +1,6 @@
 // PropertyList::parse on XML text; whatever it accepts must write as XML and read back the same.
+// Texts holding characters XML cannot hold are written with U+FFFD in their place: then what is
+// read back must itself write as XML and read back the same.
 
 #include <cstddef>
 #include <cstdint>
@@ -18,7 +20,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             platform::PropertyList::serialize(*value, platform::PropertyList::Format::Xml);
         fuzz::check(xml.has_value());
         const std::optional<platform::Value> again = platform::PropertyList::parse(*xml);
-        fuzz::check(again.has_value() && fuzz::sameValue(*again, *value));
+        fuzz::check(again.has_value());
+        if (xml->find("\xEF\xBF\xBD") == std::string::npos) {
+            fuzz::check(fuzz::sameValue(*again, *value));
+        } else {
+            const std::optional<std::string> rewritten =
+                platform::PropertyList::serialize(*again, platform::PropertyList::Format::Xml);
+            fuzz::check(rewritten.has_value());
+            const std::optional<platform::Value> third = platform::PropertyList::parse(*rewritten);
+            fuzz::check(third.has_value() && fuzz::sameValue(*third, *again));
+        }
     }
     return 0;
 }
