@@ -42,19 +42,25 @@ public:
     }
 };
 
+// Puts an inner table of the given height, which does not scroll itself, in the outer table's one
+// row, both served by the rows, and shows the outer table in the window.
+template <typename Rows>
+void showNested(Window& window, const std::shared_ptr<TableView>& outer, const std::shared_ptr<Rows>& rows,
+                double innerHeight) {
+    rows->inner = View::make<TableView>(Rect(0, 0, 320, innerHeight));
+    rows->inner->setDataSource(rows);
+    rows->inner->setDelegate(rows);
+    rows->inner->setScrollEnabled(false);
+    outer->setDataSource(rows);
+    outer->setDelegate(rows);
+    window.addSubview(outer);
+    window.makeKeyAndVisible();
+    window.layoutIfNeeded();
+}
+
 class NestedTableTest : public testsupport::EnvironmentTest {
 protected:
-    NestedTableTest() {
-        rows_->inner = View::make<TableView>(Rect(0, 0, 320, 1200));
-        rows_->inner->setDataSource(rows_);
-        rows_->inner->setDelegate(rows_);
-        rows_->inner->setScrollEnabled(false);
-        outer_->setDataSource(rows_);
-        outer_->setDelegate(rows_);
-        window_->addSubview(outer_);
-        window_->makeKeyAndVisible();
-        window_->layoutIfNeeded();
-    }
+    NestedTableTest() { showNested(*window_, outer_, rows_, 1200); }
     std::string screenText() {
         ScreenLookup lookup(window_);
         ScreenDescription text(lookup);
@@ -131,17 +137,7 @@ public:
 
 class LongNestedTableTest : public testsupport::EnvironmentTest {
 protected:
-    LongNestedTableTest() {
-        rows_->inner = View::make<TableView>(Rect(0, 0, 320, 120000));
-        rows_->inner->setDataSource(rows_);
-        rows_->inner->setDelegate(rows_);
-        rows_->inner->setScrollEnabled(false);
-        outer_->setDataSource(rows_);
-        outer_->setDelegate(rows_);
-        window_->addSubview(outer_);
-        window_->makeKeyAndVisible();
-        window_->layoutIfNeeded();
-    }
+    LongNestedTableTest() { showNested(*window_, outer_, rows_, 120000); }
     std::vector<int> innerRowsWithCells() const {
         std::vector<int> out;
         for (const IndexPath& path : rows_->inner->indexPathsForVisibleRows()) {
