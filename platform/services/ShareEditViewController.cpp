@@ -3,6 +3,10 @@
 #include <utility>
 
 #include "platform/services/ShareClient.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/TextView.h"
 #include "platform/ui/View.h"
 
@@ -12,6 +16,10 @@ namespace {
 
 constexpr double kMargin = 10;
 constexpr double kFontSize = 16;
+// The share service's own bar: near-black, with light items and title, whatever look the app gives
+// its own bars; grey items (128) a screen may choose read on it at better than 4.5 : 1.
+const Color kBarColor = Color::fromBytes(17, 17, 17);
+const Color kBarTextColor = Color::fromBytes(240, 240, 240);
 
 }  // namespace
 
@@ -28,6 +36,7 @@ ShareEditViewController::ShareEditViewController(std::weak_ptr<ShareClient> clie
                                                           void (ShareClient::*tell)(std::size_t)) {
         BarButtonItem made;
         made.title = itemTitle;
+        made.tintColor = kBarTextColor;
         made.action = [client, id, tell] {
             if (auto live = client.lock()) {
                 ((*live).*tell)(id);
@@ -49,6 +58,12 @@ std::string ShareEditViewController::text() const {
 }
 
 void ShareEditViewController::viewDidLoad() {
+    if (auto navigation = navigationController()) {
+        const auto& bar = navigation->navigationBar();
+        bar->backgroundImageView()->setHidden(true);
+        bar->setBackgroundColor(kBarColor);
+        bar->titleLabel()->setTextColor(kBarTextColor);
+    }
     const auto& root = view();
     root->setBackgroundColor(Color::white());
     const Rect bounds = root->bounds();

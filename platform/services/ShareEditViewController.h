@@ -14,7 +14,8 @@ class TextView;
 
 // The share client's edit view: the post's text in a text view under a navigation bar with a
 // "Cancel" item on the left and a "Send" item on the right. The items are set when the screen is
-// made, so a share-view delegate told before it shows may restyle them (their actions stay).
+// made, so a share-view delegate told before it shows may restyle them (their actions stay). Its
+// bar is the share service's own, near-black with light texts, not the look of the app's bars.
 class ShareEditViewController : public ViewController {
 public:
     static constexpr std::string_view kCancelTitle = "Cancel";

@@ -14,6 +14,8 @@ namespace platform {
 namespace {
 
 constexpr double kButtonTitleSize = 15;
+// How much of a disabled button's background picture shows over what lies behind it.
+constexpr double kDisabledBackgroundAlpha = 0.45;
 
 // The rectangle moved by half the difference of opposite insets, which is where an element
 // centred in the inset rectangle ends up.
@@ -266,9 +268,16 @@ std::string Button::descriptionDetails() const {
 }
 
 void Button::draw(Painter& painter) const {
-    // The title and the image are subviews; the button itself shows its background picture.
+    // The title and the image are subviews; the button itself shows its background picture, faded
+    // while the button is disabled so that it reads as one that cannot be tapped.
     if (auto background = currentBackgroundImage()) {
+        if (isEnabled()) {
+            painter.drawPicture(*background, Rect(Point{}, bounds().size));
+            return;
+        }
+        painter.beginGroup();
         painter.drawPicture(*background, Rect(Point{}, bounds().size));
+        painter.endGroup(kDisabledBackgroundAlpha);
     }
 }
 

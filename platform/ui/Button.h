@@ -21,7 +21,7 @@ namespace platform {
 // combination). The button shows the value set for its current state exactly and falls back to
 // the normal state's value when that state has none. The title and image are drawn by a title
 // label and an image view, subviews made when first needed, centred side by side (image first)
-// and moved by their edge insets.
+// and moved by their edge insets. A disabled button draws its background picture faded.
 class Button : public Control {
 public:
     explicit Button(Rect frame = {});

@@ -11,6 +11,8 @@ namespace {
 
 const Color kFieldBorder = Color::fromBytes(199, 199, 204);
 constexpr double kRoundedBorderRadius = 5;
+// A rounded field keeps its right view (a magnifier, a clear button) this far inside its border.
+constexpr double kRoundedRightViewInset = 6;
 
 }  // namespace
 
@@ -69,8 +71,9 @@ void TextField::layoutSubviews() {
     }
     if (rightView_) {
         const Size size = rightView_->bounds().size;
+        const double inset = borderStyle() == TextBorderStyle::RoundedRect ? kRoundedRightViewInset : 0;
         rightView_->setFrame(
-            Rect(box.width - size.width, (box.height - size.height) / 2, size.width, size.height));
+            Rect(box.width - size.width - inset, (box.height - size.height) / 2, size.width, size.height));
         rightView_->setHidden(!shows(rightViewMode_));
     }
 }

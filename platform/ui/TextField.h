@@ -42,7 +42,11 @@ public:
     std::shared_ptr<TextFieldDelegate> delegate() const { return delegate_.lock(); }
 
     TextBorderStyle borderStyle() const { return borderStyle_; }
-    void setBorderStyle(TextBorderStyle style) { borderStyle_ = style; }
+    // A rounded field keeps its right view a few points inside its border.
+    void setBorderStyle(TextBorderStyle style) {
+        borderStyle_ = style;
+        setNeedsLayout();
+    }
     const std::optional<Picture>& background() const { return background_; }
     void setBackground(std::optional<Picture> picture) { background_ = std::move(picture); }
 

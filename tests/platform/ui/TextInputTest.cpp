@@ -388,6 +388,31 @@ TEST_F(TextInputTest, ADelegateGoneIsNotCalledAndTheInputGoesAhead) {
     EXPECT_EQ(input->delegate(), nullptr);
 }
 
+// The search screen's field: a 17-point magnifier as the right view of a rounded field 28 high.
+TEST_F(TextInputTest, ARoundedFieldKeepsItsRightViewClearOfItsBorder) {
+    struct Case {
+        TextBorderStyle style;
+        Rect right;
+    };
+    const Case cases[] = {
+        {TextBorderStyle::None, Rect(183, 5.5, 17, 17)},
+        {TextBorderStyle::RoundedRect, Rect(177, 5.5, 17, 17)},
+    };
+    for (const Case& c : cases) {
+        auto input = View::make<TextField>(Rect(0, 0, 200, 28));
+        input->setBorderStyle(c.style);
+        auto left = View::make(Rect(0, 0, 2, 28));
+        auto right = View::make(Rect(0, 0, 17, 17));
+        input->setLeftView(left);
+        input->setLeftViewMode(TextFieldViewMode::Always);
+        input->setRightView(right);
+        input->setRightViewMode(TextFieldViewMode::Always);
+        input->layoutIfNeeded();
+        EXPECT_EQ(right->frame(), c.right) << static_cast<int>(c.style);
+        EXPECT_EQ(left->frame(), Rect(0, 0, 2, 28)) << static_cast<int>(c.style);
+    }
+}
+
 TEST_F(TextInputTest, ATextFieldsSideViewsFollowTheirModes) {
     auto input = field(1);
     auto left = View::make(Rect(0, 0, 8, 1));
