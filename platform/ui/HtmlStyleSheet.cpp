@@ -266,12 +266,19 @@ std::optional<HtmlLength> HtmlStyleSheet::parseLength(std::string_view text) {
 
 std::optional<Color> HtmlStyleSheet::parseColor(std::string_view text) {
     const std::string value = cssLower(cssTrim(text));
-    if (value.size() == 4 && value[0] == '#') {
-        const std::string longForm = {value[1], value[1], value[2], value[2], value[3], value[3]};
-        return Color::fromHexString(longForm);
-    }
-    if (value.size() == 7 && value[0] == '#') {
-        return Color::fromHexString(value);
+    if ((value.size() == 4 || value.size() == 7) && value[0] == '#') {
+        const std::string digits =
+            value.size() == 4 ? std::string{value[1], value[1], value[2], value[2], value[3], value[3]}
+                              : value.substr(1);
+        int bytes[3] = {};
+        for (int i = 0; i < 3; ++i) {
+            const char* first = digits.data() + 2 * i;
+            const auto [end, error] = std::from_chars(first, first + 2, bytes[i], 16);
+            if (error != std::errc() || end != first + 2) {
+                return std::nullopt;
+            }
+        }
+        return Color::fromBytes(bytes[0], bytes[1], bytes[2]);
     }
     const bool rgba = value.starts_with("rgba(");
     if ((value.starts_with("rgb(") || rgba) && value.back() == ')') {
@@ -365,11 +372,15 @@ void HtmlStyleSheet::add(std::string_view text) {
         if (open == std::string::npos) {
             break;
         }
-        const std::string_view prelude = cssTrim(std::string_view(css).substr(at, open - at));
+        std::string_view prelude = std::string_view(css).substr(at, open - at);
+        if (const std::size_t stray = prelude.rfind('}'); stray != std::string_view::npos) {
+            prelude.remove_prefix(stray + 1);  // debris before the rule
+        }
+        prelude = cssTrim(prelude);
         const std::size_t end = cssBlockEnd(css, open);
         at = end;
-        if (prelude.empty() || prelude.front() == '@' || prelude.find('}') != std::string_view::npos) {
-            continue;  // an at-rule with its block, or debris
+        if (prelude.empty() || prelude.front() == '@') {
+            continue;  // an at-rule with its block
         }
         const std::string_view body =
             std::string_view(css).substr(open + 1, end - open - 1 - (css[end - 1] == '}' ? 1 : 0));
