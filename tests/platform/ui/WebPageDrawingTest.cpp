@@ -234,6 +234,19 @@ std::string pngClaiming(std::uint32_t width, std::uint32_t height) {
     return std::string(png.begin(), png.end());
 }
 
+TEST_F(WebPageDrawingTest, AFramesLinksAreDrawnAfterThePageAndTappedByTheirOwnNumber) {
+    server_.reply("frame", FixtureReply(200, "text/html",
+                                        "<body style=\"margin:0\"><p style=\"margin:0\">"
+                                        "<a href=\"/in-frame\">框内</a></p></body>"));
+    show(
+        "<body style=\"margin:0\"><p style=\"margin:0\"><a href=\"/on-page\">页上</a></p>"
+        "<iframe src=\"frame\"></iframe></body>");
+    EXPECT_EQ(web_->pageText(), "页上\n框内\n[1] 页上\n[2] 框内\n");
+    recorder_->asked.clear();
+    driver_.tapAt(*web_, Point(10, 24));  // the frame's line, below the page's
+    EXPECT_EQ(recorder_->asked, (std::vector<std::string>{"link:" + server_.url("in-frame")}));
+}
+
 TEST_F(WebPageDrawingTest, HugeAndMalformedPagesAndPicturesGetAClearOutcome) {
     // A picture that says it is 60000 x 60000 pixels: its pixels are never decoded; it is shown as
     // a placeholder as wide as the page.
