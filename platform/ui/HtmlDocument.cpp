@@ -3,12 +3,16 @@
 #include <libxml/HTMLparser.h>
 #include <libxml/tree.h>
 
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <climits>
 #include <cstring>
 #include <optional>
 
+#include "platform/foundation/Log.h"
 #include "platform/net/Url.h"
+#include "platform/ui/HtmlStyleSheet.h"
 
 namespace platform {
 
@@ -20,6 +24,26 @@ constexpr std::array<const char*, 24> kBlocks = {
     "td", "th",  "tr", "dt", "dd", "main", "header", "footer", "section", "article", "blockquote", "table"};
 // Elements whose content is never shown.
 constexpr std::array<const char*, 4> kHidden = {"script", "style", "noscript", "template"};
+// Elements drawn as blocks besides those above, unless their style says otherwise.
+constexpr std::array<const char*, 10> kMoreDrawnBlocks = {"html",   "body",       "nav",    "aside",   "form",
+                                                          "figure", "figcaption", "center", "address", "dl"};
+
+// The browser's own styles, under the page's.
+constexpr char kDefaultStyles[] =
+    "body{margin:8px}a{color:#316cbc}b,strong,th{font-weight:bold}"
+    "h1{font-size:20px;font-weight:bold;margin:10px 0}h2{font-size:18px;font-weight:bold;margin:10px 0}"
+    "h3{font-size:16px;font-weight:bold;margin:8px 0}h4,h5,h6{font-weight:bold;margin:8px 0}"
+    "p,ul,ol,dl,pre,table{margin:8px 0}ul,ol{padding-left:20px}blockquote{margin:8px "
+    "20px}dd{margin-left:20px}";
+
+const HtmlStyleSheet& defaultStyles() {
+    static const HtmlStyleSheet sheet = [] {
+        HtmlStyleSheet built;
+        built.add(kDefaultStyles);
+        return built;
+    }();
+    return sheet;
+}
 
 bool nameIs(const xmlNode& node, const char* name) {
     return node.name != nullptr && xmlStrcasecmp(node.name, reinterpret_cast<const xmlChar*>(name)) == 0;
@@ -87,14 +111,73 @@ std::string textOf(const xmlNode* node) {
     return out;
 }
 
+// The page's style sheets: the text of every <style> element, in order.
+void collectStyles(const xmlNode* node, HtmlStyleSheet& sheet) {
+    for (; node != nullptr; node = node->next) {
+        if (node->type != XML_ELEMENT_NODE) {
+            continue;
+        }
+        if (nameIs(*node, "style")) {
+            std::string css;
+            for (const xmlNode* child = node->children; child != nullptr; child = child->next) {
+                if (child->content != nullptr) {
+                    css += reinterpret_cast<const char*>(child->content);
+                }
+            }
+            sheet.add(css);
+            continue;
+        }
+        collectStyles(node->children, sheet);
+    }
+}
+
+HtmlElementFacts factsOf(const xmlNode& node) {
+    HtmlElementFacts facts;
+    for (const xmlChar* c = node.name; c != nullptr && *c != 0; ++c) {
+        facts.name += static_cast<char>(std::tolower(*c));
+    }
+    facts.id = trimmed(attribute(node, "id").value_or(""));
+    const std::string classes = attribute(node, "class").value_or("");
+    std::size_t at = 0;
+    while (at < classes.size()) {
+        while (at < classes.size() && isSpace(classes[at])) {
+            ++at;
+        }
+        const std::size_t start = at;
+        while (at < classes.size() && !isSpace(classes[at])) {
+            ++at;
+        }
+        if (at > start) {
+            facts.classes.push_back(classes.substr(start, at - start));
+        }
+    }
+    return facts;
+}
+
+// A number of an attribute (width="40"), in points; 0 when there is none.
+HtmlLength attributeLength(const xmlNode& node, const char* name) {
+    const std::string value = trimmed(attribute(node, name).value_or(""));
+    if (value.empty()) {
+        return {};
+    }
+    const bool bare = std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; });
+    return HtmlStyleSheet::parseLength(bare ? value + "px" : value).value_or(HtmlLength{});
+}
+
 class Reader {
 public:
-    Reader(HtmlDocument& document, const std::string& pageUrl) : document_(document), pageUrl_(pageUrl) {}
+    Reader(HtmlDocument& document, const std::string& pageUrl, const HtmlStyleSheet& sheet)
+        : document_(document), pageUrl_(pageUrl), sheet_(sheet) {
+        styles_.push_back(HtmlBoxStyle{});
+        inline_.push_back(InlineStyle{styles_.back().color, std::nullopt, 0});
+        blocks_.push_back(&document_.body);
+    }
 
     void walk(const xmlNode* node) {
         for (; node != nullptr; node = node->next) {
             if (node->type == XML_TEXT_NODE && node->content != nullptr) {
                 appendCollapsed(current_, reinterpret_cast<const char*>(node->content));
+                appendDrawn(reinterpret_cast<const char*>(node->content));
                 continue;
             }
             if (node->type != XML_ELEMENT_NODE) {
@@ -111,6 +194,7 @@ public:
             }
             if (nameIs(*node, "br")) {
                 flush();
+                flushDrawn();
                 continue;
             }
             if (nameIs(*node, "iframe") || nameIs(*node, "frame")) {
@@ -121,22 +205,40 @@ public:
                 }
                 continue;
             }
+            const Entered entered = enter(*node);
             if (nameIs(*node, "a")) {
                 if (auto href = attribute(*node, "href")) {
                     // An address that does not resolve (mailto:, say) is kept as written.
                     const std::string url = Url::resolve(pageUrl_, trimmed(*href)).value_or(trimmed(*href));
                     std::string text = trimmed(textOf(node->children));
                     document_.links.push_back(HtmlLink{text.empty() ? url : text, url});
+                    if (entered.drawn) {
+                        inline_.back().link = document_.links.size();
+                    }
                 }
+            }
+            if (nameIs(*node, "img")) {
+                if (entered.drawn) {
+                    addImage(*node);
+                }
+                leave(entered);
+                continue;
             }
             const bool block = nameAmong(*node, kBlocks);
             if (block) {
                 flush();
             }
+            if (entered.drawn && entered.block) {
+                openBlock();
+            }
             walk(node->children);
+            if (entered.drawn && entered.block) {
+                closeBlock();
+            }
             if (block) {
                 flush();
             }
+            leave(entered);
         }
     }
 
@@ -148,10 +250,214 @@ public:
         current_.clear();
     }
 
+    // The drawn text gathered so far becomes a text box of the open block.
+    void flushDrawn() {
+        while (!drawn_.empty() && drawn_.back() == ' ') {
+            drawn_.pop_back();
+        }
+        if (drawn_.size() > HtmlDocument::kMaxBoxText) {
+            std::size_t cut = HtmlDocument::kMaxBoxText;
+            while (cut > 0 && (static_cast<unsigned char>(drawn_[cut]) & 0xC0) == 0x80) {
+                --cut;  // not inside a character
+            }
+            drawn_.resize(cut);
+        }
+        std::erase_if(spans_, [&](const HtmlSpan& span) { return span.start >= drawn_.size(); });
+        for (HtmlSpan& span : spans_) {
+            span.end = std::min(span.end, drawn_.size());
+        }
+        if (!drawn_.empty() && takeBox()) {
+            HtmlBox text;
+            text.kind = HtmlBox::Kind::Text;
+            text.style = blocks_.back()->style;
+            text.text = std::move(drawn_);
+            text.spans = std::move(spans_);
+            blocks_.back()->children.push_back(std::move(text));
+        }
+        drawn_.clear();
+        spans_.clear();
+    }
+
 private:
+    struct InlineStyle {
+        Color color;
+        std::optional<Color> background;
+        std::size_t link = 0;
+    };
+    // What entering an element pushed, for leave to take off.
+    struct Entered {
+        bool drawn = false;  // the element is drawn (and its style pushed)
+        bool block = false;
+    };
+
+    Entered enter(const xmlNode& node) {
+        path_.push_back(factsOf(node));
+        if (hidden_ > 0 || full_) {
+            ++hidden_;
+            return {};
+        }
+        HtmlDeclarations declared = defaultStyles().declarationsFor(path_);
+        declared.mergeFrom(sheet_.declarationsFor(path_));
+        if (auto style = attribute(node, "style")) {
+            declared.mergeFrom(HtmlStyleSheet::parseDeclarations(*style));
+        }
+        const HtmlDisplay display = declared.display.value_or(
+            nameAmong(node, kBlocks) || nameAmong(node, kMoreDrawnBlocks) ? HtmlDisplay::Block
+                                                                          : HtmlDisplay::Inline);
+        if (display == HtmlDisplay::None) {
+            ++hidden_;
+            return {};
+        }
+        const HtmlBoxStyle& parent = styles_.back();
+        HtmlBoxStyle style;
+        style.color = declared.color.value_or(parent.color);
+        style.background = declared.background;
+        style.fontSize = parent.fontSize;
+        if (const auto& size = declared.fontSize) {
+            const double points = size->em ? size->value * parent.fontSize : size->resolve(parent.fontSize);
+            style.fontSize = std::clamp(points, 4.0, 96.0);
+        }
+        style.bold = declared.bold.value_or(parent.bold);
+        const auto edges = [&](const std::array<std::optional<HtmlLength>, 4>& sides) {
+            // An em of a margin is of the element's own font size.
+            const auto side = [&](const std::optional<HtmlLength>& length) {
+                if (!length) {
+                    return HtmlLength{};
+                }
+                return length->em ? HtmlLength{length->value * style.fontSize} : *length;
+            };
+            return HtmlEdges{side(sides[0]), side(sides[1]), side(sides[2]), side(sides[3])};
+        };
+        style.margin = edges(declared.margin);
+        style.padding = edges(declared.padding);
+        styles_.push_back(style);
+        const InlineStyle outer = inline_.back();
+        inline_.push_back(InlineStyle{
+            style.color, display == HtmlDisplay::Inline ? style.background : std::nullopt, outer.link});
+        if (display == HtmlDisplay::Inline && !style.background && outer.background) {
+            inline_.back().background = outer.background;
+        }
+        const auto points = [&](const std::optional<HtmlLength>& length) {
+            if (!length) {
+                return HtmlLength{};
+            }
+            return length->em ? HtmlLength{length->value * style.fontSize} : *length;
+        };
+        imageWidth_ = points(declared.width);
+        imageHeight_ = points(declared.height);
+        return {true, display == HtmlDisplay::Block};
+    }
+
+    void leave(const Entered& entered) {
+        path_.pop_back();
+        if (!entered.drawn) {
+            --hidden_;
+            return;
+        }
+        styles_.pop_back();
+        inline_.pop_back();
+    }
+
+    bool takeBox() {
+        if (full_) {
+            return false;
+        }
+        if (++boxes_ > HtmlDocument::kMaxBoxes) {
+            full_ = true;
+            Log::warning("Web page: more than " + std::to_string(HtmlDocument::kMaxBoxes) +
+                         " boxes; the rest is not drawn");
+            return false;
+        }
+        return true;
+    }
+
+    void openBlock() {
+        flushDrawn();
+        if (!takeBox()) {
+            ++hidden_;
+            openedHidden_.push_back(true);
+            return;
+        }
+        openedHidden_.push_back(false);
+        HtmlBox block;
+        block.style = styles_.back();
+        blocks_.back()->children.push_back(std::move(block));
+        blocks_.push_back(&blocks_.back()->children.back());
+    }
+
+    void closeBlock() {
+        const bool wasHidden = openedHidden_.back();
+        openedHidden_.pop_back();
+        if (wasHidden) {
+            --hidden_;
+            return;
+        }
+        flushDrawn();
+        blocks_.pop_back();
+    }
+
+    void appendDrawn(std::string_view text) {
+        if (hidden_ > 0 || full_ || drawn_.size() > HtmlDocument::kMaxBoxText) {
+            return;
+        }
+        const std::size_t before = drawn_.size();
+        appendCollapsed(drawn_, text);
+        if (drawn_.size() == before) {
+            return;
+        }
+        const InlineStyle& style = inline_.back();
+        if (!spans_.empty() && spans_.back().end == before && spans_.back().color == style.color &&
+            spans_.back().background == style.background && spans_.back().link == style.link) {
+            spans_.back().end = drawn_.size();
+        } else {
+            spans_.push_back(HtmlSpan{before, drawn_.size(), style.color, style.background, style.link});
+        }
+    }
+
+    void addImage(const xmlNode& node) {
+        flushDrawn();
+        if (!takeBox()) {
+            return;
+        }
+        HtmlBox image;
+        image.kind = HtmlBox::Kind::Image;
+        image.style = styles_.back();
+        image.link = inline_.back().link;
+        image.imageWidth = imageWidth_.value > 0 ? imageWidth_ : attributeLength(node, "width");
+        image.imageHeight = imageHeight_.value > 0 ? imageHeight_ : attributeLength(node, "height");
+        if (auto src = attribute(node, "src")) {
+            if (auto url = Url::resolve(pageUrl_, trimmed(*src)); url && Url::isHttp(*url)) {
+                image.imageUrl = *url;
+                auto& images = document_.images;
+                if (std::find(images.begin(), images.end(), *url) == images.end()) {
+                    if (images.size() < HtmlDocument::kMaxImages) {
+                        images.push_back(*url);
+                    } else {
+                        image.imageUrl.clear();  // past the limit: a placeholder only
+                    }
+                }
+            }
+        }
+        blocks_.back()->children.push_back(std::move(image));
+    }
+
     HtmlDocument& document_;
     const std::string& pageUrl_;
+    const HtmlStyleSheet& sheet_;
     std::string current_;
+    // The drawing: the elements open, their styles, the blocks open and the text gathered.
+    std::vector<HtmlElementFacts> path_;
+    std::vector<HtmlBoxStyle> styles_;
+    std::vector<InlineStyle> inline_;
+    std::vector<HtmlBox*> blocks_;
+    std::vector<bool> openedHidden_;
+    std::string drawn_;
+    std::vector<HtmlSpan> spans_;
+    HtmlLength imageWidth_;
+    HtmlLength imageHeight_;
+    int hidden_ = 0;
+    std::size_t boxes_ = 0;
+    bool full_ = false;
 };
 
 }  // namespace
@@ -168,11 +474,49 @@ HtmlDocument HtmlDocument::parse(std::string_view bytes, const std::string& page
     if (parsed == nullptr) {
         return document;
     }
-    Reader reader(document, pageUrl);
+    HtmlStyleSheet sheet;
+    collectStyles(xmlDocGetRootElement(parsed), sheet);
+    Reader reader(document, pageUrl, sheet);
     reader.walk(xmlDocGetRootElement(parsed));
     reader.flush();
+    reader.flushDrawn();
     xmlFreeDoc(parsed);
     return document;
+}
+
+namespace {
+
+void renumberLinks(HtmlBox& box, std::size_t offset) {
+    if (box.link != 0) {
+        box.link += offset;
+    }
+    for (HtmlSpan& span : box.spans) {
+        if (span.link != 0) {
+            span.link += offset;
+        }
+    }
+    for (HtmlBox& child : box.children) {
+        renumberLinks(child, offset);
+    }
+}
+
+}  // namespace
+
+void HtmlDocument::append(HtmlDocument frame) {
+    const std::size_t offset = links.size();
+    for (auto& paragraph : frame.paragraphs) {
+        paragraphs.push_back(std::move(paragraph));
+    }
+    for (auto& link : frame.links) {
+        links.push_back(std::move(link));
+    }
+    for (auto& image : frame.images) {
+        if (images.size() < kMaxImages && std::find(images.begin(), images.end(), image) == images.end()) {
+            images.push_back(std::move(image));
+        }
+    }
+    renumberLinks(frame.body, offset);
+    body.children.push_back(std::move(frame.body));
 }
 
 }  // namespace platform

@@ -5,20 +5,18 @@
 #include "platform/foundation/BindWeak.h"
 #include "platform/foundation/Log.h"
 #include "platform/net/HttpRequestManager.h"
+#include "platform/net/ImageLoader.h"
 #include "platform/net/Url.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Painter.h"
 #include "platform/ui/ScreenDescription.h"
+#include "platform/ui/TapGestureRecognizer.h"
 #include "platform/ui/TextMetrics.h"
 
 namespace platform {
 
 namespace {
 
-constexpr double kPageMargin = 8;
-constexpr double kPageTitleSize = 17;
-constexpr double kTextFontSize = 14;
-constexpr double kBlockGap = 6;
 constexpr char kCancelledDescription[] = "cancelled";
 
 std::string linkLine(std::size_t number, const HtmlLink& link) {
@@ -54,9 +52,20 @@ bool WebView::startPage(std::string url, WebNavigationType type) {
         delegate && !delegate->shouldStartLoadWithRequest(*this, url, type)) {
         return false;
     }
+    if (!linkTap_) {
+        linkTap_ = std::make_shared<TapGestureRecognizer>(
+            bindWeak(this, [](WebView& self, GestureRecognizer& recognizer) {
+                self.linkTapped(static_cast<TapGestureRecognizer&>(recognizer));
+            }));
+        addGestureRecognizer(linkTap_);
+    }
     stopLoading();
     url_ = url;
     document_ = HtmlDocument{};
+    pictures_.clear();
+    picturesAsked_.clear();
+    ++pageGeneration_;
+    layout_.reset();
     const Load page{nextLoadId_++, true};
     pageLoadId_ = page.id;
     inFlight_.push_back(page);
@@ -107,7 +116,9 @@ void WebView::pageArrived(std::size_t id, const std::string& bytes) {
         return;
     }
     document_ = HtmlDocument::parse(bytes, url_);
+    layout_.reset();
     setNeedsLayout();
+    loadImages();
     const std::vector<std::string> frames = document_.frames;
     for (const std::string& frameUrl : frames) {
         if (!isInFlight(id)) {
@@ -134,13 +145,10 @@ void WebView::frameArrived(std::size_t id, const std::string& bytes) {
     if (!isInFlight(id)) {
         return;
     }
-    HtmlDocument frame = HtmlDocument::parse(bytes, url_);
-    for (auto& paragraph : frame.paragraphs) {
-        document_.paragraphs.push_back(std::move(paragraph));
-    }
-    for (auto& link : frame.links) {
-        document_.links.push_back(std::move(link));
-    }
+    document_.append(HtmlDocument::parse(bytes, url_));
+    layout_.reset();
+    setNeedsLayout();
+    loadImages();
     end(id, nullptr);
     finishPageWhenFramesEnded();
 }
@@ -194,27 +202,87 @@ std::string WebView::pageText() const {
     return out;
 }
 
-void WebView::draw(Painter& painter) const {
-    const double width = std::max(0.0, bounds().width() - 2 * kPageMargin);
-    double y = kPageMargin;
-    const auto block = [&](const std::string& text, const Font& font, const Color& color) {
-        if (y >= bounds().height()) {
-            return;
+void WebView::loadImages() {
+    ImageLoader& loader = ImageLoader::shared();
+    for (const std::string& url : document_.images) {
+        if (std::find(picturesAsked_.begin(), picturesAsked_.end(), url) != picturesAsked_.end()) {
+            continue;
         }
-        const TextLayout layout = TextMetrics::layoutLines(text, font, Size(width, 0), LineBreak::WordWrap);
-        painter.drawTextLines(layout, font, Rect(kPageMargin, y, width, layout.size.height), y,
-                              TextAlignment::Left, color);
-        y += layout.size.height + kBlockGap;
-    };
-    if (!document_.title.empty()) {
-        block(document_.title, Font::boldSystemFont(kPageTitleSize), Color::fromBytes(20, 20, 20));
+        picturesAsked_.push_back(url);
+        if (auto cached = loader.cachedImage(url)) {
+            pictures_.emplace(url, Picture::fetched(std::move(cached), url));
+            continue;
+        }
+        const std::uint64_t generation = pageGeneration_;
+        loader.load(
+            url, bindWeak(this, [generation, url](WebView& self, const std::shared_ptr<const Image>& image) {
+                if (self.pageGeneration_ == generation && image) {
+                    self.pictures_.emplace(url, Picture::fetched(image, url));
+                    self.layout_.reset();
+                    self.setNeedsLayout();
+                }
+            }));
     }
-    for (const auto& paragraph : document_.paragraphs) {
-        block(paragraph, Font::systemFont(kTextFontSize), Color::fromBytes(20, 20, 20));
+}
+
+void WebView::linkTapped(TapGestureRecognizer& recognizer) {
+    if (const std::size_t link = pageLayout().linkAt(recognizer.locationInView(this)); link != 0) {
+        followLink(link);
     }
-    for (std::size_t i = 0; i < document_.links.size(); ++i) {
-        block(linkLine(i + 1, document_.links[i]), Font::systemFont(kTextFontSize),
-              Color::fromBytes(49, 108, 188));
+}
+
+const WebPageLayout& WebView::pageLayout() const {
+    if (!layout_ || layoutSize_ != bounds().size) {
+        layoutSize_ = bounds().size;
+        layout_.emplace(document_.body, bounds().width(), bounds().height(), [this](const std::string& url) {
+            const auto found = pictures_.find(url);
+            return found == pictures_.end() ? std::nullopt : std::optional<Size>(found->second.size());
+        });
+    }
+    return *layout_;
+}
+
+void WebView::draw(Painter& painter) const {
+    const WebPageLayout& layout = pageLayout();
+    if (const auto& canvas = layout.canvasColor()) {
+        painter.fillRoundedRect(Rect(Point{}, bounds().size), 0, *canvas);
+    }
+    for (const WebPageLayout::Item& item : layout.items()) {
+        switch (item.kind) {
+            case WebPageLayout::Item::Kind::Fill:
+                painter.fillRoundedRect(item.rect, 0, item.color);
+                break;
+            case WebPageLayout::Item::Kind::Text: {
+                const WebPageLayout::Text& text = layout.texts().at(item.text);
+                const auto& lines = text.layout.lines;
+                painter.drawTextLines(
+                    text.layout, text.font, item.rect, item.rect.y(), TextAlignment::Left,
+                    [&](std::size_t lineStart, std::size_t index) {
+                        const auto line = std::find_if(lines.begin(), lines.end(), [&](const TextLine& l) {
+                            return l.start == lineStart;
+                        });
+                        const auto number = static_cast<std::size_t>(line - lines.begin());
+                        if (number >= text.colors.size() || index >= text.colors[number].size()) {
+                            return Color::fromBytes(20, 20, 20);
+                        }
+                        return text.colors[number][index];
+                    });
+                break;
+            }
+            case WebPageLayout::Item::Kind::Picture: {
+                const auto found = pictures_.find(item.url);
+                const bool drawable =
+                    found != pictures_.end() && found->second.image() &&
+                    static_cast<double>(found->second.image()->width) * found->second.image()->height <=
+                        kMaxPicturePixels;
+                if (drawable) {
+                    painter.drawPicture(found->second, item.rect);
+                } else {
+                    painter.drawPlaceholder(item.rect);
+                }
+                break;
+            }
+        }
     }
 }
 

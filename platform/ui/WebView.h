@@ -1,21 +1,34 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/ui/HtmlDocument.h"
+#include "platform/ui/Picture.h"
 #include "platform/ui/View.h"
+#include "platform/ui/WebPageLayout.h"
 #include "platform/ui/WebViewDelegate.h"
 
 namespace platform {
 
 class HttpRequestManager;
+class TapGestureRecognizer;
 
 // A view that shows a web page: the page and its frames are fetched with GET over the HTTP client
-// (http and https only), read with an HTML parser, and shown as text: the title, the blocks of
-// text and the links, numbered from 1, each frame's text after the page's own.
+// (http and https only) and read with an HTML parser. Its text (pageText) is the title, the blocks
+// of text and the links, numbered from 1, each frame's text after the page's own.
+//
+// It draws the body as its style sheets and style attributes say (HtmlDocument, WebPageLayout):
+// never the title, links in place in their colour, pictures fetched with the image loader (http
+// and https only; a placeholder while they load, when they fail, and for a picture of more than
+// kMaxPicturePixels pixels, whose pixels are never decoded). No script runs. A tap on a link's text
+// or picture follows it as followLink does. Pictures load on their own: they are no loads of the
+// delegate's.
 //
 // Loads: loadRequest asks the delegate, then reports the page's start; when the page has come,
 // each frame is asked for and started, and the page finishes after the last of its frames has
@@ -49,11 +62,16 @@ public:
     const std::string& title() const { return document_.title; }
     const std::vector<std::string>& paragraphs() const { return document_.paragraphs; }
     const std::vector<HtmlLink>& links() const { return document_.links; }
+    // The addresses of the page's pictures, and how many of them have come.
+    const std::vector<std::string>& imageUrls() const { return document_.images; }
+    std::size_t loadedImageCount() const { return pictures_.size(); }
     // The page as text: its title, its blocks and its links as "[N] text", a line each.
     std::string pageText() const;
     // Follows link N (from 1) as a tap would: the delegate is asked with LinkClicked. False when
     // there is no such link or the load was refused.
     bool followLink(std::size_t number);
+
+    static constexpr double kMaxPicturePixels = 4096.0 * 4096.0;
 
     void draw(Painter& painter) const override;
     // "(web page: TITLE)", or "(web page loading)" while the page has not come.
@@ -79,6 +97,10 @@ private:
     // Finishes the page once none of its frames is still loading.
     void finishPageWhenFramesEnded();
     bool isInFlight(std::size_t id) const;
+    // Fetches the document's pictures that are not yet asked for.
+    void loadImages();
+    void linkTapped(TapGestureRecognizer& recognizer);
+    const WebPageLayout& pageLayout() const;
 
     std::weak_ptr<WebViewDelegate> delegate_;
     std::shared_ptr<HttpRequestManager> client_;
@@ -90,6 +112,15 @@ private:
     std::vector<Load> inFlight_;
     std::size_t nextLoadId_ = 1;
     std::size_t pageLoadId_ = 0;
+    // The page's pictures that have come, by address, and those asked for.
+    std::map<std::string, Picture> pictures_;
+    std::vector<std::string> picturesAsked_;
+    // Counts pages, so that a picture of an earlier page is dropped.
+    std::uint64_t pageGeneration_ = 0;
+    std::shared_ptr<TapGestureRecognizer> linkTap_;
+    // The layout drawn last, and the size it was made for; dropped when the page changes.
+    mutable std::optional<WebPageLayout> layout_;
+    mutable Size layoutSize_;
 };
 
 }  // namespace platform
