@@ -1,11 +1,14 @@
 #include "platform/ui/ImagePickerController.h"
 
+#include <algorithm>
+
 #include "platform/foundation/BindWeak.h"
-#include "platform/foundation/Files.h"
-#include "platform/net/ImageLoader.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/PhotoGridView.h"
+#include "platform/ui/PhotoLibrary.h"
+#include "platform/ui/PhotoThumbnail.h"
 #include "platform/ui/Window.h"
 
 namespace platform {
@@ -25,25 +28,38 @@ void ImagePickerController::viewDidLoad() {
     const Rect bounds = view()->bounds();
     view()->setBackgroundColor(Color::white());
 
-    auto title = View::make<Label>(Rect(0, 20, bounds.width(), 44));
+    auto bar = View::make<View>(Rect(0, 0, bounds.width(), kBarHeight));
+    bar->setBackgroundColor(Color(0.97, 0.97, 0.97));
+    view()->addSubview(bar);
+    auto hairline = View::make<View>(Rect(0, kBarHeight - 0.5, bounds.width(), 0.5));
+    hairline->setBackgroundColor(Color(0.7, 0.7, 0.7));
+    bar->addSubview(hairline);
+
+    auto title = View::make<Label>(Rect(80, 20, bounds.width() - 160, 44));
     title->setText(kTitle);
     title->setTextAlignment(TextAlignment::Center);
-    title->setFont(Font::systemFont(17));
-    view()->addSubview(title);
+    title->setFont(Font::boldSystemFont(17));
+    bar->addSubview(title);
 
     auto cancelButton = View::make<Button>(Rect(bounds.width() - 80, 20, 72, 44));
     cancelButton->setTitle(std::string(kCancelTitle));
-    cancelButton->setTitleColor(Color(0, 0.48, 1));
+    cancelButton->setTitleColor(Color(0, 0.4, 0.85));
     cancelButton->addTarget(this,
                             bindWeak(this, [](ImagePickerController& self, Control&) { self.cancel(); }),
                             ControlEventTouchUpInside);
-    view()->addSubview(cancelButton);
+    bar->addSubview(cancelButton);
 
-    auto hint = View::make<Label>(Rect(0, bounds.height() / 2 - 22, bounds.width(), 44));
-    hint->setText(kHint);
-    hint->setTextAlignment(TextAlignment::Center);
-    hint->setTextColor(Color(0.5, 0.5, 0.5));
-    view()->addSubview(hint);
+    photoGrid_ = View::make<PhotoGridView>(
+        Rect(0, kBarHeight, bounds.width(), std::max(0.0, bounds.height() - kBarHeight)));
+    photoGrid_->setPhotos(PhotoLibrary::shared().photos());
+    for (const auto& thumbnail : photoGrid_->thumbnails()) {
+        thumbnail->addTarget(this,
+                             bindWeak(this, [file = thumbnail->file()](ImagePickerController& self,
+                                                                       Control&) { self.pickFile(file); }),
+                             ControlEventTouchUpInside);
+    }
+    // The grid clips its photos to itself, below the bar: added after it, it is described after it.
+    view()->addSubview(photoGrid_);
 }
 
 void ImagePickerController::pick(const Picture& picture) {
@@ -61,15 +77,11 @@ void ImagePickerController::pick(const Picture& picture) {
 }
 
 std::optional<std::string> ImagePickerController::pickFile(const std::filesystem::path& file) {
-    std::optional<std::string> bytes = Files::read(file);
-    if (!bytes) {
-        return "cannot read " + file.string();
+    PhotoLibrary::ReadPhoto photo = PhotoLibrary::readPhoto(file);
+    if (!photo.picture) {
+        return photo.error;
     }
-    std::optional<Image> image = Image::decode(std::vector<std::uint8_t>(bytes->begin(), bytes->end()));
-    if (!image) {
-        return file.string() + " is not a PNG or JPEG image";
-    }
-    pick(Picture::fetched(std::make_shared<const Image>(std::move(*image)), file.filename().string()));
+    pick(*photo.picture);
     return std::nullopt;
 }
 

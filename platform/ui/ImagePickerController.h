@@ -30,15 +30,18 @@ public:
     virtual void imagePickerControllerDidCancel(ImagePickerController& picker);
 };
 
+class PhotoGridView;
+
 // The system's photo picker, presented modally over a screen (which disappears under it and
-// appears again when it goes). There are no photos on this machine: the user "picks" a PNG or JPEG
-// file (pickFile, the console's "pick FILE.png") or cancels (cancel, "pick cancel"; also the
-// picker's own "Cancel" button).
+// appears again when it goes): a bar with the title and "Cancel" over a grid of the photo
+// library's photos (PhotoLibrary::photos). A tap on a photo picks its file; the user may also
+// pick any PNG or JPEG file (pickFile, the console's "pick FILE.png") or cancel (cancel, "pick
+// cancel", the "Cancel" button).
 class ImagePickerController : public ViewController {
 public:
     static constexpr char kTitle[] = "Photos";
     static constexpr char kCancelTitle[] = "Cancel";
-    static constexpr char kHint[] = "pick FILE.png | pick cancel";
+    static constexpr double kBarHeight = 64;
 
     ImagePickerSourceType sourceType() const { return sourceType_; }
     void setSourceType(ImagePickerSourceType type) { sourceType_ = type; }
@@ -56,6 +59,9 @@ public:
     // The user cancels: the delegate hears of it.
     void cancel();
 
+    // The grid of photos; nullptr until the view is loaded.
+    const std::shared_ptr<PhotoGridView>& photoGrid() const { return photoGrid_; }
+
     // The picker presented in the current app's key window, or nullptr.
     static std::shared_ptr<ImagePickerController> presentedInKeyWindow();
 
@@ -66,6 +72,7 @@ private:
     ImagePickerSourceType sourceType_ = ImagePickerSourceType::PhotoLibrary;
     bool allowsEditing_ = false;
     std::weak_ptr<ImagePickerControllerDelegate> delegate_;
+    std::shared_ptr<PhotoGridView> photoGrid_;
 };
 
 }  // namespace platform

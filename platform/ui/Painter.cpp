@@ -425,17 +425,28 @@ void Painter::drawTextLines(const TextLayout& layout, const Font& font, const Re
         PangoRectangle logical;
         pango_layout_get_extents(pangoLayout.get(), nullptr, &logical);
         const double height = static_cast<double>(logical.height) / PANGO_SCALE;
+        // The font's glyphs may be wider than the measurement ("“", "—", capitals): such a line
+        // takes room up to its box's width and is narrowed to fit past that, so text never runs
+        // out of the box its view was sized for.
+        const double drawnWidth = static_cast<double>(logical.width) / PANGO_SCALE;
+        const double room = std::isfinite(box.width()) && box.width() > line.width ? box.width() : line.width;
+        const double squeeze = room > 0 && drawnWidth > room ? room / drawnWidth : 1.0;
+        const double width = std::max(line.width, drawnWidth * squeeze);
         double x = box.x();
         if (alignment == TextAlignment::Center) {
-            x += (box.width() - line.width) / 2;
+            x += (box.width() - width) / 2;
         } else if (alignment == TextAlignment::Right) {
-            x += box.width() - line.width;
+            x += box.width() - width;
         }
         const double y = top + static_cast<double>(i) * layout.lineHeight + (layout.lineHeight - height) / 2;
-        cairo_move_to(cr, x, y);
+        cairo_save(cr);
+        cairo_translate(cr, x, y);
+        cairo_scale(cr, squeeze, 1.0);
+        cairo_move_to(cr, 0, 0);
         // The attributes carry the colours; the source only matters for the alpha.
         setColor(cr, Color::black());
         pango_cairo_show_layout(cr, pangoLayout.get());
+        cairo_restore(cr);
     }
 }
 

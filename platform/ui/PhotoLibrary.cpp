@@ -1,5 +1,7 @@
 #include "platform/ui/PhotoLibrary.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <system_error>
 
@@ -11,6 +13,17 @@
 #include "platform/ui/Picture.h"
 
 namespace platform {
+
+namespace {
+
+bool isPhotoFileName(const std::filesystem::path& file) {
+    std::string extension = file.extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return extension == ".png" || extension == ".jpg" || extension == ".jpeg";
+}
+
+}  // namespace
 
 PhotoLibrary& PhotoLibrary::shared() {
     return AppEnvironment::current().singleton<PhotoLibrary>();
@@ -30,6 +43,36 @@ void PhotoLibrary::saveImage(const Picture& picture, Completion completion) {
             completion(error);
         }
     });
+}
+
+PhotoLibrary::ReadPhoto PhotoLibrary::readPhoto(const std::filesystem::path& file) {
+    std::optional<std::string> bytes = Files::read(file);
+    if (!bytes) {
+        return {std::nullopt, "cannot read " + file.string()};
+    }
+    std::optional<Image> image = Image::decode(std::vector<std::uint8_t>(bytes->begin(), bytes->end()));
+    if (!image) {
+        return {std::nullopt, file.string() + " is not a PNG or JPEG image"};
+    }
+    return {Picture::fetched(std::make_shared<const Image>(std::move(*image)), file.filename().string()), ""};
+}
+
+std::vector<std::filesystem::path> PhotoLibrary::photos() const {
+    std::vector<std::filesystem::path> found;
+    std::error_code code;
+    for (std::filesystem::directory_iterator entry(folder(), code), end; !code && entry != end;
+         entry.increment(code)) {
+        if (entry->is_regular_file(code) && isPhotoFileName(entry->path())) {
+            found.push_back(entry->path());
+        }
+    }
+    std::sort(found.begin(), found.end());
+    for (const std::filesystem::path& file : offered_) {
+        if (std::filesystem::is_regular_file(file, code)) {
+            found.push_back(file);
+        }
+    }
+    return found;
 }
 
 std::optional<std::string> PhotoLibrary::write(const Picture& picture) {

@@ -13,6 +13,7 @@
 
 #include "platform/foundation/AppEnvironment.h"
 #include "platform/foundation/Log.h"
+#include "platform/ui/PhotoLibrary.h"
 #include "src/Core/State/UrlConfig.h"
 #include "tools/marlevo/Client.h"
 #include "tools/marlevo/CommandLine.h"
@@ -120,6 +121,9 @@ int main(int argc, char** argv) {
         std::cerr << "marlevo: cannot write the log to " << logPath.string()
                   << "; it goes to standard error\n";
     }
+
+    // The photo picker offers the sample photo beside the album's own.
+    platform::PhotoLibrary::shared().offerPhotos({fs::path(MARLEVO_SAMPLE_PHOTO)});
 
     std::optional<std::string> server = line.server;
     if (!server && !environmentVariable(kServerVariable).empty()) {

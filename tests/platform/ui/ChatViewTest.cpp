@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/foundation/RunLoop.h"
@@ -11,8 +12,10 @@
 #include "platform/ui/ChatInputBar.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Keyboard.h"
+#include "platform/ui/Renderer.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/Window.h"
+#include "tests/support/PngPixels.h"
 #include "tests/support/ScreenDriver.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -99,6 +102,58 @@ TEST_F(ChatViewTest, IncomingBubblesSitLeftOutgoingRightAndPhotosFit) {
         EXPECT_EQ(cell->photoView()->isHidden(), !photo);
         EXPECT_EQ(cell->nameLabel()->isHidden(),
                   source_->rows[static_cast<std::size_t>(row)].side == ChatBubbleSide::Outgoing);
+    }
+}
+
+// Each text bubble is drawn around its text: no glyph of the message crosses the bubble's frame,
+// whichever side, script or word length. The table behind is the colour the text is not (white
+// behind the black incoming text, black behind the white outgoing text), so a glyph drawn outside
+// the bubble shows as pixels unlike the table's.
+TEST_F(ChatViewTest, EveryTextBubbleHoldsItsTextWhateverTheLinesAre) {
+    const struct {
+        ChatBubbleSide side;
+        std::string text;
+    } cases[] = {
+        {ChatBubbleSide::Incoming, "您好，忘记密码时可以在登录页点击忘记密码，通过短信验证码重新设置密码。"},
+        {ChatBubbleSide::Outgoing, "您好，忘记密码时可以在登录页点击忘记密码，通过短信验证码重新设置密码。"},
+        {ChatBubbleSide::Incoming, "忘记密码时，可在登录页点击“忘记密码”，通过短信验证码重新设置。"},
+        {ChatBubbleSide::Outgoing, "“忘记密码”——“忘记密码”……“忘记密码”"},
+        {ChatBubbleSide::Incoming, "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW"},
+        {ChatBubbleSide::Outgoing, "MMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMM"},
+        {ChatBubbleSide::Incoming, "Download KVR Marlevo 2.0 MAX from WWW.EXAMPLE.COM 今天 QQ WeChat 码"},
+        {ChatBubbleSide::Outgoing, "Download KVR Marlevo 2.0 MAX from WWW.EXAMPLE.COM 今天 QQ WeChat 码"},
+        {ChatBubbleSide::Incoming, "OK"},
+        {ChatBubbleSide::Outgoing, "码"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const bool incoming = c.side == ChatBubbleSide::Incoming;
+        const Color table = incoming ? Color::white() : Color::black();
+        chat_->setBackgroundColor(table);
+        chat_->tableView()->setBackgroundColor(table);
+        source_->rows = {{c.side, ChatMediaType::Text, c.text, {}}};
+        chat_->reloadData();
+        window_->layoutIfNeeded();
+        auto cell = chat_->bubbleAt(0);
+        ASSERT_NE(cell, nullptr);
+        const Rect bubble = cell->bubbleView()->frameInWindow();
+        // The text is laid out inside the bubble's insets.
+        const Rect text = cell->messageLabel()->frameInWindow();
+        EXPECT_GE(text.minX(), bubble.minX());
+        EXPECT_LE(text.maxX(), bubble.maxX());
+        EXPECT_LE(bubble.width(), 200 + 2 * 12);
+
+        const auto png = environment_.home() / "bubble.png";
+        ASSERT_TRUE(Renderer::renderToPng(*window_, png));
+        testsupport::PngPixels pixels(png);
+        ASSERT_TRUE(pixels.ok());
+        const testsupport::Rgba behind = incoming ? testsupport::kWhite : testsupport::Rgba{0, 0, 0, 255};
+        // The bands beside the bubble, a point clear of its edge, over the bubble's height.
+        const Rect left(0, bubble.minY(), std::max(0.0, bubble.minX() - 1), bubble.height());
+        const Rect right(bubble.maxX() + 1, bubble.minY(), std::max(0.0, 320 - bubble.maxX() - 1),
+                         bubble.height());
+        EXPECT_EQ(pixels.countUnlike(left, behind), 0) << "left of " << bubble.minX();
+        EXPECT_EQ(pixels.countUnlike(right, behind), 0) << "right of " << bubble.maxX();
     }
 }
 
