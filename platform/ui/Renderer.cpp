@@ -151,8 +151,6 @@ std::vector<TextOnScreen> Renderer::textsOnScreen(const View& view, double scale
             text.viewClass = classNameOf(typeid(*viewDrawing));
             text.place = placeOf(viewDrawing);
             text.enabled = isEnabledWhereDrawn(viewDrawing);
-        } else {
-            text.viewClass = "KeyboardView";
         }
         texts.push_back(std::move(text));
         lineIndices.push_back(line.index);

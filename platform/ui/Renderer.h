@@ -32,7 +32,8 @@ struct TextOnScreen {
     Color color;
     // The box the line covers, in pixels of the picture, within the clips of its views.
     Rect pixels;
-    // The class of the view that drew it, and where that view is: "navigation bar" (on a
+    // The class of the view that drew it (empty when no view's own drawing did), and where that
+    // view is: "navigation bar" (on a
     // navigation bar: its title and items), "button" (a button's title elsewhere) or "".
     std::string viewClass;
     std::string place;
