@@ -65,7 +65,8 @@ int ActionSheet::addButtonWithTitle(std::string title) {
 
 void ActionSheet::styleButton(Button& button, int index) {
     button.setBackgroundColor(Color::white());
-    button.setTitleColor(index == destructiveButtonIndex_ ? Color::red() : Color::fromBytes(0, 122, 255));
+    // Blue that reads at 4.5 : 1 or better on the white sheet.
+    button.setTitleColor(index == destructiveButtonIndex_ ? Color::red() : Color::fromBytes(0, 102, 214));
     button.titleLabel().setFont(index == cancelButtonIndex_ ? Font::boldSystemFont(20)
                                                             : Font::systemFont(20));
 }

@@ -66,7 +66,8 @@ int AlertView::addButtonWithTitle(std::string title) {
 }
 
 void AlertView::styleButton(Button& button, int index) {
-    button.setTitleColor(Color::fromBytes(0, 122, 255));
+    // A blue that reads at 4.5 : 1 or better on the white box.
+    button.setTitleColor(Color::fromBytes(0, 102, 214));
     button.titleLabel().setFont(index == cancelButtonIndex_ ? Font::boldSystemFont(17)
                                                             : Font::systemFont(17));
 }

@@ -43,7 +43,8 @@ void ImagePickerController::viewDidLoad() {
 
     auto cancelButton = View::make<Button>(Rect(bounds.width() - 80, 20, 72, 44));
     cancelButton->setTitle(std::string(kCancelTitle));
-    cancelButton->setTitleColor(Color(0, 0.4, 0.85));
+    // A blue that reads at 4.5 : 1 or better on white.
+    cancelButton->setTitleColor(Color::fromBytes(0, 102, 214));
     cancelButton->addTarget(this,
                             bindWeak(this, [](ImagePickerController& self, Control&) { self.cancel(); }),
                             ControlEventTouchUpInside);

@@ -238,6 +238,10 @@ struct Painter::Canvas {
     ContextPtr cr;
     PangoContextPtr pango;
     int unknownGlyphs = 0;
+    TextMode textMode = TextMode::Draw;
+    std::vector<Color> substitutes;
+    std::size_t linesDrawn = 0;
+    TextObserver textObserver;
 
     // Draws the source rectangle of the surface (pixels) stretched over the target (points).
     void drawSlice(cairo_surface_t* source, const Rect& from, const Rect& target) {
@@ -280,6 +284,52 @@ std::optional<std::vector<std::uint8_t>> Painter::pngBytes() {
 
 int Painter::unknownGlyphs() const {
     return canvas_->unknownGlyphs;
+}
+
+void Painter::setTextMode(TextMode mode, std::vector<Color> substitutes) {
+    canvas_->textMode = mode;
+    canvas_->substitutes = std::move(substitutes);
+    canvas_->linesDrawn = 0;
+}
+
+void Painter::setTextObserver(TextObserver observer) {
+    canvas_->textObserver = std::move(observer);
+}
+
+int Painter::width() const {
+    return cairo_image_surface_get_width(canvas_->surface.get());
+}
+
+int Painter::height() const {
+    return cairo_image_surface_get_height(canvas_->surface.get());
+}
+
+std::vector<std::uint32_t> Painter::pixels() {
+    cairo_surface_t* surface = canvas_->surface.get();
+    cairo_surface_flush(surface);
+    const int w = width();
+    const int h = height();
+    const int stride = cairo_image_surface_get_stride(surface);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    std::vector<std::uint32_t> result(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            std::uint32_t pixel = 0;
+            std::memcpy(&pixel, data + static_cast<std::ptrdiff_t>(y) * stride + x * 4, sizeof pixel);
+            const std::uint32_t alpha = pixel >> 24;
+            if (alpha != 0 && alpha != 255) {
+                // Premultiplied in the surface: the components back to their own values.
+                const auto unpremultiply = [alpha](std::uint32_t component) {
+                    return std::min<std::uint32_t>(255, (component * 255 + alpha / 2) / alpha);
+                };
+                pixel = (alpha << 24) | (unpremultiply((pixel >> 16) & 0xff) << 16) |
+                        (unpremultiply((pixel >> 8) & 0xff) << 8) | unpremultiply(pixel & 0xff);
+            }
+            result[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)] =
+                pixel;
+        }
+    }
+    return result;
 }
 
 void Painter::save() {
@@ -439,6 +489,19 @@ void Painter::drawTextLines(const TextLayout& layout, const Font& font, const Re
             x += box.width() - width;
         }
         const double y = top + static_cast<double>(i) * layout.lineHeight + (layout.lineHeight - height) / 2;
+        const std::size_t index = canvas_->linesDrawn++;
+        if (canvas_->textObserver) {
+            observeLine(index, line, colorAt(line.start, 0), Rect(x, y, width, height));
+        }
+        if (canvas_->textMode == TextMode::Omit) {
+            continue;
+        }
+        if (canvas_->textMode == TextMode::Substitute && index < canvas_->substitutes.size()) {
+            const Color substitute = canvas_->substitutes[index];
+            pango_layout_set_attributes(
+                pangoLayout.get(),
+                colorAttributes(line, [&](std::size_t, std::size_t) { return substitute; }).get());
+        }
         cairo_save(cr);
         cairo_translate(cr, x, y);
         cairo_scale(cr, squeeze, 1.0);
@@ -448,6 +511,32 @@ void Painter::drawTextLines(const TextLayout& layout, const Font& font, const Re
         pango_cairo_show_layout(cr, pangoLayout.get());
         cairo_restore(cr);
     }
+}
+
+void Painter::observeLine(std::size_t index, const TextLine& line, const Color& color, const Rect& box) {
+    cairo_t* cr = canvas_->cr.get();
+    double clipLeft = 0;
+    double clipTop = 0;
+    double clipRight = 0;
+    double clipBottom = 0;
+    cairo_clip_extents(cr, &clipLeft, &clipTop, &clipRight, &clipBottom);
+    double left = std::max(box.x(), clipLeft);
+    double top = std::max(box.y(), clipTop);
+    double right = std::min(box.x() + box.width(), clipRight);
+    double bottom = std::min(box.y() + box.height(), clipBottom);
+    if (right <= left || bottom <= top) {
+        return;
+    }
+    cairo_user_to_device(cr, &left, &top);
+    cairo_user_to_device(cr, &right, &bottom);
+    left = std::max(0.0, std::floor(left));
+    top = std::max(0.0, std::floor(top));
+    right = std::min(static_cast<double>(width()), std::ceil(right));
+    bottom = std::min(static_cast<double>(height()), std::ceil(bottom));
+    if (right <= left || bottom <= top) {
+        return;
+    }
+    canvas_->textObserver(DrawnLine{index, line.text, color, Rect(left, top, right - left, bottom - top)});
 }
 
 std::size_t Painter::characterCount(std::string_view text) {

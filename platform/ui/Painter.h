@@ -77,6 +77,28 @@ public:
     void drawTextLines(const TextLayout& layout, const Font& font, const Rect& box, double top,
                        TextAlignment alignment, const Color& color);
 
+    // How texts are put down: drawn (the default), left out (the picture without its texts), or
+    // each line drawn whole in the colour given for it, in the order lines are drawn (the lines
+    // past the list drawn as usual). The observer, when set, hears of every line as it is drawn
+    // or left out: its number, its text, the colour of its first character and the box it covers, in pixels
+    // of the picture and within the current clip (a line clipped away entirely is not heard of).
+    enum class TextMode { Draw, Omit, Substitute };
+    struct DrawnLine {
+        // The line's number among those drawn so far, from 0 (clipped ones too).
+        std::size_t index = 0;
+        std::string text;
+        Color color;
+        Rect pixels;
+    };
+    using TextObserver = std::function<void(const DrawnLine&)>;
+    void setTextMode(TextMode mode, std::vector<Color> substitutes = {});
+    void setTextObserver(TextObserver observer);
+    // The picture's pixels so far, row by row, each as 0xAARRGGBB with the colour not
+    // premultiplied.
+    std::vector<std::uint32_t> pixels();
+    int width() const;
+    int height() const;
+
     // The number of characters of the UTF-8 text; a byte that does not begin a valid sequence
     // counts as one.
     static std::size_t characterCount(std::string_view text);
@@ -86,6 +108,8 @@ public:
     static std::string resolvedFontFamily(std::string_view text);
 
 private:
+    void observeLine(std::size_t index, const TextLine& line, const Color& color, const Rect& box);
+
     struct Canvas;
     std::unique_ptr<Canvas> canvas_;
 };

@@ -24,6 +24,31 @@ struct RenderResult {
     explicit operator bool() const { return ok; }
 };
 
+// One line of text of a picture, as a reader sees it against what is behind it. Colours are
+// 0xAARRGGBB, not premultiplied.
+struct TextOnScreen {
+    std::string text;
+    // The colour the view drew the line in (its first character's).
+    Color color;
+    // The box the line covers, in pixels of the picture, within the clips of its views.
+    Rect pixels;
+    // The class of the view that drew it (empty when no view's own drawing did), and where that
+    // view is: "navigation bar" (on a
+    // navigation bar: its title and items), "button" (a button's title elsewhere) or "".
+    std::string viewClass;
+    std::string place;
+    // Whether the control it belongs to (if any) is enabled.
+    bool enabled = true;
+    // Whether any of it shows as drawn: false when what is drawn after it covers or dims all of
+    // it (a screen under an alert's dimming, say).
+    bool shows = false;
+    // The commonest pixel of the box in the picture drawn without any text.
+    std::uint32_t backdrop = 0;
+    // The pixel of the line's glyphs that stands out most from the backdrop in the picture as
+    // drawn (the core of a glyph); the backdrop when nothing of the line shows.
+    std::uint32_t ink = 0;
+};
+
 // Draws a view and its subviews into a PNG picture of the view's bounds, scale pixels a point,
 // through a Painter.
 //
@@ -56,6 +81,11 @@ public:
     static std::optional<std::vector<std::uint8_t>> renderToPngBytes(const View& view,
                                                                      double scale = kDefaultScale,
                                                                      RenderResult* result = nullptr);
+
+    // Every line of text the picture of the view shows, in drawing order, with the pixels
+    // behind it: the view is drawn three times (as it is, without texts, and with every line in
+    // a colour of its own, which finds the pixels of each line's glyphs that show as drawn).
+    static std::vector<TextOnScreen> textsOnScreen(const View& view, double scale = kDefaultScale);
 
     // The family fontconfig actually uses to draw the text in the pinned family; empty when
     // there is nothing to draw.

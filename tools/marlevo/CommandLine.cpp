@@ -14,6 +14,10 @@ ParsedCommandLine CommandLine::parse(const std::vector<std::string>& arguments) 
             line.verbose = true;
             continue;
         }
+        if (argument == "--snap-texts") {
+            line.snapTexts = true;
+            continue;
+        }
         std::string name = argument;
         std::optional<std::string> value;
         if (const auto equals = argument.find('=');
@@ -21,7 +25,7 @@ ParsedCommandLine CommandLine::parse(const std::vector<std::string>& arguments) 
             name = argument.substr(0, equals);
             value = argument.substr(equals + 1);
         }
-        if (name == "--verbose") {
+        if (name == "--verbose" || name == "--snap-texts") {
             return {std::nullopt, name + " takes no value"};
         }
         if (name != "--home" && name != "--resources" && name != "--server" && name != "--script") {
@@ -51,6 +55,7 @@ ParsedCommandLine CommandLine::parse(const std::vector<std::string>& arguments) 
 
 std::string CommandLine::usage() {
     return "usage: marlevo [--home DIR] [--resources DIR] [--server URL] [--script FILE] [--verbose]\n"
+           "               [--snap-texts]\n"
            "\n"
            "Runs the Marlevo client and shows its screen as text. Commands come from the prompt\n"
            "(at a terminal), from the script file, or from standard input.\n"
@@ -65,6 +70,8 @@ std::string CommandLine::usage() {
            "                    with exit code 1\n"
            "  --verbose         the log on standard error too; it always goes to\n"
            "                    Library/Logs/marlevo.log in the home (named at start)\n"
+           "  --snap-texts      each snap FILE.png also writes FILE.texts.tsv: every line of text\n"
+           "                    in the picture, where it is, its colour and the pixels behind it\n"
            "  --help            this text\n"
            "\n"
            "A FILE or DIR that starts with ~ is in your home folder. help at the prompt lists the\n"

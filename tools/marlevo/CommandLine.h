@@ -16,6 +16,7 @@ struct CommandLine {
     std::optional<std::string> server;  // --server, else $MARLEVO_SERVER
     std::filesystem::path script;       // --script; empty: the terminal or standard input
     bool verbose = false;               // --verbose: the log on standard error too
+    bool snapTexts = false;             // --snap-texts: each snap also lists its texts
     bool help = false;
 
     // Reads the arguments (without the program name). The server's environment variable is

@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <filesystem>
 #include <istream>
 #include <ostream>
 
 #include "platform/foundation/AppEnvironment.h"
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/Files.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/Reachability.h"
 #include "platform/services/WeiboClient.h"
@@ -303,7 +306,39 @@ Console::Outcome Console::snap(const Command& command) {
     }
     out_ << "saved " << command.text << " (" << result.width << " x " << result.height << " pixels)\n"
          << std::flush;
+    if (settings_.snapTexts) {
+        std::filesystem::path list(command.text);
+        list.replace_extension(".texts.tsv");
+        if (!platform::Files::writeAtomically(list, textsOnScreenTable(*window, scale))) {
+            return failed("could not write the list of texts " + list.string());
+        }
+        out_ << "saved " << list.string() << "\n" << std::flush;
+    }
     return ok();
+}
+
+std::string Console::textsOnScreenTable(const platform::View& window, double scale) {
+    const auto hex = [](std::uint32_t pixel) {
+        char text[8];
+        std::snprintf(text, sizeof text, "#%06x", static_cast<unsigned>(pixel & 0xffffff));
+        return std::string(text);
+    };
+    const auto oneLine = [](std::string text) {
+        std::replace_if(
+            text.begin(), text.end(), [](char c) { return c == '\t' || c == '\n' || c == '\r'; }, ' ');
+        return text;
+    };
+    std::string table = "place\tview\tenabled\tshows\tcolour\tink\tbackdrop\tx\ty\twidth\theight\ttext\n";
+    for (const platform::TextOnScreen& text : platform::Renderer::textsOnScreen(window, scale)) {
+        table += (text.place.empty() ? "-" : text.place) + "\t" + text.viewClass + "\t" +
+                 (text.enabled ? "yes" : "no") + "\t" + (text.shows ? "yes" : "no") + "\t" +
+                 text.color.description() + "\t" + hex(text.ink) + "\t" + hex(text.backdrop) + "\t" +
+                 std::to_string(static_cast<int>(text.pixels.x())) + "\t" +
+                 std::to_string(static_cast<int>(text.pixels.y())) + "\t" +
+                 std::to_string(static_cast<int>(text.pixels.width())) + "\t" +
+                 std::to_string(static_cast<int>(text.pixels.height())) + "\t" + oneLine(text.text) + "\n";
+    }
+    return table;
 }
 
 Console::Outcome Console::opened() {

@@ -69,6 +69,8 @@ public:
 
 private:
     Outcome snap(const Command& command);
+    // One line a text of the window's picture, tab-separated under a line of headings.
+    static std::string textsOnScreenTable(const platform::View& window, double scale);
     Outcome expect(const Command& command);
     // Prints the URLs the app asked the system to open, oldest first.
     Outcome opened();

@@ -23,6 +23,9 @@ struct ConsoleSettings {
     // is not starting; the console waits no longer than idleLimit for that.
     double timerHorizon = 2.5;
     double idleLimit = 10;
+    // Whether "snap FILE.png" also writes FILE.texts.tsv, the picture's lines of text with the
+    // pixels behind each (Renderer::textsOnScreen).
+    bool snapTexts = false;
     // Whether the app is still starting (its splash on screen); never when unset.
     std::function<bool()> starting;
     // Screens "open" makes besides those of the app's registry (ScreenRegistry::shared()), which

@@ -134,6 +134,7 @@ int main(int argc, char** argv) {
     }
 
     ConsoleSettings settings = clientSettings();
+    settings.snapTexts = line.snapTexts;
     const DelegateFactory makeDelegate = clientDelegate();
 
     if (!line.script.empty()) {

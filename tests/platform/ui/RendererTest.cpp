@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -347,4 +348,69 @@ TEST_F(RendererTest, FailuresReturnFalseWithALogLine) {
     EXPECT_FALSE(Renderer::renderToPng(*window_, folder_ / "big.png", 100).ok);
     EXPECT_FALSE(log.lines().empty());
     EXPECT_FALSE(std::filesystem::exists(folder_ / "big.png"));
+}
+
+namespace {
+
+struct TextExpectation {
+    std::string text;
+    std::string place;
+    bool enabled;
+    bool shows;
+    // Not checked when unset (white under half black: 0x7f or 0x80 by rounding).
+    std::optional<std::uint32_t> ink;
+    std::optional<std::uint32_t> backdrop;
+};
+
+}  // namespace
+
+TEST_F(RendererTest, TextsOnScreenGiveEachLinesInkAndTheCommonestPixelBehindIt) {
+    // A grey title on a blue bar, a disabled button's white title on black, a line in its
+    // backdrop's own colour, a line covered by an opaque view and one under a half-black dimming.
+    auto bar = add(Rect(0, 0, 320, 64), Color::fromBytes(0x31, 0x6c, 0xbc));
+    auto title = View::make<Label>(Rect(100, 20, 120, 44));
+    title->setText("资讯");
+    title->setTextColor(Color::fromBytes(0x54, 0x55, 0x55));
+    bar->addSubview(title);
+    auto button = add<Button>(Rect(20, 100, 100, 40), Color::black());
+    button->setTitle(std::string("提交"));
+    button->setTitleColor(Color::white());
+    button->setEnabled(false);
+    auto same = add<Label>(Rect(20, 160, 100, 30), Color::white());
+    same->setText("白字");
+    same->setTextColor(Color::white());
+    auto covered = add<Label>(Rect(20, 220, 100, 30), Color::white());
+    covered->setText("盖住");
+    add(Rect(10, 210, 200, 50), Color::fromBytes(0, 128, 0));
+    auto dimmed = add<Label>(Rect(20, 300, 100, 30), Color::white());
+    dimmed->setText("变暗");
+    add(Rect(0, 290, 320, 50), Color(0, 0, 0, 0.5));
+
+    const std::vector<TextExpectation> expected = {
+        {"资讯", "", true, true, 0xff545555u, 0xff316cbcu},
+        {"提交", "button", false, true, 0xffffffffu, 0xff000000u},
+        {"白字", "", true, true, 0xffffffffu, 0xffffffffu},
+        {"盖住", "", true, false, 0xff008000u, 0xff008000u},
+        {"变暗", "", true, false, std::nullopt, std::nullopt},
+    };
+    window_->layoutIfNeeded();
+    const std::vector<TextOnScreen> texts = Renderer::textsOnScreen(*window_);
+    ASSERT_EQ(texts.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(expected[i].text);
+        EXPECT_EQ(texts[i].text, expected[i].text);
+        EXPECT_EQ(texts[i].place, expected[i].place);
+        EXPECT_EQ(texts[i].viewClass, "Label");
+        EXPECT_EQ(texts[i].enabled, expected[i].enabled);
+        EXPECT_EQ(texts[i].shows, expected[i].shows);
+        if (expected[i].ink) {
+            EXPECT_EQ(texts[i].ink, *expected[i].ink);
+            EXPECT_EQ(texts[i].backdrop, *expected[i].backdrop);
+        }
+    }
+    // In pixels of the picture, at twice the points, within the label's frame.
+    EXPECT_GE(texts[0].pixels.x(), 200);
+    EXPECT_LE(texts[0].pixels.x() + texts[0].pixels.width(), 440);
+    EXPECT_GE(texts[0].pixels.y(), 40);
+    EXPECT_LE(texts[0].pixels.y() + texts[0].pixels.height(), 128);
 }

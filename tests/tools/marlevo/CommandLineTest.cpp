@@ -22,6 +22,8 @@ TEST(CommandLineTest, ReadsTheOptionsInBothFormsAndRefusesTheRest) {
     EXPECT_FALSE(none.commandLine->server);
     EXPECT_TRUE(CommandLine::parse({"--help"}).commandLine->help);
     EXPECT_TRUE(CommandLine::parse({"--verbose", "--script", "s.txt"}).commandLine->verbose);
+    EXPECT_FALSE(all.commandLine->snapTexts);
+    EXPECT_TRUE(CommandLine::parse({"--script", "s.txt", "--snap-texts"}).commandLine->snapTexts);
 
     const std::vector<std::pair<std::vector<std::string>, std::string>> refused{
         {{"--hme", "x"}, "unknown argument \"--hme\""},
@@ -37,12 +39,15 @@ TEST(CommandLineTest, ReadsTheOptionsInBothFormsAndRefusesTheRest) {
     const ParsedCommandLine valued = CommandLine::parse({"--verbose=yes"});
     EXPECT_FALSE(valued.commandLine);
     EXPECT_EQ(valued.error, "--verbose takes no value");
+    const ParsedCommandLine texts = CommandLine::parse({"--snap-texts=yes"});
+    EXPECT_FALSE(texts.commandLine);
+    EXPECT_EQ(texts.error, "--snap-texts takes no value");
 }
 
 TEST(CommandLineTest, TheUsageListsEveryOption) {
     const std::string usage = CommandLine::usage();
-    for (const char* option :
-         {"--home DIR", "--resources DIR", "--server URL", "--script FILE", "--verbose", "--help"}) {
+    for (const char* option : {"--home DIR", "--resources DIR", "--server URL", "--script FILE", "--verbose",
+                               "--snap-texts", "--help"}) {
         EXPECT_NE(usage.find(std::string("  ") + option + " "), std::string::npos) << option << "\n" << usage;
     }
 }

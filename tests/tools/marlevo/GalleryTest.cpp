@@ -1,0 +1,206 @@
+// The gallery of every screen: scripts/gallery runs one console session of the built client against
+// the demo server into a temporary folder, once for the suite. Every screen it names must have been
+// snapped, as a picture of the phone's screen that is not blank, and every text drawn on a
+// navigation bar or a button must read at 4.5 : 1 or better against the pixels behind it (the
+// relative luminance contrast of the web's accessibility guidelines), measured from the list of
+// texts each snap writes beside its picture.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/PngPixels.h"
+#include "tests/support/TestEnvironment.h"
+
+namespace marlevo::console {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Every screen and state the gallery shows, by the name of its picture.
+const std::vector<std::string> kGalleryScreens = {
+    "update-prompt",
+    "home",
+    "splash",
+    "news",
+    "news-by-category",
+    "apps",
+    "list-newest",
+    "list-recommended",
+    "list-ranking",
+    "chooser-area",
+    "chooser-trade",
+    "trade-results",
+    "search",
+    "search-typing",
+    "search-results",
+    "app-detail",
+    "app-ratings",
+    "share-panel",
+    "share-edit",
+    "mine-logged-out",
+    "login",
+    "mine-logged-in",
+    "user-centre",
+    "personal-information",
+    "area-picker",
+    "nick-name",
+    "about",
+    "update-check",
+    "login-saved-accounts",
+    "register-phone",
+    "register-code",
+    "password-forgotten",
+    "password-change",
+    "phone-change",
+    "phone-change-new-number",
+    "article",
+    "article-comments",
+    "login-for-comment",
+    "comment-entry",
+    "ad-page",
+    "rating-entry",
+    "favourites",
+    "messages",
+    "message-detail",
+    "feedback-chat",
+    "photo-picker",
+    "feedback-chat-photo",
+    "downloads-finished",
+    "downloads-active",
+};
+
+constexpr double kMinimumContrast = 4.5;
+
+// The relative luminance of an sRGB colour given as "#rrggbb".
+double luminance(const std::string& hex) {
+    const unsigned long value = std::strtoul(hex.c_str() + 1, nullptr, 16);
+    const auto linear = [](unsigned long byte) {
+        const double c = static_cast<double>(byte) / 255.0;
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear((value >> 16) & 0xff) + 0.7152 * linear((value >> 8) & 0xff) +
+           0.0722 * linear(value & 0xff);
+}
+
+double contrast(const std::string& a, const std::string& b) {
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+std::vector<std::string> splitTabs(const std::string& line) {
+    std::vector<std::string> fields;
+    std::string field;
+    std::istringstream in(line);
+    while (std::getline(in, field, '\t')) {
+        fields.push_back(field);
+    }
+    return fields;
+}
+
+class GalleryTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        folder_ = new fs::path(testsupport::makeTemporaryFolder() / "gallery");
+        const std::string command = std::string("'") + MARLEVO_SOURCE_DIR +
+                                    "/scripts/gallery' --no-build --build '" + MARLEVO_BUILD_DIR +
+                                    "' --out '" + folder_->string() + "' >'" +
+                                    (folder_->parent_path() / "gallery.out").string() + "' 2>&1";
+        status_ = std::system(command.c_str());
+    }
+
+    static void TearDownTestSuite() {
+        std::error_code ignored;
+        fs::remove_all(folder_->parent_path(), ignored);
+        delete folder_;
+        folder_ = nullptr;
+    }
+
+    static std::string galleryOutput() {
+        std::ifstream in(folder_->parent_path() / "gallery.out");
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    static fs::path* folder_;
+    static int status_;
+};
+
+fs::path* GalleryTest::folder_ = nullptr;
+int GalleryTest::status_ = -1;
+
+TEST_F(GalleryTest, EveryScreenIsSnappedAsAPictureThatIsNotBlank) {
+    ASSERT_EQ(status_, 0) << galleryOutput();
+    for (const std::string& name : kGalleryScreens) {
+        SCOPED_TRACE(name);
+        const testsupport::PngPixels picture(*folder_ / (name + ".png"));
+        ASSERT_TRUE(picture.ok());
+        EXPECT_EQ(picture.width(), 640);
+        EXPECT_EQ(picture.height(), 1136);
+        // A screen with bars, texts and rows has many colours; a blank or failed one a few at most.
+        std::set<int> colours;
+        for (int y = 0; y < picture.height(); y += 3) {
+            for (int x = 0; x < picture.width(); x += 3) {
+                const testsupport::Rgba p = picture.at(x, y);
+                colours.insert((p.r << 16) | (p.g << 8) | p.b);
+            }
+        }
+        EXPECT_GT(colours.size(), 64U);
+        EXPECT_TRUE(fs::exists(*folder_ / (name + ".texts.tsv")));
+    }
+    const testsupport::PngPixels sheet(*folder_ / "contact-sheet.png");
+    ASSERT_TRUE(sheet.ok());
+    EXPECT_GT(sheet.width(), 640);
+}
+
+TEST_F(GalleryTest, TextsOnBarsAndButtonsReadAtFourAndAHalfToOne) {
+    ASSERT_EQ(status_, 0) << galleryOutput();
+    std::vector<std::string> failures;
+    int checked = 0;
+    for (const std::string& name : kGalleryScreens) {
+        std::ifstream in(*folder_ / (name + ".texts.tsv"));
+        ASSERT_TRUE(in) << name;
+        std::string line;
+        std::getline(in, line);
+        ASSERT_EQ(line, "place\tview\tenabled\tshows\tcolour\tink\tbackdrop\tx\ty\twidth\theight\ttext")
+            << name;
+        while (std::getline(in, line)) {
+            const std::vector<std::string> fields = splitTabs(line);
+            ASSERT_EQ(fields.size(), 12U) << name << ": " << line;
+            const std::string& place = fields[0];
+            // A disabled control asks for no contrast, nor does a text that does not show as drawn
+            // (covered, or dimmed under an alert).
+            if ((place != "navigation bar" && place != "button") || fields[2] != "yes" ||
+                fields[3] != "yes") {
+                continue;
+            }
+            ++checked;
+            const double ratio = contrast(fields[5], fields[6]);
+            if (ratio < kMinimumContrast) {
+                char figure[16];
+                std::snprintf(figure, sizeof figure, "%.2f", ratio);
+                failures.push_back(name + ": \"" + fields[11] + "\" on a " + place + " (" + fields[1] + ", " +
+                                   fields[5] + " on " + fields[6] + ") reads at " + figure + " : 1");
+            }
+        }
+    }
+    EXPECT_GT(checked, 100);
+    std::string listed;
+    for (const std::string& failure : failures) {
+        listed += "  " + failure + "\n";
+    }
+    EXPECT_TRUE(failures.empty()) << failures.size() << " texts read below 4.5 : 1:\n" << listed;
+}
+
+}  // namespace
+}  // namespace marlevo::console
