@@ -6,6 +6,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/Painter.h"
 #include "platform/ui/Picture.h"
+#include "platform/ui/TableView.h"
 
 namespace platform {
 
@@ -23,6 +24,10 @@ constexpr double kChevronWidth = 8;
 constexpr double kChevronHeight = 13;
 constexpr double kChevronLine = 2;
 const Color kChevronGrey = Color::fromBytes(199, 199, 204);
+// The line under each row of a table with single-line separators, from kCellMargin to the right
+// end, one pixel of the 2x display high, unless the table gives its own colour.
+const Color kSeparatorGrey = Color::fromBytes(200, 199, 204);
+constexpr double kSeparatorHeight = 0.5;
 
 }  // namespace
 
@@ -163,10 +168,17 @@ void TableViewCell::layoutSubviews() {
 }
 
 void TableViewCell::draw(Painter& painter) const {
+    const Rect box = bounds();
+    if (const auto* table = dynamic_cast<const TableView*>(superview());
+        table != nullptr && table->separatorStyle() == TableViewCellSeparatorStyle::SingleLine &&
+        box.width() > kCellMargin) {
+        painter.fillRoundedRect(
+            Rect(kCellMargin, box.height() - kSeparatorHeight, box.width() - kCellMargin, kSeparatorHeight),
+            0, table->separatorColor().value_or(kSeparatorGrey));
+    }
     if (accessoryType_ != TableViewCellAccessoryType::DisclosureIndicator) {
         return;
     }
-    const Rect box = bounds();
     const double right = box.width() - kCellMargin;
     const double left = right - kChevronWidth;
     const double top = (box.height() - kChevronHeight) / 2;

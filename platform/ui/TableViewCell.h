@@ -32,7 +32,9 @@ enum class TableViewCellAccessoryType { None, DisclosureIndicator, DetailDisclos
 //   Subtitle: the text label over the detail label (system font 12), as one block centred
 //     vertically, each as wide as the text room.
 // Texts are in the system font of 17 unless said otherwise. A disclosure indicator is drawn as a
-// grey chevron in the accessory's room at the right end of the cell.
+// grey chevron in the accessory's room at the right end of the cell. A cell in a table with
+// single-line separators draws its separator along its bottom, half a point high, from x 15 to its
+// right end, in the table's separator colour (else a light grey, #c8c7cc).
 class TableViewCell : public View {
 public:
     static constexpr Rect kDefaultFrame{0, 0, 320, 44};

@@ -1,5 +1,6 @@
 #include "platform/ui/TextField.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "platform/ui/Painter.h"
@@ -13,6 +14,10 @@ const Color kFieldBorder = Color::fromBytes(199, 199, 204);
 constexpr double kRoundedBorderRadius = 5;
 // A rounded field keeps its right view (a magnifier, a clear button) this far inside its border.
 constexpr double kRoundedRightViewInset = 6;
+// The caret of the field being edited: a bar in the platform's tint blue, as high as a line of
+// the field's font.
+const Color kCaretBlue = Color::fromBytes(0, 122, 255);
+constexpr double kCaretWidth = 2;
 
 }  // namespace
 
@@ -163,6 +168,22 @@ void TextField::draw(Painter& painter) const {
     const double top = textBox.y() + (textBox.height() - layout.size.height) / 2;
     painter.drawTextLines(layout, font(), textBox, top, textAlignment(),
                           placeholderShown ? kPlaceholderTextColor : textColor());
+    if (isFirstResponder()) {
+        // At the end of the text; in an empty field where its text will begin (the placeholder
+        // stays until something is typed).
+        const double textWidth = placeholderShown || layout.lines.empty() ? 0 : layout.lines.front().width;
+        double x = textBox.x() + textWidth;
+        if (textAlignment() == TextAlignment::Center) {
+            x += (textBox.width() - textWidth) / 2;
+        } else if (textAlignment() == TextAlignment::Right) {
+            x += textBox.width() - textWidth;
+        }
+        const double height = std::min(TextMetrics::lineHeight(font()), textBox.height());
+        const double rightmost = std::max(textBox.minX(), textBox.maxX() - kCaretWidth);
+        const double left = std::clamp(x - kCaretWidth / 2, textBox.minX(), rightmost);
+        painter.fillRoundedRect(
+            Rect(left, textBox.y() + (textBox.height() - height) / 2, kCaretWidth, height), 0, kCaretBlue);
+    }
 }
 
 }  // namespace platform

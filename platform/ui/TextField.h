@@ -32,7 +32,9 @@ enum class TextFieldViewMode { Never, WhileEditing, UnlessEditing, Always };
 
 // A one-line text input. Besides its delegate it sends the control events editing-did-begin,
 // editing-changed (after each change), editing-did-end and, for the return key,
-// editing-did-end-on-exit.
+// editing-did-end-on-exit. While it is first responder it draws its caret, a blue bar 2 points
+// wide and a line of its font high, at the end of its text (in an empty field, where its text
+// will begin by its alignment).
 class TextField : public TextInput {
 public:
     using TextInput::TextInput;

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <ostream>
+#include <utility>
 
 #include "platform/ui/Geometry.h"
 
@@ -71,6 +72,24 @@ public:
             }
         }
         return count;
+    }
+
+    // The first and last pixel columns in the point rectangle holding a pixel near the colour;
+    // {-1, -1} when none does.
+    std::pair<int, int> columnsWith(Rect rect, Rgba colour, int tolerance = 60) const {
+        std::pair<int, int> found{-1, -1};
+        for (int x = static_cast<int>(rect.minX() * 2); x < static_cast<int>(rect.maxX() * 2); ++x) {
+            for (int y = static_cast<int>(rect.minY() * 2); y < static_cast<int>(rect.maxY() * 2); ++y) {
+                const Rgba p = at(x, y);
+                if (std::abs(p.r - colour.r) + std::abs(p.g - colour.g) + std::abs(p.b - colour.b) <=
+                    tolerance) {
+                    found.first = found.first < 0 ? x : found.first;
+                    found.second = x;
+                    break;
+                }
+            }
+        }
+        return found;
     }
 
 private:

@@ -91,19 +91,43 @@ void BannerCarouselView::setUp() {
             platform::View::make<platform::ImageView>(platform::Rect(i * width, 0, width, height));
         imageView->setImageWithUrl(items_[static_cast<std::size_t>(i)]->image(), placeholder);
         scrollView_->addSubview(imageView);
+        pages_.push_back(std::move(imageView));
     }
 
     if (count >= 2) {
-        scrollView_->setContentOffset(platform::Point{kPageWidth, 0}, false);
+        scrollView_->setContentOffset(platform::Point{pageWidth(), 0}, false);
         if (isAutoPlay_) {
             scheduleAdvance();
         }
     }
 }
 
-double BannerCarouselView::nextPageOffset() const {
+double BannerCarouselView::pageWidth() const {
+    const double width = scrollView_ ? scrollView_->bounds().width() : 0;
+    return width > 0 ? width : kPageWidth;
+}
+
+void BannerCarouselView::layoutSubviews() {
+    platform::View::layoutSubviews();
+    if (!scrollView_ || scrollView_->frame() == bounds()) {
+        return;
+    }
+    // The page in view (to the nearest, should a scroll be under way) stays in view.
+    const double oldWidth = pageWidth();
+    const double page = std::max(0.0, std::round(scrollView_->contentOffset().x / oldWidth));
+    scrollView_->setFrame(platform::Rect(0, 0, bounds().width(), bounds().height()));
     const double width = scrollView_->bounds().width();
-    return truncated((scrollView_->contentOffset().x + width) / kPageWidth) * kPageWidth;
+    const double height = scrollView_->bounds().height();
+    for (std::size_t i = 0; i < pages_.size(); ++i) {
+        pages_[i]->setFrame(platform::Rect(static_cast<double>(i) * width, 0, width, height));
+    }
+    scrollView_->setContentSize(platform::Size{width * itemCount(), height});
+    scrollView_->setContentOffset(platform::Point{page * pageWidth(), 0}, false);
+}
+
+double BannerCarouselView::nextPageOffset() const {
+    const double page = pageWidth();
+    return truncated((scrollView_->contentOffset().x + scrollView_->bounds().width()) / page) * page;
 }
 
 void BannerCarouselView::switchFocusImageItems() {
@@ -127,7 +151,7 @@ void BannerCarouselView::scrollToIndex(int index) {
     if (index < 0 || index >= count - 2) {
         index = count - 3;
     }
-    scrollView_->setContentOffset(platform::Point{(index + 1) * kPageWidth, 0}, true);
+    scrollView_->setContentOffset(platform::Point{(index + 1) * pageWidth(), 0}, true);
     scrollViewDidScroll(*scrollView_);
 }
 
@@ -150,17 +174,18 @@ void BannerCarouselView::singleTapGestureRecognizer(platform::GestureRecognizer&
 void BannerCarouselView::scrollViewDidScroll(platform::ScrollView&) {
     auto keep = shared_from_this();
     const int count = itemCount();
+    const double width = pageWidth();
     const float x = static_cast<float>(scrollView_->contentOffset().x);
     if (count >= 3) {
         // On a copy: jump to the banner it stands for, which shows the same image.
-        if (x >= static_cast<float>((count - 1) * kPageWidth)) {
-            scrollView_->setContentOffset(platform::Point{kPageWidth, 0}, false);
+        if (x >= static_cast<float>((count - 1) * width)) {
+            scrollView_->setContentOffset(platform::Point{width, 0}, false);
         } else if (x <= 0) {
-            scrollView_->setContentOffset(platform::Point{(count - 2) * kPageWidth, 0}, false);
+            scrollView_->setContentOffset(platform::Point{(count - 2) * width, 0}, false);
         }
     }
 
-    int page = truncated((scrollView_->contentOffset().x + kPageWidth / 2) / kPageWidth);
+    int page = truncated((scrollView_->contentOffset().x + width / 2) / width);
     const int pages = pageControl_->numberOfPages();
     if (count >= 2) {
         page = page > pages ? 0 : page <= 0 ? pages - 1 : page - 1;

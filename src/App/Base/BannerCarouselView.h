@@ -14,6 +14,7 @@
 
 namespace platform {
 class GestureRecognizer;
+class ImageView;
 class PageControl;
 }  // namespace platform
 
@@ -28,8 +29,10 @@ namespace marlevo {
 // asked, advances one page every 4 seconds; when it scrolls onto a copy it jumps, unseen, to
 // the banner the copy stands for.
 //
-// Offsets and page numbers are counted in pages of 320 points; the pages themselves are as wide
-// as the strip (the screens make it 320 wide, so the two agree).
+// Pages are as wide as the strip, and offsets and page numbers are counted in pages of that
+// width: 320 points as the screens make it. A strip given another width (a table makes its
+// header as wide as itself, on any screen) lays its pages out again at the new width, with the
+// banner that was in view still in view.
 //
 // The pending advance holds the strip only weakly. It stops when the strip leaves its window or
 // is destroyed, and starts again 4 seconds after the strip is put back in a window.
@@ -43,6 +46,7 @@ class BannerCarouselView : public platform::View,
 public:
     using Items = std::vector<std::shared_ptr<BannerCarouselItem>>;
 
+    // The width the screens make the strip, and its page width until it is given another.
     static constexpr double kPageWidth = 320;
     static constexpr double kAdvanceSeconds = 4.0;
     static constexpr char kPlaceholderImageName[] = "scrollDefault";
@@ -88,12 +92,17 @@ public:
     void describeOnScreen(platform::ScreenDescription& screen) const override;
     std::vector<std::string> shownTexts() const override;
 
+    // The scroll view and its pages follow the strip's size.
+    void layoutSubviews() override;
+
 protected:
     void didMoveToWindow() override;
 
 private:
     void setUp();
     int itemCount() const { return static_cast<int>(items_.size()); }
+    // The width of a page: the scroll view's, or 320 while it has none.
+    double pageWidth() const;
     // The page offset one strip width on from the current offset.
     double nextPageOffset() const;
     void scheduleAdvance();
@@ -103,6 +112,8 @@ private:
     Items items_;
     bool isAutoPlay_;
     std::shared_ptr<platform::ScrollView> scrollView_;
+    // One image view a page, in list order.
+    std::vector<std::shared_ptr<platform::ImageView>> pages_;
     std::shared_ptr<platform::PageControl> pageControl_;
     platform::ScopedTimer advance_;
 };

@@ -144,7 +144,11 @@ std::shared_ptr<platform::TableViewCell> AboutViewController::cellForRowAtIndexP
     cell->contentTextLabel()->setText(UserCenterListTableViewCell::rowText(row, DATA_DIC_INFO_KEY));
     cell->contentTextLabel()->setFont(platform::Font::systemFont(kAboutValueSize));
     cell->contentTextLabel()->setTextColor(colorWithHexString(kAboutValueColour));
-    setWidth(*cell->contentTextLabel(), kAboutValueWidth);
+    // The value starts where the widened title ends, so that the two never touch; it still ends
+    // at the right edge of the row's box.
+    const Rect value = cell->contentTextLabel()->frame();
+    cell->contentTextLabel()->setFrame(
+        Rect(cell->contentLabel()->frame().maxX(), value.y(), kAboutValueWidth, value.height()));
     cell->showRowPictures(row, kAboutLineImage);
     return cell;
 }

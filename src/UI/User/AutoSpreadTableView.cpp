@@ -49,6 +49,7 @@ void AutoSpreadTableView::renewViewFrameWithArr(const std::vector<std::string>& 
     const double height = static_cast<double>(std::min(items.size(), kMostRowsShown)) * kRowHeight;
     const platform::Rect frame = this->frame();
     setFrame(platform::Rect(frame.minX(), frame.minY(), frame.width(), height));
+    updateCover();
 }
 
 bool AutoSpreadTableView::substringIsInDictionary(const std::string& text) {
@@ -89,10 +90,60 @@ void AutoSpreadTableView::dropSuggestion(const std::string& account) {
 void AutoSpreadTableView::showOptionsView() {
     flashScrollIndicators();
     setHidden(false);
+    if (platform::View* screen = superview()) {
+        screen->bringSubviewToFront(*this);
+    }
+    updateCover();
 }
 
 void AutoSpreadTableView::hideOptionsView() {
     setHidden(true);
+    updateCover();
+}
+
+void AutoSpreadTableView::updateCover() {
+    platform::View* screen = superview();
+    const platform::Rect rows = frame();
+    // The band below the rows, widened and deepened by every view its top edge or its bottom
+    // edge cuts, until it cuts none. Views that begin above the rows (a backdrop of the whole
+    // screen) are under the rows anyway and never cut.
+    double left = rows.minX();
+    double right = rows.maxX();
+    double bottom = rows.maxY();
+    bool grew = screen != nullptr && !isHidden();
+    while (grew) {
+        grew = false;
+        for (const auto& view : screen->subviews()) {
+            if (view.get() == this || view == cover_ || view->isHidden()) {
+                continue;
+            }
+            const platform::Rect shown = view->frame();
+            const bool across = shown.minX() < right && left < shown.maxX() && shown.minY() >= rows.minY();
+            const bool cut = (shown.minY() < rows.maxY() && rows.maxY() < shown.maxY()) ||
+                             (bottom > rows.maxY() && shown.minY() < bottom && bottom < shown.maxY());
+            if (across && cut && (shown.minX() < left || shown.maxX() > right || shown.maxY() > bottom)) {
+                left = std::min(left, shown.minX());
+                right = std::max(right, shown.maxX());
+                bottom = std::max(bottom, shown.maxY());
+                grew = true;
+            }
+        }
+    }
+    if (bottom <= rows.maxY()) {
+        if (cover_) {
+            cover_->setHidden(true);
+        }
+        return;
+    }
+    if (!cover_) {
+        cover_ = platform::View::make<platform::View>();
+        // Only a picture: touches reach the views under it as they did before it was there.
+        cover_->setUserInteractionEnabled(false);
+    }
+    cover_->setBackgroundColor(screen->backgroundColor().value_or(platform::Color::white()));
+    cover_->setFrame(platform::Rect(left, rows.maxY(), right - left, bottom - rows.maxY()));
+    screen->insertSubviewBelow(cover_, *this);
+    cover_->setHidden(false);
 }
 
 void AutoSpreadTableView::removeSelectedCell(const std::string& account) {

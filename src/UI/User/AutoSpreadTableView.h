@@ -22,6 +22,11 @@ namespace marlevo {
 // points high (the rest scrolls); it hides on an empty text or when nothing matches. Choosing a
 // row fills the field; a row's delete button is passed on to the screen. It is its own data source
 // and delegate.
+//
+// Open, it lies on top of the screen's view and covers what lies under it: where its rows end
+// part-way through a view of the screen (the password field under a single row), a cover in the
+// screen's background colour hides the rest of that view down to its bottom, so that no piece of
+// it shows below the rows.
 class AutoSpreadTableView : public platform::TableView,
                             public platform::TableViewDataSource,
                             public platform::TableViewDelegate,
@@ -68,6 +73,8 @@ public:
     void dropSuggestion(const std::string& account);
     void showOptionsView();
     void hideOptionsView();
+    // The view below the rows that hides what they end part-way through; nullptr until needed.
+    const std::shared_ptr<platform::View>& cover() const { return cover_; }
 
     // AutoSpreadTableViewCellDelegate
     void removeSelectedCell(const std::string& account) override;
@@ -82,12 +89,16 @@ public:
     void didSelectRowAtIndexPath(platform::TableView&, platform::IndexPath indexPath) override;
 
 private:
+    // Puts the cover under the rows, or hides it when they are hidden or cut through nothing.
+    void updateCover();
+
     std::weak_ptr<AutoSpreadTableViewDelegate> dataDelegate_;
     std::vector<std::string> dataSourceOfTableArr_;
     std::vector<std::string> suggestionOptions_;
     Options options_;
     std::weak_ptr<platform::TextField> textField_;
     platform::Font cellLabelFont_;
+    std::shared_ptr<platform::View> cover_;
 };
 
 }  // namespace marlevo

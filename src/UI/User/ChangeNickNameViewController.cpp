@@ -105,6 +105,8 @@ std::shared_ptr<platform::TableViewCell> ChangeNickNameViewController::cellForRo
     if (!cell) {
         cell = platform::View::make<platform::TableViewCell>(platform::TableViewCellStyle::Value1,
                                                              kNickCellIdentifier);
+        // A standard cell: white on the grey page, its separator under it.
+        cell->setBackgroundColor(platform::Color::white());
         nickNameTextField_ = platform::View::make<platform::TextField>(kNickFieldFrame);
         nickNameTextField_->setBorderStyle(platform::TextBorderStyle::None);
         nickNameTextField_->setBackgroundColor(platform::Color::clear());

@@ -39,6 +39,9 @@ constexpr platform::Rect kAgreeBoxFrame{20, 282, 24, 24};
 constexpr platform::Rect kAgreeTextFrame{50, 282, 250, 24};
 constexpr platform::Rect kSubmitFrame{20, 329, 280, 44};
 constexpr double kSmallFontSize = 13;
+// The code button's title: its longest, "59秒后重新获取", is 85 points wide at 12 points and
+// leaves the 100-point button about 7 points at either end.
+constexpr double kCodeButtonFontSize = 12;
 constexpr char kAgreementColour[] = "666666";
 // The one display on which the keyboard leaves the fields free, in pixels.
 constexpr double kTallDisplayWidth = 640;
@@ -106,7 +109,7 @@ void RegisterTwoStepViewController::loadInterfaceFile() {
     getCheckCodeBtn_ = platform::View::make<platform::Button>(kCodeButtonFrame);
     getCheckCodeBtn_->setTitle(std::string(kGetCodeTitle));
     getCheckCodeBtn_->setTitleColor(platform::Color::white());
-    getCheckCodeBtn_->titleLabel().setFont(platform::Font::systemFont(kSmallFontSize));
+    getCheckCodeBtn_->titleLabel().setFont(platform::Font::systemFont(kCodeButtonFontSize));
     isAngreeBtn_ = platform::View::make<platform::Button>(kAgreeBoxFrame);
     angreeContentLabel_ = platform::View::make<platform::Label>(kAgreeTextFrame);
     angreeContentLabel_->setText(kAgreementText);

@@ -95,6 +95,14 @@ void UserCenterListTableViewCell::iconShowORNot(bool show) {
     contentTextLabel_->setFrame(Rect(left + kRowTextGap, kRowTextY, kRowTextWidth, kRowTextHeight));
 }
 
+void UserCenterListTableViewCell::prepareForReuse() {
+    platform::TableViewCell::prepareForReuse();
+    for (const auto& label : {contentLabel_, contentTextLabel_}) {
+        label->setFont(platform::Font());
+        label->setTextColor(colorWithHexString(kRowTextColour));
+    }
+}
+
 std::string UserCenterListTableViewCell::rowText(const Value& row, const char* key) {
     const Value* value = row.find(key);
     const std::string* text = value != nullptr ? value->asString() : nullptr;

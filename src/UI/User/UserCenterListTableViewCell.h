@@ -86,6 +86,10 @@ public:
     // the text stands right of that.
     void iconShowORNot(bool show);
 
+    // Taken again for another row: the title and text go back to their made look (the default
+    // font in "333333"), which a screen changes for some rows only (a button row's white text).
+    void prepareForReuse() override;
+
     // A row dictionary's text value ("" when absent or not a text).
     static std::string rowText(const platform::Value& row, const char* key);
     // Whether the row's key holds "YES".

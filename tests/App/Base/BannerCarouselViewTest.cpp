@@ -16,6 +16,7 @@
 #include "src/App/Base/BannerCarouselItem.h"
 #include "src/Core/Model/AdDATAS.h"
 #include "tests/support/FixtureServer.h"
+#include "tests/support/GeometryExpectations.h"
 #include "tests/support/ScreenDriver.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/TestImages.h"
@@ -427,6 +428,47 @@ TEST_F(BannerCarouselViewTest, PagesShowThePlaceholderUntilTheirImageArrives) {
     // A copy loads the same address as its banner, once for both.
     EXPECT_EQ(server.requestCount("banner-0.png"), 1u);
     EXPECT_EQ(server.requestCount("banner-2.png"), 1u);
+}
+
+TEST_F(BannerCarouselViewTest, PagesFollowTheWidthTheStripIsGiven) {
+    // A table makes its header as wide as itself: on a wider screen the strip is widened after it
+    // was made 320 wide, and its pages, offsets and advance follow.
+    for (double width : {375.0, 414.0, 320.0}) {
+        SCOPED_TRACE(width);
+        const auto ads = makeAds(4);
+        auto strip = show(ads);
+        delegate->pages.clear();
+        delegate->selected.clear();
+        driver.advance(4.0 + kSettle);
+        ASSERT_EQ(offset(*strip), 640);  // banner 1
+
+        strip->setFrame(Rect(0, 0, width, 170));
+        driver.runUntilIdle();
+        const auto& scroll = *strip->scrollView();
+        EXPECT_TRUE(testsupport::RectNear(scroll.frame(), Rect(0, 0, width, 170)));
+        ASSERT_EQ(scroll.subviews().size(), 6u);
+        for (std::size_t i = 0; i < 6; ++i) {
+            EXPECT_TRUE(testsupport::RectNear(scroll.subviews()[i]->frame(),
+                                              Rect(width * static_cast<double>(i), 0, width, 170)))
+                << i;
+        }
+        EXPECT_EQ(scroll.contentSize().width, width * 6);
+        EXPECT_EQ(scroll.contentSize().height, 170);
+        // The banner in view stays in view, a whole page.
+        EXPECT_EQ(offset(*strip), 2 * width);
+        EXPECT_EQ(strip->pageControl()->currentPage(), 1);
+
+        // It advances by whole pages of its width and wraps from the copy of banner 0.
+        for (double page : {3.0, 4.0, 1.0}) {
+            driver.advance(4.0);
+            EXPECT_EQ(offset(*strip), page * width);
+        }
+        EXPECT_EQ(delegate->pages, (std::vector<int>{1, 2, 3, 0}));
+        ASSERT_TRUE(driver.tap(*strip->scrollView())) << driver.lastError();
+        ASSERT_EQ(delegate->selected.size(), 1u);
+        EXPECT_EQ(delegate->selected[0]->adData(), ads[0]);
+        strip->removeFromSuperview();
+    }
 }
 
 }  // namespace

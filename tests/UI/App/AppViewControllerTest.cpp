@@ -5,9 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/services/Analytics.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/RefreshHeader.h"
+#include "platform/ui/Renderer.h"
+#include "platform/ui/ScrollView.h"
 #include "src/App/Base/BannerCarouselView.h"
 #include "src/Core/Model/AppListDATAS.h"
 #include "src/Core/Model/HomeListDATAS.h"
@@ -17,6 +22,9 @@
 #include "src/UI/App/AppSearchViewController.h"
 #include "src/UI/News/NewDetailViewController.h"
 #include "tests/UI/App/CatalogueScreenFixture.h"
+#include "tests/support/GeometryExpectations.h"
+#include "tests/support/PngPixels.h"
+#include "tests/support/TestImages.h"
 
 namespace marlevo {
 namespace {
@@ -157,6 +165,57 @@ TEST_F(AppViewControllerTest, ABannerOpensTheAppScreenTheArticleOrNothingByItsAc
         }
         ASSERT_TRUE(settle());
     }
+}
+
+TEST_F(AppViewControllerTest, OnAWiderScreenTheBannerFillsTheWidthTheTableGivesIt) {
+    // A 375-point screen: the table, and the banner strip it holds as its header, are 375 wide.
+    platform::AppEnvironment::current().device().screenWidth = 375;
+    platform::AppEnvironment::current().device().screenHeight = 667;
+    window_->setFrame(platform::Rect(0, 0, 375, 667));
+    testsupport::FixtureFileOptions png;
+    png.mediaType = "image/png";
+    server_.serveBytes("banner.png", testsupport::makePng(640, 340), png);  // mid grey
+    const std::string ad =
+        R"({"ACTION_TYPE": "1", "OBJ_ID": "p1", "SRC": ")" + server_.url("banner.png") + R"("})";
+    reply("KVR4111", R"({"STATE": 0, "DATAS": [)" + ad + "," + ad + "," + ad + "]}");
+    appReply("KVR3105", apps("a", 0, 3));
+    open();
+    ASSERT_TRUE(driver_.runUntil(
+        [&] {
+            const auto& pages = tab_->bannerView()->scrollView()->subviews();
+            return std::all_of(pages.begin(), pages.end(), [](const auto& page) {
+                auto* image = dynamic_cast<platform::ImageView*>(page.get());
+                return image != nullptr && image->image() && !image->image()->url().empty();
+            });
+        },
+        20));
+
+    const auto& strip = *tab_->bannerView();
+    ASSERT_EQ(tab_->tableView()->frame().width(), 375);
+    EXPECT_TRUE(testsupport::RectNear(strip.frame(), platform::Rect(0, 0, 375, 170)));
+    const auto& scroll = *strip.scrollView();
+    EXPECT_TRUE(testsupport::RectNear(scroll.frame(), platform::Rect(0, 0, 375, 170)));
+    ASSERT_EQ(scroll.subviews().size(), 5u);
+    for (std::size_t i = 0; i < 5; ++i) {
+        EXPECT_TRUE(testsupport::RectNear(scroll.subviews()[i]->frame(),
+                                          platform::Rect(375.0 * static_cast<double>(i), 0, 375, 170)))
+            << i;
+    }
+    EXPECT_EQ(scroll.contentSize().width, 375 * 5);
+    EXPECT_EQ(scroll.contentOffset().x, 375);
+    driver_.advance(4.5);
+    EXPECT_EQ(scroll.contentOffset().x, 750);
+
+    // Drawn: the banner's grey reaches the right edge, with no blank band beside it.
+    window_->layoutIfNeeded();
+    const auto file = environment_.home() / "apps-375.png";
+    ASSERT_TRUE(platform::Renderer::renderToPng(*window_, file));
+    const testsupport::PngPixels pixels(file);
+    ASSERT_EQ(pixels.width(), 750);
+    const platform::Rect banner = strip.frameInWindow();
+    const testsupport::Rgba grey{128, 128, 128, 255};
+    EXPECT_EQ(pixels.countUnlike(platform::Rect(banner.minX(), banner.minY() + 2, 375, 166), grey, 12), 0);
+    EXPECT_EQ(pixels.countUnlike(platform::Rect(320, banner.minY() + 2, 55, 166), grey, 12), 0);
 }
 
 TEST_F(AppViewControllerTest, TheEntryBarIsPinnedAndOpensTheListsOnTheTappedSegment) {

@@ -10,11 +10,13 @@
 #include "platform/ui/AlertView.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/Renderer.h"
 #include "platform/ui/SwipeBackNavigationController.h"
 #include "src/App/Base/ColorHex.h"
 #include "src/UI/User/UserCenterListTableViewCell.h"
 #include "tests/UI/User/MineShell.h"
 #include "tests/support/ClientFixture.h"
+#include "tests/support/PngPixels.h"
 
 namespace marlevo {
 namespace {
@@ -75,7 +77,7 @@ TEST_F(AboutTest, ShowsTheLogoTheVersionAsGivenAndTheContacts) {
             EXPECT_EQ(cell->contentLabel()->font(), platform::Font::systemFont(17));
             EXPECT_EQ(cell->contentLabel()->frame(), platform::Rect(25, 12, 85, 20));
             EXPECT_FALSE(cell->contentTextLabel()->text().empty());
-            EXPECT_EQ(cell->contentTextLabel()->frame(), platform::Rect(100, 12, 200, 20));
+            EXPECT_EQ(cell->contentTextLabel()->frame(), platform::Rect(110, 12, 200, 20));
             EXPECT_EQ(cell->contentTextLabel()->font(), platform::Font::systemFont(14));
             EXPECT_EQ(cell->contentTextLabel()->textColor(), colorWithHexString("316cbc"));
             EXPECT_TRUE(cell->iconImgView()->isHidden());
@@ -87,6 +89,35 @@ TEST_F(AboutTest, ShowsTheLogoTheVersionAsGivenAndTheContacts) {
     auto* weibo =
         dynamic_cast<UserCenterListTableViewCell*>(about_->tableView()->cellForRowAtIndexPath({1, 0}).get());
     EXPECT_EQ(weibo->contentTextLabel()->text(), "Marlevo客户端");
+}
+
+TEST_F(AboutTest, EachTitleStandsClearOfItsValue) {
+    environment_.advance(0.5);
+    window_->layoutIfNeeded();
+    const auto file = environment_.home() / "about.png";
+    ASSERT_TRUE(platform::Renderer::renderToPng(*window_, file));
+    const testsupport::PngPixels pixels(file);
+    ASSERT_TRUE(pixels.ok());
+    const testsupport::Rgba titleGrey{0x33, 0x33, 0x33, 255};
+    const testsupport::Rgba valueBlue{0x31, 0x6c, 0xbc, 255};
+    const platform::IndexPath rows[] = {{0, 0}, {0, 1}, {0, 2}, {0, 3}, {1, 0}, {1, 1}};
+    for (const platform::IndexPath& at : rows) {
+        SCOPED_TRACE(at.description());
+        const auto cell = about_->tableView()->cellForRowAtIndexPath(at);
+        ASSERT_TRUE(cell);
+        // The line of text across the row, inside its white box.
+        const platform::Rect row = cell->frameInWindow();
+        const platform::Rect band(row.minX() + 12, row.minY() + 10, 296, 24);
+        const auto title = pixels.columnsWith(band, titleGrey, 90);
+        const auto value = pixels.columnsWith(band, valueBlue, 90);
+        ASSERT_GE(title.first, 0);
+        ASSERT_GE(value.first, 0);
+        // At least 6 points (12 pixels) of white between the title's last stroke and the value.
+        EXPECT_GE(value.first - title.second, 12)
+            << "title ends at pixel " << title.second << ", value starts at pixel " << value.first;
+        // The value stays inside the row's box (10 to 310).
+        EXPECT_LT(value.second, static_cast<int>((row.minX() + 310) * 2));
+    }
 }
 
 TEST_F(AboutTest, WebAndMailRowsOpenTheirAddressAndThePhoneDialsOnlyAfterConfirmation) {

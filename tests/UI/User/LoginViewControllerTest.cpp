@@ -11,12 +11,14 @@
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/Renderer.h"
 #include "platform/ui/SwipeBackNavigationController.h"
 #include "platform/ui/TextField.h"
 #include "src/UI/User/AutoSpreadTableView.h"
 #include "src/UI/User/AutoSpreadTableViewCell.h"
 #include "src/UI/User/RegisterOneStepViewController.h"
 #include "tests/UI/User/AccountScreenTest.h"
+#include "tests/support/PngPixels.h"
 
 namespace marlevo::accounttest {
 namespace {
@@ -207,6 +209,74 @@ TEST_F(LoginScreenTest, TheDropDownOffersSavedAccountsThatBeginWithTheText) {
             EXPECT_EQ(table->numberOfRowsInSection(0), static_cast<int>(c.offered.size()));
         }
     }
+}
+
+TEST_F(LoginScreenTest, TheOpenDropDownCoversWhatLiesUnderIt) {
+    storeAccounts({{"13800000001", "a"},
+                   {"13800000002", "b"},
+                   {"13900000003", "c"},
+                   {"13900000004", "d"},
+                   {"13900000005", "e"}});
+    auto login = present();
+    auto table = login->autoTableView();
+    const testsupport::Rgba pageGrey{0xf3, 0xf3, 0xf3, 255};
+    auto render = [&](const std::string& name) {
+        window_->layoutIfNeeded();
+        const auto file = environment_.home() / name;
+        EXPECT_TRUE(platform::Renderer::renderToPng(*window_, file));
+        return file;
+    };
+    // What lies under the drop-down's rows, in the window.
+    std::vector<std::pair<std::string, platform::Rect>> controls = {
+        {"password", login->loginPasswordTextField()->frameInWindow()},
+        {"save box", login->saveAccountBtn()->frameInWindow()},
+        {"auto box", login->autoLoginBtn()->frameInWindow()},
+        {"login", login->loginBtn()->frameInWindow()},
+    };
+    for (const char* caption : {"记住密码", "自动登录", "忘记密码?"}) {
+        const platform::View* view = driver_->findByText(caption);
+        ASSERT_NE(view, nullptr) << caption;
+        controls.emplace_back(caption, view->frameInWindow());
+    }
+    struct Case {
+        const char* text;
+        double height;  // 40 a row
+    };
+    // One row ends inside the password field, two inside the row of boxes, three at the button.
+    for (const Case& c : {Case{"13800000001", 40}, Case{"138", 80}, Case{"139", 120}}) {
+        SCOPED_TRACE(c.text);
+        replaceAccount(*login, c.text);
+        ASSERT_FALSE(table->isHidden());
+        ASSERT_EQ(table->frame().height(), c.height);
+        const platform::Rect rows = table->frameInWindow();
+        const testsupport::PngPixels pixels(render("drop-down.png"));
+        ASSERT_TRUE(pixels.ok());
+        // The rows are white between the account and its delete button, nothing showing through.
+        EXPECT_EQ(
+            pixels.countUnlike(platform::Rect(rows.minX() + 150, rows.minY() + 1, 80, rows.height() - 2),
+                               testsupport::kWhite, 6),
+            0);
+        // A control the rows end part-way through shows nothing of itself below them.
+        for (const auto& [name, frame] : controls) {
+            if (frame.minY() < rows.maxY() && rows.maxY() < frame.maxY()) {
+                const platform::Rect below(frame.minX(), rows.maxY(), frame.width(),
+                                           frame.maxY() - rows.maxY());
+                EXPECT_EQ(pixels.countUnlike(below, pageGrey, 6), 0) << name << " below the rows";
+            } else if (frame.minY() >= rows.maxY()) {
+                EXPECT_GT(pixels.countUnlike(frame, pageGrey, 6), 0) << name << " is drawn";
+            }
+        }
+    }
+
+    // Once closed, the password field shows whole again.
+    table->tapRow({0, 0});
+    ASSERT_TRUE(table->isHidden());
+    const testsupport::PngPixels closed(render("closed.png"));
+    const platform::Rect password = login->loginPasswordTextField()->frameInWindow();
+    EXPECT_GT(
+        closed.countUnlike(
+            platform::Rect(password.minX() + 2, password.minY() + 28, password.width() - 4, 10), pageGrey, 6),
+        1000);
 }
 
 TEST_F(LoginScreenTest, ChoosingAnOfferedAccountFillsItAndMovesItLast) {

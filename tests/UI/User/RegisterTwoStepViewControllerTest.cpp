@@ -12,9 +12,11 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/Renderer.h"
 #include "platform/ui/TextField.h"
 #include "src/UI/User/LoginViewController.h"
 #include "tests/UI/User/AccountScreenTest.h"
+#include "tests/support/PngPixels.h"
 
 namespace marlevo::accounttest {
 namespace {
@@ -84,6 +86,30 @@ TEST_F(CodeStepTest, TheCodeButtonCountsDownFromSixtyOnceASecond) {
         navigation_->popToRootViewController(false);
         environment_.loop().runUntilIdle();
     }
+}
+
+TEST_F(CodeStepTest, TheCountdownTitleFitsItsButtonWithRoomAtBothEnds) {
+    auto step = open(0);
+    environment_.advance(1);
+    const auto& button = step->getCheckCodeBtn();
+    ASSERT_EQ(button->currentTitle(), "58秒后重新获取");
+    window_->layoutIfNeeded();
+    const auto file = environment_.home() / "countdown.png";
+    ASSERT_TRUE(platform::Renderer::renderToPng(*window_, file));
+    const testsupport::PngPixels pixels(file);
+    ASSERT_TRUE(pixels.ok());
+    // The white title on the grey button: its strokes from first to last.
+    const platform::Rect box = button->frameInWindow();
+    ASSERT_EQ(box.size, (platform::Size{100, 40}));
+    const auto title = pixels.columnsWith(box.insetBy(1, 8), testsupport::kWhite, 90);
+    ASSERT_GE(title.first, 0);
+    const double left = title.first / 2.0 - box.minX();
+    const double right = box.maxX() - (title.second + 1) / 2.0;
+    EXPECT_GE(left, 6) << "title from " << left << " to " << 100 - right;
+    EXPECT_GE(right, 6) << "title from " << left << " to " << 100 - right;
+    // The whole title, not a truncated one.
+    EXPECT_GT(100 - left - right, 70);
+    EXPECT_EQ(button->titleLabel().text(), "58秒后重新获取");
 }
 
 TEST_F(CodeStepTest, OnlyACodeTheServerSentStartsACount) {

@@ -15,6 +15,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/PickerView.h"
 #include "platform/ui/ProgressHUD.h"
+#include "platform/ui/Renderer.h"
 #include "platform/ui/SwipeBackNavigationController.h"
 #include "platform/ui/TextField.h"
 #include "src/Core/State/ManagerGlobeUntil.h"
@@ -22,6 +23,7 @@
 #include "src/UI/User/UserCenterListTableViewCell.h"
 #include "tests/UI/User/MineShell.h"
 #include "tests/support/ClientFixture.h"
+#include "tests/support/PngPixels.h"
 
 namespace marlevo {
 namespace {
@@ -302,6 +304,113 @@ TEST_F(UserInfoTest, TheNickNameScreenSubmitsAnyTextAndBackChangesNothing) {
         EXPECT_EQ(save().at("NICK_NAME"), name);
         environment_.advance(2);
     }
+}
+
+TEST_F(UserInfoTest, TheNickNameRowIsAWhiteCellWithASeparatorAndTheFieldShowsItsCaret) {
+    open();
+    tapRow(0, 0);
+    auto nick = std::dynamic_pointer_cast<ChangeNickNameViewController>(navigation_->topViewController());
+    ASSERT_TRUE(nick);
+    environment_.advance(1);
+    ASSERT_TRUE(nick->nickNameTextField()->isFirstResponder());
+    const auto cell = nick->tableView()->cellForRowAtIndexPath({0, 0});
+    ASSERT_TRUE(cell);
+    const platform::Rect row = cell->frameInWindow();
+    const platform::Rect field = nick->nickNameTextField()->frameInWindow();
+    ASSERT_EQ(field, platform::Rect(row.minX() + 50, row.minY() + 10, 270, 24));
+
+    const testsupport::Rgba kCaretBlue{0, 122, 255, 255};
+    const testsupport::Rgba kSeparatorGrey{200, 199, 204, 255};
+    auto render = [&](const std::string& name) {
+        window_->layoutIfNeeded();
+        const auto file = environment_.home() / name;
+        EXPECT_TRUE(platform::Renderer::renderToPng(*window_, file));
+        return file;
+    };
+    // The caret's column: a band 2 points either side of where it should stand.
+    auto caretIn = [&](const testsupport::PngPixels& pixels, double x) {
+        const platform::Rect band(x - 2, field.minY(), 4, field.height());
+        return static_cast<int>(band.width() * band.height() * 4) - pixels.countUnlike(band, kCaretBlue, 40);
+    };
+    {
+        const testsupport::PngPixels pixels(render("nick-empty.png"));
+        ASSERT_TRUE(pixels.ok());
+        // White under the empty field, right of the title ...
+        EXPECT_EQ(pixels.countUnlike(platform::Rect(row.minX() + 60, row.minY() + 2, 100, 38),
+                                     testsupport::kWhite, 6),
+                  0);
+        EXPECT_EQ(pixels.countUnlike(platform::Rect(row.minX() + 230, row.minY() + 2, 88, 38),
+                                     testsupport::kWhite, 6),
+                  0);
+        // ... a grey line along its bottom, inset from the left as the platform's are ...
+        for (double x : {row.minX() + 16, row.minX() + 160, row.maxX() - 1}) {
+            EXPECT_TRUE(testsupport::near(pixels.atPoint(x, row.maxY() - 0.5), kSeparatorGrey, 12)) << x;
+        }
+        EXPECT_FALSE(testsupport::near(pixels.atPoint(row.minX() + 5, row.maxY() - 0.5), kSeparatorGrey, 12));
+        // ... and the caret in the middle of the empty field, where centred text begins.
+        EXPECT_GT(caretIn(pixels, field.midX()), 20);
+        EXPECT_EQ(caretIn(pixels, field.midX() + 40), 0);
+    }
+    ASSERT_TRUE(driver_->type(*nick->nickNameTextField(), "新名字"));
+    {
+        // Three characters of 17 points, centred: the caret stands at their end.
+        const testsupport::PngPixels pixels(render("nick-typed.png"));
+        EXPECT_GT(caretIn(pixels, field.midX() + 25.5), 20);
+        EXPECT_EQ(caretIn(pixels, field.midX() - 40), 0);
+    }
+    ASSERT_TRUE(nick->nickNameTextField()->resignFirstResponder());
+    {
+        const testsupport::PngPixels pixels(render("nick-done.png"));
+        EXPECT_EQ(caretIn(pixels, field.midX() + 25.5), 0);
+    }
+}
+
+TEST_F(UserInfoTest, ARowTakenFromTheReusedCellsDrawsItsValueAfterTheNickNameChanges) {
+    open();
+    tapRow(0, 0);
+    auto nick = std::dynamic_pointer_cast<ChangeNickNameViewController>(navigation_->topViewController());
+    ASSERT_TRUE(nick);
+    ASSERT_TRUE(driver_->type(*nick->nickNameTextField(), "新名字"));
+    ASSERT_TRUE(driver_->tap(*nick->submitButton()));
+    environment_.advance(1);
+    ASSERT_EQ(navigation_->topViewController(), info_);
+
+    // The rows were all given back and taken again: each shows its own look, whichever row its
+    // cell showed before.
+    struct Row {
+        platform::IndexPath at;
+        const char* value;
+        const char* colour;
+        double size;
+    };
+    const Row rows[] = {{{0, 0}, "新名字", "333333", 17},
+                        {{0, 1}, "女", "333333", 17},
+                        {{0, 2}, "浙江 杭州 西湖区", "333333", 17},
+                        {{1, 0}, "      完成", "ffffff", 22}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.value);
+        auto* cell =
+            dynamic_cast<UserCenterListTableViewCell*>(info_->tableView()->cellForRowAtIndexPath(r.at).get());
+        ASSERT_NE(cell, nullptr);
+        EXPECT_EQ(cell->contentTextLabel()->text(), r.value);
+        EXPECT_EQ(cell->contentTextLabel()->textColor(), platform::Color::fromHexString(r.colour));
+        EXPECT_EQ(cell->contentTextLabel()->font(), platform::Font::systemFont(r.size));
+    }
+
+    // Drawn: the name stands in dark text on the row's white.
+    window_->layoutIfNeeded();
+    const auto file = environment_.home() / "info.png";
+    ASSERT_TRUE(platform::Renderer::renderToPng(*window_, file));
+    const testsupport::PngPixels pixels(file);
+    ASSERT_TRUE(pixels.ok());
+    auto* name =
+        dynamic_cast<UserCenterListTableViewCell*>(info_->tableView()->cellForRowAtIndexPath({0, 0}).get());
+    ASSERT_NE(name, nullptr);
+    const platform::Rect text = name->contentTextLabel()->frameInWindow();
+    const platform::Rect glyphs(text.minX(), text.minY(), 51, text.height());
+    const int all = static_cast<int>(glyphs.width() * glyphs.height() * 4);
+    const int dark = all - pixels.countUnlike(glyphs, {0x33, 0x33, 0x33, 255}, 90);
+    EXPECT_GT(dark, 60);
 }
 
 TEST_F(UserInfoTest, SaveOutcomesKeepTheScreenAndEndTheHud) {

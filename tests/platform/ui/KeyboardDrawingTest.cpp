@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 #include "platform/ui/Renderer.h"
 #include "platform/ui/TextField.h"
@@ -77,6 +78,40 @@ TEST_F(KeyboardDrawingTest, OnlyTheWindowOfTheFirstResponderShowsTheKeyboard) {
     PngPixels pixels(render(*other));
     ASSERT_TRUE(pixels.ok());
     EXPECT_EQ(pixels.countUnlike(Rect(0, 352, 320, 216), testsupport::kWhite, 6), 0);
+}
+
+TEST_F(KeyboardDrawingTest, TheFieldBeingEditedDrawsItsCaretWhereItsTextEnds) {
+    const Rgba kCaretBlue{0, 122, 255, 255};
+    const Rect inField(20, 100, 280, 30);
+    struct Case {
+        TextAlignment alignment;
+        const char* text;
+        double caretX;  // the middle of the 2-point bar
+    };
+    // "abc" in the system font of 17 is 28.05 points wide; the bar stays inside the field.
+    const Case cases[] = {
+        {TextAlignment::Left, "", 21},    {TextAlignment::Left, "abc", 48.05},
+        {TextAlignment::Center, "", 160}, {TextAlignment::Center, "abc", 174.025},
+        {TextAlignment::Right, "", 299},  {TextAlignment::Right, "abc", 299},
+    };
+    ASSERT_TRUE(field->becomeFirstResponder());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " aligned " + std::to_string(static_cast<int>(c.alignment)));
+        field->setTextAlignment(c.alignment);
+        field->setText(c.text);
+        PngPixels pixels(render(*window));
+        ASSERT_TRUE(pixels.ok());
+        const Rect bar(c.caretX - 1.5, 100, 3, 30);
+        const int inBar =
+            static_cast<int>(bar.width() * bar.height() * 4) - pixels.countUnlike(bar, kCaretBlue, 30);
+        const int anywhere = static_cast<int>(inField.width() * inField.height() * 4) -
+                             pixels.countUnlike(inField, kCaretBlue, 30);
+        EXPECT_GT(inBar, 60);
+        EXPECT_EQ(anywhere, inBar);
+    }
+    ASSERT_TRUE(field->resignFirstResponder());
+    PngPixels after(render(*window));
+    EXPECT_EQ(after.countUnlike(inField, kCaretBlue, 30), static_cast<int>(280 * 30 * 4));
 }
 
 }  // namespace

@@ -261,4 +261,42 @@ TEST_F(TitledTableTest, TheTitleIsDrawnOnItsGreyBand) {
     EXPECT_GT(pixels.countUnlike(Rect(250, 22, 55, 44), kWhite, 60), 20);
 }
 
+TEST_F(TitledTableTest, EachRowDrawsTheSeparatorTheTableAsksFor) {
+    // Rows 0 and 1 end at y 66 and 110 (under the 22-point header); the line is their bottom half
+    // point, from x 15 to the right end.
+    auto render = [&] {
+        window->layoutIfNeeded();
+        const auto path = environment_.home() / "rows.png";
+        EXPECT_TRUE(Renderer::renderToPng(*window, path));
+        return std::make_unique<PngPixels>(path);
+    };
+    struct Case {
+        const char* what;
+        TableViewCellSeparatorStyle style;
+        std::optional<Color> colour;
+        Rgba line;  // white: no line
+    };
+    const Case cases[] = {
+        {"standard", TableViewCellSeparatorStyle::SingleLine, std::nullopt, Rgba{200, 199, 204, 255}},
+        {"own colour", TableViewCellSeparatorStyle::SingleLine, Color::fromBytes(231, 231, 231),
+         Rgba{231, 231, 231, 255}},
+        {"none", TableViewCellSeparatorStyle::None, std::nullopt, kWhite},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        table->setSeparatorStyle(c.style);
+        table->setSeparatorColor(c.colour);
+        const auto pixels = render();
+        ASSERT_TRUE(pixels && pixels->ok());
+        for (double y : {65.75, 109.75}) {
+            for (double x : {15.5, 160.0, 319.5}) {
+                EXPECT_TRUE(near(pixels->atPoint(x, y), c.line, 4)) << x << ", " << y;
+            }
+            EXPECT_TRUE(near(pixels->atPoint(14.5, y), kWhite, 4)) << y;
+            // One pixel of the 2x picture high.
+            EXPECT_TRUE(near(pixels->atPoint(160, y - 0.5), kWhite, 4)) << y;
+        }
+    }
+}
+
 }  // namespace
