@@ -199,7 +199,7 @@ ManagerHttpBase::Operation ManagerHttpBase::send(const char* pathKey, FormFields
 }
 
 ManagerHttpBase::Operation ManagerHttpBase::request(OperationId id, const FormFields& values, Success success,
-                                                    FailureFlag failure) {
+                                                    FailureFlag failure, FailureReport report) {
     const ServerOperation& operation = ServerOperation::find(id);
     if (operation.wrapper == WrapperForm::OwnMethod) {
         Log::error(std::string(operation.code) + " is sent by its own method, not as a catalogue request");
@@ -209,7 +209,8 @@ ManagerHttpBase::Operation ManagerHttpBase::request(OperationId id, const FormFi
     if (!fields) {
         return nullptr;
     }
-    const bool reportsFailure = operation.wrapper == WrapperForm::SuccessFailure;
+    const bool reportsFailure =
+        operation.wrapper == WrapperForm::SuccessFailure || report == FailureReport::Always;
     return send(ServerOperation::configKey(operation.service), *fields, std::move(success),
                 reportsFailure ? std::move(failure) : FailureFlag{}, reportsFailure);
 }

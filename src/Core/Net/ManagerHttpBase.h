@@ -60,10 +60,11 @@ public:
     Operation appParameters(platform::FormFields& fields, Success success, FailureFlag failure);
 
     // An operation of the catalogue, built from the sender's values and the current token and sent
-    // through its own wrapper (the failure callback is not used by the forms that ignore failures).
+    // through its own wrapper (the failure callback is not used by the forms that ignore failures,
+    // unless the sender asks to hear failures always: then the wrapper's reporting form is used).
     // Null when nothing was sent: as the wrapper, or when the values do not fit the operation.
     Operation request(OperationId id, const platform::FormFields& values, Success success,
-                      FailureFlag failure = {});
+                      FailureFlag failure = {}, FailureReport report = FailureReport::ByRow);
 
     // The device registration "MT1001" and the update check "MT1002", to the device service. Both
     // are queued whatever the network's state; the callbacks go to the HTTP client unchanged.

@@ -59,6 +59,10 @@ enum class ServiceKey { General, Device, Account, Apps };
 // that either ignores failures or reports them.
 enum class WrapperForm { OwnMethod, Success, SuccessFailure };
 
+// Whether the sender of a catalogue request hears a failed transfer: as its row's wrapper says, or
+// always (a screen that ends its loading state or takes back a pending row whatever happens).
+enum class FailureReport { ByRow, Always };
+
 // Whether and how "TOKEN" goes with the request.
 enum class TokenRule {
     TokenOrEmpty,       // the login token, "" when logged out

@@ -9,10 +9,10 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "src/App/Base/ColorHex.h"
+#include "src/App/Base/ServerCall.h"
 #include "src/App/Base/TabBarHost.h"
 #include "src/Core/Model/AppAreaListModel.h"
 #include "src/Core/Model/AppIndustryListModel.h"
-#include "src/Core/Net/ManagerHttpBase.h"
 #include "src/Core/Net/ProtocolConstants.h"
 #include "src/Core/State/ManagerGlobeUntil.h"
 #include "src/UI/App/AppText.h"
@@ -185,57 +185,37 @@ void AppAreaOrTradeViewController::requestOfTypeIsAreaOrTrade() {
 
 void AppAreaOrTradeViewController::requestAppTradeList(const std::string& objId, int tableType) {
     ManagerGlobeUntil::sharedManager().showAMHudInView(*view());
-    platform::FormFields fields{{protocol::kFieldAdapter, protocol::kKVR3108},
-                                {protocol::kFieldToken, ManagerGlobeUntil::sharedManager().tokenOrEmpty()},
-                                {protocol::kFieldObjId, objId}};
-    const auto sent = ManagerHttpBase::sharedManager().appParameters(
-        fields,
-        platform::bindWeak(this,
-                           [tableType](AppAreaOrTradeViewController& self, const auto&,
-                                       const std::optional<platform::Value>& reply) {
-                               // Every reply ends the load; only a dictionary is read.
-                               ManagerGlobeUntil::sharedManager().hideAMHud();
-                               if (ManagerHttpBase::isSuccessReply(reply)) {
-                                   auto areas = AppAreaListModel::modelObjectWithDictionary(*reply)->dATAS();
-                                   if (tableType == 0) {
-                                       self.dataSourceOfFirstAreaArr_ = std::move(areas);
-                                       self.theFirstLevelTable_->reloadData();
-                                   } else if (tableType == 1) {
-                                       self.dataSourceOfSecondAreaArr_ = std::move(areas);
-                                       if (self.theSecondLevelTable_) {
-                                           self.theSecondLevelTable_->reloadData();
-                                       }
-                                   }
-                               }
-                           }),
-        [](bool) { ManagerGlobeUntil::sharedManager().hideAMHud(); });
-    if (!sent) {
-        // Nothing goes out while the network is down: nothing will answer either.
-        ManagerGlobeUntil::sharedManager().hideAMHud();
-    }
+    ServerCall::send(this, OperationId::KVR3108, {{protocol::kFieldObjId, objId}}, FailurePolicy::Silent,
+                     [tableType](AppAreaOrTradeViewController& self, const ReplyOutcome& outcome) {
+                         // Every outcome ends the load; only an accepted reply is read.
+                         ManagerGlobeUntil::sharedManager().hideAMHud();
+                         const auto list = outcome.record<AppAreaListModel>();
+                         if (!list) {
+                             return;
+                         }
+                         if (tableType == 0) {
+                             self.dataSourceOfFirstAreaArr_ = list->dATAS();
+                             self.theFirstLevelTable_->reloadData();
+                         } else if (tableType == 1) {
+                             self.dataSourceOfSecondAreaArr_ = list->dATAS();
+                             if (self.theSecondLevelTable_) {
+                                 self.theSecondLevelTable_->reloadData();
+                             }
+                         }
+                     });
 }
 
 void AppAreaOrTradeViewController::requestAppIndustryList() {
     ManagerGlobeUntil::sharedManager().showAMHudInView(*view());
-    platform::FormFields fields{{protocol::kFieldAdapter, protocol::kKVR3109},
-                                {protocol::kFieldToken, ManagerGlobeUntil::sharedManager().tokenOrEmpty()}};
-    const auto sent = ManagerHttpBase::sharedManager().appParameters(
-        fields,
-        platform::bindWeak(
-            this,
-            [](AppAreaOrTradeViewController& self, const auto&, const std::optional<platform::Value>& reply) {
-                // Every reply ends the load; only a dictionary is read.
-                ManagerGlobeUntil::sharedManager().hideAMHud();
-                if (ManagerHttpBase::isSuccessReply(reply)) {
-                    self.dataSourceOfIndustryArr_ =
-                        AppIndustryListModel::modelObjectWithDictionary(*reply)->dATAS();
-                    self.theFirstLevelTable_->reloadData();
-                }
-            }),
-        [](bool) { ManagerGlobeUntil::sharedManager().hideAMHud(); });
-    if (!sent) {
-        ManagerGlobeUntil::sharedManager().hideAMHud();
-    }
+    ServerCall::send(this, OperationId::KVR3109, {}, FailurePolicy::Silent,
+                     [](AppAreaOrTradeViewController& self, const ReplyOutcome& outcome) {
+                         // Every outcome ends the load; only an accepted reply is read.
+                         ManagerGlobeUntil::sharedManager().hideAMHud();
+                         if (const auto list = outcome.record<AppIndustryListModel>()) {
+                             self.dataSourceOfIndustryArr_ = list->dATAS();
+                             self.theFirstLevelTable_->reloadData();
+                         }
+                     });
 }
 
 void AppAreaOrTradeViewController::beatClassificationButtonEvent(platform::Button& sender) {

@@ -3,14 +3,13 @@
 #include <cmath>
 
 #include "platform/foundation/AppEnvironment.h"
-#include "platform/foundation/BindWeak.h"
 #include "platform/foundation/Log.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/NavigationController.h"
 #include "src/App/Base/PageView.h"
 #include "src/App/Base/RW_Segment_View.h"
+#include "src/App/Base/ServerCall.h"
 #include "src/Core/Model/AppListModel.h"
-#include "src/Core/Net/ManagerHttpBase.h"
 #include "src/Core/Net/ProtocolConstants.h"
 #include "src/Core/State/ManagerGlobeUntil.h"
 #include "src/UI/App/AppDetailViewController.h"
@@ -182,33 +181,26 @@ void AppClassificationViewController::requestAPPListRequest(long long index, std
         ++segment->generation;
     }
     ManagerGlobeUntil::sharedManager().showAMHudInView(*view());
-    platform::FormFields fields{{protocol::kFieldAdapter, protocol::kKVR3105},
-                                {protocol::kFieldToken, ManagerGlobeUntil::sharedManager().tokenOrEmpty()},
-                                {protocol::kFieldStartPos, std::to_string(start)},
-                                {protocol::kFieldCount, protocol::kPageSize20},
-                                {protocol::kFieldType, kListsSegments[index].type}};
     const std::uint64_t generation = segment->generation;
-    const auto sent = ManagerHttpBase::sharedManager().appParameters(
-        fields,
-        platform::bindWeak(this,
-                           [index, generation, start](AppClassificationViewController& self, const auto&,
-                                                      const std::optional<platform::Value>& reply) {
-                               self.takeReply(index, generation, start, reply);
-                           }),
-        platform::bindWeak(this, [](AppClassificationViewController& self, bool) { self.endLoad(); }));
-    if (!sent) {
-        // Nothing goes out while the network is down: nothing will answer either.
-        endLoad();
-    }
+    ServerCall::send(
+        this, OperationId::KVR3105,
+        {{protocol::kFieldStartPos, std::to_string(start)},
+         {protocol::kFieldCount, protocol::kPageSize20},
+         {protocol::kFieldType, kListsSegments[index].type}},
+        FailurePolicy::Silent,
+        [index, generation, start](AppClassificationViewController& self, const ReplyOutcome& outcome) {
+            self.takeReply(index, generation, start, outcome);
+        });
 }
 
 void AppClassificationViewController::takeReply(long long index, std::uint64_t generation, std::size_t start,
-                                                const std::optional<platform::Value>& reply) {
+                                                const ReplyOutcome& outcome) {
     Segment* segment = segmentAt(index);
+    const auto list = outcome.record<AppListModel>();
     // A page of an earlier load, or one that no longer follows the rows held, is dropped.
-    if (segment != nullptr && ManagerHttpBase::isSuccessReply(reply) && generation == segment->generation &&
+    if (segment != nullptr && list && generation == segment->generation &&
         (start == 0 || start == segment->rows.size())) {
-        auto items = AppListModel::modelObjectWithDictionary(*reply)->dATAS();
+        auto items = list->dATAS();
         segment->mayHaveMore = items.size() >= kPageSize;
         if (start == 0) {
             segment->rows = std::move(items);
@@ -219,6 +211,7 @@ void AppClassificationViewController::takeReply(long long index, std::uint64_t g
             table->reloadData();
         }
     }
+    // Whatever came, or if nothing went out, the load is over.
     endLoad();
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "src/App/Base/CommSegListController.h"
+#include "src/Core/Net/ReplyOutcome.h"
 #include "src/UI/App/AppAreaOrTradeViewController.h"
 #include "src/UI/App/AppNewestTableViewCell.h"
 #include "src/UI/App/AppRankingTableViewCell.h"
@@ -99,7 +100,7 @@ private:
     // Sends a page of a list segment from a start position.
     void requestAPPListRequest(long long segment, std::size_t start);
     void takeReply(long long segment, std::uint64_t generation, std::size_t start,
-                   const std::optional<platform::Value>& reply);
+                   const ReplyOutcome& outcome);
     // Ends the refresh of every list and hides the small loading indicator.
     void endLoad();
     // A tap or a settled swipe chose the segment: an empty list loads, a full one shows.

@@ -27,6 +27,8 @@
 #include "platform/ui/TextMetrics.h"
 #include "src/App/Base/ColorHex.h"
 #include "src/App/Base/ContentSharing.h"
+#include "src/App/Base/FavouriteService.h"
+#include "src/App/Base/ServerCall.h"
 #include "src/App/Base/ShareEditViewStyle.h"
 #include "src/App/Base/TabBarHost.h"
 #include "src/Core/Model/AppListDATAS.h"
@@ -65,15 +67,14 @@ constexpr char kStatsCommentCount[] = "COMMENT_COUNT";
 constexpr char kStatsGradePrefix[] = "SCORE";
 
 // Field values.
-constexpr char kFavouriteOn[] = "A";
-constexpr char kFavouriteOff[] = "B";
+constexpr const char* kFavouriteOn = FavouriteService::kAdd;
+constexpr const char* kFavouriteOff = FavouriteService::kRemove;
 constexpr char kShareActionPath[] = "appShareAction?id=";
 // The schemes a download address may have.
 constexpr const char* kDownloadSchemes[] = {"http", "https", "itms-services", "itms-apps"};
 
 // Texts.
 constexpr char kDetailLoading[] = "加载中";
-constexpr char kDetailFailed[] = "请求失败";
 constexpr char kDetailFavouriteAdded[] = "收藏成功";
 constexpr char kDetailFavouriteRemoved[] = "取消收藏成功";
 constexpr char kDetailCommentPosted[] = "评论发布成功";
@@ -656,16 +657,12 @@ void AppDetailViewController::changeShouCangBtnStateWith(bool favourite) {
 // ---- Requests and replies
 
 void AppDetailViewController::requestAppDetailInfo() {
-    ManagerHttpBase::sharedManager().request(
-        OperationId::KVR3102, {{kFieldObjId, objectId()}},
-        platform::bindWeak(this,
-                           [](AppDetailViewController& screen, const ManagerHttpBase::Operation&,
-                              const std::optional<Value>& reply) {
-                               if (ManagerHttpBase::isSuccessReply(reply)) {
-                                   screen.applyDetail(*reply);
-                               }
-                           }),
-        [](bool) {});
+    ServerCall::send(this, OperationId::KVR3102, {{kFieldObjId, objectId()}}, FailurePolicy::Silent,
+                     [](AppDetailViewController& screen, const ReplyOutcome& outcome) {
+                         if (outcome.accepted()) {
+                             screen.applyDetail(outcome.reply());
+                         }
+                     });
 }
 
 void AppDetailViewController::applyDetail(const Value& reply) {
@@ -762,16 +759,12 @@ void AppDetailViewController::optionDetailInfoViewWithType(const Value& reply) {
 }
 
 void AppDetailViewController::requestAppOtherData() {
-    ManagerHttpBase::sharedManager().request(
-        OperationId::KVR3106, {{kFieldObjId, objectId()}},
-        platform::bindWeak(this,
-                           [](AppDetailViewController& screen, const ManagerHttpBase::Operation&,
-                              const std::optional<Value>& reply) {
-                               if (ManagerHttpBase::isSuccessReply(reply)) {
-                                   screen.optionTongJiWithData(*reply);
-                               }
-                           }),
-        [](bool) {});
+    ServerCall::send(this, OperationId::KVR3106, {{kFieldObjId, objectId()}}, FailurePolicy::Silent,
+                     [](AppDetailViewController& screen, const ReplyOutcome& outcome) {
+                         if (outcome.accepted()) {
+                             screen.optionTongJiWithData(outcome.reply());
+                         }
+                     });
 }
 
 void AppDetailViewController::optionTongJiWithData(const Value& reply) {
@@ -798,21 +791,19 @@ void AppDetailViewController::optionTongJiWithData(const Value& reply) {
 
 void AppDetailViewController::requestAppCommentList() {
     const std::uint64_t generation = ++commentsGeneration_;
-    ManagerHttpBase::sharedManager().request(
-        OperationId::KVR3103, {{kFieldObjId, objectId()}},
-        platform::bindWeak(
-            this,
-            [generation](AppDetailViewController& screen, const ManagerHttpBase::Operation&,
-                         const std::optional<Value>& reply) { screen.commentsReply(generation, reply); }),
-        [](bool) {});
+    ServerCall::send(this, OperationId::KVR3103, {{kFieldObjId, objectId()}}, FailurePolicy::Silent,
+                     [generation](AppDetailViewController& screen, const ReplyOutcome& outcome) {
+                         screen.commentsReply(generation, outcome);
+                     });
 }
 
-void AppDetailViewController::commentsReply(std::uint64_t generation, const std::optional<Value>& reply) {
+void AppDetailViewController::commentsReply(std::uint64_t generation, const ReplyOutcome& outcome) {
+    const auto comments = outcome.record<CommentListModel>();
     // A list the server sent before a later request was made never replaces the newer one.
-    if (generation != commentsGeneration_ || !ManagerHttpBase::isSuccessReply(reply)) {
+    if (generation != commentsGeneration_ || !comments) {
         return;
     }
-    commentListData_ = CommentListModel::modelObjectWithDictionary(*reply)->dATAS();
+    commentListData_ = comments->dATAS();
     if (appraiseTableView_) {
         appraiseTableView_->reloadData();
     }
@@ -821,40 +812,26 @@ void AppDetailViewController::commentsReply(std::uint64_t generation, const std:
         platform::bindWeak(this, [](AppDetailViewController& screen) { screen.resetRootScrollViewFrame(); }));
 }
 
-bool AppDetailViewController::acceptAction(const std::optional<Value>& reply) {
-    ManagerGlobeUntil& state = ManagerGlobeUntil::sharedManager();
-    if (!reply || !reply->isDictionary()) {
-        state.hideHUD();
-        return false;
+bool AppDetailViewController::acceptAction(const ReplyOutcome& outcome) {
+    // A refusal or a failed transfer has shown its text; nothing else to show takes the HUD away.
+    if (outcome.kind() == ReplyKind::Malformed || outcome.kind() == ReplyKind::NotSent) {
+        ManagerGlobeUntil::sharedManager().hideHUD();
     }
-    if (!ManagerHttpBase::isSuccessReply(reply)) {
-        const std::string message = appShownField(*reply, kReplyMsg).value_or("");
-        showText(message.empty() ? kDetailFailed : message);
-        return false;
-    }
-    return true;
+    return outcome.accepted();
 }
 
 void AppDetailViewController::requestShouCang(bool add) {
-    ManagerGlobeUntil& state = ManagerGlobeUntil::sharedManager();
-    state.showHUDWithMsg(kDetailLoading, *view());
-    const ManagerHttpBase::Operation sent = ManagerHttpBase::sharedManager().request(
-        OperationId::KVR3112, {{kFieldObjId, objectId()}, {kFieldType, add ? kFavouriteOn : kFavouriteOff}},
-        platform::bindWeak(this,
-                           [add](AppDetailViewController& screen, const ManagerHttpBase::Operation&,
-                                 const std::optional<Value>& reply) {
-                               if (!screen.acceptAction(reply)) {
-                                   return;
-                               }
-                               screen.showText(add ? kDetailFavouriteAdded : kDetailFavouriteRemoved);
-                               screen.shouCangStatus_ = add ? kFavouriteOn : kFavouriteOff;
-                               screen.changeShouCangBtnStateWith(add);
-                           }),
-        platform::bindWeak(this,
-                           [](AppDetailViewController& screen, bool) { screen.showText(kDetailFailed); }));
-    if (!sent) {
-        state.hideHUD();
-    }
+    ManagerGlobeUntil::sharedManager().showHUDWithMsg(kDetailLoading, *view());
+    FavouriteService::setFavourite(this, FavouriteService::Item::App, objectId(), add,
+                                   FailurePolicy::ShowRefusalElseFailed,
+                                   [add](AppDetailViewController& screen, const ReplyOutcome& outcome) {
+                                       if (!screen.acceptAction(outcome)) {
+                                           return;
+                                       }
+                                       screen.showText(add ? kDetailFavouriteAdded : kDetailFavouriteRemoved);
+                                       screen.shouCangStatus_ = add ? kFavouriteOn : kFavouriteOff;
+                                       screen.changeShouCangBtnStateWith(add);
+                                   });
 }
 
 std::optional<std::string> AppDetailViewController::downloadAddress() const {
@@ -893,23 +870,14 @@ void AppDetailViewController::footBtnAction() {
 }
 
 void AppDetailViewController::requestDownloadData() {
-    ManagerHttpBase::sharedManager().request(
-        OperationId::KVR3113, {{kFieldObjId, objectId()}},
-        platform::bindWeak(this,
-                           [](AppDetailViewController& screen, const ManagerHttpBase::Operation&,
-                              const std::optional<Value>& reply) {
-                               if (!reply || !reply->isDictionary()) {
-                                   return;
-                               }
-                               if (!ManagerHttpBase::isSuccessReply(reply)) {
-                                   const std::string message = appShownField(*reply, kReplyMsg).value_or("");
-                                   screen.showText(message.empty() ? kDetailFailed : message);
-                                   return;
-                               }
-                               screen.requestAppDetailInfo();
-                           }),
-        platform::bindWeak(this,
-                           [](AppDetailViewController& screen, bool) { screen.showText(kDetailFailed); }));
+    // A counted download brings the detail up to date.
+    ServerCall::send(this, OperationId::KVR3113, {{kFieldObjId, objectId()}},
+                     FailurePolicy::ShowRefusalElseFailed,
+                     [](AppDetailViewController& screen, const ReplyOutcome& outcome) {
+                         if (outcome.accepted()) {
+                             screen.requestAppDetailInfo();
+                         }
+                     });
 }
 
 // ---- Pages
@@ -1171,25 +1139,14 @@ void AppDetailViewController::requestSendComment() {
     if (!text.empty()) {
         values[kFieldContent] = text;
     }
-    const ManagerHttpBase::Operation sent = ManagerHttpBase::sharedManager().request(
-        OperationId::KVR3101, values,
-        platform::bindWeak(this, [](AppDetailViewController& screen, const ManagerHttpBase::Operation&,
-                                    const std::optional<Value>& reply) { screen.postReply(reply); }),
-        platform::bindWeak(this,
-                           [](AppDetailViewController& screen, bool) { screen.showText(kDetailFailed); }));
-    if (!sent) {
-        // The text and the stars stay in the entry for another try.
-        showText(kDetailFailed);
-    }
+    // When nothing went out, the text and the stars stay in the entry for another try.
+    ServerCall::send(
+        this, OperationId::KVR3101, values, FailurePolicy::ShowRefusalElseFailedEvenUnsent,
+        [](AppDetailViewController& screen, const ReplyOutcome& outcome) { screen.postReply(outcome); });
 }
 
-void AppDetailViewController::postReply(const std::optional<Value>& reply) {
-    if (!reply || !reply->isDictionary()) {
-        return;
-    }
-    if (!ManagerHttpBase::isSuccessReply(reply)) {
-        const std::string message = appShownField(*reply, kReplyMsg).value_or("");
-        showText(message.empty() ? kDetailFailed : message);
+void AppDetailViewController::postReply(const ReplyOutcome& outcome) {
+    if (!outcome.accepted()) {
         return;
     }
     // The server has the comment: the entry starts afresh.

@@ -13,6 +13,7 @@
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextView.h"
 #include "src/App/Base/BaseViewController.h"
+#include "src/Core/Net/ReplyOutcome.h"
 
 namespace platform {
 class Button;
@@ -192,10 +193,10 @@ private:
     void optionHeadViewWithIcon(const platform::Value& reply);
     void optionDetailInfoViewWithType(const platform::Value& reply);
     void optionTongJiWithData(const platform::Value& reply);
-    void commentsReply(std::uint64_t generation, const std::optional<platform::Value>& reply);
-    void postReply(const std::optional<platform::Value>& reply);
-    // Shows a refusal's "MSG" (else "请求失败"); true for a success. Any reply hides the HUD.
-    bool acceptAction(const std::optional<platform::Value>& reply);
+    void commentsReply(std::uint64_t generation, const ReplyOutcome& outcome);
+    void postReply(const ReplyOutcome& outcome);
+    // True for an accepted reply; a malformed reply, or nothing sent, takes the HUD away.
+    bool acceptAction(const ReplyOutcome& outcome);
 
     // Keyboard and comment entry.
     void registerForKeyboardNotifications();

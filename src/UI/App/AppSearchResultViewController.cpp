@@ -1,12 +1,11 @@
 #include "src/UI/App/AppSearchResultViewController.h"
 
 #include "platform/foundation/AppEnvironment.h"
-#include "platform/foundation/BindWeak.h"
 #include "platform/ui/NavigationController.h"
 #include "src/App/Base/ColorHex.h"
+#include "src/App/Base/ServerCall.h"
 #include "src/App/Base/TabBarHost.h"
 #include "src/Core/Model/AppSearchListModel.h"
-#include "src/Core/Net/ManagerHttpBase.h"
 #include "src/Core/Net/ProtocolConstants.h"
 #include "src/Core/State/ManagerGlobeUntil.h"
 #include "src/UI/App/AppDetailViewController.h"
@@ -73,31 +72,22 @@ void AppSearchResultViewController::backBtnAction(platform::Button& /*sender*/) 
 
 void AppSearchResultViewController::requestSearchApp() {
     ManagerGlobeUntil::sharedManager().showAMHudInView(*view());
-    platform::FormFields fields{{protocol::kFieldAdapter, protocol::kKVR3107},
-                                {protocol::kFieldToken, ManagerGlobeUntil::sharedManager().tokenOrEmpty()},
-                                {protocol::kFieldAppName, ""},
-                                {protocol::kFieldKeyId, keyId_},
-                                {protocol::kFieldKey, key_},
-                                {protocol::kFieldTradeName, tradeName_},
-                                {protocol::kFieldStartPos, protocol::kStartPosFirst},
-                                {protocol::kFieldCount, protocol::kPageSize20}};
-    const auto sent = ManagerHttpBase::sharedManager().appParameters(
-        fields,
-        platform::bindWeak(this,
-                           [](AppSearchResultViewController& self, const auto&,
-                              const std::optional<platform::Value>& reply) {
-                               if (ManagerHttpBase::isSuccessReply(reply)) {
-                                   self.dataSource_ =
-                                       AppSearchListModel::modelObjectWithDictionary(*reply)->dATAS();
-                                   self.tableView_->reloadData();
-                               }
-                               ManagerGlobeUntil::sharedManager().hideAMHud();
-                           }),
-        [](bool) { ManagerGlobeUntil::sharedManager().hideAMHud(); });
-    if (!sent) {
-        // Nothing goes out while the network is down: nothing will answer either.
-        ManagerGlobeUntil::sharedManager().hideAMHud();
-    }
+    ServerCall::send(this, OperationId::KVR3107,
+                     {{protocol::kFieldAppName, ""},
+                      {protocol::kFieldKeyId, keyId_},
+                      {protocol::kFieldKey, key_},
+                      {protocol::kFieldTradeName, tradeName_},
+                      {protocol::kFieldStartPos, protocol::kStartPosFirst},
+                      {protocol::kFieldCount, protocol::kPageSize20}},
+                     FailurePolicy::Silent,
+                     [](AppSearchResultViewController& self, const ReplyOutcome& outcome) {
+                         if (const auto results = outcome.record<AppSearchListModel>()) {
+                             self.dataSource_ = results->dATAS();
+                             self.tableView_->reloadData();
+                         }
+                         // Whatever came, or if nothing went out, the load is over.
+                         ManagerGlobeUntil::sharedManager().hideAMHud();
+                     });
 }
 
 int AppSearchResultViewController::numberOfRowsInSection(platform::TableView& /*tableView*/,

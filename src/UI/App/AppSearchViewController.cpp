@@ -11,9 +11,9 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Picture.h"
 #include "src/App/Base/ColorHex.h"
+#include "src/App/Base/ServerCall.h"
 #include "src/App/Base/TabBarHost.h"
 #include "src/Core/Model/AppSearchListModel.h"
-#include "src/Core/Net/ManagerHttpBase.h"
 #include "src/Core/Net/ProtocolConstants.h"
 #include "src/Core/State/ManagerGlobeUntil.h"
 #include "src/UI/App/AppClassificationViewController.h"
@@ -300,36 +300,27 @@ void AppSearchViewController::clearAllSearchHistory() {
 void AppSearchViewController::requestSearchApp() {
     const std::uint64_t generation = ++searchGeneration_;
     ManagerGlobeUntil::sharedManager().showAMHudInView(*view());
-    platform::FormFields fields{{protocol::kFieldAdapter, protocol::kKVR3107},
-                                {protocol::kFieldToken, ManagerGlobeUntil::sharedManager().tokenOrEmpty()},
-                                {protocol::kFieldAppName, appName_},
-                                {protocol::kFieldKeyId, ""},
-                                {protocol::kFieldKey, ""},
-                                {protocol::kFieldTradeName, ""},
-                                {protocol::kFieldStartPos, protocol::kStartPosFirst},
-                                {protocol::kFieldCount, kSearchResultCount}};
-    const auto sent = ManagerHttpBase::sharedManager().appParameters(
-        fields,
-        platform::bindWeak(this,
-                           [generation](AppSearchViewController& self, const auto&,
-                                        const std::optional<platform::Value>& reply) {
-                               // Only the last search counts, and only the results list takes it.
-                               if (ManagerHttpBase::isSuccessReply(reply) &&
-                                   generation == self.searchGeneration_) {
-                                   self.dataSourceOfSearchResultArr_ =
-                                       AppSearchListModel::modelObjectWithDictionary(*reply)->dATAS();
-                                   if (self.currentSearchType_ == kModeResults) {
-                                       self.changeTableFrameWithDataSource();
-                                       self.tableView_->reloadData();
-                                   }
-                               }
-                               ManagerGlobeUntil::sharedManager().hideAMHud();
-                           }),
-        [](bool) { ManagerGlobeUntil::sharedManager().hideAMHud(); });
-    if (!sent) {
-        // Nothing goes out while the network is down: nothing will answer either.
-        ManagerGlobeUntil::sharedManager().hideAMHud();
-    }
+    ServerCall::send(this, OperationId::KVR3107,
+                     {{protocol::kFieldAppName, appName_},
+                      {protocol::kFieldKeyId, ""},
+                      {protocol::kFieldKey, ""},
+                      {protocol::kFieldTradeName, ""},
+                      {protocol::kFieldStartPos, protocol::kStartPosFirst},
+                      {protocol::kFieldCount, kSearchResultCount}},
+                     FailurePolicy::Silent,
+                     [generation](AppSearchViewController& self, const ReplyOutcome& outcome) {
+                         // Only the last search counts, and only the results list takes it.
+                         const auto results = outcome.record<AppSearchListModel>();
+                         if (results && generation == self.searchGeneration_) {
+                             self.dataSourceOfSearchResultArr_ = results->dATAS();
+                             if (self.currentSearchType_ == kModeResults) {
+                                 self.changeTableFrameWithDataSource();
+                                 self.tableView_->reloadData();
+                             }
+                         }
+                         // Whatever came, or if nothing went out, the load is over.
+                         ManagerGlobeUntil::sharedManager().hideAMHud();
+                     });
 }
 
 int AppSearchViewController::numberOfRowsInSection(platform::TableView& /*tableView*/, int /*section*/) {

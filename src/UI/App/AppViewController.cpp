@@ -9,13 +9,13 @@
 #include "platform/ui/RefreshHeader.h"
 #include "src/App/Base/AdBannerItems.h"
 #include "src/App/Base/BannerCarouselView.h"
+#include "src/App/Base/BannerService.h"
 #include "src/App/Base/ColorHex.h"
 #include "src/App/Base/PageView.h"
+#include "src/App/Base/ServerCall.h"
 #include "src/App/Base/TabBarHost.h"
 #include "src/Core/Model/AdDATAS.h"
-#include "src/Core/Model/AdModel.h"
 #include "src/Core/Model/AppListModel.h"
-#include "src/Core/Net/ManagerHttpBase.h"
 #include "src/Core/Net/ProtocolConstants.h"
 #include "src/Core/State/ManagerGlobeUntil.h"
 #include "src/UI/App/AppClassificationViewController.h"
@@ -167,41 +167,26 @@ void AppViewController::headerRereshing() {
 }
 
 void AppViewController::requestAd() {
-    platform::FormFields fields{{protocol::kFieldAdapter, protocol::kKVR4111},
-                                {protocol::kFieldToken, ManagerGlobeUntil::sharedManager().tokenOrEmpty()},
-                                {protocol::kFieldType, kAppsAdPlace}};
-    ManagerHttpBase::sharedManager().parameters(
-        fields, platform::bindWeak(this, [](AppViewController& self, const auto&,
-                                            const std::optional<platform::Value>& reply) {
-            if (ManagerHttpBase::isSuccessReply(reply)) {
-                self.optionScrollLoopViewWithImgs(AdModel::modelObjectWithDictionary(*reply)->dATAS());
-            }
-        }));
+    BannerService::requestAd(this, kAppsAdPlace,
+                             [](AppViewController& self, const BannerService::Banners& ads) {
+                                 self.optionScrollLoopViewWithImgs(ads);
+                             });
 }
 
 void AppViewController::requestAPPListRequest() {
     ManagerGlobeUntil::sharedManager().showAMHudInView(*view());
-    platform::FormFields fields{{protocol::kFieldAdapter, protocol::kKVR3105},
-                                {protocol::kFieldToken, ManagerGlobeUntil::sharedManager().tokenOrEmpty()},
-                                {protocol::kFieldStartPos, protocol::kStartPosFirst},
-                                {protocol::kFieldCount, protocol::kPageSize20},
-                                {protocol::kFieldType, kAppsListType}};
-    const auto sent = ManagerHttpBase::sharedManager().appParameters(
-        fields,
-        platform::bindWeak(
-            this,
-            [](AppViewController& self, const auto&, const std::optional<platform::Value>& reply) {
-                if (ManagerHttpBase::isSuccessReply(reply)) {
-                    self.appDataListArr_ = AppListModel::modelObjectWithDictionary(*reply)->dATAS();
-                    self.tableView_->reloadData();
-                }
-                self.endListLoad();
-            }),
-        platform::bindWeak(this, [](AppViewController& self, bool) { self.endListLoad(); }));
-    if (!sent) {
-        // Nothing goes out while the network is down: nothing will answer either.
-        endListLoad();
-    }
+    ServerCall::send(this, OperationId::KVR3105,
+                     {{protocol::kFieldStartPos, protocol::kStartPosFirst},
+                      {protocol::kFieldCount, protocol::kPageSize20},
+                      {protocol::kFieldType, kAppsListType}},
+                     FailurePolicy::Silent, [](AppViewController& self, const ReplyOutcome& outcome) {
+                         if (const auto list = outcome.record<AppListModel>()) {
+                             self.appDataListArr_ = list->dATAS();
+                             self.tableView_->reloadData();
+                         }
+                         // Whatever came, or if nothing went out, the load is over.
+                         self.endListLoad();
+                     });
 }
 
 void AppViewController::endListLoad() {

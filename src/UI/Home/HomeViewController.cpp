@@ -3,20 +3,19 @@
 #include <algorithm>
 
 #include "platform/foundation/AppEnvironment.h"
-#include "platform/foundation/BindWeak.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/RefreshHeader.h"
 #include "src/App/Base/AdBannerItems.h"
 #include "src/App/Base/BannerCarouselView.h"
+#include "src/App/Base/BannerService.h"
 #include "src/App/Base/ColorHex.h"
 #include "src/App/Base/ListTableViewCell.h"
 #include "src/App/Base/PageView.h"
+#include "src/App/Base/ServerCall.h"
 #include "src/App/Base/TabBarHost.h"
-#include "src/Core/Model/AdModel.h"
 #include "src/Core/Model/HomeListModel.h"
 #include "src/Core/Model/NewsCategoryModel.h"
-#include "src/Core/Net/ManagerHttpBase.h"
 #include "src/Core/Net/ProtocolConstants.h"
 #include "src/Core/State/ManagerGlobeUntil.h"
 #include "src/Core/State/PushMessage.h"
@@ -34,7 +33,6 @@ constexpr char kAdPlace[] = "0";
 constexpr char kListStart[] = "0";
 constexpr char kListCount[] = "10";
 constexpr char kPlaceholderImage[] = "ico_default";
-constexpr char kTimeoutMessage[] = "连接超时";
 
 // The categories a reply brings, without those that have no name to show.
 ManagerGlobeUntil::Categories namedCategories(const NewsCategoryModel& model) {
@@ -98,16 +96,9 @@ void HomeViewController::headerRereshing() {
 }
 
 void HomeViewController::requestAd() {
-    platform::FormFields fields{{protocol::kFieldAdapter, protocol::kKVR4111},
-                                {protocol::kFieldToken, ManagerGlobeUntil::sharedManager().tokenOrEmpty()},
-                                {protocol::kFieldType, kAdPlace}};
-    ManagerHttpBase::sharedManager().parameters(
-        fields, platform::bindWeak(this, [](HomeViewController& self, const auto&,
-                                            const std::optional<platform::Value>& reply) {
-            if (ManagerHttpBase::isSuccessReply(reply)) {
-                self.optionScrollLoopViewWithImgs(AdModel::modelObjectWithDictionary(*reply)->dATAS());
-            }
-        }));
+    BannerService::requestAd(this, kAdPlace, [](HomeViewController& self, const BannerService::Banners& ads) {
+        self.optionScrollLoopViewWithImgs(ads);
+    });
 }
 
 void HomeViewController::requestHomeListData() {
@@ -116,48 +107,28 @@ void HomeViewController::requestHomeListData() {
     if (homeListArr_.empty()) {
         state.showAMHudInView(*view());
     }
-    platform::FormFields fields{{protocol::kFieldAdapter, protocol::kKVR4115},
-                                {protocol::kFieldToken, ManagerGlobeUntil::sharedManager().tokenOrEmpty()},
-                                {protocol::kFieldStartPos, kListStart},
-                                {protocol::kFieldCount, kListCount}};
-    const auto sent = ManagerHttpBase::sharedManager().parameters(
-        fields,
-        platform::bindWeak(
-            this,
-            [](HomeViewController& self, const auto&, const std::optional<platform::Value>& reply) {
-                if (reply && reply->isDictionary()) {
-                    if (ManagerHttpBase::isSuccessReply(reply)) {
-                        self.homeListArr_ = HomeListModel::modelObjectWithDictionary(*reply)->dATAS();
-                        self.tableView_->reloadData();
-                    } else {
-                        ManagerGlobeUntil::sharedManager().showTextHUDWithMsg(
-                            ManagerHttpBase::replyText((*reply)[protocol::kReplyMsg]), self.view().get());
-                    }
-                }
-                self.endListLoad();
-            }),
-        platform::bindWeak(this, [](HomeViewController& self, bool) {
-            self.endListLoad();
-            ManagerGlobeUntil::sharedManager().showTextHUDWithMsg(kTimeoutMessage, self.view().get());
-        }));
-    if (!sent) {
-        // Nothing goes out while the network is down: nothing will answer either.
-        endListLoad();
-    }
+    ServerCall::send(this, OperationId::KVR4115,
+                     {{protocol::kFieldStartPos, kListStart}, {protocol::kFieldCount, kListCount}},
+                     FailurePolicy::ShowRefusalOrTimeout,
+                     [](HomeViewController& self, const ReplyOutcome& outcome) {
+                         if (const auto list = outcome.record<HomeListModel>()) {
+                             self.homeListArr_ = list->dATAS();
+                             self.tableView_->reloadData();
+                         }
+                         // Whatever came, or if nothing went out, the load is over.
+                         self.endListLoad();
+                     });
 }
 
 void HomeViewController::requestNewsCategory() {
-    platform::FormFields fields{{protocol::kFieldAdapter, protocol::kKVR4110},
-                                {protocol::kFieldToken, ManagerGlobeUntil::sharedManager().tokenOrEmpty()}};
-    ManagerHttpBase::sharedManager().parameters(
-        fields,
-        [](const auto&, const std::optional<platform::Value>& reply) {
-            if (ManagerHttpBase::isSuccessReply(reply)) {
-                ManagerGlobeUntil::sharedManager().setNewsCategory(
-                    namedCategories(*NewsCategoryModel::modelObjectWithDictionary(*reply)));
+    // The categories are the whole app's: they are taken even when the screen has gone.
+    ServerCall::sendJudged(
+        OperationId::KVR4110, {}, FailurePolicy::Silent, FailureReport::ByRow,
+        [](const ReplyOutcome& outcome) {
+            if (const auto categories = outcome.record<NewsCategoryModel>()) {
+                ManagerGlobeUntil::sharedManager().setNewsCategory(namedCategories(*categories));
             }
-        },
-        [](bool) {});
+        });
 }
 
 void HomeViewController::endListLoad() {

@@ -28,13 +28,15 @@
 #include "platform/ui/WebView.h"
 #include "src/App/Base/ColorHex.h"
 #include "src/App/Base/ContentSharing.h"
+#include "src/App/Base/FavouriteService.h"
+#include "src/App/Base/ReactionService.h"
+#include "src/App/Base/ServerCall.h"
 #include "src/App/Base/ShareEditViewStyle.h"
 #include "src/App/Base/TabBarHost.h"
 #include "src/Core/Model/HomeListDATAS.h"
 #include "src/Core/Model/NewsCommonModel.h"
 #include "src/Core/Net/ManagerHttpBase.h"
 #include "src/Core/Net/ProtocolConstants.h"
-#include "src/Core/Net/ServerOperation.h"
 #include "src/Core/State/ManagerGlobeUntil.h"
 #include "src/UI/News/NewsCommonTableViewCell.h"
 #include "src/UI/News/NewsDetailInputView.h"
@@ -58,8 +60,9 @@ constexpr char kReplySupportCount[] = "SUPPORT_COUNT";
 constexpr char kReplyTrampleCount[] = "TRAMPLE_COUNT";
 
 // Field values.
-constexpr char kLike[] = "A";
-constexpr char kDislike[] = "B";
+// The reactions as the article's state reads them back ("SUPPORT_STATUS").
+constexpr const char* kLike = ReactionService::kLike;
+constexpr const char* kDislike = ReactionService::kDislike;
 constexpr char kOn[] = "A";
 constexpr char kOff[] = "B";
 constexpr char kFollowed[] = "Y";
@@ -620,14 +623,12 @@ void NewDetailViewController::requestNewDetailState() {
     if (id.empty()) {
         return;
     }
-    ManagerHttpBase::sharedManager().request(
-        OperationId::KVR4117, {{kFieldId, id}},
-        platform::bindWeak(this, [](NewDetailViewController& self, const ManagerHttpBase::Operation&,
-                                    const std::optional<Value>& reply) {
-            if (ManagerHttpBase::isSuccessReply(reply)) {
-                self.applyState(*reply);
-            }
-        }));
+    ServerCall::send(this, OperationId::KVR4117, {{kFieldId, id}}, FailurePolicy::Silent,
+                     [](NewDetailViewController& self, const ReplyOutcome& outcome) {
+                         if (outcome.accepted()) {
+                             self.applyState(outcome.reply());
+                         }
+                     });
 }
 
 void NewDetailViewController::applyState(const Value& reply) {
@@ -683,14 +684,12 @@ void NewDetailViewController::requestNewDetailNumberCountData() {
     if (id.empty()) {
         return;
     }
-    ManagerHttpBase::sharedManager().request(
-        OperationId::KVR4113, {{kFieldType, ""}, {kFieldObjId, id}},
-        platform::bindWeak(this, [](NewDetailViewController& self, const ManagerHttpBase::Operation&,
-                                    const std::optional<Value>& reply) {
-            if (ManagerHttpBase::isSuccessReply(reply)) {
-                self.applyCounters(*reply);
-            }
-        }));
+    ServerCall::send(this, OperationId::KVR4113, {{kFieldType, ""}, {kFieldObjId, id}}, FailurePolicy::Silent,
+                     [](NewDetailViewController& self, const ReplyOutcome& outcome) {
+                         if (outcome.accepted()) {
+                             self.applyCounters(outcome.reply());
+                         }
+                     });
 }
 
 void NewDetailViewController::applyCounters(const Value& reply) {
@@ -738,28 +737,16 @@ void NewDetailViewController::requestZanCaiWith(const std::string& type) {
     ManagerGlobeUntil& state = ManagerGlobeUntil::sharedManager();
     state.showHUDWithMsg(kLoading, *view());
     reactionPending_ = true;
-    const ManagerHttpBase::Operation sent = ManagerHttpBase::sharedManager().request(
-        OperationId::KVR4101, {{kFieldObjId, id}, {kFieldType, type}},
-        platform::bindWeak(this,
-                           [](NewDetailViewController& self, const ManagerHttpBase::Operation&,
-                              const std::optional<Value>& reply) {
-                               self.reactionPending_ = false;
-                               self.reactionReply(reply);
-                           }),
-        platform::bindWeak(this, [](NewDetailViewController& self, bool) {
-            self.reactionPending_ = false;
-            self.showFailure();
-        }));
-    if (!sent) {
-        reactionPending_ = false;
-        state.hideAllHUDFormeView(*view());
-    }
+    ReactionService::react(this, id, type, [](NewDetailViewController& self, const ReplyOutcome& outcome) {
+        self.reactionPending_ = false;
+        self.reactionReply(outcome);
+    });
 }
 
-void NewDetailViewController::reactionReply(const std::optional<Value>& reply) {
+void NewDetailViewController::reactionReply(const ReplyOutcome& outcome) {
     ManagerGlobeUntil& state = ManagerGlobeUntil::sharedManager();
-    if (acceptReaction(reply)) {
-        const std::string type = fieldText(*reply, kFieldType);
+    if (acceptReaction(outcome)) {
+        const std::string type = fieldText(outcome.reply(), kFieldType);
         const std::string id = articleId();
         if (type == kLike) {
             isZan(true);
@@ -785,17 +772,12 @@ void NewDetailViewController::countUp(platform::Label& label) {
     label.setText(std::to_string(count + 1));
 }
 
-bool NewDetailViewController::acceptReaction(const std::optional<Value>& reply) {
-    ManagerGlobeUntil& state = ManagerGlobeUntil::sharedManager();
-    if (!reply || !reply->isDictionary()) {
-        state.hideAllHUDFormeView(*view());
-        return false;
+bool NewDetailViewController::acceptReaction(const ReplyOutcome& outcome) {
+    // A refusal or a failed transfer has shown its text; nothing else to show takes the HUD away.
+    if (outcome.kind() == ReplyKind::Malformed || outcome.kind() == ReplyKind::NotSent) {
+        ManagerGlobeUntil::sharedManager().hideAllHUDFormeView(*view());
     }
-    if (!ManagerHttpBase::isSuccessReply(reply)) {
-        showText(fieldText(*reply, kReplyMsg));
-        return false;
-    }
-    return true;
+    return outcome.accepted();
 }
 
 void NewDetailViewController::showFailure() {
@@ -807,30 +789,22 @@ void NewDetailViewController::requestShouCang(bool add) {
     if (id.empty()) {
         return;
     }
-    ManagerGlobeUntil& state = ManagerGlobeUntil::sharedManager();
-    state.showHUDWithMsg(kLoading, *view());
-    const ManagerHttpBase::Operation sent = ManagerHttpBase::sharedManager().request(
-        OperationId::KVR4108, {{kFieldObjId, id}, {kFieldType, add ? kOn : kOff}},
-        platform::bindWeak(this,
-                           [add](NewDetailViewController& self, const ManagerHttpBase::Operation&,
-                                 const std::optional<Value>& reply) {
-                               if (!self.acceptReaction(reply)) {
-                                   return;
-                               }
-                               self.showText(add ? kFavouriteAdded : kFavouriteRemoved);
-                               if (self.homeListData_) {
-                                   self.homeListData_->setFAVORITESTATUS(std::string(add ? kOn : kOff));
-                               }
-                               self.changeShouCangBtnStateWith(add);
-                           }),
-        platform::bindWeak(this, [](NewDetailViewController& self, bool) { self.showFailure(); }));
-    if (!sent) {
-        state.hideAllHUDFormeView(*view());
-    }
+    ManagerGlobeUntil::sharedManager().showHUDWithMsg(kLoading, *view());
+    FavouriteService::setFavourite(
+        this, FavouriteService::Item::Article, id, add, FailurePolicy::ShowRefusalOrFailed,
+        [add](NewDetailViewController& self, const ReplyOutcome& outcome) {
+            if (!self.acceptReaction(outcome)) {
+                return;
+            }
+            self.showText(add ? kFavouriteAdded : kFavouriteRemoved);
+            if (self.homeListData_) {
+                self.homeListData_->setFAVORITESTATUS(std::string(add ? kOn : kOff));
+            }
+            self.changeShouCangBtnStateWith(add);
+        });
 }
 
 void NewDetailViewController::requestGuanZhu(bool follow) {
-    ManagerGlobeUntil& state = ManagerGlobeUntil::sharedManager();
     platform::FormFields values{{kFieldType, follow ? kOn : kOff}};
     // An article opened from an advertisement has no section: the request goes without one.
     if (homeListData_) {
@@ -838,43 +812,28 @@ void NewDetailViewController::requestGuanZhu(bool follow) {
             values[kFieldCatalogue] = section;
         }
     }
-    state.showHUDWithMsg(kLoading, *view());
-    const ManagerHttpBase::Operation sent = ManagerHttpBase::sharedManager().request(
-        OperationId::KVR4109, values,
-        platform::bindWeak(this,
-                           [follow](NewDetailViewController& self, const ManagerHttpBase::Operation&,
-                                    const std::optional<Value>& reply) {
-                               if (!self.acceptReaction(reply)) {
-                                   return;
-                               }
-                               if (self.homeListData_) {
-                                   self.homeListData_->setFOCUS(
-                                       std::string(follow ? kFollowed : kNotFollowed));
-                               }
-                               self.showText(follow ? kFollowAdded : kFollowRemoved);
-                               if (follow) {
-                                   self.requestGuanZhuOrShareScore(kScoreFocus, self.articleId());
-                               }
-                               self.changeGuanZhuBtnStateWith(follow);
-                           }),
-        platform::bindWeak(this, [](NewDetailViewController& self, bool) { self.showFailure(); }));
-    if (!sent) {
-        state.hideAllHUDFormeView(*view());
-    }
+    ManagerGlobeUntil::sharedManager().showHUDWithMsg(kLoading, *view());
+    ServerCall::send(this, OperationId::KVR4109, values, FailurePolicy::ShowRefusalOrFailed,
+                     [follow](NewDetailViewController& self, const ReplyOutcome& outcome) {
+                         if (!self.acceptReaction(outcome)) {
+                             return;
+                         }
+                         if (self.homeListData_) {
+                             self.homeListData_->setFOCUS(std::string(follow ? kFollowed : kNotFollowed));
+                         }
+                         self.showText(follow ? kFollowAdded : kFollowRemoved);
+                         if (follow) {
+                             self.requestGuanZhuOrShareScore(kScoreFocus, self.articleId());
+                         }
+                         self.changeGuanZhuBtnStateWith(follow);
+                     });
 }
 
 void NewDetailViewController::requestGuanZhuOrShareScore(const std::string& kind, const std::string& id) {
-    ManagerHttpBase::sharedManager().request(
-        OperationId::KVR4118, {{kFieldType, kind}, {kFieldId, id}},
-        platform::bindWeak(this,
-                           [](NewDetailViewController& self, const ManagerHttpBase::Operation&,
-                              const std::optional<Value>& reply) {
-                               if (reply && reply->isDictionary() &&
-                                   !ManagerHttpBase::isSuccessReply(reply)) {
-                                   self.showText(fieldText(*reply, kReplyMsg));
-                               }
-                           }),
-        platform::bindWeak(this, [](NewDetailViewController& self, bool) { self.showFailure(); }));
+    // Only a refusal's "MSG" or a failed transfer shows; the screen has nothing else to do.
+    ServerCall::send(this, OperationId::KVR4118, {{kFieldType, kind}, {kFieldId, id}},
+                     FailurePolicy::ShowRefusalOrFailed,
+                     [](NewDetailViewController&, const ReplyOutcome&) {});
 }
 
 // ---- Comments
@@ -1074,31 +1033,23 @@ void NewDetailViewController::commitAction() {
 
 void NewDetailViewController::sendCommonWithContent(const std::string& content) {
     const std::string id = articleId();
-    const std::optional<platform::FormFields> built =
-        ServerOperation::request(OperationId::KVR4103, {{kFieldObjId, id}, {kFieldContent, content}},
-                                 ManagerGlobeUntil::sharedManager().token());
-    ManagerHttpBase::Operation sent;
-    if (built && !id.empty()) {
-        platform::FormFields fields = *built;
-        // Posted with the reporting wrapper: a comment that did not go through must say so.
-        sent = ManagerHttpBase::sharedManager().parameters(
-            fields,
-            platform::bindWeak(this, [](NewDetailViewController& self, const ManagerHttpBase::Operation&,
-                                        const std::optional<Value>& reply) { self.postReply(reply); }),
-            platform::bindWeak(this, [](NewDetailViewController& self, bool) { self.showFailure(); }));
-    }
-    if (!sent) {
-        showFailure();
-    }
-}
-
-void NewDetailViewController::postReply(const std::optional<Value>& reply) {
-    if (!reply || !reply->isDictionary()) {
+    if (id.empty()) {
         showFailure();
         return;
     }
-    if (!ManagerHttpBase::isSuccessReply(reply)) {
-        showText(fieldText(*reply, kReplyMsg));
+    // A comment that did not go through must say so: failed transfers are heard too.
+    ServerCall::send(
+        this, OperationId::KVR4103, {{kFieldObjId, id}, {kFieldContent, content}},
+        FailurePolicy::ShowRefusalOrFailedEvenUnsent,
+        [](NewDetailViewController& self, const ReplyOutcome& outcome) { self.postReply(outcome); },
+        FailureReport::Always);
+}
+
+void NewDetailViewController::postReply(const ReplyOutcome& outcome) {
+    if (outcome.kind() == ReplyKind::Malformed) {
+        showFailure();
+    }
+    if (!outcome.accepted()) {
         return;
     }
     detailInputView_->detailInputTestView()->setText("");

@@ -13,6 +13,7 @@
 #include "platform/ui/TextView.h"
 #include "platform/ui/WebViewDelegate.h"
 #include "src/App/Base/BaseViewController.h"
+#include "src/Core/Net/ReplyOutcome.h"
 #include "src/UI/News/NewsDetailInputViewDelegate.h"
 #include "src/UI/News/NewsDetailToolsViewDelegate.h"
 
@@ -194,16 +195,16 @@ private:
     static bool isGuanZhu(const HomeListDATAS& record);
     void changeShouCangBtnStateWith(bool favourite);
     void changeGuanZhuBtnStateWith(bool followed);
-    void reactionReply(const std::optional<platform::Value>& reply);
+    void reactionReply(const ReplyOutcome& outcome);
     void countUp(platform::Label& label);
-    // A reply that is a refusal shows its "MSG"; true for a success.
-    bool acceptReaction(const std::optional<platform::Value>& reply);
+    // True for an accepted reply; a malformed reply, or nothing sent, takes the HUD away.
+    bool acceptReaction(const ReplyOutcome& outcome);
     void showFailure();
 
     // Comments. A reply to a load that a later first-page load has overtaken is dropped, so a list
     // the server sent before a post never replaces or lengthens the one it sent after.
     void commentsReply(bool isPre, std::uint64_t generation, const std::optional<platform::Value>& reply);
-    void postReply(const std::optional<platform::Value>& reply);
+    void postReply(const ReplyOutcome& outcome);
     void endFooterRefreshing();
 
     // Sharing.

@@ -10,9 +10,9 @@
 #include "src/App/Base/ListTableViewCell.h"
 #include "src/App/Base/PageView.h"
 #include "src/App/Base/RW_Segment_View.h"
+#include "src/App/Base/ServerCall.h"
 #include "src/Core/Model/HomeListModel.h"
 #include "src/Core/Model/NewsCategoryDATAS.h"
-#include "src/Core/Net/ManagerHttpBase.h"
 #include "src/Core/Net/ProtocolConstants.h"
 #include "src/UI/News/NewDetailViewController.h"
 
@@ -213,50 +213,33 @@ void NewsListViewController::requestNews(const std::string& category, bool isPre
             setDataNextTime(*oldest);
         }
     }
-    platform::FormFields fields{{protocol::kFieldAdapter, protocol::kKVR4105},
-                                {protocol::kFieldToken, ManagerGlobeUntil::sharedManager().tokenOrEmpty()},
-                                {protocol::kFieldQueryType, isPre ? kQueryNewer : kQueryOlder},
-                                {protocol::kFieldLastTime, isPre ? dataLastTime() : dataNextTime()},
-                                {protocol::kFieldStartPos, kPageStart},
-                                {protocol::kFieldCount, kPageCount},
-                                {protocol::kFieldCatalogue, category},
-                                {protocol::kFieldTotalCount, totalText(totalCount())}};
-    // The callbacks hold the screen until they have run: a reply that comes after the user has
-    // left still fills the process-wide rows.
-    auto self = std::static_pointer_cast<NewsListViewController>(shared_from_this());
-    const auto sent = ManagerHttpBase::sharedManager().parameters(
-        fields,
-        [self, category, isPre](const auto&, const std::optional<platform::Value>& reply) {
-            self->takeReply(category, isPre, reply);
-        },
-        [self](bool) {
-            self->refreshingEnd();
-            ManagerGlobeUntil::sharedManager().hideAMHud();
-            ManagerGlobeUntil::sharedManager().hideHUDFromeView(*self->view());
-        });
-    if (!sent) {
-        // Nothing goes out while the network is down: nothing will answer either.
-        endLoad();
-    }
+    const platform::FormFields values{{protocol::kFieldQueryType, isPre ? kQueryNewer : kQueryOlder},
+                                      {protocol::kFieldLastTime, isPre ? dataLastTime() : dataNextTime()},
+                                      {protocol::kFieldStartPos, kPageStart},
+                                      {protocol::kFieldCount, kPageCount},
+                                      {protocol::kFieldCatalogue, category},
+                                      {protocol::kFieldTotalCount, totalText(totalCount())}};
+    // The outcome holds the screen until it has been handled: a reply that comes after the user
+    // has left still fills the process-wide rows.
+    ServerCall::send(std::static_pointer_cast<NewsListViewController>(shared_from_this()),
+                     OperationId::KVR4105, values, FailurePolicy::ShowRefusal,
+                     [category, isPre](NewsListViewController& self, const ReplyOutcome& outcome) {
+                         self.takeReply(category, isPre, outcome);
+                     });
 }
 
-void NewsListViewController::takeReply(const std::string& category, bool isPre,
-                                       const std::optional<platform::Value>& reply) {
-    ManagerGlobeUntil& state = ManagerGlobeUntil::sharedManager();
-    if (!reply || !reply->isDictionary()) {
+void NewsListViewController::takeReply(const std::string& category, bool isPre, const ReplyOutcome& outcome) {
+    const auto model = outcome.record<HomeListModel>();
+    if (!model) {
         endLoad();
-        return;
-    }
-    if (!ManagerHttpBase::isSuccessReply(reply)) {
-        state.hideAMHud();
-        state.showTextHUDWithMsg(ManagerHttpBase::replyText((*reply)[protocol::kReplyMsg]), view().get());
-        refreshingEnd();
+        if (outcome.kind() == ReplyKind::TransportFailed) {
+            ManagerGlobeUntil::sharedManager().hideHUDFromeView(*view());
+        }
         return;
     }
     // A reply for a segment the user has left is dropped.
     auto* rows = newsListArray();
     if (rows && categoryOf(currentIndex()) == category) {
-        const auto model = HomeListModel::modelObjectWithDictionary(*reply);
         const auto& items = model->dATAS();
         if (!items.empty()) {
             if (isPre) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "src/App/Base/CommSegListController.h"
+#include "src/Core/Net/ReplyOutcome.h"
 #include "src/Core/State/ManagerGlobeUntil.h"
 
 namespace marlevo {
@@ -63,7 +64,7 @@ private:
     std::optional<std::string> categoryOf(long long segment) const;
     // Loads the current segment; with no current segment nothing is sent and the load ends.
     void requestCurrent(bool isPre);
-    void takeReply(const std::string& category, bool isPre, const std::optional<platform::Value>& reply);
+    void takeReply(const std::string& category, bool isPre, const ReplyOutcome& outcome);
     // Ends every refresh and hides the small loading indicator.
     void endLoad();
     void reloadCurrentTable();

@@ -12,14 +12,14 @@
 #include "platform/ui/RefreshHeader.h"
 #include "src/App/Base/AdBannerItems.h"
 #include "src/App/Base/BannerCarouselView.h"
+#include "src/App/Base/BannerService.h"
 #include "src/App/Base/ColorHex.h"
 #include "src/App/Base/ListTableViewCell.h"
 #include "src/App/Base/PageView.h"
+#include "src/App/Base/ServerCall.h"
 #include "src/App/Base/TabBarHost.h"
-#include "src/Core/Model/AdModel.h"
 #include "src/Core/Model/HomeListModel.h"
 #include "src/Core/Model/NewsCategoryModel.h"
-#include "src/Core/Net/ManagerHttpBase.h"
 #include "src/Core/Net/ProtocolConstants.h"
 #include "src/UI/News/NewDetailViewController.h"
 #include "src/UI/News/NewsListViewController.h"
@@ -38,7 +38,6 @@ constexpr char kAdPlace[] = "1";
 constexpr char kListStart[] = "0";
 constexpr char kListCount[] = "20";
 constexpr char kPlaceholderImage[] = "ico_default@2x";
-constexpr char kTimeoutMessage[] = "连接超时";
 
 // The category bar.
 constexpr double kBarWidth = 320;
@@ -118,50 +117,27 @@ void NewsViewController::headerRereshing() {
 }
 
 void NewsViewController::requestAd() {
-    platform::FormFields fields{{protocol::kFieldAdapter, protocol::kKVR4111},
-                                {protocol::kFieldToken, ManagerGlobeUntil::sharedManager().tokenOrEmpty()},
-                                {protocol::kFieldType, kAdPlace}};
-    ManagerHttpBase::sharedManager().parameters(
-        fields, platform::bindWeak(this, [](NewsViewController& self, const auto&,
-                                            const std::optional<platform::Value>& reply) {
-            if (ManagerHttpBase::isSuccessReply(reply)) {
-                self.optionScrollLoopViewWithImgs(AdModel::modelObjectWithDictionary(*reply)->dATAS());
-            }
-        }));
+    BannerService::requestAd(this, kAdPlace, [](NewsViewController& self, const BannerService::Banners& ads) {
+        self.optionScrollLoopViewWithImgs(ads);
+    });
 }
 
 void NewsViewController::requestNewsListData() {
     if (newsListArr().empty()) {
         ManagerGlobeUntil::sharedManager().showAMHudInView(*view());
     }
-    platform::FormFields fields{{protocol::kFieldAdapter, protocol::kKVR4112},
-                                {protocol::kFieldToken, ManagerGlobeUntil::sharedManager().tokenOrEmpty()},
-                                {protocol::kFieldStartPos, kListStart},
-                                {protocol::kFieldCount, kListCount},
-                                {protocol::kFieldLastTime, dataLastTime_.value_or("")}};
-    const auto sent = ManagerHttpBase::sharedManager().parameters(
-        fields,
-        platform::bindWeak(
-            this,
-            [](NewsViewController& self, const auto&, const std::optional<platform::Value>& reply) {
-                if (reply && reply->isDictionary()) {
-                    if (ManagerHttpBase::isSuccessReply(reply)) {
-                        self.mergeNewest(HomeListModel::modelObjectWithDictionary(*reply)->dATAS());
-                    } else {
-                        ManagerGlobeUntil::sharedManager().showTextHUDWithMsg(
-                            ManagerHttpBase::replyText((*reply)[protocol::kReplyMsg]), self.view().get());
-                    }
-                }
-                self.endListLoad();
-            }),
-        platform::bindWeak(this, [](NewsViewController& self, bool) {
-            self.endListLoad();
-            ManagerGlobeUntil::sharedManager().showTextHUDWithMsg(kTimeoutMessage, self.view().get());
-        }));
-    if (!sent) {
-        // Nothing goes out while the network is down: nothing will answer either.
-        endListLoad();
-    }
+    ServerCall::send(this, OperationId::KVR4112,
+                     {{protocol::kFieldStartPos, kListStart},
+                      {protocol::kFieldCount, kListCount},
+                      {protocol::kFieldLastTime, dataLastTime_.value_or("")}},
+                     FailurePolicy::ShowRefusalOrTimeout,
+                     [](NewsViewController& self, const ReplyOutcome& outcome) {
+                         if (const auto list = outcome.record<HomeListModel>()) {
+                             self.mergeNewest(list->dATAS());
+                         }
+                         // Whatever came, or if nothing went out, the load is over.
+                         self.endListLoad();
+                     });
 }
 
 void NewsViewController::mergeNewest(const std::vector<std::shared_ptr<HomeListDATAS>>& items) {
@@ -189,28 +165,22 @@ void NewsViewController::endListLoad() {
 }
 
 void NewsViewController::requestNewsCategory() {
-    platform::FormFields fields{{protocol::kFieldAdapter, protocol::kKVR4110},
-                                {protocol::kFieldToken, ManagerGlobeUntil::sharedManager().tokenOrEmpty()}};
-    ManagerHttpBase::sharedManager().parameters(
-        fields,
-        platform::bindWeak(
-            this,
-            [](NewsViewController& self, const auto&, const std::optional<platform::Value>& reply) {
-                if (!ManagerHttpBase::isSuccessReply(reply)) {
-                    return;
-                }
-                const auto model = NewsCategoryModel::modelObjectWithDictionary(*reply);
-                self.newsCategory_.clear();
-                for (const auto& category : model->dATAS()) {
-                    // A category without a name has no title to show.
-                    if (const auto name = category->nAME(); name && !name->empty()) {
-                        self.newsCategory_.push_back(category);
-                    }
-                }
-                ManagerGlobeUntil::sharedManager().setNewsCategory(self.newsCategory_);
-                self.newsTableView_->reloadData();
-            }),
-        [](bool) {});
+    ServerCall::send(this, OperationId::KVR4110, {}, FailurePolicy::Silent,
+                     [](NewsViewController& self, const ReplyOutcome& outcome) {
+                         const auto model = outcome.record<NewsCategoryModel>();
+                         if (!model) {
+                             return;
+                         }
+                         self.newsCategory_.clear();
+                         for (const auto& category : model->dATAS()) {
+                             // A category without a name has no title to show.
+                             if (const auto name = category->nAME(); name && !name->empty()) {
+                                 self.newsCategory_.push_back(category);
+                             }
+                         }
+                         ManagerGlobeUntil::sharedManager().setNewsCategory(self.newsCategory_);
+                         self.newsTableView_->reloadData();
+                     });
 }
 
 void NewsViewController::sectionHeaderBtnAction(platform::Button& sender) {

@@ -16,10 +16,10 @@
 #include "src/App/Base/ColorHex.h"
 #include "src/App/Base/ContentSharing.h"
 #include "src/App/Base/PageView.h"
+#include "src/App/Base/ServerCall.h"
 #include "src/App/Base/ShareEditViewStyle.h"
 #include "src/App/Base/TabBarHost.h"
 #include "src/App/Base/UpdateCheckHost.h"
-#include "src/Core/Net/ManagerHttpBase.h"
 #include "src/Core/Net/ProtocolConstants.h"
 #include "src/Core/State/ManagerGlobeUntil.h"
 #include "src/UI/User/LoginViewController.h"
@@ -164,22 +164,21 @@ void AdministrateViewController::viewDidDisappear(bool animated) {
 
 void AdministrateViewController::requestUserInfo() {
     const std::optional<std::string> sentToken = ManagerGlobeUntil::sharedManager().token();
-    ManagerHttpBase::sharedManager().request(
-        OperationId::KVR2108, {},
-        platform::bindWeak(
-            this, [sentToken](AdministrateViewController& self, const ManagerHttpBase::Operation&,
-                              const std::optional<Value>& reply) { self.userInfoReply(sentToken, reply); }));
+    ServerCall::send(this, OperationId::KVR2108, {}, FailurePolicy::Silent,
+                     [sentToken](AdministrateViewController& self, const ReplyOutcome& outcome) {
+                         self.userInfoReply(sentToken, outcome);
+                     });
 }
 
 void AdministrateViewController::userInfoReply(const std::optional<std::string>& sentToken,
-                                               const std::optional<Value>& reply) {
+                                               const ReplyOutcome& outcome) {
     if (!sentToken || ManagerGlobeUntil::sharedManager().token() != sentToken) {
         return;  // an answer for a login that has ended
     }
-    if (!reply || !reply->isDictionary() || !ManagerHttpBase::isSuccessReply(reply)) {
+    if (!outcome.accepted()) {
         return;
     }
-    userInfoDict_ = *reply;
+    userInfoDict_ = outcome.reply();
     userInfoToken_ = sentToken;
     showNickName();
 }

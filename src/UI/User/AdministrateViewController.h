@@ -9,6 +9,7 @@
 #include "platform/services/ShareTypes.h"
 #include "platform/ui/TableView.h"
 #include "src/App/Base/BaseViewController.h"
+#include "src/Core/Net/ReplyOutcome.h"
 #include "src/UI/User/UserInfoShowViewDelegate.h"
 
 namespace platform {
@@ -89,8 +90,7 @@ private:
     void optionDataSorece();
     void optionTableView();
     void optionShareView();
-    void userInfoReply(const std::optional<std::string>& sentToken,
-                       const std::optional<platform::Value>& reply);
+    void userInfoReply(const std::optional<std::string>& sentToken, const ReplyOutcome& outcome);
     void showNickName();
     // Pushes the screen of that class; a class the registry does not know pushes nothing.
     void pushScreen(const std::string& className, const std::string& argument = {});

@@ -10,6 +10,7 @@
 #include "platform/ui/TapGestureRecognizer.h"
 #include "platform/ui/TextField.h"
 #include "src/App/Base/ColorHex.h"
+#include "src/App/Base/ServerCall.h"
 #include "src/Core/Net/ManagerHttpBase.h"
 #include "src/Core/Net/ProtocolConstants.h"
 #include "src/Core/State/ManagerGlobeUntil.h"
@@ -199,37 +200,21 @@ void RegisterOneStepViewController::send(OperationId operation, const platform::
     hideKeyboard();
     ManagerGlobeUntil& state = ManagerGlobeUntil::sharedManager();
     state.showHUDWithMsg(kLoading, *view());
-    const ManagerHttpBase::Operation sent = ManagerHttpBase::sharedManager().request(
-        operation, values,
-        platform::bindWeak(
-            this,
-            [next](RegisterOneStepViewController& self, const ManagerHttpBase::Operation&,
-                   const std::optional<Value>& reply) {
-                ManagerGlobeUntil& shared = ManagerGlobeUntil::sharedManager();
-                shared.hideAllHUDFormeView(*self.view());
-                if (!reply || !reply->isDictionary()) {
-                    return;
-                }
-                if (!ManagerHttpBase::isSuccessReply(reply)) {
-                    if (const std::string message = ManagerHttpBase::replyText((*reply)[kReplyMsg]);
-                        !message.empty()) {
-                        shared.showTextHUDWithMsg(message, self.view().get());
-                    }
-                    return;
-                }
-                self.handOver_ = platform::AppEnvironment::current().mainLoop().after(
-                    kHandOverDelay, platform::bindWeak(&self, [next](RegisterOneStepViewController& s) {
-                        if (s.isOnTop()) {
-                            (s.*next)();
-                        }
-                    }));
-            }),
-        platform::bindWeak(this, [](RegisterOneStepViewController& self, bool) {
-            ManagerGlobeUntil::sharedManager().hideAllHUDFormeView(*self.view());
-        }));
-    if (!sent) {
-        state.hideAllHUDFormeView(*view());
-    }
+    // Every outcome takes the HUD away; a refusal then shows its "MSG", when it has one.
+    ServerCall::send(this, operation, values, FailurePolicy::ShowNonEmptyRefusal,
+                     [next](RegisterOneStepViewController& self, const ReplyOutcome& outcome) {
+                         ManagerGlobeUntil::sharedManager().hideAllHUDFormeView(*self.view());
+                         if (!outcome.accepted()) {
+                             return;
+                         }
+                         self.handOver_ = platform::AppEnvironment::current().mainLoop().after(
+                             kHandOverDelay,
+                             platform::bindWeak(&self, [next](RegisterOneStepViewController& s) {
+                                 if (s.isOnTop()) {
+                                     (s.*next)();
+                                 }
+                             }));
+                     });
 }
 
 bool RegisterOneStepViewController::isOnTop() {

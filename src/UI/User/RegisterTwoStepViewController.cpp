@@ -14,6 +14,7 @@
 #include "platform/ui/TapGestureRecognizer.h"
 #include "platform/ui/TextField.h"
 #include "src/App/Base/ColorHex.h"
+#include "src/App/Base/ServerCall.h"
 #include "src/Core/Net/ManagerHttpBase.h"
 #include "src/Core/Net/ProtocolConstants.h"
 #include "src/Core/State/ManagerGlobeUntil.h"
@@ -306,34 +307,18 @@ void RegisterTwoStepViewController::loadCheckCodeRequest() {
         typeOfView_ == RegisterFlow::kModifyPhone ? phoneNumTextField_->text() : phoneNum_;
     ManagerGlobeUntil& state = ManagerGlobeUntil::sharedManager();
     state.showHUDWithMsg(kLoading, *view());
-    const ManagerHttpBase::Operation sent = ManagerHttpBase::sharedManager().request(
-        OperationId::KVR2104,
+    // Every outcome takes the HUD away; a refusal then shows its "MSG", when it has one.
+    ServerCall::send(
+        this, OperationId::KVR2104,
         {{kFieldType, forRegistration ? RegisterFlow::kCodeForNewNumber : RegisterFlow::kCodeForPassword},
          {kFieldPhone, phone}},
-        platform::bindWeak(this,
-                           [](RegisterTwoStepViewController& self, const ManagerHttpBase::Operation&,
-                              const std::optional<Value>& reply) {
-                               ManagerGlobeUntil& shared = ManagerGlobeUntil::sharedManager();
-                               shared.hideAllHUDFormeView(*self.view());
-                               if (!reply || !reply->isDictionary()) {
-                                   return;
-                               }
-                               if (ManagerHttpBase::isSuccessReply(reply)) {
-                                   self.beginTimer();
-                               } else {
-                                   if (const std::string message =
-                                           ManagerHttpBase::replyText((*reply)[kReplyMsg]);
-                                       !message.empty()) {
-                                       shared.showTextHUDWithMsg(message, self.view().get());
-                                   }
-                               }
-                           }),
-        platform::bindWeak(this, [](RegisterTwoStepViewController& self, bool) {
+        FailurePolicy::ShowNonEmptyRefusal,
+        [](RegisterTwoStepViewController& self, const ReplyOutcome& outcome) {
             ManagerGlobeUntil::sharedManager().hideAllHUDFormeView(*self.view());
-        }));
-    if (!sent) {
-        state.hideAllHUDFormeView(*view());
-    }
+            if (outcome.accepted()) {
+                self.beginTimer();
+            }
+        });
 }
 
 void RegisterTwoStepViewController::isAngreementEvent() {

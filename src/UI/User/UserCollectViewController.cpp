@@ -1,15 +1,14 @@
 #include "src/UI/User/UserCollectViewController.h"
 
-#include "platform/foundation/BindWeak.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TableViewCell.h"
 #include "src/App/Base/ColorHex.h"
 #include "src/App/Base/PageView.h"
 #include "src/App/Base/RW_Segment_View.h"
+#include "src/App/Base/ServerCall.h"
 #include "src/Core/Model/AppListModel.h"
 #include "src/Core/Model/HomeListModel.h"
-#include "src/Core/Net/ManagerHttpBase.h"
 #include "src/Core/Net/ProtocolConstants.h"
 #include "src/Core/State/ManagerGlobeUntil.h"
 #include "src/UI/App/AppDetailViewController.h"
@@ -23,10 +22,6 @@ namespace {
 
 constexpr char kCollectArticleCell[] = "UserCollectArticleCell";
 constexpr char kCollectAppCell[] = "UserCollectAppCell";
-
-bool isDictionaryReply(const std::optional<platform::Value>& reply) {
-    return reply && reply->isDictionary();
-}
 
 }  // namespace
 
@@ -78,46 +73,31 @@ void UserCollectViewController::requestNewData(long long segment) {
 }
 
 void UserCollectViewController::requestMyInfo() {
-    platform::FormFields fields{{protocol::kFieldAdapter, protocol::kKVR4116},
-                                {protocol::kFieldToken, ManagerGlobeUntil::sharedManager().tokenOrEmpty()}};
-    const auto sent = ManagerHttpBase::sharedManager().parameters(
-        fields,
-        platform::bindWeak(this,
-                           [](UserCollectViewController& self, const auto&,
-                              const std::optional<platform::Value>& reply) { self.takeArticles(reply); }),
-        platform::bindWeak(this, [](UserCollectViewController& self, bool) { self.refreshingEnd(); }));
-    if (!sent) {
-        refreshingEnd();
-    }
+    // The refresh ends whatever happens, a failed transfer included.
+    ServerCall::send(
+        this, OperationId::KVR4116, {}, FailurePolicy::Silent,
+        [](UserCollectViewController& self, const ReplyOutcome& outcome) {
+            if (const auto list = outcome.record<HomeListModel>()) {
+                self.articles_ = list->dATAS();
+                self.reloadSegment(kArticlesSegment);
+            }
+            self.refreshingEnd();
+        },
+        FailureReport::Always);
 }
 
 void UserCollectViewController::requestAppdatas() {
-    platform::FormFields fields{{protocol::kFieldAdapter, protocol::kKVR3111},
-                                {protocol::kFieldToken, ManagerGlobeUntil::sharedManager().tokenOrEmpty()}};
-    const auto sent = ManagerHttpBase::sharedManager().appParameters(
-        fields,
-        platform::bindWeak(this, [](UserCollectViewController& self, const auto&,
-                                    const std::optional<platform::Value>& reply) { self.takeApps(reply); }),
-        platform::bindWeak(this, [](UserCollectViewController& self, bool) { self.refreshingEnd(); }));
-    if (!sent) {
-        refreshingEnd();
-    }
-}
-
-void UserCollectViewController::takeArticles(const std::optional<platform::Value>& reply) {
-    if (isDictionaryReply(reply) && ManagerHttpBase::isSuccessReply(reply)) {
-        articles_ = HomeListModel::modelObjectWithDictionary(*reply)->dATAS();
-        reloadSegment(kArticlesSegment);
-    }
-    refreshingEnd();
-}
-
-void UserCollectViewController::takeApps(const std::optional<platform::Value>& reply) {
-    if (isDictionaryReply(reply) && ManagerHttpBase::isSuccessReply(reply)) {
-        apps_ = AppListModel::modelObjectWithDictionary(*reply)->dATAS();
-        reloadSegment(kAppsSegment);
-    }
-    refreshingEnd();
+    // The refresh ends whatever happens, a failed transfer included.
+    ServerCall::send(
+        this, OperationId::KVR3111, {}, FailurePolicy::Silent,
+        [](UserCollectViewController& self, const ReplyOutcome& outcome) {
+            if (const auto list = outcome.record<AppListModel>()) {
+                self.apps_ = list->dATAS();
+                self.reloadSegment(kAppsSegment);
+            }
+            self.refreshingEnd();
+        },
+        FailureReport::Always);
 }
 
 void UserCollectViewController::reloadSegment(long long segment) {

@@ -65,9 +65,7 @@ protected:
     void viewDidDisappear(bool animated) override;
 
 private:
-    // Ends the pulls and, for a dictionary reply with "STATE" 0, fills the segment's list.
-    void takeArticles(const std::optional<platform::Value>& reply);
-    void takeApps(const std::optional<platform::Value>& reply);
+    // Reloads the table of a segment, when it has one.
     void reloadSegment(long long segment);
     // The app of a row, or nullptr for a row past the list.
     std::shared_ptr<AppListDATAS> appAt(long long row) const;

@@ -13,9 +13,9 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TextField.h"
 #include "src/App/Base/PageView.h"
+#include "src/App/Base/ServerCall.h"
 #include "src/App/Base/TabBarHost.h"
 #include "src/Core/Model/FAQqueryModel.h"
-#include "src/Core/Net/ManagerHttpBase.h"
 #include "src/Core/Net/ProtocolConstants.h"
 #include "src/Core/State/ManagerGlobeUntil.h"
 
@@ -88,23 +88,16 @@ void UserFeedBackViewController::renewData() {
 }
 
 void UserFeedBackViewController::selectedRequest() {
-    platform::FormFields fields{{protocol::kFieldAdapter, protocol::kKVR7101}};
-    ManagerHttpBase::sharedManager().commonParameters(
-        fields, platform::bindWeak(this, [](UserFeedBackViewController& self, const auto&,
-                                            const std::optional<Value>& reply) {
-            if (reply && reply->isDictionary()) {
-                self.takeConversation(*reply);
-            }
-        }));
+    ServerCall::send(this, OperationId::KVR7101, {}, FailurePolicy::ShowRefusal,
+                     [](UserFeedBackViewController& self, const ReplyOutcome& outcome) {
+                         if (const auto conversation = outcome.record<FAQqueryModel>()) {
+                             self.takeConversation(*conversation);
+                         }
+                     });
 }
 
-void UserFeedBackViewController::takeConversation(const Value& reply) {
-    if (!ManagerHttpBase::isSuccessReply(reply)) {
-        ManagerGlobeUntil::sharedManager().showTextHUDWithMsg(
-            ManagerHttpBase::replyText(reply[protocol::kReplyMsg]), view().get());
-        return;
-    }
-    const auto records = FAQqueryModel::modelObjectWithDictionary(reply)->dATAS();
+void UserFeedBackViewController::takeConversation(const FAQqueryModel& conversation) {
+    const auto& records = conversation.dATAS();
     Rows rows;
     rows.reserve(records.size());
     for (auto record = records.rbegin(); record != records.rend(); ++record) {
@@ -133,49 +126,38 @@ void UserFeedBackViewController::didSendText(platform::ChatView& /*chatView*/, c
 }
 
 void UserFeedBackViewController::anseredRequest(const std::string& text, const std::shared_ptr<Row>& row) {
-    platform::FormFields fields{{protocol::kFieldAdapter, protocol::kKVR7102},
-                                {protocol::kFieldType, protocol::kFeedbackType},
-                                {protocol::kFieldContent, text}};
-    // The reply keeps the screen until it has come, so that a message answered after the user
-    // left still brings the conversation up to date once.
-    auto self = std::static_pointer_cast<UserFeedBackViewController>(shared_from_this());
-    const auto sent = ManagerHttpBase::sharedManager().commonParameters(
-        fields,
-        [self, row](const auto&, const std::optional<Value>& reply) {
-            if (!reply || !reply->isDictionary()) {
-                return;
-            }
-            if (ManagerHttpBase::isSuccessReply(reply)) {
-                self->selectedRequest();
-            } else {
-                self->sendFailed(row, ManagerHttpBase::replyText((*reply)[protocol::kReplyMsg]));
+    // The outcome keeps the screen until it has come, so that a message answered after the user
+    // left still brings the conversation up to date once. A refusal, a failed transfer or a message
+    // that could not go out takes the row back.
+    ServerCall::send(
+        std::static_pointer_cast<UserFeedBackViewController>(shared_from_this()), OperationId::KVR7102,
+        {{protocol::kFieldType, protocol::kFeedbackType}, {protocol::kFieldContent, text}},
+        FailurePolicy::ShowRefusalOrFailedEvenUnsent,
+        [row](UserFeedBackViewController& self, const ReplyOutcome& outcome) {
+            if (outcome.accepted()) {
+                self.selectedRequest();
+            } else if (outcome.kind() != ReplyKind::Malformed) {
+                self.sendFailed(row);
             }
         },
-        [self, row](bool) { self->sendFailed(row, kRequestFailed); });
-    if (!sent) {
-        sendFailed(row, kRequestFailed);
-    }
+        FailureReport::Always);
 }
 
-void UserFeedBackViewController::sendFailed(const std::shared_ptr<Row>& row, const std::string& reason) {
+void UserFeedBackViewController::sendFailed(const std::shared_ptr<Row>& row) {
     const auto found = std::find(messageArray_.begin(), messageArray_.end(), row);
     if (found != messageArray_.end()) {
         messageArray_.erase(found);
         reloadData();
     }
-    ManagerGlobeUntil::sharedManager().showTextHUDWithMsg(reason, view().get());
 }
 
 void UserFeedBackViewController::requestUserInfo() {
-    platform::FormFields fields{{protocol::kFieldAdapter, protocol::kKVR2108},
-                                {protocol::kFieldToken, ManagerGlobeUntil::sharedManager().tokenOrEmpty()}};
-    ManagerHttpBase::sharedManager().commonParameters(
-        fields, platform::bindWeak(this, [](UserFeedBackViewController& self, const auto&,
-                                            const std::optional<Value>& reply) {
-            if (reply && reply->isDictionary() && ManagerHttpBase::isSuccessReply(reply)) {
-                self.userInfoDict_ = *reply;
-            }
-        }));
+    ServerCall::send(this, OperationId::KVR2108, {}, FailurePolicy::Silent,
+                     [](UserFeedBackViewController& self, const ReplyOutcome& outcome) {
+                         if (outcome.accepted()) {
+                             self.userInfoDict_ = outcome.reply();
+                         }
+                     });
 }
 
 void UserFeedBackViewController::didPressCameraButton(platform::ChatView& /*chatView*/) {

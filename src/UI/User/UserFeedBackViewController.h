@@ -10,6 +10,7 @@
 #include "platform/ui/ImagePickerController.h"
 #include "platform/ui/Picture.h"
 #include "src/App/Base/ChatViewController.h"
+#include "src/Core/Model/FAQqueryModel.h"
 
 namespace marlevo {
 
@@ -28,7 +29,6 @@ public:
     static constexpr char kPlaceholder[] = "我要说两句";
     static constexpr char kSendTitle[] = "发送";
     static constexpr char kAssistantName[] = "小马";
-    static constexpr char kRequestFailed[] = "请求失败";
     static constexpr char kTimeFormat[] = "yyyy/MM/dd HH:mm:ss";
     static constexpr double kRenewInterval = 5.0;
     // "type" of the assistant's messages; the user's own are "0".
@@ -96,8 +96,9 @@ protected:
 private:
     const Row* rowAt(int row) const;
     // Takes the row of a message that did not go out away again, with the reason in a text HUD.
-    void sendFailed(const std::shared_ptr<Row>& row, const std::string& reason);
-    void takeConversation(const platform::Value& reply);
+    // Takes back the row of a message that was not delivered.
+    void sendFailed(const std::shared_ptr<Row>& row);
+    void takeConversation(const FAQqueryModel& conversation);
 
     Rows messageArray_;
     platform::Value userInfoDict_;

@@ -9,7 +9,7 @@
 #include "platform/ui/TapGestureRecognizer.h"
 #include "src/App/Base/ColorHex.h"
 #include "src/App/Base/PageView.h"
-#include "src/Core/Net/ManagerHttpBase.h"
+#include "src/App/Base/ServerCall.h"
 #include "src/Core/Net/ProtocolConstants.h"
 #include "src/Core/State/ManagerGlobeUntil.h"
 #include "src/UI/User/ChangeNickNameViewController.h"
@@ -46,7 +46,6 @@ constexpr char kInfoFemaleCode[] = "F";
 constexpr char kInfoNoSexCode[] = "N";
 constexpr char kInfoSexSheetTitle[] = "选择性别";
 constexpr char kInfoLoading[] = "加载中";
-constexpr char kInfoFailed[] = "请求失败";
 constexpr char kInfoSaved[] = "修改成功";
 constexpr char kInfoAreaFile[] = "area";
 constexpr char kInfoAreaType[] = "plist";
@@ -129,8 +128,12 @@ void UserInfoViewController::backBtnAction(platform::Button& /*sender*/) {
     }
 }
 
-void UserInfoViewController::showFailure() {
-    ManagerGlobeUntil::sharedManager().showTextHUDWithMsg(kInfoFailed, view().get());
+bool UserInfoViewController::acceptReply(const ReplyOutcome& outcome) {
+    // A refusal or a failed transfer has shown its text; nothing else to show takes the HUD away.
+    if (outcome.kind() == ReplyKind::Malformed || outcome.kind() == ReplyKind::NotSent) {
+        ManagerGlobeUntil::sharedManager().hideHUD();
+    }
+    return outcome.accepted();
 }
 
 // ---- Load
@@ -138,35 +141,25 @@ void UserInfoViewController::showFailure() {
 void UserInfoViewController::requestUserInfo() {
     ManagerGlobeUntil& state = ManagerGlobeUntil::sharedManager();
     state.showHUDWithMsg(kInfoLoading, *view());
-    const ManagerHttpBase::Operation sent = ManagerHttpBase::sharedManager().request(
-        OperationId::KVR2108Profile, {},
-        platform::bindWeak(this, [](UserInfoViewController& self, const ManagerHttpBase::Operation&,
-                                    const std::optional<Value>& reply) { self.userInfoReply(reply); }),
-        platform::bindWeak(this, [](UserInfoViewController& self, bool) { self.showFailure(); }));
-    if (!sent) {
-        state.hideHUD();
-    }
+    ServerCall::send(
+        this, OperationId::KVR2108Profile, {}, FailurePolicy::ShowRefusalOrFailed,
+        [](UserInfoViewController& self, const ReplyOutcome& outcome) { self.userInfoReply(outcome); });
 }
 
-void UserInfoViewController::userInfoReply(const std::optional<Value>& reply) {
-    ManagerGlobeUntil& state = ManagerGlobeUntil::sharedManager();
-    if (!reply || !reply->isDictionary()) {
-        state.hideHUD();
+void UserInfoViewController::userInfoReply(const ReplyOutcome& outcome) {
+    if (!acceptReply(outcome)) {
         return;
     }
-    if (!ManagerHttpBase::isSuccessReply(reply)) {
-        state.showTextHUDWithMsg(ManagerHttpBase::replyText((*reply)[kReplyMsg]), view().get());
-        return;
-    }
+    const Value& reply = outcome.reply();
     optionDataSorece();
-    const std::string nickName = infoText(*reply, kFieldNickName);
-    const std::string sexCode = infoText(*reply, kFieldSex);
+    const std::string nickName = infoText(reply, kFieldNickName);
+    const std::string sexCode = infoText(reply, kFieldSex);
     const std::string sex = sexCode == kInfoMaleCode     ? kInfoMale
                             : sexCode == kInfoFemaleCode ? kInfoFemale
                                                          : "";
-    province_ = infoText(*reply, kFieldProvinceName);
-    city_ = infoText(*reply, kFieldCityName);
-    county_ = infoText(*reply, kFieldCountyName);
+    province_ = infoText(reply, kFieldProvinceName);
+    city_ = infoText(reply, kFieldCityName);
+    county_ = infoText(reply, kFieldCountyName);
     const std::string values[] = {nickName, sex, residence(province_, city_, county_)};
     std::vector<Value> profile;
     for (int row = 0; row < 3; ++row) {
@@ -179,7 +172,7 @@ void UserInfoViewController::userInfoReply(const std::optional<Value>& reply) {
     listDatasArr_.push_back(std::move(profile));
     listDatasArr_.push_back({kInfoDoneRow.dictionary()});
     tableView_->reloadData();
-    state.hideHUD();
+    ManagerGlobeUntil::sharedManager().hideHUD();
 }
 
 std::string UserInfoViewController::residence(const std::string& province, const std::string& city,
@@ -348,32 +341,21 @@ void UserInfoViewController::requestChangeUserInfo() {
     const std::string sexCode = sex == kInfoMale     ? kInfoMaleCode
                                 : sex == kInfoFemale ? kInfoFemaleCode
                                                      : kInfoNoSexCode;
-    const ManagerHttpBase::Operation sent = ManagerHttpBase::sharedManager().request(
-        OperationId::KVR2107,
+    ServerCall::send(
+        this, OperationId::KVR2107,
         {{kFieldSex, sexCode},
          {kFieldNickName, UserCenterListTableViewCell::rowText(*listDatasDic_, kNickNameTitle)},
          {kFieldProvinceName, province_},
          {kFieldCityName, city_},
          {kFieldCountyName, county_}},
-        platform::bindWeak(this, [](UserInfoViewController& self, const ManagerHttpBase::Operation&,
-                                    const std::optional<Value>& reply) { self.saveReply(reply); }),
-        platform::bindWeak(this, [](UserInfoViewController& self, bool) { self.showFailure(); }));
-    if (!sent) {
-        state.hideHUD();
-    }
+        FailurePolicy::ShowRefusalOrFailed,
+        [](UserInfoViewController& self, const ReplyOutcome& outcome) { self.saveReply(outcome); });
 }
 
-void UserInfoViewController::saveReply(const std::optional<Value>& reply) {
-    ManagerGlobeUntil& state = ManagerGlobeUntil::sharedManager();
-    if (!reply || !reply->isDictionary()) {
-        state.hideHUD();
-        return;
+void UserInfoViewController::saveReply(const ReplyOutcome& outcome) {
+    if (acceptReply(outcome)) {
+        ManagerGlobeUntil::sharedManager().showTextHUDWithMsg(kInfoSaved, view().get());
     }
-    if (!ManagerHttpBase::isSuccessReply(reply)) {
-        state.showTextHUDWithMsg(ManagerHttpBase::replyText((*reply)[kReplyMsg]), view().get());
-        return;
-    }
-    state.showTextHUDWithMsg(kInfoSaved, view().get());
 }
 
 }  // namespace marlevo

@@ -11,6 +11,7 @@
 #include "platform/ui/GestureRecognizerDelegate.h"
 #include "platform/ui/TableView.h"
 #include "src/App/Base/BaseViewController.h"
+#include "src/Core/Net/ReplyOutcome.h"
 #include "src/UI/User/ChangeNickNameDelegate.h"
 
 namespace platform {
@@ -88,9 +89,10 @@ protected:
 private:
     void optionDataSorece();
     void optionTableView();
-    void userInfoReply(const std::optional<platform::Value>& reply);
-    void saveReply(const std::optional<platform::Value>& reply);
-    void showFailure();
+    void userInfoReply(const ReplyOutcome& outcome);
+    void saveReply(const ReplyOutcome& outcome);
+    // True for an accepted reply; a malformed reply, or nothing sent, takes the HUD away.
+    bool acceptReply(const ReplyOutcome& outcome);
     // Rebuilds the profile row with the value and redraws it.
     void setRowValue(int row, const std::string& value);
     std::string rowValue(int row) const;

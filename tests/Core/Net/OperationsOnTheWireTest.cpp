@@ -411,4 +411,45 @@ TEST_F(OperationsOnTheWireTest, OnlyTheFormsWithAFailureCallbackReportAFailedReq
     }
 }
 
+TEST_F(OperationsOnTheWireTest, ASenderThatAlwaysHearsFailuresHearsThemFromAnyOperation) {
+    // The favourites and the feedback message are sent by screens that end their loading state or
+    // take back a pending row when the transfer fails: they hear failures the wrapper would not report.
+    struct Case {
+        OperationId id;
+        Fields values;
+        const char* path;
+        Fields sent;  // besides "SIGNATURE"
+    };
+    const std::vector<Case> cases = {
+        {OperationId::KVR4116, {}, "/svc/general", {{"ADAPTER", "KVR4116"}, {"TOKEN", "tok-5"}}},
+        {OperationId::KVR3111, {}, "/svc/apps", {{"ADAPTER", "KVR3111"}, {"TOKEN", "tok-5"}}},
+        {OperationId::KVR7102,
+         {{"TYPE", "0"}, {"CONTENT", "你好"}},
+         "/svc/account",
+         {{"ADAPTER", "KVR7102"}, {"TYPE", "0"}, {"CONTENT", "你好"}}},
+    };
+    server_.setDefaultReply(FixtureReply(500, "text/html", "{}"));
+    ManagerGlobeUntil::sharedManager().setToken("tok-5");
+    std::size_t sentCount = 0;
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.sent.at("ADAPTER"));
+        int failures = 0;
+        int successes = 0;
+        const auto operation = ManagerHttpBase::sharedManager().request(
+            test.id, test.values, [&](const auto&, const std::optional<Value>&) { ++successes; },
+            [&](bool) { ++failures; }, marlevo::FailureReport::Always);
+        ASSERT_NE(operation, nullptr);
+        environment_.loop().runUntil([&] { return failures + successes > 0; }, kWaitLimit);
+        environment_.loop().runUntilIdle();
+        EXPECT_EQ(failures, 1);
+        EXPECT_EQ(successes, 0);
+        ASSERT_EQ(server_.requestCount(), sentCount + 1);
+        const testsupport::RecordedRequest request = server_.requests().at(sentCount++);
+        Fields expected = test.sent;
+        expected["SIGNATURE"] = "sig-7";
+        EXPECT_EQ(request.form, expected);
+        EXPECT_EQ(request.path, test.path);
+    }
+}
+
 }  // namespace

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/foundation/Value.h"
+
+namespace marlevo {
+
+// What became of a request.
+enum class ReplyKind {
+    Accepted,         // a reply object whose "STATE" reads 0
+    Refused,          // a reply object with any other "STATE"
+    Malformed,        // a reply that is not an object, or none
+    TransportFailed,  // the transfer failed (only for requests that hear failures)
+    NotSent,          // nothing went out: no network, no signature, no service path
+};
+
+// What a screen shows the user when a request does not succeed. A success never shows anything.
+enum class FailurePolicy {
+    // Nothing, whatever happens.
+    Silent,
+    // A refusal's "MSG".
+    ShowRefusal,
+    // A refusal's "MSG" when it has one.
+    ShowNonEmptyRefusal,
+    // A refusal's "MSG"; "连接超时" when the transfer failed.
+    ShowRefusalOrTimeout,
+    // A refusal's "MSG"; "请求失败" when the transfer failed.
+    ShowRefusalOrFailed,
+    // A refusal's "MSG", "请求失败" for a refusal without one or a failed transfer.
+    ShowRefusalElseFailed,
+    // A refusal's "MSG"; "请求失败" when the transfer failed or nothing went out.
+    ShowRefusalOrFailedEvenUnsent,
+    // As ShowRefusalElseFailed, and "请求失败" when nothing went out.
+    ShowRefusalElseFailedEvenUnsent,
+};
+
+// One request's reply judged by a screen's failure policy: the kind, the text to show (if any) and
+// the reply's record once accepted. Replies of every operation are judged here and nowhere else.
+class ReplyOutcome {
+public:
+    static constexpr char kTimeoutText[] = "连接超时";
+    static constexpr char kFailedText[] = "请求失败";
+
+    // A reply that came: accepted, refused (its "MSG" read as text) or malformed.
+    static ReplyOutcome judge(const std::optional<platform::Value>& reply, FailurePolicy policy);
+    // No reply: kind is TransportFailed or NotSent.
+    static ReplyOutcome withoutReply(ReplyKind kind, FailurePolicy policy);
+
+    ReplyKind kind() const { return kind_; }
+    bool accepted() const { return kind_ == ReplyKind::Accepted; }
+    // The text the policy shows for this outcome; none when nothing is shown.
+    const std::optional<std::string>& shownText() const { return shownText_; }
+    // The reply object; a null value when none came or it was not an object.
+    const platform::Value& reply() const { return reply_; }
+
+    // The reply made into its record, for an accepted reply; null otherwise.
+    template <typename Record>
+    std::shared_ptr<Record> record() const {
+        return accepted() ? Record::modelObjectWithDictionary(reply_) : nullptr;
+    }
+
+private:
+    ReplyOutcome(ReplyKind kind, std::optional<std::string> shownText, platform::Value reply);
+
+    ReplyKind kind_;
+    std::optional<std::string> shownText_;
+    platform::Value reply_;
+};
+
+}  // namespace marlevo
