@@ -515,7 +515,7 @@ TEST_F(RunLoopTest, ATaskThatThrowsIsLoggedAndTheLoopGoesOn) {
 TEST(RunLoopLifetime, DestroyingTheLoopDropsPendingWorkWithoutRunningIt) {
     // An object whose destructor reaches back into the loop while the loop drops it.
     struct UsesLoopWhenReleased {
-        explicit UsesLoopWhenReleased(RunLoop* loop) : loop(loop) {}
+        explicit UsesLoopWhenReleased(RunLoop* owner) : loop(owner) {}
         RunLoop* loop;
         ~UsesLoopWhenReleased() {
             loop->post([] {});
