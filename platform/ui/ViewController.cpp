@@ -82,7 +82,8 @@ void ViewController::addChildViewController(const std::shared_ptr<ViewController
             return;
         }
     }
-    auto keep = child;  // the former parent may hold the only other reference
+    // The former parent may hold the only other reference.
+    auto keep = child;  // NOLINT(performance-unnecessary-copy-initialization)
     child->removeFromParentViewController();
     child->parent_ = weak_from_this();
     children_.push_back(child);
