@@ -56,12 +56,12 @@ void ScreenDescription::describeSubviews(const View& view) {
     }
 }
 
-void ScreenDescription::line(const std::string& text) {
+void ScreenDescription::line(std::string text) {
     lines_.push_back(escaped(text));
     lastButtonRow_ = nullptr;
 }
 
-void ScreenDescription::buttonInRow(const View& button, const std::string& text) {
+void ScreenDescription::buttonInRow(const View& button, std::string text) {
     const double y = button.frame().y();
     if (lastButtonRow_ == nullptr || lastButtonRow_ != button.superview() || lastButtonY_ != y) {
         line({});

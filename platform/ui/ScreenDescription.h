@@ -47,10 +47,10 @@ public:
     static bool isShown(const View& view);
 
     // Adds a line.
-    void line(const std::string& text);
+    void line(std::string text);
     // Adds the button's text to the line of the buttons side by side with it (same superview and
     // top edge), kept in left-to-right order; starts a line for the first.
-    void buttonInRow(const View& button, const std::string& text);
+    void buttonInRow(const View& button, std::string text);
     // Adds the line of an alert or action sheet; only the front-most one's line is kept.
     void panel(const View& panel, std::string text);
     // The alert or sheet whose line is kept, or nullptr.
