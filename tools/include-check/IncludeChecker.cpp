@@ -184,8 +184,8 @@ std::vector<Violation> IncludeChecker::checkText(const std::string& path, std::s
             continue;
         }
         const bool allowed = std::any_of(
-            layer->mayInclude.begin(), layer->mayInclude.end(), [&name](const std::string& entry) {
-                return entry.back() == '/' ? startsWith(name, entry) : name == entry;
+            layer->mayInclude.begin(), layer->mayInclude.end(), [&included = name](const std::string& entry) {
+                return entry.back() == '/' ? startsWith(included, entry) : included == entry;
             });
         if (!allowed) {
             violations.push_back(

@@ -44,7 +44,8 @@ Value roundTrip(const Value& value, Format format) {
 }
 
 bool sameBits(double a, double b) {
-    return std::memcmp(&a, &b, sizeof a) == 0;
+    return std::memcmp(&a, &b, sizeof a) ==
+           0;  // NOLINT(bugprone-suspicious-memory-comparison): bits, not values
 }
 
 // Every kind a property list holds, with the values whose kinds are easy to mix up.

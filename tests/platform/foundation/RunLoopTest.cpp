@@ -551,7 +551,8 @@ TEST(RunLoopPoster, PostsFromAnotherThreadAndEveryCopyReachesTheSameLoop) {
     std::vector<std::string> log;
     std::thread::id ranOn;
     std::thread worker([poster, &log, &ranOn] {
-        const RunLoop::Poster copy = poster;
+        const RunLoop::Poster copy =
+            poster;  // NOLINT(performance-unnecessary-copy-initialization): a copy posts too
         EXPECT_TRUE(poster.post([&log] { log.push_back("first"); }));
         EXPECT_TRUE(copy.post([&log, &ranOn] {
             log.push_back("second");
@@ -768,7 +769,7 @@ TEST_F(RunLoopTest, AWatchEndsWithItsHandleAndFollowsTheEventsItIsGiven) {
         loop.runUntilIdle();
         EXPECT_EQ(readable, 1);
         platform::FdWatch moved = std::move(reader);
-        EXPECT_FALSE(reader.isActive());
+        EXPECT_FALSE(reader.isActive());  // NOLINT(bugprone-use-after-move): the moved-from watch is off
         EXPECT_TRUE(moved.isActive());
     }
     pipe.write("y");
