@@ -171,11 +171,11 @@ TEST(IncludeCheckerTest, ACycleBetweenFoldersFailsAtEachIncludeThatClosesIt) {
     const std::vector<Layer> strict{{"src/A/", {"src/B/"}}, {"src/B/", {}}};
     const std::map<std::string, std::string> wrong{{"src/A/a.cpp", "#include \"src/B/b.h\"\n"},
                                                    {"src/B/b.cpp", "\n#include \"src/A/a.h\"\n"}};
-    const std::vector<Violation> found = IncludeChecker(strict).checkFiles(wrong);
-    ASSERT_EQ(found.size(), 1u) << describe(found);
-    EXPECT_EQ(found[0].file, "src/B/b.cpp");
-    EXPECT_EQ(found[0].line, 2);
-    EXPECT_EQ(found[0].reason, "src/B/ may include only its own folder and ");
+    const std::vector<Violation> reported = IncludeChecker(strict).checkFiles(wrong);
+    ASSERT_EQ(reported.size(), 1u) << describe(reported);
+    EXPECT_EQ(reported[0].file, "src/B/b.cpp");
+    EXPECT_EQ(reported[0].line, 2);
+    EXPECT_EQ(reported[0].reason, "src/B/ may include only its own folder and ");
     for (const auto& c : cases) {
         std::map<std::string, std::string> files;
         for (const auto& [file, included] : c.includes) {
