@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/Value.h"
 #include "src/App/Base/CommSegListController.h"
 #include "src/UI/App/AppAreaOrTradeViewController.h"
 #include "src/UI/App/AppNewestTableViewCell.h"
