@@ -551,8 +551,8 @@ TEST(RunLoopPoster, PostsFromAnotherThreadAndEveryCopyReachesTheSameLoop) {
     std::vector<std::string> log;
     std::thread::id ranOn;
     std::thread worker([poster, &log, &ranOn] {
-        const RunLoop::Poster copy =
-            poster;  // NOLINT(performance-unnecessary-copy-initialization): a copy posts too
+        // A copy of the poster posts too.
+        const RunLoop::Poster copy = poster;  // NOLINT(performance-unnecessary-copy-initialization)
         EXPECT_TRUE(poster.post([&log] { log.push_back("first"); }));
         EXPECT_TRUE(copy.post([&log, &ranOn] {
             log.push_back("second");
