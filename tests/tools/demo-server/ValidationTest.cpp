@@ -254,7 +254,7 @@ protected:
 TEST_F(DemoValidationTest, BadFieldsGetANonZeroStateAndAMessage) {
     const std::string signature = harness_.registerDevice();
     const std::string token = harness_.createAccount("13700000001", "secret-1");
-    for (BadCase bad : badCases()) {
+    for (const BadCase& bad : badCases()) {
         SCOPED_TRACE(bad.what);
         for (auto& [name, value] : bad.fields) {
             value = value == kSigned ? signature : (value == kToken ? token : value);
