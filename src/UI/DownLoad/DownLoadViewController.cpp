@@ -17,9 +17,6 @@ namespace marlevo {
 namespace {
 
 constexpr char kBackground[] = "#F3F3F3";
-// clang 14 misses the uses of this one below, which read it in constant expressions.
-// NOLINTNEXTLINE(clang-diagnostic-unused-const-variable)
-constexpr char kCellIdentifier[] = "NewsDetailTableViewCell";
 constexpr char kInProgressHeader[] = "正在下载（%lu）";
 constexpr char kFinishedHeader[] = "下载完成（%lu）";
 constexpr char kPageLabel[] = "个人收藏-[%@]";
