@@ -217,11 +217,11 @@ int run(platform::AppEnvironment& environment) {
     double longestBusy = 0;  // the loop thread's CPU time between two beats
     platform::Timer heartbeat = loop.every(0.001, [&] {
         const Clock::time_point now = Clock::now();
-        const double cpu = threadCpuSeconds();
+        const double cpuNow = threadCpuSeconds();
         longestGap = std::max(longestGap, seconds(now - lastBeat));
-        longestBusy = std::max(longestBusy, cpu - lastCpu);
+        longestBusy = std::max(longestBusy, cpuNow - lastCpu);
         lastBeat = now;
-        lastCpu = cpu;
+        lastCpu = cpuNow;
     });
     loop.runUntil([&] { return answered == kQueueRequests && largeAnswered; }, kLimit);
     const double elapsed = seconds(Clock::now() - start);
@@ -248,12 +248,12 @@ int run(platform::AppEnvironment& environment) {
         const auto counter = loop.addTurnEndObserver([&turns] { ++turns; });
         const double cpuBefore = threadCpuSeconds();
         loop.runUntil([] { return false; }, kIdleSeconds);
-        const double cpu = threadCpuSeconds() - cpuBefore;
+        const double idleCpu = threadCpuSeconds() - cpuBefore;
         loop.removeTurnEndObserver(counter);
         std::printf("idle main loop with reachability started (%s), %.0f s:\n",
                     std::string(platform::toString(reachability.status())).c_str(), kIdleSeconds);
-        std::printf("  CPU time used: %.3f ms (%.4f%% of one core; target ~0); loop turns: %d\n", cpu * 1e3,
-                    cpu / kIdleSeconds * 100, turns);
+        std::printf("  CPU time used: %.3f ms (%.4f%% of one core; target ~0); loop turns: %d\n",
+                    idleCpu * 1e3, idleCpu / kIdleSeconds * 100, turns);
     }
     const bool widthKept = peak <= manager->operationQueue().width();
     return answered == kQueueRequests && largeAnswered && widthKept ? 0 : 1;

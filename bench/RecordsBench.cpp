@@ -53,7 +53,7 @@ double bestSeconds(const std::function<void()>& work, int rounds) {
 
 }  // namespace
 
-int main() {
+int main() {  // NOLINT(bugprone-exception-escape): a bench that throws ends with the exception's text
     const std::string reply = appListReply(5000);
     std::size_t sink = 0;
     const double bare = bestSeconds([&] { sink += nlohmann::json::parse(reply).size(); }, 15);

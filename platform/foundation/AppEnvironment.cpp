@@ -152,7 +152,7 @@ double DeviceInfo::systemVersionFloat() const {
     return NumberText::leadingDouble(systemVersion);
 }
 
-AppEnvironment::AppEnvironment(Options options)
+AppEnvironment::AppEnvironment(const Options& options)
     : resources_(options.resources.empty() ? fs::path(PLATFORM_DEFAULT_RESOURCES) : options.resources) {
     if (gCurrent != nullptr) {
         std::fprintf(stderr, "app environment: a second one was made while one exists\n");

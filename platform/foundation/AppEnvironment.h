@@ -61,7 +61,7 @@ public:
         bool manualClock = false;
     };
 
-    explicit AppEnvironment(Options options);
+    explicit AppEnvironment(const Options& options);
     AppEnvironment() : AppEnvironment(Options{}) {}
     ~AppEnvironment();
     AppEnvironment(const AppEnvironment&) = delete;

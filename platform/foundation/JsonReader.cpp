@@ -192,8 +192,8 @@ bool JsonReader::readString(std::string& out) {
                 return false;
             }
             runStart = position_;
-        } else if (c < 0x20) {
-            return false;  // control characters must be escaped
+        } else if (c < 0x20) {  // NOLINT(bugprone-branch-clone): a different fault from a bad sequence
+            return false;       // control characters must be escaped
         } else if (c < 0x80) {
             ++position_;
         } else if (!skipUtf8Sequence()) {

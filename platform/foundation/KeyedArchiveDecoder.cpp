@@ -339,7 +339,7 @@ std::optional<Value> Decoder::build(std::uint64_t uid) {
                 if (!value) {
                     return std::nullopt;
                 }
-                dictionary.insert_or_assign(std::move(*key->asString()), std::move(*value));
+                dictionary.insert_or_assign(*key->asString(), std::move(*value));
             }
             return Value(std::move(dictionary));
         }

@@ -199,9 +199,9 @@ private:
             // Room for the whole body at once: growing it would copy what came so far, in one turn.
             const std::string length(trimmedHeaderText(line.substr(15)));
             char* end = nullptr;
-            const unsigned long long size = std::strtoull(length.c_str(), &end, 10);
-            if (end != length.c_str() && *end == '\0' && size <= exchange.request_.maxBody) {
-                exchange.result_.body.reserve(static_cast<std::size_t>(size));
+            const unsigned long long declared = std::strtoull(length.c_str(), &end, 10);
+            if (end != length.c_str() && *end == '\0' && declared <= exchange.request_.maxBody) {
+                exchange.result_.body.reserve(static_cast<std::size_t>(declared));
             }
         } else if (exchange.request_.method == "POST" && exchange.lineStatus_ >= 300 &&
                    exchange.lineStatus_ < 400 && startsWithIgnoringCase(line, "location:")) {

@@ -360,7 +360,8 @@ private:
             return;  // stopped while curl finished
         }
         std::optional<DownloadError> error;
-        if (complete_) {
+        // The checks go in the order of the outcomes' priority: two of them end without an error.
+        if (complete_) {  // NOLINT(bugprone-branch-clone)
             error = std::nullopt;
         } else if (verdict_) {
             error = std::move(verdict_);

@@ -192,7 +192,8 @@ ShareClient::ShareRequest* ShareClient::findRequest(std::size_t id) {
     return &requests_[id - 1];
 }
 
-bool ShareClient::completeShare(std::size_t id, ShareResponseState state, std::optional<ShareError> error) {
+bool ShareClient::completeShare(std::size_t id, ShareResponseState state,
+                                const std::optional<ShareError>& error) {
     auto it = std::find_if(pending_.begin(), pending_.end(), [id](const Pending& p) { return p.id == id; });
     ShareRequest* request = findRequest(id);
     if (it == pending_.end() || request == nullptr) {
@@ -226,7 +227,7 @@ bool ShareClient::completeShare(std::size_t id, ShareResponseState state, std::o
 }
 
 bool ShareClient::completeLastShare(ShareResponseState state, std::optional<ShareError> error) {
-    return !requests_.empty() && completeShare(requests_.back().id, state, std::move(error));
+    return !requests_.empty() && completeShare(requests_.back().id, state, error);
 }
 
 void ShareClient::failAtOnce(std::size_t id, int code, std::string_view description) {

@@ -102,7 +102,7 @@ public:
     // Gives a waiting share its result (a failure without an error gets the default one) and
     // closes its edit view. False when there is no such share or it already has its result.
     bool completeShare(std::size_t id, ShareResponseState state,
-                       std::optional<ShareError> error = std::nullopt);
+                       const std::optional<ShareError>& error = std::nullopt);
     bool completeLastShare(ShareResponseState state, std::optional<ShareError> error = std::nullopt);
     // Shares asked for from now on complete by themselves with this state (none: they wait).
     void setAutomaticResult(std::optional<ShareResponseState> state) { automaticResult_ = state; }

@@ -6,16 +6,24 @@
 
 namespace platform {
 
-// Points, sizes and rectangles in points, in doubles, with y growing downwards.
+// Points, sizes and rectangles in points, in doubles, with y growing downwards. Each has its
+// constructors, so that Size(w, h) builds with clang as well, which does not yet build an aggregate
+// from parentheses.
 struct Point {
     double x = 0;
     double y = 0;
+
+    constexpr Point() = default;
+    constexpr Point(double px, double py) : x(px), y(py) {}
     bool operator==(const Point&) const = default;
 };
 
 struct Size {
     double width = 0;
     double height = 0;
+
+    constexpr Size() = default;
+    constexpr Size(double w, double h) : width(w), height(h) {}
     bool operator==(const Size&) const = default;
 };
 
@@ -24,6 +32,9 @@ struct EdgeInsets {
     double left = 0;
     double bottom = 0;
     double right = 0;
+
+    constexpr EdgeInsets() = default;
+    constexpr EdgeInsets(double t, double l, double b, double r) : top(t), left(l), bottom(b), right(r) {}
     bool operator==(const EdgeInsets&) const = default;
 };
 

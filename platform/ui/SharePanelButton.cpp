@@ -12,7 +12,8 @@ constexpr double kPanelButtonTitleSize = 12;
 
 }  // namespace
 
-SharePanelButton::SharePanelButton(std::string title, std::string imageName, std::function<void()> handler)
+SharePanelButton::SharePanelButton(std::string title, const std::string& imageName,
+                                   std::function<void()> handler)
     : View(Rect(0, 0, kWidth, kHeight)),
       imageButton_(View::make<Button>(Rect(0, 0, kIconSize, kIconSize))),
       titleLabel_(View::make<Label>()),

@@ -20,7 +20,7 @@ public:
     static constexpr double kHeight = 84;
     static constexpr double kIconSize = 57;
 
-    SharePanelButton(std::string title, std::string imageName, std::function<void()> handler);
+    SharePanelButton(std::string title, const std::string& imageName, std::function<void()> handler);
     ~SharePanelButton() override;
 
     Button& imageButton() { return *imageButton_; }

@@ -727,7 +727,9 @@ void TableView::describeOnScreen(ScreenDescription& screen) const {
         rows.push_back("  " + number + "  " + ScreenDescription::joined(texts, "  "));
     }
     (seenShown ? after : before) += total - next;
-    auto count = [](int rows) { return std::to_string(rows) + (rows == 1 ? " more row" : " more rows"); };
+    auto count = [](int hidden) {
+        return std::to_string(hidden) + (hidden == 1 ? " more row" : " more rows");
+    };
     // A table none of whose rows is on screen (a page scrolled out of a paged view) says nothing.
     if (before > 0 && seenShown) {
         screen.line("  (" + count(before) + " above)");

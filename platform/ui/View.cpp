@@ -202,7 +202,8 @@ void View::attach(const std::shared_ptr<View>& view, const std::function<std::si
     if (!view || view.get() == this || isDescendantOf(*view)) {
         return;  // a view cannot contain itself
     }
-    std::shared_ptr<View> keep = view;
+    // The old superview may hold the only other reference.
+    std::shared_ptr<View> keep = view;  // NOLINT(performance-unnecessary-copy-initialization)
     Window* oldWindow = view->window();
     if (view->superview_ != nullptr) {
         view->detachFromSuperview();

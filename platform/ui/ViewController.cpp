@@ -82,7 +82,8 @@ void ViewController::addChildViewController(const std::shared_ptr<ViewController
             return;
         }
     }
-    auto keep = child;  // the former parent may hold the only other reference
+    // The former parent may hold the only other reference.
+    auto keep = child;  // NOLINT(performance-unnecessary-copy-initialization)
     child->removeFromParentViewController();
     child->parent_ = weak_from_this();
     children_.push_back(child);
@@ -178,8 +179,8 @@ void ViewController::presentViewController(const std::shared_ptr<ViewController>
     // The waiting transition is kept by the host, so it holds the host weakly.
     std::weak_ptr<ViewController> weakHost = host;
     host->runTransition(animated, [weakHost, controller, completion = std::move(completion)] {
-        if (auto host = weakHost.lock()) {
-            host->endAppearanceTransition();
+        if (auto liveHost = weakHost.lock()) {
+            liveHost->endAppearanceTransition();
         }
         controller->endAppearanceTransition();
         if (completion) {
@@ -216,7 +217,7 @@ void ViewController::dismissViewController(bool animated, std::function<void()> 
     leaving->beginAppearanceTransition(false, animated);
     host->beginAppearanceTransition(true, animated);
     // The waiting transition is kept by the host, so it holds the host weakly.
-    auto finish = bindWeak(host, [chain, completion = std::move(completion)](ViewController& host) {
+    auto finish = bindWeak(host, [chain, completion = std::move(completion)](ViewController& presenter) {
         for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
             const auto& controller = *it;
             if (controller->isViewLoaded()) {
@@ -225,11 +226,11 @@ void ViewController::dismissViewController(bool animated, std::function<void()> 
             controller->presented_.reset();
             controller->presenting_.reset();
         }
-        if (host.presented_ == chain.front()) {
-            host.presented_.reset();
+        if (presenter.presented_ == chain.front()) {
+            presenter.presented_.reset();
         }
         chain.back()->endAppearanceTransition();
-        host.endAppearanceTransition();
+        presenter.endAppearanceTransition();
         if (completion) {
             completion();
         }

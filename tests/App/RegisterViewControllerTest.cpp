@@ -206,7 +206,7 @@ INSTANTIATE_TEST_SUITE_P(
                                    nullptr},
                       RefusedLogin{"NotADictionary", json(R"(["TOKEN"])"), nullptr},
                       RefusedLogin{"ServerError", FixtureReply(500, "text/html"), nullptr}),
-    [](const ::testing::TestParamInfo<RefusedLogin>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<RefusedLogin>& tested) { return std::string(tested.param.name); });
 
 struct Accounts {
     const char* name;
@@ -241,7 +241,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Accounts{"LastWithEmptyAccount",
                                accountsItem(Value::array({Value::dictionary({{"LOGIN_ACCOUNT", ""},
                                                                              {"LOGIN_PASSWORD", "p"}})}))}),
-    [](const ::testing::TestParamInfo<Accounts>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<Accounts>& tested) { return std::string(tested.param.name); });
 
 TEST_F(LaunchLoginTest, WithTheNetworkNotYetKnownTheLaunchGoesOnLoggedOut) {
     ASSERT_TRUE(saveAccounts({{"13800000002", "pw-two"}}));

@@ -99,7 +99,7 @@ struct FixtureServer::Impl : std::enable_shared_from_this<Impl> {
 
     // A request in flight; it lands once, at the latest when the last copy goes.
     struct Flight {
-        explicit Flight(std::shared_ptr<Impl> impl) : impl(std::move(impl)) {}
+        explicit Flight(std::shared_ptr<Impl> server) : impl(std::move(server)) {}
         ~Flight() { land(); }
         void land() {
             if (!landed.exchange(true)) {

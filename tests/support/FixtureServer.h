@@ -19,8 +19,8 @@ namespace testsupport {
 // What the server answers to one request.
 struct FixtureReply {
     FixtureReply() = default;
-    FixtureReply(int status, std::string mediaType, std::string body = {})
-        : status(status), mediaType(std::move(mediaType)), body(std::move(body)) {}
+    FixtureReply(int replyStatus, std::string replyMediaType, std::string replyBody = {})
+        : status(replyStatus), mediaType(std::move(replyMediaType)), body(std::move(replyBody)) {}
 
     FixtureReply& withDelay(double seconds) {
         delay = seconds;

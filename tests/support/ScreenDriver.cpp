@@ -25,11 +25,11 @@ platform::RunLoop& ScreenDriver::loop() const {
     return platform::AppEnvironment::current().mainLoop();
 }
 
-void ScreenDriver::failAt(const std::source_location& where, const std::string& what) const {
+void ScreenDriver::failAt(const SourceLocation& where, const std::string& what) const {
     ADD_FAILURE_AT(where.file_name(), static_cast<int>(where.line())) << what << "\n" << dump();
 }
 
-platform::View* ScreenDriver::expectByText(std::string_view text, Match match, std::source_location where) {
+platform::View* ScreenDriver::expectByText(std::string_view text, Match match, SourceLocation where) {
     platform::View* found = findByText(text, match);
     if (found == nullptr) {
         failAt(where, std::string("no visible view shows ") +
@@ -39,7 +39,7 @@ platform::View* ScreenDriver::expectByText(std::string_view text, Match match, s
     return found;
 }
 
-platform::View* ScreenDriver::expectByTag(int tag, std::source_location where) {
+platform::View* ScreenDriver::expectByTag(int tag, SourceLocation where) {
     platform::View* found = findByTag(tag);
     if (found == nullptr) {
         failAt(where, "no visible view has tag " + std::to_string(tag));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <source_location>
@@ -21,6 +22,18 @@ class Window;
 }  // namespace platform
 
 namespace testsupport {
+
+#if defined(__cpp_lib_source_location)
+using SourceLocation = std::source_location;
+#else
+// clang 14 with GCC 12's library has no std::source_location (it lacks the builtin behind it), and
+// clang-tidy reads the tests with it: there a failure names no place.
+struct SourceLocation {
+    static constexpr SourceLocation current() noexcept { return {}; }
+    constexpr const char* file_name() const noexcept { return "unknown"; }
+    constexpr std::uint_least32_t line() const noexcept { return 0; }
+};
+#endif
 
 // Drives the screens of one window the way a finger would, for screen tests: finds what the user
 // sees, taps it through hit testing, types, goes back, drags, and moves the manual clock. Finding
@@ -70,10 +83,10 @@ public:
 
     // The same, adding a test failure with the screen's dump when nothing is found.
     platform::View* expectByText(std::string_view text, Match match = Match::Exact,
-                                 std::source_location where = std::source_location::current());
-    platform::View* expectByTag(int tag, std::source_location where = std::source_location::current());
+                                 SourceLocation where = SourceLocation::current());
+    platform::View* expectByTag(int tag, SourceLocation where = SourceLocation::current());
     template <typename T>
-    T* expectByClass(std::source_location where = std::source_location::current()) {
+    T* expectByClass(SourceLocation where = SourceLocation::current()) {
         T* found = findByClass<T>();
         if (found == nullptr) {
             failAt(where, "no visible view of the class asked for");
@@ -128,7 +141,7 @@ public:
 
 private:
     platform::RunLoop& loop() const;
-    void failAt(const std::source_location& where, const std::string& what) const;
+    void failAt(const SourceLocation& where, const std::string& what) const;
 
     platform::ScreenActions actions_;
 };

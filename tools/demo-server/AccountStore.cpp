@@ -71,7 +71,7 @@ std::int64_t AccountStore::seconds() const {
 }
 
 std::string AccountStore::registerDevice(const DeviceInfo& device) {
-    const std::string signature = Secrets::randomHex(kSecretBytes);
+    std::string signature = Secrets::randomHex(kSecretBytes);
     database_.transaction([&] {
         database_.execute(
             "INSERT INTO devices (uqid, model, os, os_version, client_version) VALUES (?, ?, ?, ?, ?) "
@@ -125,7 +125,7 @@ void AccountStore::setPhone(std::int64_t user, const std::string& phone) {
 }
 
 std::string AccountStore::openSession(std::int64_t user) {
-    const std::string token = Secrets::randomHex(kSecretBytes);
+    std::string token = Secrets::randomHex(kSecretBytes);
     const std::int64_t now = seconds();
     // Logins unused for the lifetime are swept as new ones open.
     database_.execute("DELETE FROM sessions WHERE last_used < ?", {now - sessionLifetime_});

@@ -186,8 +186,8 @@ void DemoCatalogue::addAppSamples(const json& root) {
     }
     for (const auto& [id, element] : apps->items()) {
         const std::string where = std::string(kAppSamplesFile) + ": app " + id;
-        const auto found =
-            std::find_if(apps_.begin(), apps_.end(), [&](const App& app) { return app.id == id; });
+        const auto found = std::find_if(apps_.begin(), apps_.end(),
+                                        [&appId = id](const App& app) { return app.id == appId; });
         if (found == apps_.end() || !element.is_object()) {
             bad(where, "names no app, or is not an object");
         }

@@ -205,8 +205,8 @@ struct HttpServer::Impl {
     enum class Phase { Idle, Reading, Handling, Writing, Closing };
 
     struct Connection {
-        Connection(std::uint64_t id, int fd, std::string address, const HttpLimits& limits)
-            : id(id), fd(fd), address(std::move(address)), parser(limits) {}
+        Connection(std::uint64_t connectionId, int socket, std::string peer, const HttpLimits& limits)
+            : id(connectionId), fd(socket), address(std::move(peer)), parser(limits) {}
         std::uint64_t id;
         int fd;
         std::string address;

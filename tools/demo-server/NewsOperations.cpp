@@ -23,7 +23,7 @@ namespace {
 
 // "" or a time as the server writes it ("yyyy-MM-dd HH:mm:ss").
 std::string lastTime(const RequestFields& fields) {
-    const std::string value = fields.textOr(kFieldLastTime, 19, "");
+    std::string value = fields.textOr(kFieldLastTime, 19, "");
     static const std::string shape = "0000-00-00 00:00:00";
     bool ok = value.empty() || value.size() == shape.size();
     for (std::size_t i = 0; ok && i < value.size(); ++i) {

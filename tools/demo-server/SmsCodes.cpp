@@ -18,7 +18,7 @@ void SmsCodes::erase(std::map<Key, Entry>::iterator entry) {
 }
 
 std::string SmsCodes::issue(const std::string& phone, const std::string& purpose, TimePoint now) {
-    const std::string code = fixedCode_ ? *fixedCode_ : Secrets::randomDigits(kDigits);
+    std::string code = fixedCode_ ? *fixedCode_ : Secrets::randomDigits(kDigits);
     std::lock_guard lock(mutex_);
     while (!expiries_.empty() && expiries_.begin()->first <= now) {
         codes_.erase(expiries_.begin()->second);

@@ -35,6 +35,25 @@ std::vector<Layer> ClientLayers::all() {
         {"src/UI/App/",
          {"platform/", "src/Core/", "src/App/Base/", "src/UI/News/NewDetailViewController.h",
           "src/UI/User/LoginViewController.h"}},
+        // The tools: a new tool may use the platform and the client, but no other tool, the tests
+        // or the benchmarks. The demo server shares only the protocol's texts with the client; the
+        // include check stands alone.
+        {"tools/*/", {"platform/", "src/"}},
+        {"tools/demo-server/", {"src/Core/Net/ProtocolConstants.h"}},
+        {"tools/include-check/", {}},
+        // The benchmarks measure the client against the tests' fixture server.
+        {"bench/", {"platform/", "src/", "tests/support/"}},
+    };
+}
+
+std::vector<FolderPair> ClientLayers::allowedCycles() {
+    return {
+        // The favourites open the article and app screens, which present the login screen.
+        {"src/UI/User/", "src/UI/News/"},
+        {"src/UI/User/", "src/UI/App/"},
+        // Core's state reads the protocol's texts, which sit with the network layer that reads the
+        // state, until they have a folder of their own.
+        {"src/Core/State/", "src/Core/Net/"},
     };
 }
 

@@ -1,7 +1,9 @@
 #include "tools/include-check/IncludeChecker.h"
 
 #include <algorithm>
+#include <deque>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <system_error>
 
@@ -85,6 +87,56 @@ bool climbsOut(std::string_view name) {
     return name == ".." || startsWith(name, "../") || name.find("/../") != std::string_view::npos;
 }
 
+// One #include line of a file.
+struct IncludeLine {
+    int number = 0;
+    std::string name;
+    bool quoted = false;
+};
+
+std::vector<IncludeLine> includesOf(std::string_view text) {
+    std::vector<IncludeLine> includes;
+    std::istringstream lines{std::string(text)};
+    std::string line;
+    for (int number = 1; std::getline(lines, line); ++number) {
+        IncludeLine include{number, {}, false};
+        if (parseInclude(line, include.name, include.quoted)) {
+            includes.push_back(std::move(include));
+        }
+    }
+    return includes;
+}
+
+// The folders from one folder to another along the include edges between folders, both ends
+// included; empty when the second is out of reach.
+std::vector<std::string> folderPath(const std::map<std::string, std::set<std::string>>& edges,
+                                    const std::string& from, const std::string& to) {
+    std::map<std::string, std::string> cameFrom{{from, ""}};
+    std::deque<std::string> pending{from};
+    while (!pending.empty()) {
+        const std::string folder = pending.front();
+        pending.pop_front();
+        if (folder == to) {
+            std::vector<std::string> path{to};
+            while (path.back() != from) {
+                path.push_back(cameFrom[path.back()]);
+            }
+            std::reverse(path.begin(), path.end());
+            return path;
+        }
+        const auto next = edges.find(folder);
+        if (next == edges.end()) {
+            continue;
+        }
+        for (const std::string& target : next->second) {
+            if (cameFrom.emplace(target, folder).second) {
+                pending.push_back(target);
+            }
+        }
+    }
+    return {};
+}
+
 std::string joined(const std::vector<std::string>& entries) {
     std::string out;
     for (const std::string& entry : entries) {
@@ -99,7 +151,8 @@ std::string Violation::description() const {
     return file + ":" + std::to_string(line) + ": includes \"" + included + "\": " + reason;
 }
 
-IncludeChecker::IncludeChecker(std::vector<Layer> layers) : layers_(std::move(layers)) {}
+IncludeChecker::IncludeChecker(std::vector<Layer> layers, std::vector<FolderPair> allowedCycles)
+    : layers_(std::move(layers)), allowedCycles_(std::move(allowedCycles)) {}
 
 const Layer* IncludeChecker::layerOf(const std::string& path, std::string& matchedFolder) const {
     const Layer* best = nullptr;
@@ -120,14 +173,7 @@ std::vector<Violation> IncludeChecker::checkText(const std::string& path, std::s
     if (!layer) {
         return violations;
     }
-    std::istringstream lines{std::string(text)};
-    std::string line;
-    for (int number = 1; std::getline(lines, line); ++number) {
-        std::string name;
-        bool quoted = false;
-        if (!parseInclude(line, name, quoted)) {
-            continue;
-        }
+    for (const auto& [number, name, quoted] : includesOf(text)) {
         if (quoted && climbsOut(name)) {
             violations.push_back({path, number, name,
                                   "a relative include out of the folder; name it from the "
@@ -138,8 +184,8 @@ std::vector<Violation> IncludeChecker::checkText(const std::string& path, std::s
             continue;
         }
         const bool allowed = std::any_of(
-            layer->mayInclude.begin(), layer->mayInclude.end(), [&name](const std::string& entry) {
-                return entry.back() == '/' ? startsWith(name, entry) : name == entry;
+            layer->mayInclude.begin(), layer->mayInclude.end(), [&included = name](const std::string& entry) {
+                return entry.back() == '/' ? startsWith(included, entry) : included == entry;
             });
         if (!allowed) {
             violations.push_back(
@@ -163,15 +209,107 @@ std::vector<Violation> IncludeChecker::check(const fs::path& root) const {
             }
         }
     }
-    std::sort(files.begin(), files.end());
-    std::vector<Violation> violations;
+    std::map<std::string, std::string> texts;
     for (const std::string& file : files) {
         std::ifstream in(root / file, std::ios::binary);
         std::ostringstream text;
         text << in.rdbuf();
-        for (Violation& violation : checkText(file, text.str())) {
+        texts.emplace(file, text.str());
+    }
+    return checkFiles(texts);
+}
+
+std::vector<Violation> IncludeChecker::checkFiles(const std::map<std::string, std::string>& files) const {
+    std::vector<Violation> violations;
+    for (const auto& [file, text] : files) {
+        for (Violation& violation : checkText(file, text)) {
             violations.push_back(std::move(violation));
         }
+    }
+    for (Violation& violation : cycles(files)) {
+        violations.push_back(std::move(violation));
+    }
+    std::stable_sort(violations.begin(), violations.end(), [](const Violation& a, const Violation& b) {
+        return a.file != b.file ? a.file < b.file : a.line < b.line;
+    });
+    return violations;
+}
+
+std::map<std::string, std::string> IncludeChecker::cycleGroups() const {
+    // Folders joined by allowed pairs count as one: the group's name lists them all.
+    std::vector<std::set<std::string>> groups;
+    for (const FolderPair& pair : allowedCycles_) {
+        std::set<std::string> merged{pair.first, pair.second};
+        std::erase_if(groups, [&merged](const std::set<std::string>& group) {
+            const bool overlaps =
+                std::any_of(group.begin(), group.end(),
+                            [&merged](const std::string& folder) { return merged.count(folder) > 0; });
+            if (overlaps) {
+                merged.insert(group.begin(), group.end());
+            }
+            return overlaps;
+        });
+        groups.push_back(std::move(merged));
+    }
+    std::map<std::string, std::string> names;
+    for (const std::set<std::string>& group : groups) {
+        std::string name;
+        for (const std::string& folder : group) {
+            name += (name.empty() ? "" : " + ") + folder;
+        }
+        for (const std::string& folder : group) {
+            names[folder] = name;
+        }
+    }
+    return names;
+}
+
+std::vector<Violation> IncludeChecker::cycles(const std::map<std::string, std::string>& files) const {
+    const std::map<std::string, std::string> groups = cycleGroups();
+    const auto nodeOf = [&groups](const std::string& folder) {
+        const auto group = groups.find(folder);
+        return group == groups.end() ? folder : group->second;
+    };
+    // The include edges between folders (a group of allowed ones is one), each with the first
+    // include that makes it. An include against the layers is reported on its own and makes no
+    // edge: the cycles are those the layers let through.
+    std::map<std::pair<std::string, std::string>, Violation> firstIncludes;
+    std::map<std::string, std::set<std::string>> edges;
+    for (const auto& [file, text] : files) {
+        std::string fromFolder;
+        if (!layerOf(file, fromFolder)) {
+            continue;
+        }
+        const std::string from = nodeOf(fromFolder);
+        std::set<int> wrongLines;
+        for (const Violation& violation : checkText(file, text)) {
+            wrongLines.insert(violation.line);
+        }
+        for (const auto& [number, name, quoted] : includesOf(text)) {
+            std::string toFolder;
+            if (wrongLines.count(number) > 0 || !isProjectPath(name) || !layerOf(name, toFolder)) {
+                continue;
+            }
+            const std::string to = nodeOf(toFolder);
+            if (to == from) {
+                continue;
+            }
+            edges[from].insert(to);
+            firstIncludes.emplace(std::pair(from, to), Violation{file, number, name, {}});
+        }
+    }
+    // An edge closes a cycle when its target reaches its source back.
+    std::vector<Violation> violations;
+    for (auto& [edge, include] : firstIncludes) {
+        const std::vector<std::string> back = folderPath(edges, edge.second, edge.first);
+        if (back.empty()) {
+            continue;
+        }
+        include.reason = "a cycle between folders: " + edge.first;
+        for (const std::string& folder : back) {
+            include.reason += " -> " + folder;
+        }
+        violations.push_back(std::move(include));
     }
     return violations;
 }

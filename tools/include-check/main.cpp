@@ -20,7 +20,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "marlevo-include-check: %s holds no src/ and platform/\n", root.c_str());
         return 2;
     }
-    const IncludeChecker checker(ClientLayers::all());
+    const IncludeChecker checker(ClientLayers::all(), ClientLayers::allowedCycles());
     const std::vector<Violation> violations = checker.check(root);
     for (const Violation& violation : violations) {
         std::printf("%s\n", violation.description().c_str());

@@ -246,7 +246,12 @@ public:
         return text;
     }
     // The quoting error of the last word or rest that came back empty, or else the given reason.
-    std::string whyMissing(std::string reason) const { return error_.empty() ? std::move(reason) : error_; }
+    std::string whyMissing(std::string reason) const {
+        if (error_.empty()) {
+            return reason;
+        }
+        return error_;
+    }
     bool atEnd() const { return trim(rest_).empty(); }
 
 private:

@@ -186,8 +186,9 @@ std::optional<FormFields> ServerOperation::request(OperationId id, const FormFie
                                                    const std::optional<std::string>& token) {
     const ServerOperation& operation = find(id);
     for (const auto& [name, value] : values) {
-        const bool known = std::any_of(operation.fields.begin(), operation.fields.end(),
-                                       [&](const OperationField& field) { return name == field.name; });
+        const bool known =
+            std::any_of(operation.fields.begin(), operation.fields.end(),
+                        [&key = name](const OperationField& field) { return key == field.name; });
         if (!known) {
             platform::Log::error(std::string(operation.code) + " has no field " + name + "; nothing is sent");
             return std::nullopt;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/Value.h"
 #include "src/App/Base/CommSegListController.h"
 #include "src/Core/Net/ReplyOutcome.h"
 #include "src/UI/App/AppAreaOrTradeViewController.h"

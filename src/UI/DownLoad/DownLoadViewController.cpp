@@ -17,7 +17,6 @@ namespace marlevo {
 namespace {
 
 constexpr char kBackground[] = "#F3F3F3";
-constexpr char kCellIdentifier[] = "NewsDetailTableViewCell";
 constexpr char kInProgressHeader[] = "正在下载（%lu）";
 constexpr char kFinishedHeader[] = "下载完成（%lu）";
 constexpr char kPageLabel[] = "个人收藏-[%@]";

@@ -295,8 +295,8 @@ void NewDetailViewController::optionNewDetailInfoView() {
         button->setBackgroundImage(std::string_view(normal));
         button->setBackgroundImage(std::string_view(selected), platform::ControlStateSelected);
         button->addTarget(this,
-                          platform::bindWeak(this, [action](NewDetailViewController& self,
-                                                            platform::Control&) { (self.*action)(); }),
+                          platform::bindWeak(this, [action](NewDetailViewController& screen,
+                                                            platform::Control&) { (screen.*action)(); }),
                           platform::ControlEventTouchUpInside);
         panel->addSubview(button);
         label = platform::View::make<platform::Label>(platform::Rect(0, 0, kCountWidth, kCountHeight));
@@ -331,8 +331,8 @@ void NewDetailViewController::optionNewDetailInfoView() {
     tableTap_ = std::make_shared<platform::TapGestureRecognizer>();
     tableTap_->addTarget(
         std::weak_ptr<const void>(self),
-        platform::bindWeak(this, [](NewDetailViewController& self, platform::GestureRecognizer&) {
-            self.cancelKeyBoard();
+        platform::bindWeak(this, [](NewDetailViewController& screen, platform::GestureRecognizer&) {
+            screen.cancelKeyBoard();
         }));
     tableTap_->setDelegate(std::weak_ptr<platform::GestureRecognizerDelegate>(self));
     tableView_->addGestureRecognizer(tableTap_);

@@ -23,7 +23,6 @@ namespace {
 namespace protocol = marlevo::protocol;
 
 constexpr long long kShowButtons = 3;
-constexpr long long kProcessWideSegments = 3;
 constexpr char kRowPlaceholderImage[] = "ico_default@2x";
 constexpr char kQueryNewer[] = "PRE";
 constexpr char kQueryOlder[] = "NEXT";

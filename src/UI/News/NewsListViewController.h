@@ -36,6 +36,7 @@ public:
 
     // Loads a page of the category: newer articles when pre, older ones otherwise.
     void requestNews(const std::string& category, bool isPre);
+    using CommSegListController::requestNews;
 
     void backBtnAction(platform::Button& sender) override;
     void headerRereshing() override;

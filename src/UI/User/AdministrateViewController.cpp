@@ -354,8 +354,8 @@ void AdministrateViewController::shareToSinaWeibo() {
     auto self = std::static_pointer_cast<AdministrateViewController>(shared_from_this());
     ContentSharing::showSinaWeiboEditView(
         self, std::weak_ptr<platform::ShareViewDelegate>(self), shareContent(true),
-        platform::bindWeak(this, [](AdministrateViewController& self, const platform::ShareResult& result) {
-            self.shareResult(result, true);
+        platform::bindWeak(this, [](AdministrateViewController& screen, const platform::ShareResult& result) {
+            screen.shareResult(result, true);
         }));
 }
 

@@ -167,22 +167,22 @@ void LoginViewController::viewDidLoad() {
     loginAccountTextField_->addTarget(
         this,
         platform::bindWeak(this,
-                           [](LoginViewController& self, platform::Control& field) {
-                               self.autoTableView()->textFieldValueChanged(
+                           [](LoginViewController& screen, platform::Control& field) {
+                               screen.autoTableView()->textFieldValueChanged(
                                    static_cast<platform::TextField&>(field));
                            }),
         platform::ControlEventEditingChanged);
     loginPasswordTextField_->addTarget(
         this,
-        platform::bindWeak(
-            this, [](LoginViewController& self, platform::Control&) { self.loginPasswordTextFieldEvent(); }),
+        platform::bindWeak(this, [](LoginViewController& screen,
+                                    platform::Control&) { screen.loginPasswordTextFieldEvent(); }),
         platform::ControlEventEditingDidBegin);
 
     hideTap_ = std::make_shared<platform::TapGestureRecognizer>();
-    hideTap_->addTarget(std::weak_ptr<const void>(self),
-                        platform::bindWeak(this, [](LoginViewController& self, platform::GestureRecognizer&) {
-                            self.hideKeyboard();
-                        }));
+    hideTap_->addTarget(
+        std::weak_ptr<const void>(self),
+        platform::bindWeak(
+            this, [](LoginViewController& screen, platform::GestureRecognizer&) { screen.hideKeyboard(); }));
     hideTap_->setDelegate(std::weak_ptr<platform::GestureRecognizerDelegate>(self));
     // The tap that puts the keyboard away still reaches the control under it.
     hideTap_->setCancelsTouchesInView(false);

@@ -85,9 +85,11 @@ void RegisterOneStepViewController::viewDidLoad() {
     checkCodeBtn_->setBackgroundImage(AccountScreenStyle::stretched(kMainButtonImage));
 
     hideTap_ = std::make_shared<platform::TapGestureRecognizer>();
-    hideTap_->addTarget(std::weak_ptr<const void>(self),
-                        platform::bindWeak(this, [](RegisterOneStepViewController& self,
-                                                    platform::GestureRecognizer&) { self.hideKeyboard(); }));
+    hideTap_->addTarget(
+        std::weak_ptr<const void>(self),
+        platform::bindWeak(this, [](RegisterOneStepViewController& screen, platform::GestureRecognizer&) {
+            screen.hideKeyboard();
+        }));
     hideTap_->setDelegate(std::weak_ptr<platform::GestureRecognizerDelegate>(self));
     // The tap that puts the keyboard away still reaches the control under it.
     hideTap_->setCancelsTouchesInView(false);

@@ -76,10 +76,11 @@ void UserInfoViewController::viewDidLoad() {
     setTitle(kTitle);
     auto self = std::static_pointer_cast<UserInfoViewController>(shared_from_this());
     tap_ = std::make_shared<platform::TapGestureRecognizer>();
-    tap_->addTarget(std::weak_ptr<const void>(self),
-                    platform::bindWeak(this, [](UserInfoViewController& self, platform::GestureRecognizer&) {
-                        self.cancelLocatePicker();
-                    }));
+    tap_->addTarget(
+        std::weak_ptr<const void>(self),
+        platform::bindWeak(this, [](UserInfoViewController& screen, platform::GestureRecognizer&) {
+            screen.cancelLocatePicker();
+        }));
     tap_->setDelegate(std::weak_ptr<platform::GestureRecognizerDelegate>(self));
     view()->addGestureRecognizer(tap_);
     optionDataSorece();

@@ -18,7 +18,7 @@ using platform::View;
 
 class Rows : public platform::TableViewDataSource {
 public:
-    explicit Rows(int count) : count(count) {}
+    explicit Rows(int rows) : count(rows) {}
     int count;
     int numberOfRowsInSection(platform::TableView&, int) override { return count; }
     std::shared_ptr<platform::TableViewCell> cellForRowAtIndexPath(platform::TableView& table,

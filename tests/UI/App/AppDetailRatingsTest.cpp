@@ -6,6 +6,7 @@
 #include "platform/ui/GradientProgressBar.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/Window.h"
 #include "src/Core/Model/CommentListDATAS.h"
 #include "src/UI/App/AppCommentTableViewCell.h"
 #include "src/UI/App/AppStarsView.h"

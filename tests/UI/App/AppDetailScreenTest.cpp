@@ -13,6 +13,7 @@
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/SharePanel.h"
 #include "platform/ui/SwipeBackNavigationController.h"
+#include "platform/ui/Window.h"
 #include "src/UI/App/AppDetailInfoView.h"
 #include "src/UI/App/AppSearchViewController.h"
 #include "src/UI/App/AppStarsView.h"

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/ui/Button.h"
 #include "src/Core/Model/AppListDATAS.h"
 #include "src/UI/App/AppDetailViewController.h"
 #include "tests/UI/App/CatalogueScreenFixture.h"

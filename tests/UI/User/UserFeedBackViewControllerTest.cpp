@@ -81,7 +81,7 @@ protected:
         ASSERT_TRUE(driver_->tap(*chat.inputBar()->sendButton())) << driver_->lastError();
     }
     std::filesystem::path writePng(const std::string& name, std::uint32_t width, std::uint32_t height) {
-        const auto path = environment_.home() / name;
+        auto path = environment_.home() / name;
         const auto bytes = testsupport::makePngBytes(width, height);
         std::ofstream(path, std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));

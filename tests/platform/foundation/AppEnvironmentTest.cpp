@@ -139,10 +139,12 @@ TEST(AppEnvironment, TakesTheHomeAndLanguagesFromTheProcessEnvironment) {
 TEST(AppEnvironment, DropsSingletonsNewestFirstWithTheEnvironment) {
     std::vector<std::string> order;
     struct First {
+        explicit First(std::vector<std::string>* log) : order(log) {}
         std::vector<std::string>* order;
         ~First() { order->push_back("first"); }
     };
     struct Second {
+        explicit Second(std::vector<std::string>* log) : order(log) {}
         std::vector<std::string>* order;
         ~Second() { order->push_back("second"); }
     };

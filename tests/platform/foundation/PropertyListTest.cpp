@@ -44,7 +44,8 @@ Value roundTrip(const Value& value, Format format) {
 }
 
 bool sameBits(double a, double b) {
-    return std::memcmp(&a, &b, sizeof a) == 0;
+    // The bits, not the values: -0.0 against 0.0, and NaNs.
+    return std::memcmp(&a, &b, sizeof a) == 0;  // NOLINT(bugprone-suspicious-memory-comparison)
 }
 
 // Every kind a property list holds, with the values whose kinds are easy to mix up.

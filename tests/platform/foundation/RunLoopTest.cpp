@@ -515,7 +515,7 @@ TEST_F(RunLoopTest, ATaskThatThrowsIsLoggedAndTheLoopGoesOn) {
 TEST(RunLoopLifetime, DestroyingTheLoopDropsPendingWorkWithoutRunningIt) {
     // An object whose destructor reaches back into the loop while the loop drops it.
     struct UsesLoopWhenReleased {
-        explicit UsesLoopWhenReleased(RunLoop* loop) : loop(loop) {}
+        explicit UsesLoopWhenReleased(RunLoop* owner) : loop(owner) {}
         RunLoop* loop;
         ~UsesLoopWhenReleased() {
             loop->post([] {});
@@ -551,7 +551,8 @@ TEST(RunLoopPoster, PostsFromAnotherThreadAndEveryCopyReachesTheSameLoop) {
     std::vector<std::string> log;
     std::thread::id ranOn;
     std::thread worker([poster, &log, &ranOn] {
-        const RunLoop::Poster copy = poster;
+        // A copy of the poster posts too.
+        const RunLoop::Poster copy = poster;  // NOLINT(performance-unnecessary-copy-initialization)
         EXPECT_TRUE(poster.post([&log] { log.push_back("first"); }));
         EXPECT_TRUE(copy.post([&log, &ranOn] {
             log.push_back("second");
@@ -768,7 +769,7 @@ TEST_F(RunLoopTest, AWatchEndsWithItsHandleAndFollowsTheEventsItIsGiven) {
         loop.runUntilIdle();
         EXPECT_EQ(readable, 1);
         platform::FdWatch moved = std::move(reader);
-        EXPECT_FALSE(reader.isActive());
+        EXPECT_FALSE(reader.isActive());  // NOLINT(bugprone-use-after-move): the moved-from watch is off
         EXPECT_TRUE(moved.isActive());
     }
     pipe.write("y");

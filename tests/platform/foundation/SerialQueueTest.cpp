@@ -114,6 +114,7 @@ TEST(SerialQueue, ItsLastOwnerGoingInsideOneOfItsTasksNeitherAbortsNorDropsTheRe
 
 TEST(SerialQueue, TasksNotStartedCanBeDroppedAndAreReleasedByTheCaller) {
     struct Held {
+        explicit Held(std::thread::id* thread) : releasedOn(thread) {}
         std::thread::id* releasedOn;
         ~Held() { *releasedOn = std::this_thread::get_id(); }
     };

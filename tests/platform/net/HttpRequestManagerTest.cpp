@@ -806,7 +806,7 @@ TEST_F(HttpRequestManagerTest, LargeRepliesAreJudgedAwayFromTheLoopOnOneThreadFo
 TEST_F(HttpRequestManagerTest, ALargeReplyIsAnsweredAndLetGoOnTheMainThreadWhetherItsManagerStaysOrGoes) {
     // A screen its reply keeps alive until the reply has come.
     struct Screen {
-        explicit Screen(std::atomic<std::thread::id>& releasedOn) : releasedOn(releasedOn) {}
+        explicit Screen(std::atomic<std::thread::id>& releaseThread) : releasedOn(releaseThread) {}
         ~Screen() { releasedOn = std::this_thread::get_id(); }
         std::atomic<std::thread::id>& releasedOn;
         int replies = 0;

@@ -15,7 +15,7 @@ namespace {
 class ServiceSettingsTest : public testsupport::EnvironmentTest {
 protected:
     std::filesystem::path writeFile(const std::string& body) {
-        const auto path = environment_.home() / "Services.plist";
+        auto path = environment_.home() / "Services.plist";
         Files::writeAtomically(path, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n" +
                                          body + "\n</plist>\n");
         return path;

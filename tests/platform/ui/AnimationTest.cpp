@@ -224,7 +224,7 @@ INSTANTIATE_TEST_SUITE_P(
                                             Animation::performWithoutAnimation([&] { v.setAlpha(1); });
                                         });
                                     }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tested) { return std::string(tested.param.name); });
 
 TEST_F(AnimationTest, ChainedAnimationInsideACompletion) {
     std::vector<std::string> steps;

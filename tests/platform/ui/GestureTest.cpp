@@ -134,7 +134,7 @@ INSTANTIATE_TEST_SUITE_P(
         TapChainCase{"DisabledSkipped", std::nullopt, std::nullopt, false, true, false, true, false},
         TapChainCase{"Simultaneous", std::nullopt, true, true, true, true, true, false},
         TapChainCase{"KeepsTouches", std::nullopt, std::nullopt, true, false, true, false, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tested) { return std::string(tested.param.name); });
 
 TEST(TapGesture, RefusedOrUnrecognisedTapReachesTheView) {
     auto root = View::make(Rect(0, 0, 100, 100));

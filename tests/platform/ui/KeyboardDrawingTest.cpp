@@ -27,7 +27,7 @@ protected:
     }
 
     std::filesystem::path render(const View& view) {
-        const auto file = environment_.home() / "keyboard.png";
+        auto file = environment_.home() / "keyboard.png";
         EXPECT_TRUE(Renderer::renderToPng(view, file));
         return file;
     }

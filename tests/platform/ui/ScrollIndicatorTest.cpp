@@ -26,7 +26,7 @@ protected:
 
 class IndicatorRows : public TableViewDataSource {
 public:
-    explicit IndicatorRows(int count) : count(count) {}
+    explicit IndicatorRows(int rows) : count(rows) {}
     int count;
     int numberOfRowsInSection(TableView&, int) override { return count; }
     std::shared_ptr<TableViewCell> cellForRowAtIndexPath(TableView& table, IndexPath) override {

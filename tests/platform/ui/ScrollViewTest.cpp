@@ -280,7 +280,7 @@ INSTANTIATE_TEST_SUITE_P(
                                false,
                                {"willBeginDragging", "willEndDragging 0,0", "didEndDragging 0"},
                                0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tested) { return std::string(tested.param.name); });
 
 TEST_F(ScrollViewTest, DragMovesOppositeTheFingerAndClampsOnlyWithoutBounces) {
     auto view = makePaged();

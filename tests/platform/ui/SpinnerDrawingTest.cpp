@@ -21,7 +21,7 @@ namespace {
 class SpinnerDrawingTest : public testsupport::EnvironmentTest {
 protected:
     std::filesystem::path render(const View& view) {
-        const auto file = environment_.home() / "spinner.png";
+        auto file = environment_.home() / "spinner.png";
         EXPECT_TRUE(Renderer::renderToPng(view, file));
         return file;
     }

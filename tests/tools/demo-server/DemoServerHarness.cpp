@@ -145,7 +145,7 @@ std::string DemoServerHarness::createAccount(const std::string& phone, const std
     const auto registered = send(OperationId::KVR2101, {{protocol::kFieldPhone, phone},
                                                         {protocol::kFieldCode, lastCode(phone)},
                                                         {protocol::kFieldPassword, password}});
-    const std::string token = registered ? textOf(*registered, protocol::kFieldToken) : "";
+    std::string token = registered ? textOf(*registered, protocol::kFieldToken) : "";
     EXPECT_FALSE(token.empty());
     return token;
 }

@@ -254,7 +254,8 @@ protected:
 TEST_F(DemoValidationTest, BadFieldsGetANonZeroStateAndAMessage) {
     const std::string signature = harness_.registerDevice();
     const std::string token = harness_.createAccount("13700000001", "secret-1");
-    for (BadCase bad : badCases()) {
+    // Each case is a copy whose fields get the live signature and token.
+    for (BadCase bad : badCases()) {  // NOLINT(performance-for-range-copy)
         SCOPED_TRACE(bad.what);
         for (auto& [name, value] : bad.fields) {
             value = value == kSigned ? signature : (value == kToken ? token : value);

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 
 #include "tests/support/TestEnvironment.h"
@@ -26,7 +27,7 @@ std::string describe(const std::vector<Violation>& violations) {
 }
 
 TEST(IncludeCheckerTest, TheSourceTreeKeepsItsLayers) {
-    const IncludeChecker checker(ClientLayers::all());
+    const IncludeChecker checker(ClientLayers::all(), ClientLayers::allowedCycles());
     const std::vector<Violation> violations = checker.check(MARLEVO_SOURCE_DIR);
     EXPECT_TRUE(violations.empty()) << describe(violations);
 }
@@ -73,6 +74,23 @@ TEST(IncludeCheckerTest, EachLayerReachesOnlyWhatItMayUse) {
         // The start-up builds the shell from everything below it, but not from the tools.
         {"src/App/AppDelegate.cpp", "#include \"src/UI/Home/HomeViewController.h\"", true},
         {"src/App/AppDelegate.cpp", "#include \"tools/marlevo/Console.h\"", false},
+        // A tool stands on the platform and the client but on no other tool, nor on the tests.
+        {"tools/marlevo/Console.cpp", "#include \"src/App/AppDelegate.h\"", true},
+        {"tools/marlevo/Console.cpp", "#include \"platform/ui/View.h\"", true},
+        {"tools/marlevo/Console.cpp", "#include \"tools/demo-server/DemoServer.h\"", false},
+        {"tools/marlevo/Console.cpp", "#include \"tests/support/FixtureServer.h\"", false},
+        {"tools/marlevo/Console.cpp", "#include \"bench/CellCensus.h\"", false},
+        {"tools/Other/New.cpp", "#include \"tools/marlevo/Console.h\"", false},
+        // The demo server shares only the protocol's texts with the client.
+        {"tools/demo-server/DemoServer.cpp", "#include \"src/Core/Net/ProtocolConstants.h\"", true},
+        {"tools/demo-server/DemoServer.cpp", "#include \"src/Core/Net/ManagerHttpBase.h\"", false},
+        {"tools/demo-server/DemoServer.cpp", "#include \"platform/foundation/RunLoop.h\"", false},
+        {"tools/include-check/main.cpp", "#include \"src/Core/Model/Record.h\"", false},
+        // The benchmarks use the client and the tests' fixture server.
+        {"bench/HttpBench.cpp", "#include \"tests/support/FixtureServer.h\"", true},
+        {"bench/HttpBench.cpp", "#include \"src/UI/News/NewsViewController.h\"", true},
+        {"bench/HttpBench.cpp", "#include \"tests/UI/News/NewsTestSupport.h\"", false},
+        {"bench/HttpBench.cpp", "#include \"tools/marlevo/Console.h\"", false},
         // Other libraries, plain names and files outside the layers are not checked.
         {"src/Core/Model/Record.h", "#include <memory>", true},
         {"src/Core/Model/Record.h", "#include <gtest/gtest.h>", true},
@@ -107,12 +125,87 @@ TEST(IncludeCheckerTest, AViolationNamesTheFileTheLineAndWhatTheLayerMayInclude)
               "include only its own folder and platform/, src/Core/Model/, src/Core/Net/ProtocolConstants.h");
 }
 
+// Folders include each other without a cycle, but for the pairs allowed by name; an allowed pair
+// counts as one folder, so a cycle through it and a third folder still fails.
+TEST(IncludeCheckerTest, ACycleBetweenFoldersFailsAtEachIncludeThatClosesIt) {
+    const std::vector<Layer> layers{{"src/*/", {"src/"}}};
+    const struct {
+        const char* name;
+        std::vector<FolderPair> allowed;
+        std::vector<std::pair<const char*, const char*>> includes;  // file, included
+        std::vector<std::string> violations;                        // "file:line: reason"
+    } cases[] = {
+        {"one way", {}, {{"src/A/a.cpp", "src/B/b.h"}, {"src/B/b.cpp", "src/C/c.h"}}, {}},
+        {"two folders",
+         {},
+         {{"src/A/a.cpp", "src/B/b.h"}, {"src/B/b.cpp", "src/A/a.h"}},
+         {"src/A/a.cpp:1: a cycle between folders: src/A/ -> src/B/ -> src/A/",
+          "src/B/b.cpp:1: a cycle between folders: src/B/ -> src/A/ -> src/B/"}},
+        {"three folders, one edge outside the cycle",
+         {},
+         {{"src/A/a.cpp", "src/B/b.h"},
+          {"src/B/b.cpp", "src/C/c.h"},
+          {"src/C/c.cpp", "src/A/a.h"},
+          {"src/D/d.cpp", "src/A/a.h"}},
+         {"src/A/a.cpp:1: a cycle between folders: src/A/ -> src/B/ -> src/C/ -> src/A/",
+          "src/B/b.cpp:1: a cycle between folders: src/B/ -> src/C/ -> src/A/ -> src/B/",
+          "src/C/c.cpp:1: a cycle between folders: src/C/ -> src/A/ -> src/B/ -> src/C/"}},
+        {"an allowed pair",
+         {{"src/B/", "src/A/"}},
+         {{"src/A/a.cpp", "src/B/b.h"}, {"src/B/b.cpp", "src/A/a.h"}},
+         {}},
+        {"two allowed pairs sharing a folder",
+         {{"src/A/", "src/B/"}, {"src/B/", "src/C/"}},
+         {{"src/A/a.cpp", "src/B/b.h"}, {"src/B/b.cpp", "src/C/c.h"}, {"src/C/c.cpp", "src/A/a.h"}},
+         {}},
+        {"an allowed pair and a third folder",
+         {{"src/A/", "src/B/"}},
+         {{"src/A/a.cpp", "src/B/b.h"},
+          {"src/B/b.cpp", "src/A/a.h"},
+          {"src/B/b2.cpp", "src/C/c.h"},
+          {"src/C/c.cpp", "src/A/a.h"}},
+         {"src/B/b2.cpp:1: a cycle between folders: src/A/ + src/B/ -> src/C/ -> src/A/ + src/B/",
+          "src/C/c.cpp:1: a cycle between folders: src/C/ -> src/A/ + src/B/ -> src/C/"}},
+    };
+    // An include against the layers is that and no more: it closes no cycle.
+    const std::vector<Layer> strict{{"src/A/", {"src/B/"}}, {"src/B/", {}}};
+    const std::map<std::string, std::string> wrong{{"src/A/a.cpp", "#include \"src/B/b.h\"\n"},
+                                                   {"src/B/b.cpp", "\n#include \"src/A/a.h\"\n"}};
+    const std::vector<Violation> reported = IncludeChecker(strict).checkFiles(wrong);
+    ASSERT_EQ(reported.size(), 1u) << describe(reported);
+    EXPECT_EQ(reported[0].file, "src/B/b.cpp");
+    EXPECT_EQ(reported[0].line, 2);
+    EXPECT_EQ(reported[0].reason, "src/B/ may include only its own folder and ");
+    for (const auto& c : cases) {
+        std::map<std::string, std::string> files;
+        for (const auto& [file, included] : c.includes) {
+            files[file] += std::string("#include \"") + included + "\"\n";
+        }
+        std::vector<std::string> found;
+        for (const Violation& violation : IncludeChecker(layers, c.allowed).checkFiles(files)) {
+            found.push_back(violation.file + ":" + std::to_string(violation.line) + ": " + violation.reason);
+        }
+        EXPECT_EQ(found, c.violations) << c.name;
+    }
+}
+
+TEST(IncludeCheckerTest, TheCyclesAllowedByNameAreTheFeatureScreensAndTheProtocolTexts) {
+    const std::vector<std::pair<std::string, std::string>> expected{{"src/UI/User/", "src/UI/News/"},
+                                                                    {"src/UI/User/", "src/UI/App/"},
+                                                                    {"src/Core/State/", "src/Core/Net/"}};
+    std::vector<std::pair<std::string, std::string>> allowed;
+    for (const FolderPair& pair : ClientLayers::allowedCycles()) {
+        allowed.emplace_back(pair.first, pair.second);
+    }
+    EXPECT_EQ(allowed, expected);
+}
+
 // The check program over a scratch copy of the tree, with wrong includes planted in real files.
 class IncludeCheckProgramTest : public ::testing::Test {
 protected:
     void SetUp() override {
         root_ = testsupport::makeTemporaryFolder();
-        for (const char* folder : {"platform", "src", "tools"}) {
+        for (const char* folder : {"platform", "src", "tools", "bench"}) {
             fs::copy(fs::path(MARLEVO_SOURCE_DIR) / folder, root_ / folder, fs::copy_options::recursive);
         }
     }
@@ -156,6 +249,8 @@ TEST_F(IncludeCheckProgramTest, PassesOnTheTreeAndFailsOnEachPlantedWrongInclude
         {"src/App/Base/CommSegListController.cpp", "src/App/AppDelegate.h"},
         {"src/App/Base/PageView.h", "src/UI/User/MessageDetailViewController.h"},
         {"src/UI/News/NewsViewController.cpp", "src/UI/App/AppViewController.h"},
+        {"tools/demo-server/DemoServer.cpp", "src/Core/Net/ManagerHttpBase.h"},
+        {"bench/HttpBench.cpp", "tools/marlevo/Client.h"},
     };
     for (const auto& p : planted) {
         const fs::path path = root_ / p.file;

@@ -55,8 +55,9 @@ std::optional<DiskFigures> diskFigures() {
         return std::nullopt;
     }
     // The platform reads these as single-precision numbers: about seven significant digits.
-    const auto total = static_cast<float>(static_cast<double>(facts.f_blocks) * facts.f_frsize);
-    const auto free = static_cast<float>(static_cast<double>(facts.f_bavail) * facts.f_frsize);
+    const auto blockSize = static_cast<double>(facts.f_frsize);
+    const auto total = static_cast<float>(static_cast<double>(facts.f_blocks) * blockSize);
+    const auto free = static_cast<float>(static_cast<double>(facts.f_bavail) * blockSize);
     DiskFigures figures{static_cast<std::uint64_t>(free), static_cast<std::uint64_t>(total)};
     platform::Log::info("Memory Capacity of " + std::to_string(figures.total >> 20) + " MiB with " +
                         std::to_string(figures.free >> 20) + " MiB Free memory available.");
