@@ -43,8 +43,9 @@ void PhotoGridView::layoutSubviews() {
     ScrollView::layoutSubviews();
     const double side = thumbnailSide();
     for (std::size_t i = 0; i < thumbnails_.size(); ++i) {
+        const std::size_t rowIndex = i / kColumns;
         const double column = static_cast<double>(i % kColumns);
-        const double row = static_cast<double>(i / kColumns);
+        const double row = static_cast<double>(rowIndex);
         thumbnails_[i]->setFrame(
             Rect(column * (side + kSpacing), kSpacing + row * (side + kSpacing), side, side));
     }

@@ -16,6 +16,7 @@
 #include "src/App/Base/ServerCall.h"
 #include "src/App/Base/TabBarHost.h"
 #include "src/Core/Model/FAQqueryModel.h"
+#include "src/Core/Net/ManagerHttpBase.h"
 #include "src/Core/Net/ProtocolConstants.h"
 #include "src/Core/State/ManagerGlobeUntil.h"
 
