@@ -90,4 +90,16 @@ TEST_F(LifetimeTest, BindWeakTakesSharedAndWeakPointersAndPassesArguments) {
     viaWeak();
 }
 
+TEST_F(LifetimeTest, WeakSelfIsTheObjectOfItsOwnClassOnceOwned) {
+    Screen unowned;
+    EXPECT_TRUE(platform::weakSelf(&unowned).expired());
+
+    auto screen = std::make_shared<Screen>();
+    const std::weak_ptr<Screen> self = platform::weakSelf(screen.get());
+    EXPECT_EQ(self.lock(), screen);
+    EXPECT_EQ(screen.use_count(), 1);  // handed out weakly: it keeps nothing alive
+    screen.reset();
+    EXPECT_TRUE(self.expired());
+}
+
 }  // namespace
