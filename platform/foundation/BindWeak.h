@@ -30,6 +30,14 @@ std::weak_ptr<T> weakSelf(T* object) {
     return std::static_pointer_cast<T>(object->weak_from_this().lock());
 }
 
+// The rare strong hold, for a call that must keep its object alive until it runs (say why beside
+// it): `this` as a shared_ptr of its own class. Throws std::bad_weak_ptr when no shared_ptr owns
+// the object.
+template <typename T>
+std::shared_ptr<T> sharedSelf(T* object) {
+    return std::static_pointer_cast<T>(object->shared_from_this());
+}
+
 template <typename T, typename Fn>
 auto bindWeak(std::weak_ptr<T> object, Fn&& fn) {
     return [object = std::move(object), fn = std::forward<Fn>(fn)](auto&&... args) {

@@ -75,7 +75,7 @@ void RegisterViewController::registerApp() {
     view();
     activity_->startAnimating();
     // Held until the reply: start-up goes on from it even if the splash lets go of the screen.
-    auto self = platform::weakSelf(this).lock();
+    auto self = platform::sharedSelf(this);
     ManagerHttpBase::sharedManager().rigisterAppSuccess(
         [self](const ManagerHttpBase::Operation&, const std::optional<Value>& reply) {
             self->registerReply(reply);
@@ -103,7 +103,7 @@ void RegisterViewController::registerReply(const std::optional<Value>& reply) {
     ManagerGlobeUntil::sharedManager().setSignature(*signature);
     phase_ = Phase::Registered;
     // The call holds the screen until it runs, for the same reason as the reply.
-    auto self = platform::weakSelf(this).lock();
+    auto self = platform::sharedSelf(this);
     registerIsOkTimer_ = platform::AppEnvironment::current().mainLoop().after(
         kRegisterIsOkDelay, [self] { self->registerIsOk(); });
 }
@@ -161,7 +161,7 @@ void RegisterViewController::loadLoginRequestAccount(const std::string& account,
                                                      const std::string& password) {
     phase_ = Phase::LoggingIn;
     // Held until the reply, which ends start-up.
-    auto self = platform::weakSelf(this).lock();
+    auto self = platform::sharedSelf(this);
     const platform::FormFields values{{kFieldPhone, account}, {kFieldPassword, password}};
     const ManagerHttpBase::Operation sent = ManagerHttpBase::sharedManager().request(
         OperationId::KVR2102, values,

@@ -254,7 +254,7 @@ void RegisterTwoStepViewController::beginTimer() {
         return;
     }
     // The count holds the screen until it ends, even once the screen has left.
-    auto self = platform::weakSelf(this).lock();
+    auto self = platform::sharedSelf(this);
     timer_ = platform::AppEnvironment::current().mainLoop().every(kTick, [self] { self->judgeIsOverTime(); });
     timer_.fire();
 }

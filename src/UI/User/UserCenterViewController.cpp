@@ -175,7 +175,7 @@ void UserCenterViewController::clickedButtonAtIndex(platform::AlertView& /*alert
     defaults.setBool(protocol::kAutoLoginKey, false);
     defaults.synchronize();
     ManagerGlobeUntil::sharedManager().userLoginOut();
-    auto self = platform::weakSelf(this).lock();
+    auto self = platform::sharedSelf(this);
     if (auto navigation = navigationController()) {
         navigation->popToRootViewController(true);
     }

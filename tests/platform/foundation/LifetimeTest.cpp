@@ -102,4 +102,16 @@ TEST_F(LifetimeTest, WeakSelfIsTheObjectOfItsOwnClassOnceOwned) {
     EXPECT_TRUE(self.expired());
 }
 
+TEST_F(LifetimeTest, SharedSelfHoldsTheObjectAndRefusesAnUnownedOne) {
+    Screen unowned;
+    EXPECT_THROW(platform::sharedSelf(&unowned), std::bad_weak_ptr);
+
+    auto screen = std::make_shared<Screen>();
+    const std::shared_ptr<Screen> held = platform::sharedSelf(screen.get());
+    EXPECT_EQ(held, screen);
+    const std::weak_ptr<Screen> watch = screen;
+    screen.reset();
+    EXPECT_FALSE(watch.expired());  // the strong hold keeps it
+}
+
 }  // namespace
