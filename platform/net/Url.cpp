@@ -63,13 +63,27 @@ std::optional<std::string> Url::resolve(std::string_view base, std::string_view 
 }
 
 std::string Url::scheme(std::string_view text) {
-    detail::CurlUrlHandle url = parse(text, kAnyUrl);
-    return url ? part(url.get(), CURLUPART_SCHEME).value_or("") : std::string();
+    const std::size_t colon = text.find(':');
+    if (colon == std::string_view::npos || colon == 0) {
+        return {};
+    }
+    std::string name(text.substr(0, colon));
+    for (char& c : name) {
+        const bool allowed = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                             c == '+' || c == '-' || c == '.';
+        if (!allowed) {
+            return {};
+        }
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    return name;
 }
 
 bool Url::isHttp(std::string_view url) {
     const std::string name = scheme(url);
-    return name == "http" || name == "https";
+    return (name == "http" || name == "https") && parse(url, kAnyUrl) != nullptr;
 }
 
 std::string Url::path(std::string_view text) {

@@ -21,9 +21,12 @@ public:
     // std::nullopt when either is not usable.
     static std::optional<std::string> resolve(std::string_view base, std::string_view reference);
 
-    // The scheme in lower case; "" when the text is not a URL.
+    // The one reader of a URL's scheme, by the text alone: what stands before the first ":", in
+    // lower case, when it is letters, digits, "+", "-" and "." ("wx1234://x" gives "wx1234",
+    // "itms-services://?a" gives "itms-services"). "" when there is no ":", nothing before it, or
+    // another character before it ("/x", ":x", "a b:c").
     static std::string scheme(std::string_view url);
-    // True for http and https URLs, the only ones the network code fetches.
+    // True for http and https URLs that curl reads, the only ones the network code fetches.
     static bool isHttp(std::string_view url);
     // The path alone ("/app/svc"), without query: what logs may show. "" when not a URL.
     static std::string path(std::string_view url);

@@ -8,6 +8,7 @@
 #include "platform/foundation/BindWeak.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/net/Url.h"
 #include "platform/services/ShareEditViewController.h"
 #include "platform/ui/NavigationController.h"
 
@@ -34,15 +35,6 @@ std::string_view connectorName(ShareClient::Connector connector) {
             return "QQ";
     }
     return "";
-}
-
-// The scheme of a URL ("wx1234://x" gives "wx1234"), lower-cased; empty when it has none.
-std::string schemeOf(std::string_view url) {
-    const std::size_t colon = url.find(':');
-    if (colon == std::string_view::npos || colon == 0) {
-        return {};
-    }
-    return lowerCase(url.substr(0, colon));
 }
 
 }  // namespace
@@ -113,7 +105,7 @@ bool ShareClient::handleOpenURL(const std::string& url, std::weak_ptr<WeChatApiD
 bool ShareClient::handleOpenURL(const std::string& url, const std::string&, const Value&,
                                 std::weak_ptr<WeChatApiDelegate>) {
     openedUrls_.push_back(url);
-    const std::string scheme = schemeOf(url);
+    const std::string scheme = Url::scheme(url);
     if (scheme.empty()) {
         return false;
     }

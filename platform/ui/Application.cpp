@@ -10,6 +10,7 @@
 #include "platform/foundation/Files.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/net/Url.h"
 #include "platform/ui/ApplicationDelegate.h"
 #include "platform/ui/Window.h"
 
@@ -27,25 +28,6 @@ std::string lowercase(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return text;
-}
-
-// The scheme of a URL in lower case: a letter, then letters, digits, "+", "-" or ".", up to the
-// first ":". Nothing for text without one.
-std::optional<std::string> schemeOf(const std::string& url) {
-    const std::size_t colon = url.find(':');
-    if (colon == std::string::npos || colon == 0) {
-        return std::nullopt;
-    }
-    if (!std::isalpha(static_cast<unsigned char>(url[0]))) {
-        return std::nullopt;
-    }
-    for (std::size_t i = 1; i < colon; ++i) {
-        const auto c = static_cast<unsigned char>(url[i]);
-        if (!std::isalnum(c) && c != '+' && c != '-' && c != '.') {
-            return std::nullopt;
-        }
-    }
-    return lowercase(url.substr(0, colon));
 }
 
 }  // namespace
@@ -158,8 +140,8 @@ void Application::makeKeyWindow(const std::shared_ptr<Window>& window) {
 }
 
 bool Application::canOpenURL(const std::string& url) const {
-    auto scheme = schemeOf(url);
-    const bool opens = scheme && openableSchemes_.contains(*scheme);
+    const std::string scheme = Url::scheme(url);
+    const bool opens = !scheme.empty() && openableSchemes_.contains(scheme);
     if (!opens && urlObserver_) {
         urlObserver_(url, false);
     }

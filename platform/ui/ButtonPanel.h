@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/foundation/AppEnvironment.h"
+#include "platform/foundation/BindWeak.h"
 #include "platform/foundation/Log.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Button.h"
@@ -67,7 +68,7 @@ public:
         if (list == nullptr || !isVisible()) {
             return;
         }
-        auto self = std::static_pointer_cast<Self>(shared_from_this());
+        auto self = sharedSelf(static_cast<Self*>(this));
         // Off the list first, so that a delegate dismissing again from willDismiss changes nothing.
         std::erase(list->panels, self);
         if (auto delegate = this->delegate()) {
@@ -97,7 +98,7 @@ public:
             Log::warning(className() + ": no button " + std::to_string(index) + " to press");
             return false;
         }
-        auto self = std::static_pointer_cast<Self>(shared_from_this());
+        auto self = sharedSelf(static_cast<Self*>(this));
         if (auto delegate = this->delegate()) {
             delegate->clickedButtonAtIndex(*self, index);
         }
@@ -151,7 +152,7 @@ protected:
         if (isVisible()) {
             return false;
         }
-        auto self = std::static_pointer_cast<Self>(weak_from_this().lock());
+        auto self = weakSelf(static_cast<Self*>(this)).lock();
         if (self == nullptr) {
             Log::warning(className() + ": shown without being shared (View::make); ignored");
             return false;
@@ -210,7 +211,7 @@ private:
     }
 
     void finishDismissal(int buttonIndex) {
-        auto self = std::static_pointer_cast<Self>(shared_from_this());
+        auto self = sharedSelf(static_cast<Self*>(this));
         removeFromSuperview();
         if (auto delegate = this->delegate()) {
             delegate->didDismissWithButtonIndex(*self, buttonIndex);

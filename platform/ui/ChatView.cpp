@@ -176,8 +176,7 @@ int ChatView::numberOfRowsInSection(TableView& /*tableView*/, int /*section*/) {
 }
 
 std::shared_ptr<TableViewCell> ChatView::cellForRowAtIndexPath(TableView& tableView, IndexPath indexPath) {
-    auto cell = std::dynamic_pointer_cast<ChatBubbleCell>(
-        tableView.dequeueReusableCellWithIdentifier(ChatBubbleCell::kIdentifier));
+    auto cell = tableView.dequeueCell<ChatBubbleCell>(ChatBubbleCell::kIdentifier);
     if (!cell) {
         cell = View::make<ChatBubbleCell>();
         cell->photoPress()->addTarget(

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/foundation/AppEnvironment.h"
+#include "platform/foundation/BindWeak.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/TextMetrics.h"
@@ -106,7 +107,7 @@ void EditMenu::choose(std::size_t index) {
     }
     // Hiding may release the menu: keep what the item needs first.
     std::function<void()> action = items_[index].action;
-    auto self = std::static_pointer_cast<EditMenu>(shared_from_this());
+    auto self = weakSelf(this).lock();
     if (current() == self) {
         hideCurrent();
     }

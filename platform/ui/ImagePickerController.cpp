@@ -69,7 +69,7 @@ void ImagePickerController::pick(const Picture& picture) {
     if (allowsEditing_) {
         info.editedImage = picture;
     }
-    auto self = std::static_pointer_cast<ImagePickerController>(shared_from_this());
+    auto self = sharedSelf(this);
     if (auto delegate = this->delegate()) {
         delegate->didFinishPickingMediaWithInfo(*self, info);
     } else {
@@ -87,7 +87,7 @@ std::optional<std::string> ImagePickerController::pickFile(const std::filesystem
 }
 
 void ImagePickerController::cancel() {
-    auto self = std::static_pointer_cast<ImagePickerController>(shared_from_this());
+    auto self = sharedSelf(this);
     if (auto delegate = this->delegate()) {
         delegate->imagePickerControllerDidCancel(*self);
     } else {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/foundation/AppEnvironment.h"
+#include "platform/foundation/BindWeak.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/ScreenDescription.h"
@@ -126,7 +127,7 @@ void ProgressHUD::hide(bool animated, double afterDelay) {
     if (state_ == State::Hiding || state_ == State::Hidden) {
         return;
     }
-    auto self = std::static_pointer_cast<ProgressHUD>(weak_from_this().lock());
+    auto self = weakSelf(this).lock();
     if (afterDelay <= 0 || self == nullptr || !AppEnvironment::exists()) {
         hide(animated);
         return;
@@ -146,7 +147,7 @@ void ProgressHUD::startHiding(bool animated) {
     state_ = State::Hiding;
     const int generation = ++generation_;
     hideTimer_.cancel();
-    auto self = std::static_pointer_cast<ProgressHUD>(weak_from_this().lock());
+    auto self = weakSelf(this).lock();
     if (!animated || self == nullptr) {
         setAlpha(0);
         finishHiding();

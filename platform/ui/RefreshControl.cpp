@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/foundation/BindWeak.h"
+
 namespace platform {
 
 RefreshControl::RefreshControl() : View(Rect(0, 0, 320, kHeight)) {
@@ -81,7 +83,7 @@ void RefreshControl::didMoveToSuperview() {
     // end refreshing first.
     insetApplied_ = false;
     if (ScrollView* view = scrollView()) {
-        auto self = std::static_pointer_cast<RefreshControl>(shared_from_this());
+        auto self = weakSelf(this).lock();
         view->addObserver(std::weak_ptr<ScrollViewObserver>(self));
         place(*view);
     }

@@ -121,6 +121,15 @@ public:
 
     // A cell that left the table earlier with this identifier, prepared for reuse, or nullptr.
     std::shared_ptr<TableViewCell> dequeueReusableCellWithIdentifier(const std::string& identifier);
+    // The same, as the cell class the caller makes for this identifier: nullptr when none is
+    // queued (or the queued one is of another class, which is dropped), so the caller makes one.
+    //
+    //     auto cell = tableView.dequeueCell<AppTableViewCell>(kCellIdentifier);
+    //     if (!cell) { cell = View::make<AppTableViewCell>(kCellIdentifier); ... }
+    template <typename Cell>
+    std::shared_ptr<Cell> dequeueCell(const std::string& identifier) {
+        return std::dynamic_pointer_cast<Cell>(dequeueReusableCellWithIdentifier(identifier));
+    }
 
     // As counted at the last reload.
     int numberOfSections() const { return static_cast<int>(sections_.size()); }

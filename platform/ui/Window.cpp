@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "platform/foundation/AppEnvironment.h"
+#include "platform/foundation/BindWeak.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ViewController.h"
 
@@ -44,7 +45,7 @@ void Window::setRootViewController(std::shared_ptr<ViewController> controller) {
 void Window::makeKeyAndVisible() {
     setHidden(false);
     if (AppEnvironment::exists()) {
-        auto self = std::static_pointer_cast<Window>(weak_from_this().lock());
+        auto self = weakSelf(this).lock();
         if (self) {
             Application::shared().makeKeyWindow(self);
         }

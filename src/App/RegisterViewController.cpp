@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/foundation/AppEnvironment.h"
+#include "platform/foundation/BindWeak.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
@@ -74,7 +75,7 @@ void RegisterViewController::registerApp() {
     view();
     activity_->startAnimating();
     // Held until the reply: start-up goes on from it even if the splash lets go of the screen.
-    auto self = std::static_pointer_cast<RegisterViewController>(shared_from_this());
+    auto self = platform::sharedSelf(this);
     ManagerHttpBase::sharedManager().rigisterAppSuccess(
         [self](const ManagerHttpBase::Operation&, const std::optional<Value>& reply) {
             self->registerReply(reply);
@@ -102,7 +103,7 @@ void RegisterViewController::registerReply(const std::optional<Value>& reply) {
     ManagerGlobeUntil::sharedManager().setSignature(*signature);
     phase_ = Phase::Registered;
     // The call holds the screen until it runs, for the same reason as the reply.
-    auto self = std::static_pointer_cast<RegisterViewController>(shared_from_this());
+    auto self = platform::sharedSelf(this);
     registerIsOkTimer_ = platform::AppEnvironment::current().mainLoop().after(
         kRegisterIsOkDelay, [self] { self->registerIsOk(); });
 }
@@ -114,7 +115,7 @@ void RegisterViewController::registerFailed() {
 
 void RegisterViewController::showRetryAlert(const std::string& text) {
     phase_ = Phase::WaitingForRetry;
-    auto self = std::static_pointer_cast<RegisterViewController>(shared_from_this());
+    auto self = platform::weakSelf(this).lock();
     ManagerGlobeUntil::sharedManager().showAlertWithMsg(text, self);
 }
 
@@ -160,7 +161,7 @@ void RegisterViewController::loadLoginRequestAccount(const std::string& account,
                                                      const std::string& password) {
     phase_ = Phase::LoggingIn;
     // Held until the reply, which ends start-up.
-    auto self = std::static_pointer_cast<RegisterViewController>(shared_from_this());
+    auto self = platform::sharedSelf(this);
     const platform::FormFields values{{kFieldPhone, account}, {kFieldPassword, password}};
     const ManagerHttpBase::Operation sent = ManagerHttpBase::sharedManager().request(
         OperationId::KVR2102, values,

@@ -5,6 +5,7 @@
 
 #include "platform/foundation/AppEnvironment.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/StringFormat.h"
 #include "platform/net/Url.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
@@ -39,32 +40,15 @@ std::string replaceAll(std::string_view text, std::string_view from, std::string
     return out.append(text.substr(start));
 }
 
-// Fills each "%@" in turn with the next value ("" once they run out).
-std::string format(std::string_view pattern, const std::vector<std::string>& values) {
-    std::string out;
-    std::size_t next = 0;
-    for (std::size_t i = 0; i < pattern.size(); ++i) {
-        if (pattern[i] == '%' && i + 1 < pattern.size() && pattern[i + 1] == '@') {
-            if (next < values.size()) {
-                out += values[next];
-            }
-            ++next;
-            ++i;
-        } else {
-            out += pattern[i];
-        }
-    }
-    return out;
-}
-
 }  // namespace
 
 std::string UpdatePrompt::updateText(const Value& reply) {
     const std::string notes = replaceAll(ManagerHttpBase::replyText(reply[kReplyUpdateLog]),
                                          kUpdateLogLineBreak, kUpdateTextLineBreak);
-    return format(kUpdateTextFormat, {platform::AppEnvironment::current().bundle().version,
-                                      ManagerHttpBase::replyText(reply[kReplyCurVer]),
-                                      ManagerHttpBase::replyText(reply[kReplyReleaseDate]), notes});
+    return platform::StringFormat::filled(kUpdateTextFormat,
+                                          {platform::AppEnvironment::current().bundle().version,
+                                           ManagerHttpBase::replyText(reply[kReplyCurVer]),
+                                           ManagerHttpBase::replyText(reply[kReplyReleaseDate]), notes});
 }
 
 void UpdatePrompt::takeReply(const std::string& mode, const std::optional<Value>& reply,

@@ -14,6 +14,7 @@
 #include "src/App/RegisterViewController.h"
 #include "src/Core/State/ManagerGlobeUntil.h"
 #include "src/Core/State/SaveDataInKeychain.h"
+#include "tests/support/ConfiguredResources.h"
 #include "tests/support/ScreenDriver.h"
 #include "tests/support/WaitLimit.h"
 
@@ -30,15 +31,6 @@ using testsupport::kWaitLimit;
 
 LaunchFixture::LaunchFixture() {
     // The source resources with a configuration of our own in place of theirs.
-    platform::AppEnvironment& environment = platform::AppEnvironment::current();
-    const fs::path source = environment.resources();
-    const fs::path folder = environment.home() / "resources";
-    fs::create_directories(folder);
-    for (const auto& entry : fs::directory_iterator(source)) {
-        if (entry.path().filename() != "URL_Config.plist") {
-            fs::create_symlink(entry.path(), folder / entry.path().filename());
-        }
-    }
     const Value config = Value::dictionary({
         {"BASEURL", server_.url()},
         {"ADAPTER", kGeneralPath},
@@ -46,8 +38,7 @@ LaunchFixture::LaunchFixture() {
         {"KVR_COMMON_ADAPTER", kAccountPath},
         {"KVR_APP_ADAPTER", kAppsPath},
     });
-    EXPECT_TRUE(platform::PropertyList::writeFile(folder / "URL_Config.plist", config));
-    environment.setResources(folder);
+    EXPECT_TRUE(testsupport::useResourcesWithConfig(config));
     platform::Application::shared().setTerminateHook([this](int status) { exits_.push_back(status); });
 }
 

@@ -1,9 +1,5 @@
 #include "tests/support/ClientFixture.h"
 
-#include <filesystem>
-
-#include "platform/foundation/AppEnvironment.h"
-#include "platform/foundation/PropertyList.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/Reachability.h"
 #include "platform/net/RequestQueue.h"
@@ -12,29 +8,18 @@
 #include "platform/ui/Window.h"
 #include "src/Core/Net/ManagerHttpBase.h"
 #include "src/Core/State/ManagerGlobeUntil.h"
+#include "tests/support/ConfiguredResources.h"
 
 namespace testsupport {
 
-namespace fs = std::filesystem;
 using platform::Value;
 
 ClientFixture::ClientFixture() {
-    platform::AppEnvironment& environment = platform::AppEnvironment::current();
-    const fs::path source = environment.resources();
-    const fs::path folder = environment.home() / "resources";
-    fs::create_directories(folder);
-    for (const auto& entry : fs::directory_iterator(source)) {
-        if (entry.path().filename() != "URL_Config.plist") {
-            fs::create_symlink(entry.path(), folder / entry.path().filename());
-        }
-    }
-    EXPECT_TRUE(platform::PropertyList::writeFile(folder / "URL_Config.plist",
-                                                  Value::dictionary({{"BASEURL", server_.url()},
-                                                                     {"ADAPTER", kGeneralPath},
-                                                                     {"COMMON_ADAPTER", "svc/device"},
-                                                                     {"KVR_COMMON_ADAPTER", kAccountPath},
-                                                                     {"KVR_APP_ADAPTER", "svc/apps"}})));
-    environment.setResources(folder);
+    EXPECT_TRUE(useResourcesWithConfig(Value::dictionary({{"BASEURL", server_.url()},
+                                                          {"ADAPTER", kGeneralPath},
+                                                          {"COMMON_ADAPTER", "svc/device"},
+                                                          {"KVR_COMMON_ADAPTER", kAccountPath},
+                                                          {"KVR_APP_ADAPTER", "svc/apps"}})));
     platform::Reachability::shared().simulateStatus(platform::ReachabilityStatus::ReachableViaWiFi);
     marlevo::ManagerHttpBase::sharedManager().managerReachability();
     environment_.loop().runUntilIdle();

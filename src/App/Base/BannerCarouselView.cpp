@@ -60,7 +60,7 @@ BannerCarouselView::BannerCarouselView(Token, platform::Rect frame, Items imageI
       pageControl_(platform::View::make<platform::PageControl>()) {}
 
 void BannerCarouselView::setUp() {
-    auto self = std::static_pointer_cast<BannerCarouselView>(shared_from_this());
+    auto self = platform::weakSelf(this).lock();
     const int count = itemCount();
 
     scrollView_ = platform::View::make<platform::ScrollView>(bounds());

@@ -121,7 +121,7 @@ void BottomTabBarView::attachToContainerView() {
         return;
     }
     if (auto container = containerView()) {
-        container->addSubview(std::static_pointer_cast<BottomTabBarView>(shared_from_this()));
+        container->addSubview(platform::weakSelf(this).lock());
     }
 }
 

@@ -1,5 +1,6 @@
 #include "src/App/Base/ChatViewController.h"
 
+#include "platform/foundation/BindWeak.h"
 #include "platform/ui/ChatView.h"
 #include "platform/ui/TextField.h"
 
@@ -24,7 +25,7 @@ void ChatViewController::viewDidLoad() {
     chatView_ = platform::ChatView::create(view()->bounds());
     chatView_->setAutoresizingMask(platform::AutoresizingFlexibleWidth |
                                    platform::AutoresizingFlexibleHeight);
-    if (auto self = std::static_pointer_cast<ChatViewController>(weak_from_this().lock())) {
+    if (auto self = platform::weakSelf(this).lock()) {
         chatView_->setDataSource(std::weak_ptr<platform::ChatViewDataSource>(self));
         chatView_->setDelegate(std::weak_ptr<platform::ChatViewDelegate>(self));
     }

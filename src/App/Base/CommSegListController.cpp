@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/foundation/AppEnvironment.h"
+#include "platform/foundation/BindWeak.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/RefreshFooter.h"
@@ -59,7 +60,7 @@ const std::shared_ptr<RW_Segment_View>& CommSegListController::segmentView() {
     if (!segmentView_) {
         segmentView_ = platform::View::make<RW_Segment_View>(
             platform::Rect(0, 0, screenWidth(), RW_Segment_View::kBarHeight));
-        if (auto self = std::static_pointer_cast<CommSegListController>(weak_from_this().lock())) {
+        if (auto self = platform::weakSelf(this).lock()) {
             segmentView_->setDelegate(std::weak_ptr<RW_Segment_ViewDelegate>(self));
             segmentView_->buttonScrollview()->setDelegate(std::weak_ptr<platform::TableViewDelegate>(self));
         }
@@ -80,7 +81,7 @@ const std::shared_ptr<platform::ScrollView>& CommSegListController::tableScrollv
         tableScrollview_ = platform::View::make<platform::ScrollView>(
             platform::Rect(0, RW_Segment_View::kBarHeight, screenWidth(), height));
         tableScrollview_->setPagingEnabled(true);
-        if (auto self = std::static_pointer_cast<CommSegListController>(weak_from_this().lock())) {
+        if (auto self = platform::weakSelf(this).lock()) {
             tableScrollview_->setDelegate(std::weak_ptr<platform::TableViewDelegate>(self));
         }
         tableScrollview_->setBounces(false);
@@ -98,7 +99,7 @@ void CommSegListController::greatTableView(const std::vector<std::string>& title
     const auto& pages = tableScrollview();
     const double width = screenWidth();
     const double height = pages->frame().height();
-    auto self = std::static_pointer_cast<CommSegListController>(weak_from_this().lock());
+    auto self = platform::weakSelf(this).lock();
     for (long long i = 0; i < count; ++i) {
         auto table = platform::View::make<platform::TableView>(
             platform::Rect(width * static_cast<double>(i), 0, width, height),

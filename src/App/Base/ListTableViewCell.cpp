@@ -33,8 +33,7 @@ ListTableViewCell::ListTableViewCell()
 std::shared_ptr<ListTableViewCell> ListTableViewCell::rowCell(platform::TableView& table,
                                                               const std::shared_ptr<HomeListDATAS>& article,
                                                               std::string_view placeholderName, bool read) {
-    auto cell =
-        std::dynamic_pointer_cast<ListTableViewCell>(table.dequeueReusableCellWithIdentifier(kIdentifier));
+    auto cell = table.dequeueCell<ListTableViewCell>(kIdentifier);
     if (!cell) {
         cell = ListTableViewCellNib::load();
     }

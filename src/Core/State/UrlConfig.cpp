@@ -23,10 +23,7 @@ BaseUrlOverride& baseUrlOverride() {
 }
 
 bool isWebUrl(std::string_view url) {
-    std::string scheme(url.substr(0, url.find(':')));
-    for (char& c : scheme) {
-        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    }
+    const std::string scheme = platform::Url::scheme(url);
     return scheme == "http" || scheme == "https";
 }
 

@@ -4,6 +4,7 @@
 
 #include "platform/foundation/AppEnvironment.h"
 #include "platform/foundation/BindWeak.h"
+#include "platform/foundation/StringFormat.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
@@ -15,7 +16,6 @@
 #include "src/Core/Model/AppIndustryListModel.h"
 #include "src/Core/Net/ProtocolConstants.h"
 #include "src/Core/State/ManagerGlobeUntil.h"
-#include "src/UI/App/AppText.h"
 
 namespace marlevo {
 
@@ -123,7 +123,7 @@ void AppAreaOrTradeViewController::initSegementButton(const std::vector<std::str
 
     const double stripWidth = strip->frame().width();
     const double count = static_cast<double>(titles.size());
-    auto self = std::static_pointer_cast<AppAreaOrTradeViewController>(weak_from_this().lock());
+    auto self = platform::weakSelf(this).lock();
     for (std::size_t i = 0; i < titles.size(); ++i) {
         auto button = platform::View::make<platform::Button>(platform::Rect(
             static_cast<double>(i) * stripWidth / count, 0, stripWidth / 2, kChooserStripHeight));
@@ -258,7 +258,7 @@ void AppAreaOrTradeViewController::initSubAreaTableView() {
         platform::Rect(width, first.y(), width / 2, first.height()), platform::TableViewStyle::Plain);
     theSecondLevelTable_->setTag(kSecondLevelTag);
     theSecondLevelTable_->setBackgroundColor(colorWithHexString(kChooserSubAreaBackground));
-    auto self = std::static_pointer_cast<AppAreaOrTradeViewController>(weak_from_this().lock());
+    auto self = platform::weakSelf(this).lock();
     theSecondLevelTable_->setDataSource(std::weak_ptr<platform::TableViewDataSource>(self));
     theSecondLevelTable_->setDelegate(std::weak_ptr<platform::TableViewDelegate>(self));
     view()->addSubview(theSecondLevelTable_);
@@ -329,8 +329,9 @@ std::shared_ptr<platform::TableViewCell> AppAreaOrTradeViewController::cellForRo
         cell->setAccessoryType(theSecondLevelTable_
                                    ? platform::TableViewCellAccessoryType::None
                                    : platform::TableViewCellAccessoryType::DisclosureIndicator);
-        setLabelColorWithString(*label, AppText::filled(kChooserAreaFormat, {area.nAME().value_or(""),
-                                                                             area.cOUNT().value_or("")}));
+        setLabelColorWithString(
+            *label, platform::StringFormat::filled(kChooserAreaFormat,
+                                                   {area.nAME().value_or(""), area.cOUNT().value_or("")}));
     }
     return cell;
 }

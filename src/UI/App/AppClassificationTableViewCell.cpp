@@ -1,10 +1,10 @@
 #include "src/UI/App/AppClassificationTableViewCell.h"
 
+#include "platform/foundation/StringFormat.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TextMetrics.h"
 #include "src/App/Base/ColorHex.h"
 #include "src/Core/Model/AppAreaListDATAS.h"
-#include "src/UI/App/AppText.h"
 
 namespace marlevo {
 
@@ -45,7 +45,7 @@ void AppClassificationTableViewCell::layoutSubviews() {
     const platform::Rect old = contentLabel_->frame();
     contentLabel_->setFrame(platform::Rect(old.x(), old.y(), old.width(), height));
     contentLabel_->setText(
-        AppText::filled(kAreaRowFormat, {name, datas_ ? datas_->cOUNT().value_or("") : ""}));
+        platform::StringFormat::filled(kAreaRowFormat, {name, datas_ ? datas_->cOUNT().value_or("") : ""}));
 }
 
 }  // namespace marlevo

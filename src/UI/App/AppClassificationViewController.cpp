@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/foundation/AppEnvironment.h"
+#include "platform/foundation/BindWeak.h"
 #include "platform/foundation/Log.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/NavigationController.h"
@@ -99,8 +100,8 @@ void AppClassificationViewController::appTableView(const std::vector<std::string
     classificationView_ = platform::ViewController::make<AppAreaOrTradeViewController>(appOrsearchOfType_);
     const auto& chooserView = classificationView_->view();
     chooserView->setFrame(platform::Rect(width * kClassificationSegment, 0, width, height + bar));
-    classificationView_->setDelegate(std::weak_ptr<AppAreaOrTradeViewControllerDelegate>(
-        std::static_pointer_cast<AppClassificationViewController>(shared_from_this())));
+    classificationView_->setDelegate(
+        std::weak_ptr<AppAreaOrTradeViewControllerDelegate>(platform::weakSelf(this)));
     classificationView_->setCurrentButtonIndex(areaOrTradeBtnIndex_);
     classificationView_->initButtonTitleWithArray(
         {AppAreaOrTradeViewController::kAreaTitle, AppAreaOrTradeViewController::kTradeTitle});
@@ -307,11 +308,10 @@ std::shared_ptr<platform::TableViewCell> AppClassificationViewController::cellFo
     const long long index = tableView.tag();
     const auto& record = rowsOf(index)->at(static_cast<std::size_t>(indexPath.row));
     const char* identifier = kListsSegments[index].identifier;
-    auto self = std::static_pointer_cast<AppClassificationViewController>(shared_from_this());
-    auto reused = tableView.dequeueReusableCellWithIdentifier(identifier);
+    auto self = platform::weakSelf(this).lock();
     switch (index) {
         case 0: {
-            auto cell = std::dynamic_pointer_cast<AppTableViewCell>(reused);
+            auto cell = tableView.dequeueCell<AppTableViewCell>(identifier);
             if (!cell) {
                 cell = platform::View::make<AppTableViewCell>(identifier);
                 cell->setTradeDelegate(std::weak_ptr<AppTableViewCellDelegate>(self));
@@ -321,7 +321,7 @@ std::shared_ptr<platform::TableViewCell> AppClassificationViewController::cellFo
             return cell;
         }
         case 1: {
-            auto cell = std::dynamic_pointer_cast<AppRankingTableViewCell>(reused);
+            auto cell = tableView.dequeueCell<AppRankingTableViewCell>(identifier);
             if (!cell) {
                 cell = platform::View::make<AppRankingTableViewCell>(identifier);
                 cell->setRankingDelegate(std::weak_ptr<AppRankingTableViewCellDelegate>(self));
@@ -331,7 +331,7 @@ std::shared_ptr<platform::TableViewCell> AppClassificationViewController::cellFo
             return cell;
         }
         default: {
-            auto cell = std::dynamic_pointer_cast<AppNewestTableViewCell>(reused);
+            auto cell = tableView.dequeueCell<AppNewestTableViewCell>(identifier);
             if (!cell) {
                 cell = platform::View::make<AppNewestTableViewCell>(identifier);
                 cell->setNewestDelegate(std::weak_ptr<AppNewestTableViewCellDelegate>(self));

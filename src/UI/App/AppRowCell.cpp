@@ -4,6 +4,7 @@
 
 #include "platform/foundation/BindWeak.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/StringFormat.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -12,7 +13,6 @@
 #include "src/App/Base/ColorHex.h"
 #include "src/Core/Model/AppListDATAS.h"
 #include "src/UI/App/AppStarsView.h"
-#include "src/UI/App/AppText.h"
 
 namespace marlevo {
 
@@ -265,7 +265,7 @@ void AppRowCell::fill() {
         platform::Picture::named(kind_ == Kind::Full ? kFullPlaceholder : kOtherPlaceholder));
     titleLabelInCell_->setText(record.aPPNAME().value_or(""));
     downedCountLabelInCell_->setText(
-        AppText::filled(kDownloadsFormat, {record.dOWNLOADCOUNT().value_or("")}));
+        platform::StringFormat::filled(kDownloadsFormat, {record.dOWNLOADCOUNT().value_or("")}));
     if (kind_ == Kind::Ranking) {
         subView_->setFrame(
             platform::Rect(kCardX, kCardY, width - 2 * kCardX, frame().height() - kRankingCardShorter));
@@ -274,10 +274,11 @@ void AppRowCell::fill() {
     if (ratingImageViewInCell_) {
         ratingImageViewInCell_->countOfCommentWithString(record.sCORE().value_or(""));
         ratingCountLabelInCell_->setText(
-            AppText::filled(kCommentsFormat, {record.cOMMENTCOUNT().value_or("")}));
+            platform::StringFormat::filled(kCommentsFormat, {record.cOMMENTCOUNT().value_or("")}));
     }
     if (upDateViewInCell_) {
-        upDateViewInCell_->setText(AppText::filled(kUpdateFormat, {record.tIME().value_or("")}));
+        upDateViewInCell_->setText(
+            platform::StringFormat::filled(kUpdateFormat, {record.tIME().value_or("")}));
     }
     sizeAppLabelInCell_->setText(record.sIZE().value_or(""));
     keepSizeClearOfCount();
@@ -301,8 +302,8 @@ void AppRowCell::fill() {
                      : kind_ == Kind::Newest     ? t + kNewestCardWithoutDescription
                                                  : t + kRowBase;
         if (kind_ == Kind::Newest) {
-            platform::Log::info(
-                AppText::filled(kNoDescriptionLog, {description, record.aPPNAME().value_or("")}));
+            platform::Log::info(platform::StringFormat::filled(kNoDescriptionLog,
+                                                               {description, record.aPPNAME().value_or("")}));
         }
     } else {
         // Measured at the label's own width, so the label is never a line short.

@@ -186,8 +186,7 @@ void AppSearchNavigationBar::judgeViewType(const std::shared_ptr<platform::View>
         return;
     }
     textField_ = field;
-    textField_->setDelegate(std::weak_ptr<platform::TextFieldDelegate>(
-        std::static_pointer_cast<AppSearchNavigationBar>(shared_from_this())));
+    textField_->setDelegate(std::weak_ptr<platform::TextFieldDelegate>(platform::weakSelf(this)));
     textField_->addTarget(
         this,
         [this](platform::Control&) {

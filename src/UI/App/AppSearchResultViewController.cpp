@@ -1,6 +1,7 @@
 #include "src/UI/App/AppSearchResultViewController.h"
 
 #include "platform/foundation/AppEnvironment.h"
+#include "platform/foundation/BindWeak.h"
 #include "platform/ui/NavigationController.h"
 #include "src/App/Base/ColorHex.h"
 #include "src/App/Base/ServerCall.h"
@@ -48,7 +49,7 @@ void AppSearchResultViewController::viewDidLoad() {
     tableView_->setBackgroundColor(colorWithHexString(kPageBackgroundColour));
     tableView_->setShowsVerticalScrollIndicator(false);
     tableView_->setSeparatorStyle(platform::TableViewCellSeparatorStyle::None);
-    auto self = std::static_pointer_cast<AppSearchResultViewController>(weak_from_this().lock());
+    auto self = platform::weakSelf(this).lock();
     tableView_->setDataSource(std::weak_ptr<platform::TableViewDataSource>(self));
     tableView_->setDelegate(std::weak_ptr<platform::TableViewDelegate>(self));
     view()->addSubview(tableView_);
@@ -106,12 +107,11 @@ std::optional<double> AppSearchResultViewController::heightForRowAtIndexPath(
 
 std::shared_ptr<platform::TableViewCell> AppSearchResultViewController::cellForRowAtIndexPath(
     platform::TableView& tableView, platform::IndexPath indexPath) {
-    auto cell = std::dynamic_pointer_cast<AppSearchResultTableViewCell>(
-        tableView.dequeueReusableCellWithIdentifier(kCellIdentifier));
+    auto cell = tableView.dequeueCell<AppSearchResultTableViewCell>(kCellIdentifier);
     if (!cell) {
         cell = platform::View::make<AppSearchResultTableViewCell>(kCellIdentifier);
-        cell->setSearchResultDelegate(std::weak_ptr<AppSearchResultTableViewCellDelegate>(
-            std::static_pointer_cast<AppSearchResultViewController>(shared_from_this())));
+        cell->setSearchResultDelegate(
+            std::weak_ptr<AppSearchResultTableViewCellDelegate>(platform::weakSelf(this)));
     }
     cell->setCellIndex(indexPath.row);
     cell->setSearchListDats(dataSource_.at(static_cast<std::size_t>(indexPath.row)));

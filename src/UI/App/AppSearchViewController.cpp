@@ -109,7 +109,7 @@ void AppSearchViewController::initSearchView() {
     if (!navigationBarView_) {
         navigationBarView_ =
             platform::View::make<AppSearchNavigationBar>(platform::Rect(0, 0, width, kSearchBarHeight));
-        auto self = std::static_pointer_cast<AppSearchViewController>(weak_from_this().lock());
+        auto self = platform::weakSelf(this).lock();
         navigationBarView_->setCurrentVC(std::weak_ptr<platform::ViewController>(self));
         navigationBarView_->setDelegate(std::weak_ptr<AppSearchNavigationBarDelegate>(self));
         navigationBarView_->setRighButton(cancel);
@@ -138,7 +138,7 @@ void AppSearchViewController::initTableView() {
     tableView_->setBackgroundColor(colorWithHexString(kSearchBackgroundColour));
     tableView_->setShowsVerticalScrollIndicator(false);
     tableView_->setSeparatorColor(colorWithHexString(kSearchSeparatorColour));
-    auto self = std::static_pointer_cast<AppSearchViewController>(weak_from_this().lock());
+    auto self = platform::weakSelf(this).lock();
     tableView_->setDataSource(std::weak_ptr<platform::TableViewDataSource>(self));
     tableView_->setDelegate(std::weak_ptr<platform::TableViewDelegate>(self));
     view()->addSubview(tableView_);
@@ -365,7 +365,7 @@ std::shared_ptr<platform::View> AppSearchViewController::viewForFooterInSection(
     button->setTitleColor(platform::Color::black());
     button->titleLabel().setFont(platform::Font::systemFont(kSearchFooterFontSize));
     button->setBackgroundColor(colorWithHexString(kSearchFooterBackground));
-    auto self = std::static_pointer_cast<AppSearchViewController>(weak_from_this().lock());
+    auto self = platform::weakSelf(this).lock();
     button->addTarget(this,
                       platform::bindWeak(self, [](AppSearchViewController& screen,
                                                   platform::Control&) { screen.clearAllSearchHistory(); }),
@@ -377,8 +377,7 @@ std::shared_ptr<platform::TableViewCell> AppSearchViewController::cellForRowAtIn
     platform::TableView& tableView, platform::IndexPath indexPath) {
     const auto row = static_cast<std::size_t>(indexPath.row);
     if (currentSearchType_ == kModeResults) {
-        auto cell = std::dynamic_pointer_cast<AppSearchResultTableViewCell>(
-            tableView.dequeueReusableCellWithIdentifier(kSearchResultIdentifier));
+        auto cell = tableView.dequeueCell<AppSearchResultTableViewCell>(kSearchResultIdentifier);
         if (!cell) {
             cell = platform::View::make<AppSearchResultTableViewCell>(kSearchResultIdentifier);
             tableView.setSeparatorStyle(platform::TableViewCellSeparatorStyle::None);
@@ -387,12 +386,10 @@ std::shared_ptr<platform::TableViewCell> AppSearchViewController::cellForRowAtIn
         return cell;
     }
     if (currentSearchType_ == kModeHistory) {
-        auto cell = std::dynamic_pointer_cast<AppSearchHistoryTableViewCell>(
-            tableView.dequeueReusableCellWithIdentifier(kSearchHistoryIdentifier));
+        auto cell = tableView.dequeueCell<AppSearchHistoryTableViewCell>(kSearchHistoryIdentifier);
         if (!cell) {
             cell = platform::View::make<AppSearchHistoryTableViewCell>(kSearchHistoryIdentifier);
-            cell->setDelegate(std::weak_ptr<AppSearchHistoryTableViewCellDelegate>(
-                std::static_pointer_cast<AppSearchViewController>(shared_from_this())));
+            cell->setDelegate(std::weak_ptr<AppSearchHistoryTableViewCellDelegate>(platform::weakSelf(this)));
         }
         cell->contentLabel()->setText(dataSourceOfSearchHistoryArr_.at(row));
         return cell;

@@ -87,7 +87,7 @@ void AppViewController::viewDidLoad() {
             platform::Rect(frame.x(), frame.y(), frame.width(),
                            frame.height() - kAppsTabBarHeight - appsNavigationBarHeight()),
             platform::TableViewStyle::Plain);
-        auto self = std::static_pointer_cast<AppViewController>(weak_from_this().lock());
+        auto self = platform::weakSelf(this).lock();
         tableView_->setDelegate(std::weak_ptr<platform::TableViewDelegate>(self));
         tableView_->setDataSource(std::weak_ptr<platform::TableViewDataSource>(self));
         tableView_->setShowsVerticalScrollIndicator(false);
@@ -199,8 +199,7 @@ void AppViewController::endListLoad() {
 void AppViewController::optionScrollLoopViewWithImgs(const std::vector<std::shared_ptr<AdDATAS>>& ads) {
     // The strip it replaces leaves the window, which stops its advance; nothing else holds it.
     bannerView_ =
-        AdBannerItems::strip(ads, std::weak_ptr<BannerCarouselViewDelegate>(
-                                      std::static_pointer_cast<AppViewController>(weak_from_this().lock())));
+        AdBannerItems::strip(ads, std::weak_ptr<BannerCarouselViewDelegate>(platform::weakSelf(this)));
     tableView_->setTableHeaderView(bannerView_);
 }
 
@@ -249,7 +248,7 @@ std::shared_ptr<platform::View> AppViewController::viewForHeaderInSection(platfo
     auto bar = platform::View::make<platform::View>(platform::Rect(0, 0, width, kEntryBarHeight));
     bar->setBackgroundColor(colorWithHexString(kEntryBarColour));
     const double buttonWidth = (width - 5 * kEntryGap) * 0.25;
-    auto self = std::static_pointer_cast<AppViewController>(weak_from_this().lock());
+    auto self = platform::weakSelf(this).lock();
     for (int i = 0; i < 4; ++i) {
         auto button = platform::View::make<platform::Button>(platform::Rect(
             i * buttonWidth + (i + 1) * kEntryGap, kEntryGap, buttonWidth, kEntryButtonHeight));
@@ -270,12 +269,10 @@ std::shared_ptr<platform::View> AppViewController::viewForHeaderInSection(platfo
 
 std::shared_ptr<platform::TableViewCell> AppViewController::cellForRowAtIndexPath(
     platform::TableView& tableView, platform::IndexPath indexPath) {
-    auto cell = std::dynamic_pointer_cast<AppTableViewCell>(
-        tableView.dequeueReusableCellWithIdentifier(kCellIdentifier));
+    auto cell = tableView.dequeueCell<AppTableViewCell>(kCellIdentifier);
     if (!cell) {
         cell = platform::View::make<AppTableViewCell>(kCellIdentifier);
-        cell->setTradeDelegate(std::weak_ptr<AppTableViewCellDelegate>(
-            std::static_pointer_cast<AppViewController>(shared_from_this())));
+        cell->setTradeDelegate(std::weak_ptr<AppTableViewCellDelegate>(platform::weakSelf(this)));
     }
     cell->setCellIndex(indexPath.row);
     cell->setAppListDatas(appDataListArr_.at(static_cast<std::size_t>(indexPath.row)));

@@ -3,6 +3,7 @@
 #include "platform/foundation/AppEnvironment.h"
 #include "platform/foundation/BindWeak.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/StringFormat.h"
 #include "platform/services/Analytics.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ScrollView.h"
@@ -37,10 +38,12 @@ constexpr SamplePackage kSamples[] = {
     {"资讯 离线包", "downloads/marlevo-1m.ipa"},
 };
 
-std::string filled(std::string_view pattern, std::string_view placeholder, const std::string& value) {
+// A section header's "%lu" filled with the count (a number place, not an object one).
+std::string withCount(std::string_view pattern, std::size_t count) {
+    static constexpr std::string_view kCountPlace = "%lu";
     std::string text(pattern);
-    if (const std::size_t at = text.find(placeholder); at != std::string::npos) {
-        text.replace(at, placeholder.size(), value);
+    if (const std::size_t at = text.find(kCountPlace); at != std::string::npos) {
+        text.replace(at, kCountPlace.size(), std::to_string(count));
     }
     return text;
 }
@@ -103,7 +106,7 @@ void DownLoadViewController::viewDidDisappear(bool animated) {
 }
 
 std::string DownLoadViewController::pageLabel() const {
-    return filled(kPageLabel, "%@", className());
+    return platform::StringFormat::filled(kPageLabel, {className()});
 }
 
 void DownLoadViewController::backBtnAction(platform::Button&) {
@@ -149,10 +152,12 @@ void DownLoadViewController::transferEnded(const platform::Notification& notific
             continue;
         }
         auto state = stateOf(record);
+        using DownloadState = DownloadingTaskCell::DownloadState;
         if (filed) {
-            state->downloadState = 4;
-        } else if (state->downloadState == 2 || state->downloadState == 3) {
-            state->downloadState = 6;
+            state->downloadState = DownloadState::Downloaded;
+        } else if (state->downloadState == DownloadState::Downloading ||
+                   state->downloadState == DownloadState::Paused) {
+            state->downloadState = DownloadState::Failed;
         }
     }
     if (auto* table = this->table()) {
@@ -170,11 +175,10 @@ int DownLoadViewController::numberOfRowsInSection(platform::TableView&, int sect
 
 std::shared_ptr<platform::TableViewCell> DownLoadViewController::cellForRowAtIndexPath(
     platform::TableView& tableView, platform::IndexPath indexPath) {
-    auto cell = std::dynamic_pointer_cast<DownloadingTaskCell>(
-        tableView.dequeueReusableCellWithIdentifier(kCellIdentifier));
+    auto cell = tableView.dequeueCell<DownloadingTaskCell>(kCellIdentifier);
     if (!cell) {
         cell = platform::View::make<DownloadingTaskCell>(kCellIdentifier);
-        cell->setDelegate(std::dynamic_pointer_cast<DownloadingTaskCellDelegate>(weak_from_this().lock()));
+        cell->setDelegate(std::weak_ptr<DownloadingTaskCellDelegate>(platform::weakSelf(this)));
     }
     const RecordList& list = indexPath.section == 0 ? tempFileList_ : *finishedList_;
     if (indexPath.row < 0 || indexPath.row >= static_cast<int>(list.size())) {
@@ -202,8 +206,7 @@ std::shared_ptr<platform::View> DownLoadViewController::viewForHeaderInSection(p
                                                                                int section) {
     const std::size_t count = section == 0 ? tempFileList_.size() : finishedList_->size();
     const char* pattern = section == 0 ? kInProgressHeader : kFinishedHeader;
-    auto header = platform::View::make<platform::TableViewHeaderFooterView>(
-        filled(pattern, "%lu", std::to_string(count)));
+    auto header = platform::View::make<platform::TableViewHeaderFooterView>(withCount(pattern, count));
     return header;
 }
 

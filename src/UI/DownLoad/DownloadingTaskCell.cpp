@@ -54,8 +54,8 @@ constexpr std::array<StateLook, 8> kStates{{
     {"安装完成", false},
 }};
 
-bool isState(int state) {
-    return state >= 0 && state < static_cast<int>(kStates.size());
+const StateLook& lookOf(DownloadingTaskCell::DownloadState state) {
+    return kStates[static_cast<std::size_t>(state)];
 }
 
 std::string textOr(const std::optional<std::string>& text) {
@@ -114,7 +114,7 @@ void DownloadingTaskCell::makeParts() {
     if (auto image = platform::Picture::named(kButtonPressedImage)) {
         starOrStopBut_->setBackgroundImage(image->stretchable(caps), platform::ControlStateHighlighted);
     }
-    starOrStopBut_->setTitle(kStates[0].title, platform::ControlStateNormal);
+    starOrStopBut_->setTitle(lookOf(DownloadState::Ready).title, platform::ControlStateNormal);
     starOrStopBut_->setTitle(kFailedTitle, platform::ControlStateSelected);
     starOrStopBut_->titleLabel().setFont(platform::Font::systemFont(14));
     starOrStopBut_->setTitleColor(platform::Color::white(), platform::ControlStateNormal);
@@ -165,7 +165,7 @@ void DownloadingTaskCell::bind(const std::shared_ptr<AppListDATAS>& record, plat
     titleLabelInCell_->setText(record ? textOr(record->fILENAME()) : std::string());
     starOrStopBut_->setTag(indexPath.row);
     pauseOneRequestBut_->setTag(indexPath.row);
-    starOrStopBut_->setEnabled(rowState_->downloadState != 7);
+    starOrStopBut_->setEnabled(rowState_->downloadState != DownloadState::Installed);
     starOrStopBut_->setSelected(false);
     downDingprogres_->setProgress(rowState_->progress);
     beatDownloadShowState(rowState_->downloadState);
@@ -189,13 +189,10 @@ void DownloadingTaskCell::bindFinished(const std::shared_ptr<AppListDATAS>& reco
     downDingprogres_->setHidden(true);
 }
 
-void DownloadingTaskCell::beatDownloadShowState(int state) {
-    const int current = rowState_->downloadState;
-    if (isState(current)) {
-        starOrStopBut_->setTitle(kStates[static_cast<std::size_t>(current)].title,
-                                 platform::ControlStateNormal);
-        downDingprogres_->setHidden(!kStates[static_cast<std::size_t>(current)].showsBar);
-    }
+void DownloadingTaskCell::beatDownloadShowState(DownloadState state) {
+    const StateLook& current = lookOf(rowState_->downloadState);
+    starOrStopBut_->setTitle(current.title, platform::ControlStateNormal);
+    downDingprogres_->setHidden(!current.showsBar);
     rowState_->downloadState = state;
 }
 
@@ -208,45 +205,45 @@ void DownloadingTaskCell::buttonSelected(platform::Button& sender) {
         return;
     }
     const auto queue = this->queue();
-    int& state = rowState_->downloadState;
+    DownloadState& state = rowState_->downloadState;
     switch (state) {
-        case 0:
+        case DownloadState::Ready:
             setRemoteFileOper(downLoadListOperation_);
             if (getFileByModel()) {
-                state = 2;
+                state = DownloadState::Downloading;
             }
             break;
-        case 1:
-        case 3:
+        case DownloadState::Started:
+        case DownloadState::Paused:
             if (queue) {
                 queue->continueRequest(cell_fileModel_);
             }
-            state = 2;
+            state = DownloadState::Downloading;
             break;
-        case 2:
+        case DownloadState::Downloading:
             if (queue) {
                 queue->pauseOneRequest(cell_fileModel_);
             }
-            state = 3;
+            state = DownloadState::Paused;
             break;
-        case 4:
+        case DownloadState::Downloaded:
             if (queue) {
                 queue->insertApp(cell_fileModel_);
             }
             break;
-        case 5:
+        case DownloadState::Waiting:
             if (queue) {
                 queue->canelOneRequest(cell_fileModel_);
             }
-            state = 0;
+            state = DownloadState::Ready;
             break;
-        case 6:
+        case DownloadState::Failed:
             setRemoteFileOper(downLoadListOperation_);
             if (getFileByModel()) {
-                state = 2;
+                state = DownloadState::Downloading;
             }
             break;
-        default:
+        case DownloadState::Installed:
             return;
     }
     beatDownloadShowState(state);
@@ -262,10 +259,10 @@ void DownloadingTaskCell::pausebuttonSelected(platform::Button&) {
     if (auto queue = this->queue()) {
         queue->canelOneRequest(cell_fileModel_);
     }
-    rowState_->downloadState = 0;
+    rowState_->downloadState = DownloadState::Ready;
     rowState_->progress = 0;
     downDingprogres_->setProgress(0);
-    beatDownloadShowState(0);
+    beatDownloadShowState(DownloadState::Ready);
 }
 
 void DownloadingTaskCell::setRemoteFileOper(const std::shared_ptr<DownLoadListOperation>& queue) {
@@ -296,12 +293,11 @@ bool DownloadingTaskCell::getFileByModel() {
     if (!f_LoadListOperation_ || !cell_fileModel_) {
         return false;
     }
-    std::weak_ptr<DownloadingTaskCell> weakSelf =
-        std::static_pointer_cast<DownloadingTaskCell>(weak_from_this().lock());
+    std::weak_ptr<DownloadingTaskCell> weakCell = platform::weakSelf(this);
     std::weak_ptr<RowState> weakState = rowState_;
     std::weak_ptr<AppListDATAS> weakRecord = cell_fileModel_;
     return f_LoadListOperation_->downloadWithUrl(
-        cell_fileModel_, [weakSelf, weakState, weakRecord](const platform::Value& info) {
+        cell_fileModel_, [weakCell, weakState, weakRecord](const platform::Value& info) {
             const double total = static_cast<float>(info[DownLoadListOperation::kTotal].doubleValue());
             if (!(total > 0)) {
                 return;  // the size is not known yet: the bar stays as it is
@@ -313,7 +309,7 @@ bool DownloadingTaskCell::getFileByModel() {
             }
             state->progress = read / total;
             // The row may show another record by now.
-            auto self = weakSelf.lock();
+            auto self = weakCell.lock();
             if (self && self->rowState_ == state && self->cell_fileModel_ == weakRecord.lock()) {
                 self->downDingprogres_->setProgress(state->progress, false);
             }
@@ -324,8 +320,8 @@ void DownloadingTaskCell::remoteFileSucc(const platform::Notification& notificat
     if (finishedRow_ || !cell_fileModel_ || notification.object != cell_fileModel_.get()) {
         return;
     }
-    rowState_->downloadState = 4;
-    beatDownloadShowState(4);
+    rowState_->downloadState = DownloadState::Downloaded;
+    beatDownloadShowState(DownloadState::Downloaded);
     if (auto delegate = this->delegate()) {
         delegate->successDownLoad(cellindexsPath_.row);
     }
@@ -337,18 +333,19 @@ void DownloadingTaskCell::remoteFileFailed(const platform::Notification& notific
     }
     platform::Log::info(kFailureLog + strURL_);
     // Only a transfer under way fails; a row sent back to "下载" by delete stays there.
-    if (rowState_->downloadState != 2 && rowState_->downloadState != 3) {
+    if (rowState_->downloadState != DownloadState::Downloading &&
+        rowState_->downloadState != DownloadState::Paused) {
         return;
     }
-    rowState_->downloadState = 6;
-    beatDownloadShowState(6);
+    rowState_->downloadState = DownloadState::Failed;
+    beatDownloadShowState(DownloadState::Failed);
     if (auto delegate = this->delegate()) {
         delegate->filedDownLoad(cellindexsPath_.row);
     }
 }
 
 void DownloadingTaskCell::prepareForReuse() {
-    starOrStopBut_->setTitle(kStates[0].title, platform::ControlStateNormal);
+    starOrStopBut_->setTitle(lookOf(DownloadState::Ready).title, platform::ControlStateNormal);
     TableViewCell::prepareForReuse();
 }
 

@@ -41,8 +41,20 @@ class DownloadingTaskCellDelegate;
 // and the progress of a transfer goes to its own record's state whichever row shows it.
 class DownloadingTaskCell : public platform::TableViewCell {
 public:
+    // The row's states, numbered as in the table above.
+    enum class DownloadState {
+        Ready = 0,        // "下载"
+        Started = 1,      // "暂停"
+        Downloading = 2,  // "暂停"
+        Paused = 3,       // "继续"
+        Downloaded = 4,   // "安装"
+        Waiting = 5,      // "等待"
+        Failed = 6,       // "重试"
+        Installed = 7,    // "安装完成"
+    };
+
     struct RowState {
-        int downloadState = 0;
+        DownloadState downloadState = DownloadState::Ready;
         double progress = 0;
     };
 
@@ -57,7 +69,7 @@ public:
               std::shared_ptr<RowState> state, std::shared_ptr<DownLoadListOperation> queue);
     void bindFinished(const std::shared_ptr<AppListDATAS>& record, platform::IndexPath indexPath);
 
-    int downloadState() const { return rowState_->downloadState; }
+    DownloadState downloadState() const { return rowState_->downloadState; }
     const std::shared_ptr<AppListDATAS>& cell_fileModel() const { return cell_fileModel_; }
     platform::IndexPath cellindexsPath() const { return cellindexsPath_; }
     const std::shared_ptr<DownLoadListOperation>& downLoadListOperation() const {
@@ -68,7 +80,7 @@ public:
     void setDelegate(std::weak_ptr<DownloadingTaskCellDelegate> delegate) { delegate_ = std::move(delegate); }
 
     // Shows the current state (title and bar), then takes the given one.
-    void beatDownloadShowState(int state);
+    void beatDownloadShowState(DownloadState state);
     void buttonSelected(platform::Button& sender);
     void pausebuttonSelected(platform::Button& sender);
     // Observes the queue's end notices (once per queue).

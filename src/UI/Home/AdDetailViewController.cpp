@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/foundation/AppEnvironment.h"
+#include "platform/foundation/BindWeak.h"
 #include "platform/foundation/Log.h"
 #include "platform/net/Url.h"
 #include "platform/ui/AlertView.h"
@@ -31,7 +32,7 @@ void AdDetailViewController::optionAdWebView() {
     const platform::Rect bounds = view()->bounds();
     contentWebView_ = platform::View::make<platform::WebView>(
         platform::Rect(0, 0, bounds.width(), bounds.height() - platform::NavigationBar::defaultHeight()));
-    auto self = std::static_pointer_cast<AdDetailViewController>(shared_from_this());
+    auto self = platform::weakSelf(this).lock();
     contentWebView_->setDelegate(std::weak_ptr<platform::WebViewDelegate>(self));
     contentWebView_->setScalesPageToFit(false);
     contentWebView_->setScrollEnabled(true);

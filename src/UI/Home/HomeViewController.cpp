@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/foundation/AppEnvironment.h"
+#include "platform/foundation/BindWeak.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/RefreshHeader.h"
@@ -60,7 +61,7 @@ void HomeViewController::viewDidLoad() {
     tableView_->setShowsVerticalScrollIndicator(false);
     tableView_->setBackgroundColor(colorWithHexString(kPageBackgroundColour));
     tableView_->setSeparatorStyle(platform::TableViewCellSeparatorStyle::None);
-    auto self = std::static_pointer_cast<HomeViewController>(weak_from_this().lock());
+    auto self = platform::weakSelf(this).lock();
     tableView_->setDelegate(std::weak_ptr<platform::TableViewDelegate>(self));
     tableView_->setDataSource(std::weak_ptr<platform::TableViewDataSource>(self));
     view()->addSubview(tableView_);
@@ -141,8 +142,7 @@ void HomeViewController::endListLoad() {
 void HomeViewController::optionScrollLoopViewWithImgs(const std::vector<std::shared_ptr<AdDATAS>>& ads) {
     // The strip it replaces leaves the window, which stops its advance; nothing else holds it.
     bannerView_ =
-        AdBannerItems::strip(ads, std::weak_ptr<BannerCarouselViewDelegate>(
-                                      std::static_pointer_cast<HomeViewController>(weak_from_this().lock())));
+        AdBannerItems::strip(ads, std::weak_ptr<BannerCarouselViewDelegate>(platform::weakSelf(this)));
     tableView_->setTableHeaderView(bannerView_);
 }
 

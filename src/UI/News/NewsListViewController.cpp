@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "platform/foundation/AppEnvironment.h"
+#include "platform/foundation/BindWeak.h"
 #include "platform/foundation/Log.h"
 #include "platform/ui/NavigationController.h"
 #include "src/App/Base/ListTableViewCell.h"
@@ -220,8 +221,8 @@ void NewsListViewController::requestNews(const std::string& category, bool isPre
                                       {protocol::kFieldTotalCount, totalText(totalCount())}};
     // The outcome holds the screen until it has been handled: a reply that comes after the user
     // has left still fills the process-wide rows.
-    ServerCall::send(std::static_pointer_cast<NewsListViewController>(shared_from_this()),
-                     OperationId::KVR4105, values, FailurePolicy::ShowRefusal,
+    ServerCall::send(platform::weakSelf(this).lock(), OperationId::KVR4105, values,
+                     FailurePolicy::ShowRefusal,
                      [category, isPre](NewsListViewController& self, const ReplyOutcome& outcome) {
                          self.takeReply(category, isPre, outcome);
                      });

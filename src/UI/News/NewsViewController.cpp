@@ -81,7 +81,7 @@ void NewsViewController::viewDidLoad() {
     newsTableView_->setBackgroundColor(colorWithHexString(kPageBackgroundColour));
     newsTableView_->setShowsVerticalScrollIndicator(false);
     newsTableView_->setSeparatorStyle(platform::TableViewCellSeparatorStyle::None);
-    auto self = std::static_pointer_cast<NewsViewController>(weak_from_this().lock());
+    auto self = platform::weakSelf(this).lock();
     newsTableView_->setDelegate(std::weak_ptr<platform::TableViewDelegate>(self));
     newsTableView_->setDataSource(std::weak_ptr<platform::TableViewDataSource>(self));
     view()->addSubview(newsTableView_);
@@ -199,8 +199,7 @@ void NewsViewController::sectionHeaderBtnAction(platform::Button& sender) {
 void NewsViewController::optionScrollLoopViewWithImgs(const std::vector<std::shared_ptr<AdDATAS>>& ads) {
     // The strip it replaces leaves the window, which stops its advance; nothing else holds it.
     bannerView_ =
-        AdBannerItems::strip(ads, std::weak_ptr<BannerCarouselViewDelegate>(
-                                      std::static_pointer_cast<NewsViewController>(weak_from_this().lock())));
+        AdBannerItems::strip(ads, std::weak_ptr<BannerCarouselViewDelegate>(platform::weakSelf(this)));
     newsTableView_->setTableHeaderView(bannerView_);
 }
 
@@ -250,7 +249,7 @@ std::shared_ptr<platform::View> NewsViewController::viewForHeaderInSection(platf
         holder = strip;
     }
 
-    auto self = std::static_pointer_cast<NewsViewController>(weak_from_this().lock());
+    auto self = platform::weakSelf(this).lock();
     for (long long i = 0; i < count; ++i) {
         auto button = platform::View::make<platform::Button>(
             platform::Rect(width * static_cast<double>(i), 0, width, kBarHeight));

@@ -1,6 +1,7 @@
 #include "src/UI/User/AboutViewController.h"
 
 #include "platform/foundation/AppEnvironment.h"
+#include "platform/foundation/BindWeak.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ImageView.h"
@@ -95,7 +96,7 @@ void AboutViewController::optionTableView() {
     tableView_ = platform::View::make<platform::TableView>(
         Rect(bounds.x(), y, bounds.width(), bounds.height() - y - kAboutTableRoom),
         platform::TableViewStyle::Plain);
-    auto self = std::static_pointer_cast<AboutViewController>(shared_from_this());
+    auto self = platform::weakSelf(this).lock();
     tableView_->setDelegate(std::weak_ptr<platform::TableViewDelegate>(self));
     tableView_->setDataSource(std::weak_ptr<platform::TableViewDataSource>(self));
     tableView_->setBackgroundColor(colorWithHexString(kPageBackgroundColour));
@@ -193,9 +194,7 @@ void AboutViewController::didSelectRowAtIndexPath(platform::TableView& tableView
             break;
         case 3: {
             auto alert = platform::View::make<platform::AlertView>(
-                "", kTelephone,
-                std::weak_ptr<platform::AlertViewDelegate>(
-                    std::static_pointer_cast<AboutViewController>(shared_from_this())),
+                "", kTelephone, std::weak_ptr<platform::AlertViewDelegate>(platform::weakSelf(this)),
                 kAboutCancel, std::vector<std::string>{kAboutConfirm});
             alert->show();
             break;

@@ -79,7 +79,7 @@ AdministrateViewController::~AdministrateViewController() = default;
 const std::shared_ptr<UserInfoShowView>& AdministrateViewController::infoShowView() {
     if (!infoShowView_) {
         infoShowView_ = platform::View::make<UserInfoShowView>(kMineHeaderFrame);
-        infoShowView_->setDelegate(std::static_pointer_cast<AdministrateViewController>(shared_from_this()));
+        infoShowView_->setDelegate(platform::weakSelf(this));
     }
     return infoShowView_;
 }
@@ -106,7 +106,7 @@ void AdministrateViewController::optionTableView() {
         platform::Rect(frame.x(), kMineTableY, frame.width(),
                        frame.height() - (modern ? kMineTableRoom : kMineTableRoomOld)),
         platform::TableViewStyle::Plain);
-    auto self = std::static_pointer_cast<AdministrateViewController>(shared_from_this());
+    auto self = platform::weakSelf(this).lock();
     tableView_->setDelegate(std::weak_ptr<platform::TableViewDelegate>(self));
     tableView_->setDataSource(std::weak_ptr<platform::TableViewDataSource>(self));
     tableView_->setBackgroundColor(colorWithHexString(kPageBackgroundColour));
@@ -351,7 +351,7 @@ void AdministrateViewController::shareToSinaWeibo() {
     if (!platform::WeiboClient::shared().isAppInstalled()) {
         TabBarHost::hideFilterView(true, true);
     }
-    auto self = std::static_pointer_cast<AdministrateViewController>(shared_from_this());
+    auto self = platform::weakSelf(this).lock();
     ContentSharing::showSinaWeiboEditView(
         self, std::weak_ptr<platform::ShareViewDelegate>(self), shareContent(true),
         platform::bindWeak(this, [](AdministrateViewController& screen, const platform::ShareResult& result) {

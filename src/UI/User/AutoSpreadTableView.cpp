@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/foundation/BindWeak.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TextField.h"
@@ -159,12 +160,10 @@ int AutoSpreadTableView::numberOfRowsInSection(platform::TableView&, int /*secti
 
 std::shared_ptr<platform::TableViewCell> AutoSpreadTableView::cellForRowAtIndexPath(
     platform::TableView&, platform::IndexPath indexPath) {
-    auto cell = std::dynamic_pointer_cast<AutoSpreadTableViewCell>(
-        dequeueReusableCellWithIdentifier(AutoSpreadTableViewCell::kReuseIdentifier));
+    auto cell = dequeueCell<AutoSpreadTableViewCell>(AutoSpreadTableViewCell::kReuseIdentifier);
     if (!cell) {
         cell = AutoSpreadTableViewCell::loadFromInterfaceFile(frame().width());
-        cell->setDelegate(std::weak_ptr<AutoSpreadTableViewCellDelegate>(
-            std::static_pointer_cast<AutoSpreadTableView>(shared_from_this())));
+        cell->setDelegate(std::weak_ptr<AutoSpreadTableViewCellDelegate>(platform::weakSelf(this)));
     }
     cell->accountLabel()->setFont(options_.aCOUseSourceFont.value_or(cellLabelFont_));
     const auto row = static_cast<std::size_t>(indexPath.row);

@@ -52,7 +52,7 @@ void ChangeNickNameViewController::optionTableView() {
     tableView_ = platform::View::make<platform::TableView>(view()->bounds(), platform::TableViewStyle::Plain);
     tableView_->setBackgroundColor(colorWithHexString(kPageBackgroundColour));
     tableView_->setSeparatorStyle(platform::TableViewCellSeparatorStyle::SingleLine);
-    auto self = std::static_pointer_cast<ChangeNickNameViewController>(shared_from_this());
+    auto self = platform::weakSelf(this).lock();
     tableView_->setDelegate(std::weak_ptr<platform::TableViewDelegate>(self));
     tableView_->setDataSource(std::weak_ptr<platform::TableViewDataSource>(self));
     view()->addSubview(tableView_);
@@ -111,8 +111,7 @@ std::shared_ptr<platform::TableViewCell> ChangeNickNameViewController::cellForRo
         nickNameTextField_->setBorderStyle(platform::TextBorderStyle::None);
         nickNameTextField_->setBackgroundColor(platform::Color::clear());
         nickNameTextField_->setTextAlignment(platform::TextAlignment::Center);
-        nickNameTextField_->setDelegate(
-            std::static_pointer_cast<ChangeNickNameViewController>(shared_from_this()));
+        nickNameTextField_->setDelegate(platform::weakSelf(this));
         cell->contentView()->addSubview(nickNameTextField_);
         nickNameTextField_->becomeFirstResponder();
     }

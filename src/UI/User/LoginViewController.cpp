@@ -159,7 +159,7 @@ void LoginViewController::viewDidLoad() {
     addRegisterItem();
     addBackNavItem();
 
-    auto self = std::static_pointer_cast<LoginViewController>(shared_from_this());
+    auto self = platform::weakSelf(this).lock();
     loginAccountTextField_->setDelegate(std::weak_ptr<platform::TextFieldDelegate>(self));
     loginPasswordTextField_->setDelegate(std::weak_ptr<platform::TextFieldDelegate>(self));
     accountInfo_ = SavedAccounts::List{};
@@ -246,8 +246,7 @@ void LoginViewController::viewDidAppear(bool animated) {
 const std::shared_ptr<AutoSpreadTableView>& LoginViewController::autoTableView() {
     if (!autoTableView_) {
         autoTableView_ = AutoSpreadTableView::initWithTextField(loginAccountTextField_, *this, {});
-        autoTableView_->setDataDelegate(std::weak_ptr<AutoSpreadTableViewDelegate>(
-            std::static_pointer_cast<LoginViewController>(shared_from_this())));
+        autoTableView_->setDataDelegate(std::weak_ptr<AutoSpreadTableViewDelegate>(platform::weakSelf(this)));
     }
     autoTableView_->setDataSourceOfTableArr(allKeysOfAccount());
     return autoTableView_;

@@ -76,7 +76,7 @@ void RegisterOneStepViewController::loadInterfaceFile() {
 void RegisterOneStepViewController::viewDidLoad() {
     BaseViewController::viewDidLoad();
     loadInterfaceFile();
-    auto self = std::static_pointer_cast<RegisterOneStepViewController>(shared_from_this());
+    auto self = platform::weakSelf(this).lock();
     phoneTextField_->setDelegate(std::weak_ptr<platform::TextFieldDelegate>(self));
     passwordTextField_->setDelegate(std::weak_ptr<platform::TextFieldDelegate>(self));
     addBackNavItem();

@@ -142,7 +142,7 @@ void RegisterTwoStepViewController::viewDidLoad() {
     totalTime_ = kCountFrom;
     registerBtn_->setBackgroundImage(AccountScreenStyle::stretched(kBlueButtonImage));
     getCheckCodeBtn_->setBackgroundImage(AccountScreenStyle::stretched(kGrayButtonImage));
-    auto self = std::static_pointer_cast<RegisterTwoStepViewController>(shared_from_this());
+    auto self = platform::weakSelf(this).lock();
     for (const auto& field :
          {checkCodeTextField_, rePasswordTextField_, passwordTextField_, phoneNumTextField_}) {
         AccountScreenStyle::styleField(*field);
@@ -254,7 +254,7 @@ void RegisterTwoStepViewController::beginTimer() {
         return;
     }
     // The count holds the screen until it ends, even once the screen has left.
-    auto self = std::static_pointer_cast<RegisterTwoStepViewController>(shared_from_this());
+    auto self = platform::sharedSelf(this);
     timer_ = platform::AppEnvironment::current().mainLoop().every(kTick, [self] { self->judgeIsOverTime(); });
     timer_.fire();
 }

@@ -138,8 +138,7 @@ const Value* UserCenterRow::rowAt(const std::vector<std::vector<Value>>& section
 std::shared_ptr<UserCenterListTableViewCell> UserCenterListTableViewCell::menuRow(
     platform::TableView& tableView, const std::string& reuseIdentifier, platform::TableViewCellStyle style,
     bool showIcon) {
-    auto cell = std::dynamic_pointer_cast<UserCenterListTableViewCell>(
-        tableView.dequeueReusableCellWithIdentifier(reuseIdentifier));
+    auto cell = tableView.dequeueCell<UserCenterListTableViewCell>(reuseIdentifier);
     if (!cell) {
         cell = platform::View::make<UserCenterListTableViewCell>(style, reuseIdentifier);
         cell->setBackgroundColor(colorWithHexString(BaseViewController::kPageBackgroundColour));
@@ -158,8 +157,7 @@ std::shared_ptr<platform::View> UserCenterListTableViewCell::clearSectionView() 
 std::shared_ptr<UserCenterListTableViewCell> UserCenterListTableViewCell::listRow(
     platform::TableView& tableView, const std::string& reuseIdentifier, const std::string& text,
     bool whiteBacking) {
-    auto cell = std::dynamic_pointer_cast<UserCenterListTableViewCell>(
-        tableView.dequeueReusableCellWithIdentifier(reuseIdentifier));
+    auto cell = tableView.dequeueCell<UserCenterListTableViewCell>(reuseIdentifier);
     if (!cell) {
         cell = platform::View::make<UserCenterListTableViewCell>(platform::TableViewCellStyle::Default,
                                                                  reuseIdentifier);

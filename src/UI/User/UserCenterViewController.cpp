@@ -1,6 +1,7 @@
 #include "src/UI/User/UserCenterViewController.h"
 
 #include "platform/foundation/AppEnvironment.h"
+#include "platform/foundation/BindWeak.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
@@ -64,7 +65,7 @@ void UserCenterViewController::optionTableView() {
     tableView_->setBackgroundColor(colorWithHexString(kPageBackgroundColour));
     tableView_->setSeparatorStyle(platform::TableViewCellSeparatorStyle::None);
     tableView_->setShowsHorizontalScrollIndicator(false);
-    auto self = std::static_pointer_cast<UserCenterViewController>(shared_from_this());
+    auto self = platform::weakSelf(this).lock();
     tableView_->setDelegate(std::weak_ptr<platform::TableViewDelegate>(self));
     tableView_->setDataSource(std::weak_ptr<platform::TableViewDataSource>(self));
     view()->addSubview(tableView_);
@@ -147,9 +148,8 @@ void UserCenterViewController::didSelectRowAtIndexPath(platform::TableView& tabl
     if (className.empty()) {
         auto alert = platform::View::make<platform::AlertView>(
             kCentreAlertTitle, kCentreAlertMessage,
-            std::weak_ptr<platform::AlertViewDelegate>(
-                std::static_pointer_cast<UserCenterViewController>(shared_from_this())),
-            kCentreAlertCancel, std::vector<std::string>{kCentreAlertConfirm});
+            std::weak_ptr<platform::AlertViewDelegate>(platform::weakSelf(this)), kCentreAlertCancel,
+            std::vector<std::string>{kCentreAlertConfirm});
         alert->show();
         return;
     }
@@ -175,7 +175,7 @@ void UserCenterViewController::clickedButtonAtIndex(platform::AlertView& /*alert
     defaults.setBool(protocol::kAutoLoginKey, false);
     defaults.synchronize();
     ManagerGlobeUntil::sharedManager().userLoginOut();
-    auto self = std::static_pointer_cast<UserCenterViewController>(shared_from_this());
+    auto self = platform::sharedSelf(this);
     if (auto navigation = navigationController()) {
         navigation->popToRootViewController(true);
     }

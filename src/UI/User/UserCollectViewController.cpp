@@ -1,5 +1,6 @@
 #include "src/UI/User/UserCollectViewController.h"
 
+#include "platform/foundation/BindWeak.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TableViewCell.h"
@@ -160,11 +161,10 @@ std::optional<double> UserCollectViewController::heightForRowAtIndexPath(platfor
 std::shared_ptr<platform::TableViewCell> UserCollectViewController::cellForRowAtIndexPath(
     platform::TableView& tableView, platform::IndexPath indexPath) {
     if (tableView.tag() == kAppsSegment) {
-        auto cell = std::dynamic_pointer_cast<AppTableViewCell>(
-            tableView.dequeueReusableCellWithIdentifier(kCollectAppCell));
+        auto cell = tableView.dequeueCell<AppTableViewCell>(kCollectAppCell);
         if (!cell) {
             cell = platform::View::make<AppTableViewCell>(kCollectAppCell);
-            if (auto self = std::static_pointer_cast<UserCollectViewController>(weak_from_this().lock())) {
+            if (auto self = platform::weakSelf(this).lock()) {
                 cell->setTradeDelegate(std::weak_ptr<AppTableViewCellDelegate>(self));
             }
         }

@@ -131,7 +131,7 @@ void UserFeedBackViewController::anseredRequest(const std::string& text, const s
     // left still brings the conversation up to date once. A refusal, a failed transfer or a message
     // that could not go out takes the row back.
     ServerCall::send(
-        std::static_pointer_cast<UserFeedBackViewController>(shared_from_this()), OperationId::KVR7102,
+        platform::weakSelf(this).lock(), OperationId::KVR7102,
         {{protocol::kFieldType, protocol::kFeedbackType}, {protocol::kFieldContent, text}},
         FailurePolicy::ShowRefusalOrFailedEvenUnsent,
         [row](UserFeedBackViewController& self, const ReplyOutcome& outcome) {
@@ -165,7 +165,7 @@ void UserFeedBackViewController::didPressCameraButton(platform::ChatView& /*chat
     auto picker = platform::ViewController::make<platform::ImagePickerController>();
     picker->setSourceType(platform::ImagePickerSourceType::PhotoLibrary);
     picker->setAllowsEditing(true);
-    if (auto self = std::static_pointer_cast<UserFeedBackViewController>(weak_from_this().lock())) {
+    if (auto self = platform::weakSelf(this).lock()) {
         picker->setDelegate(std::weak_ptr<platform::ImagePickerControllerDelegate>(self));
     }
     presentViewController(picker, true);

@@ -74,7 +74,7 @@ UserInfoViewController::~UserInfoViewController() {
 void UserInfoViewController::viewDidLoad() {
     BaseViewController::viewDidLoad();
     setTitle(kTitle);
-    auto self = std::static_pointer_cast<UserInfoViewController>(shared_from_this());
+    auto self = platform::weakSelf(this).lock();
     tap_ = std::make_shared<platform::TapGestureRecognizer>();
     tap_->addTarget(
         std::weak_ptr<const void>(self),
@@ -100,7 +100,7 @@ void UserInfoViewController::optionTableView() {
     tableView_->setBackgroundColor(colorWithHexString(kPageBackgroundColour));
     tableView_->setSeparatorStyle(platform::TableViewCellSeparatorStyle::None);
     tableView_->setShowsHorizontalScrollIndicator(false);
-    auto self = std::static_pointer_cast<UserInfoViewController>(shared_from_this());
+    auto self = platform::weakSelf(this).lock();
     tableView_->setDelegate(std::weak_ptr<platform::TableViewDelegate>(self));
     tableView_->setDataSource(std::weak_ptr<platform::TableViewDataSource>(self));
     view()->addSubview(tableView_);
@@ -257,7 +257,7 @@ void UserInfoViewController::didSelectRowAtIndexPath(platform::TableView& tableV
         return;
     }
     const std::string title = UserCenterListTableViewCell::rowText(*row, DATA_DIC_TITLE_KEY);
-    auto self = std::static_pointer_cast<UserInfoViewController>(shared_from_this());
+    auto self = platform::weakSelf(this).lock();
     if (title == kNickNameTitle) {
         auto nickName = platform::ViewController::make<ChangeNickNameViewController>();
         nickName->setDelegate(self);

@@ -37,7 +37,7 @@ protected:
     std::shared_ptr<DownloadingTaskCell> cellIn(int state) {
         auto cell = platform::View::make<DownloadingTaskCell>("NewsDetailTableViewCell");
         auto rowState = std::make_shared<DownloadingTaskCell::RowState>();
-        rowState->downloadState = state;
+        rowState->downloadState = static_cast<DownloadingTaskCell::DownloadState>(state);
         cell->bind(record_, platform::IndexPath{0, 3}, rowState, nullptr);
         return cell;
     }
@@ -63,7 +63,7 @@ TEST_F(DownloadingTaskCellTest, EachStateShowsItsTitlesBarAndColours) {
         SCOPED_TRACE(look.state);
         auto cell = cellIn(look.state);
         platform::Button& button = cell->starOrStopBut();
-        EXPECT_EQ(cell->downloadState(), look.state);
+        EXPECT_EQ(static_cast<int>(cell->downloadState()), look.state);
         EXPECT_EQ(button.titleForState(platform::ControlStateNormal),
                   std::optional<std::string>(look.normalTitle));
         EXPECT_EQ(button.titleForState(platform::ControlStateSelected), std::optional<std::string>("失败"));
@@ -127,7 +127,7 @@ TEST_F(DownloadingTaskCellTest, TheEndOfItsTransferMovesTheRowByItsState) {
             "RemoteFileOperListFailed", other.get(),
             platform::Value::dictionary(
                 {{"http://127.0.0.1:1/downloads/marlevo-1m.ipa", platform::Value("Marlevo 1M")}}));
-        EXPECT_EQ(cell->downloadState(), move.expectedState);
+        EXPECT_EQ(static_cast<int>(cell->downloadState()), move.expectedState);
         EXPECT_EQ(cell->starOrStopBut().titleForState(platform::ControlStateNormal),
                   std::optional<std::string>(move.expectedTitle));
         EXPECT_EQ(cell->downDingprogres().isHidden(), !move.barShown);

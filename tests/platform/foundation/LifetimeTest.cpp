@@ -90,4 +90,28 @@ TEST_F(LifetimeTest, BindWeakTakesSharedAndWeakPointersAndPassesArguments) {
     viaWeak();
 }
 
+TEST_F(LifetimeTest, WeakSelfIsTheObjectOfItsOwnClassOnceOwned) {
+    Screen unowned;
+    EXPECT_TRUE(platform::weakSelf(&unowned).expired());
+
+    auto screen = std::make_shared<Screen>();
+    const std::weak_ptr<Screen> self = platform::weakSelf(screen.get());
+    EXPECT_EQ(self.lock(), screen);
+    EXPECT_EQ(screen.use_count(), 1);  // handed out weakly: it keeps nothing alive
+    screen.reset();
+    EXPECT_TRUE(self.expired());
+}
+
+TEST_F(LifetimeTest, SharedSelfHoldsTheObjectAndRefusesAnUnownedOne) {
+    Screen unowned;
+    EXPECT_THROW(platform::sharedSelf(&unowned), std::bad_weak_ptr);
+
+    auto screen = std::make_shared<Screen>();
+    const std::shared_ptr<Screen> held = platform::sharedSelf(screen.get());
+    EXPECT_EQ(held, screen);
+    const std::weak_ptr<Screen> watch = screen;
+    screen.reset();
+    EXPECT_FALSE(watch.expired());  // the strong hold keeps it
+}
+
 }  // namespace

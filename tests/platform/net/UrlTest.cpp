@@ -58,6 +58,38 @@ TEST(Url, OnlyHttpAndHttpsCount) {
     EXPECT_EQ(Url::scheme("itms-services://?action=x"), "itms-services");
 }
 
+TEST(Url, SchemeIsReadFromTheTextBeforeTheFirstColon) {
+    struct Case {
+        const char* url;
+        const char* scheme;
+    };
+    const Case cases[] = {
+        {"http://h/x", "http"},
+        {"HTTPS://h/x", "https"},
+        {"wx1234://pay?x=1", "wx1234"},
+        {"tencent100424468://x", "tencent100424468"},
+        {"itms-services://?action=download-manifest", "itms-services"},
+        {"tel:10086", "tel"},
+        {"mailto:a@b.c", "mailto"},
+        {"a+b.c-d:x", "a+b.c-d"},
+        {"http://a b", "http"},
+        {"http", ""},
+        {"", ""},
+        {":x", ""},
+        {"/relative:x", ""},
+        {"a b:c", ""},
+        {"wx_1:x", ""},
+        {" http://h", ""},
+        {"\xe5\x9c\xb0:x", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Url::scheme(c.url), c.scheme) << c.url;
+    }
+    // A URL curl does not read is no http URL, whatever it starts with.
+    EXPECT_FALSE(Url::isHttp("http://a b"));
+    EXPECT_FALSE(Url::isHttp("http:x"));
+}
+
 TEST(Url, PercentEncodingLeavesOnlyTheUnreservedAndTheKeptBytes) {
     struct Case {
         std::string text;

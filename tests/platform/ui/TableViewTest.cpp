@@ -31,6 +31,11 @@ public:
     }
 };
 
+class OtherCell : public TableViewCell {
+public:
+    using TableViewCell::TableViewCell;
+};
+
 // Rows counted per section; every answer can be bent by a test.
 class Rows : public TableViewDataSource, public TableViewDelegate {
 public:
@@ -466,4 +471,19 @@ TEST_F(TableViewTest, AReloadWithFewerRowsKeepsTheOffsetWithinTheRowsLeft) {
         EXPECT_EQ(static_cast<int>(table->visibleCells().size()), static_cast<int>(c.shown.size()));
         EXPECT_EQ(watching->scrolls, c.scrolls);
     }
+}
+
+TEST_F(TableViewTest, ATypedDequeueGivesAQueuedCellOfThatClassOrNothing) {
+    auto table = makeTable();
+    table->reloadData();
+    ASSERT_EQ(rows->cellsMade, 10);
+    rows->counts = {2};
+    table->reloadData();  // eight of the ten rows leave: their cells wait in the queue
+
+    auto cell = table->dequeueCell<CountingCell>(kRowIdentifier);
+    ASSERT_TRUE(cell);
+    EXPECT_GT(cell->reuses, 0);  // prepared for reuse
+    EXPECT_FALSE(table->dequeueCell<CountingCell>("Another"));
+    // A queued cell of another class than the one asked for is no answer.
+    EXPECT_FALSE(table->dequeueCell<OtherCell>(kRowIdentifier));
 }

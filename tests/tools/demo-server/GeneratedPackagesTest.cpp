@@ -1,7 +1,6 @@
 #include "tools/demo-server/GeneratedPackages.h"
 
 #include <gtest/gtest.h>
-#include <openssl/evp.h>
 
 #include <atomic>
 #include <filesystem>
@@ -13,6 +12,7 @@
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/DownloadTransfer.h"
+#include "tests/support/FileBytes.h"
 #include "tests/tools/demo-server/DemoServerHarness.h"
 #include "tests/tools/demo-server/RawConnection.h"
 #include "tools/demo-server/ServerOptions.h"
@@ -24,24 +24,8 @@ using marlevo::demo::ServerOptions;
 
 namespace {
 
-std::string sha256Hex(const std::string& bytes) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_sha256(), nullptr);
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string out;
-    for (unsigned int i = 0; i < length; ++i) {
-        out += kHex[digest[i] >> 4];
-        out += kHex[digest[i] & 0x0F];
-    }
-    return out;
-}
-
-std::string readFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
+using testsupport::readFile;
+using testsupport::sha256Hex;
 // The port the packages stream from, read off the main port's redirect.
 int packagePort(demotest::DemoServerHarness& harness) {
     RawConnection main(harness.server().port());

@@ -3,7 +3,6 @@
 // run continuing it to the byte.
 
 #include <gtest/gtest.h>
-#include <openssl/evp.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -19,6 +18,7 @@
 #include <vector>
 
 #include "platform/foundation/PropertyList.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/tools/marlevo/DemoSession.h"
 #include "tools/demo-server/DemoServer.h"
@@ -33,24 +33,8 @@ using marlevo::demo::DemoServer;
 using marlevo::demo::GeneratedPackages;
 using marlevo::demo::ServerOptions;
 
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-std::string sha256Hex(const std::string& bytes) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_sha256(), nullptr);
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string out;
-    for (unsigned int i = 0; i < length; ++i) {
-        out += kHex[digest[i] >> 4];
-        out += kHex[digest[i] & 0x0F];
-    }
-    return out;
-}
-
+using testsupport::readFile;
+using testsupport::sha256Hex;
 std::unique_ptr<DemoServer> demoServer(double throttle) {
     ServerOptions options = marlevo::console::DemoSession::inMemory();
     options.throttle = throttle;

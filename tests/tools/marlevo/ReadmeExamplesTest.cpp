@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/FileBytes.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/tools/marlevo/MarlevoProgram.h"
 #include "tools/demo-server/DemoServer.h"
@@ -99,11 +100,7 @@ std::vector<ReadmeExample> readmeExamples(const std::string& readme) {
     return examples;
 }
 
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
+using testsupport::readFile;
 TEST(ReadmeExamplesTest, TheExamplesAreFoundWithTheirServerArguments) {
     const std::vector<ReadmeExample> examples = readmeExamples(
         "Text.\n"

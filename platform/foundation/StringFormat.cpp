@@ -1,8 +1,8 @@
-#include "src/UI/App/AppText.h"
+#include "platform/foundation/StringFormat.h"
 
-namespace marlevo {
+namespace platform {
 
-std::string AppText::filled(std::string_view format, std::initializer_list<std::string_view> values) {
+std::string StringFormat::filled(std::string_view format, std::initializer_list<std::string_view> values) {
     static constexpr std::string_view kPlace = "%@";
     std::string out;
     auto next = values.begin();
@@ -22,4 +22,4 @@ std::string AppText::filled(std::string_view format, std::initializer_list<std::
     return out;
 }
 
-}  // namespace marlevo
+}  // namespace platform
