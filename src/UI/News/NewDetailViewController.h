@@ -8,7 +8,6 @@
 
 #include "platform/foundation/Value.h"
 #include "platform/services/ShareTypes.h"
-#include "platform/ui/GestureRecognizerDelegate.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextView.h"
 #include "platform/ui/WebViewDelegate.h"
@@ -16,6 +15,7 @@
 #include "src/Core/Net/ReplyOutcome.h"
 #include "src/UI/News/NewsDetailInputViewDelegate.h"
 #include "src/UI/News/NewsDetailToolsViewDelegate.h"
+#include "src/UI/News/NewsReactionPanel.h"
 
 namespace platform {
 class ActivityIndicator;
@@ -25,7 +25,6 @@ class NavigationController;
 class ScrollView;
 class SharePanel;
 class SharePanelButton;
-class TapGestureRecognizer;
 class WebView;
 }  // namespace platform
 
@@ -34,6 +33,7 @@ namespace marlevo {
 class HomeListDATAS;
 class NewsCommonDATAS;
 class NewsDetailInputView;
+class NewsCommentsPage;
 class NewsDetailToolsView;
 
 // The article screen. Under the navigation bar (the section as title, a back item, the share
@@ -49,10 +49,7 @@ class NewsDetailToolsView;
 // and moments and QQ friends.
 class NewDetailViewController : public BaseViewController,
                                 public platform::WebViewDelegate,
-                                public platform::TableViewDataSource,
-                                public platform::TableViewDelegate,
-                                public platform::TextViewDelegate,
-                                public platform::GestureRecognizerDelegate,
+                                public platform::ScrollViewDelegate,
                                 public platform::ShareViewDelegate,
                                 public NewsDetailToolsViewDelegate,
                                 public NewsDetailInputViewDelegate {
@@ -80,12 +77,14 @@ public:
         return detailInfoScrollView_;
     }
     const std::shared_ptr<platform::WebView>& detailContentWebView() const { return detailContentWebView_; }
-    const std::shared_ptr<platform::View>& detailInfoView() const { return detailInfoView_; }
-    const std::shared_ptr<platform::Button>& detailZanBtn() const { return detailZanBtn_; }
-    const std::shared_ptr<platform::Label>& detailZanLabel() const { return detailZanLabel_; }
-    const std::shared_ptr<platform::Button>& detailCaiBtn() const { return detailCaiBtn_; }
-    const std::shared_ptr<platform::Label>& detailCaiLabel() const { return detailCaiLabel_; }
-    const std::shared_ptr<platform::TableView>& tableView() const { return tableView_; }
+    const std::shared_ptr<NewsReactionPanel>& detailInfoView() const { return detailInfoView_; }
+    const std::shared_ptr<platform::Button>& detailZanBtn() const;
+    const std::shared_ptr<platform::Label>& detailZanLabel() const;
+    const std::shared_ptr<platform::Button>& detailCaiBtn() const;
+    const std::shared_ptr<platform::Label>& detailCaiLabel() const;
+    const std::shared_ptr<platform::TableView>& tableView() const;
+    // The comments page: the comment table's data source and delegate.
+    const std::shared_ptr<NewsCommentsPage>& commentsPage() const { return commentsPage_; }
     const std::shared_ptr<NewsDetailToolsView>& detailToolsView() const { return detailToolsView_; }
     const std::shared_ptr<NewsDetailInputView>& detailInputView() const { return detailInputView_; }
     const std::shared_ptr<platform::ActivityIndicator>& activity() const { return activity_; }
@@ -101,7 +100,7 @@ public:
     bool canComment() const { return canComment_; }
     int commentCount() const { return commentCount_; }
     int webLoadCount() const { return webLoadCount_; }
-    const std::vector<std::shared_ptr<NewsCommonDATAS>>& commonsDatasArr() const { return commonsDatasArr_; }
+    const std::vector<std::shared_ptr<NewsCommonDATAS>>& commonsDatasArr() const;
 
     // The article page's address: the base URL, "article_view?id=" and the id, percent-encoded;
     // none without an id or a base URL.
@@ -146,23 +145,11 @@ public:
     void webViewDidFinishLoad(platform::WebView& webView) override;
     void didFailLoadWithError(platform::WebView& webView, const platform::WebError& error) override;
 
-    // The pages and the comment table.
+    // The pages.
     void scrollViewWillBeginDragging(platform::ScrollView& scrollView) override;
     void scrollViewWillEndDragging(platform::ScrollView& scrollView, platform::Point velocity,
                                    platform::Point& targetContentOffset) override;
     void scrollViewDidEndDecelerating(platform::ScrollView& scrollView) override;
-    int numberOfRowsInSection(platform::TableView& tableView, int section) override;
-    std::shared_ptr<platform::TableViewCell> cellForRowAtIndexPath(platform::TableView& tableView,
-                                                                   platform::IndexPath indexPath) override;
-    std::optional<double> heightForRowAtIndexPath(platform::TableView& tableView,
-                                                  platform::IndexPath indexPath) override;
-    std::optional<double> heightForHeaderInSection(platform::TableView& tableView, int section) override;
-    std::shared_ptr<platform::View> viewForHeaderInSection(platform::TableView& tableView,
-                                                           int section) override;
-    void didSelectRowAtIndexPath(platform::TableView& tableView, platform::IndexPath indexPath) override;
-
-    // The comment table's tap begins only while the comment is being written.
-    std::optional<bool> gestureRecognizerShouldBegin(platform::GestureRecognizer& recognizer) override;
 
     // The share edit view: its items become "取消" and "发布", its title a gray bold label.
     void shareViewWillDisplay(platform::ViewController& controller, platform::ShareTarget target) override;
@@ -178,9 +165,6 @@ private:
     void optionNewDetailInfoView();
     void makeShareButtons();
     void loadArticlePage();
-    void registerForKeyboardNotifications();
-    void keyboardWasShown(const platform::Value& userInfo);
-    void keyboardWasHidden();
     void switchToPage(long long page);
 
     // State.
@@ -223,16 +207,10 @@ private:
     std::shared_ptr<platform::ScrollView> detailInfoScrollView_;
     long long currentPage_ = 0;
     std::shared_ptr<platform::WebView> detailContentWebView_;
-    std::shared_ptr<platform::View> detailInfoView_;
-    std::shared_ptr<platform::Button> detailZanBtn_;
-    std::shared_ptr<platform::Label> detailZanLabel_;
-    std::shared_ptr<platform::Button> detailCaiBtn_;
-    std::shared_ptr<platform::Label> detailCaiLabel_;
-    std::shared_ptr<platform::TableView> tableView_;
-    std::shared_ptr<platform::TapGestureRecognizer> tableTap_;
+    std::shared_ptr<NewsReactionPanel> detailInfoView_;
+    const std::shared_ptr<NewsCommentsPage> commentsPage_;
     std::shared_ptr<NewsDetailToolsView> detailToolsView_;
     std::shared_ptr<NewsDetailInputView> detailInputView_;
-    std::vector<std::shared_ptr<NewsCommonDATAS>> commonsDatasArr_;
     // Counts the first-page loads of the comments.
     std::uint64_t commentsGeneration_ = 0;
     bool canComment_ = true;
