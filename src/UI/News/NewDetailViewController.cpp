@@ -35,6 +35,7 @@
 #include "src/Core/Net/ManagerHttpBase.h"
 #include "src/Core/Net/ProtocolConstants.h"
 #include "src/Core/State/ManagerGlobeUntil.h"
+#include "src/UI/News/NewsArticleWebPage.h"
 #include "src/UI/News/NewsCommentsPage.h"
 #include "src/UI/News/NewsDetailInputView.h"
 #include "src/UI/News/NewsDetailToolsView.h"
@@ -93,8 +94,6 @@ constexpr double kToolBarHeight = 49;
 constexpr double kLayoutWidth = 320;
 constexpr double kMoreButtonSide = 44;
 constexpr double kMoreImageShift = 10;
-constexpr double kIndicatorRaise = 64;
-constexpr double kFadeIn = 0.4;
 
 // A reply field as text ("%@"): a text as it is, a number in decimal; "" for anything else.
 std::string fieldText(const Value& reply, const char* key) {
@@ -129,7 +128,9 @@ void NewDetailViewController::pushArticle(platform::NavigationController* naviga
     navigation->pushViewController(detail, true);
 }
 
-NewDetailViewController::NewDetailViewController() : commentsPage_(std::make_shared<NewsCommentsPage>()) {}
+NewDetailViewController::NewDetailViewController()
+    : articlePage_(std::make_shared<NewsArticleWebPage>()),
+      commentsPage_(std::make_shared<NewsCommentsPage>()) {}
 
 NewDetailViewController::~NewDetailViewController() {
     if (auto item = navigationItem().rightBarButtonItem(); item && item->customView) {
@@ -207,14 +208,7 @@ std::optional<std::string> NewDetailViewController::appendURL() const {
 
 void NewDetailViewController::viewDidLoad() {
     BaseViewController::viewDidLoad();
-    webLoadCount_ = 0;
-
-    activity_ = platform::View::make<platform::ActivityIndicator>(platform::ActivityIndicatorStyle::Gray);
-    activity_->sizeToFit();
-    const platform::Point centre = view()->center();
-    activity_->setCenter(platform::Point(centre.x, centre.y - kIndicatorRaise));
-    activity_->setHidesWhenStopped(true);
-    view()->addSubview(activity_);
+    articlePage_->makeIndicator(*view());
 
     const std::string type = homeListData_ ? homeListData_->tYPE().value_or("") : "";
     setTitle(type.empty() ? kDefaultTitle : type);
@@ -278,17 +272,14 @@ void NewDetailViewController::optionNewDetailInfoView() {
     detailInfoScrollView_->setShowsHorizontalScrollIndicator(false);
 
     const double pageWidth = detailInfoScrollView_->frame().width();
-    detailContentWebView_ = platform::View::make<platform::WebView>(platform::Rect(0, 0, pageWidth, height));
-    detailContentWebView_->setDelegate(std::weak_ptr<platform::WebViewDelegate>(self));
-    detailContentWebView_->setScalesPageToFit(false);
-    detailContentWebView_->setScrollEnabled(true);
-    detailInfoScrollView_->addSubview(detailContentWebView_);
+    articlePage_->makeWebView(platform::Rect(0, 0, pageWidth, height));
+    detailInfoScrollView_->addSubview(articlePage_->webView());
 
     detailInfoView_ = NewsReactionPanel::create(
         platform::bindWeak(this, [](NewDetailViewController& self) { self.zanBtnAction(); }),
         platform::bindWeak(this, [](NewDetailViewController& self) { self.caiBtnAction(); }));
     if (!commentsPage_->tableView()) {
-        const double webWidth = detailContentWebView_->frame().width();
+        const double webWidth = articlePage_->webView()->frame().width();
         commentsPage_->build(
             platform::Rect(webWidth, 0, pageWidth, height), detailInfoView_,
             platform::bindWeak(this, [](NewDetailViewController& self) { self.footerRereshing(); }));
@@ -372,8 +363,7 @@ void NewDetailViewController::viewDidDisappear(bool animated) {
     ManagerGlobeUntil& state = ManagerGlobeUntil::sharedManager();
     state.updataNewZanListData();
     state.updataNewCaiListData();
-    activity_->stopAnimating();
-    detailContentWebView_->setAlpha(1);
+    articlePage_->settle();
     detailInputView_->stopFollowingKeyboard();
     platform::Analytics::shared().endLogPageView(std::string(kPageViewName) + "-[" + className() + "]");
     const std::string id = articleId();
@@ -389,9 +379,7 @@ void NewDetailViewController::loadArticlePage() {
         platform::Log::warning("NewDetailViewController: the article has no id (or no base URL); no page");
         return;
     }
-    // A new page: whatever the loads before it left counts no more.
-    webLoadCount_ = 0;
-    detailContentWebView_->loadRequest(*url);
+    articlePage_->load(*url);
 }
 
 bool NewDetailViewController::isLogin() {
@@ -409,44 +397,6 @@ void NewDetailViewController::backBtnAction(platform::Button& /*sender*/) {
     }
 }
 
-// ---- The web page
-
-bool NewDetailViewController::shouldStartLoadWithRequest(platform::WebView& /*webView*/,
-                                                         const std::string& url,
-                                                         platform::WebNavigationType /*type*/) {
-    return platform::Url::isHttp(url);
-}
-
-void NewDetailViewController::webViewDidStartLoad(platform::WebView& /*webView*/) {
-    if (webLoadCount_ == 0) {
-        activity_->startAnimating();
-        detailContentWebView_->setAlpha(0);
-    }
-    ++webLoadCount_;
-}
-
-void NewDetailViewController::webViewDidFinishLoad(platform::WebView& webView) {
-    didFailLoadWithError(webView, platform::WebError{});
-}
-
-void NewDetailViewController::didFailLoadWithError(platform::WebView& /*webView*/,
-                                                   const platform::WebError& /*error*/) {
-    // A load that ends after the count was reset belongs to a page no longer shown.
-    if (webLoadCount_ == 0) {
-        return;
-    }
-    --webLoadCount_;
-    if (webLoadCount_ == 0) {
-        activity_->stopAnimating();
-        std::weak_ptr<platform::WebView> web = detailContentWebView_;
-        platform::Animation::animate(kFadeIn, [web] {
-            if (auto shown = web.lock()) {
-                shown->setAlpha(1);
-            }
-        });
-    }
-}
-
 // ---- Pages
 
 std::string NewDetailViewController::pingLunBtnTitle() const {
@@ -459,7 +409,7 @@ std::string NewDetailViewController::pingLunBtnTitle() const {
 void NewDetailViewController::toolsBtnAction(platform::Button& toggle) {
     if (currentPage_ != 0) {
         currentPage_ = 0;
-        detailInfoScrollView_->setContentOffset(detailContentWebView_->frame().origin, true);
+        detailInfoScrollView_->setContentOffset(articlePage_->webView()->frame().origin, true);
         toggle.setTitle(pingLunBtnTitle());
     } else {
         currentPage_ = 1;

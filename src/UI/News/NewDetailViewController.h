@@ -10,9 +10,9 @@
 #include "platform/services/ShareTypes.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextView.h"
-#include "platform/ui/WebViewDelegate.h"
 #include "src/App/Base/BaseViewController.h"
 #include "src/Core/Net/ReplyOutcome.h"
+#include "src/UI/News/NewsArticleWebPage.h"
 #include "src/UI/News/NewsDetailInputViewDelegate.h"
 #include "src/UI/News/NewsDetailToolsViewDelegate.h"
 #include "src/UI/News/NewsReactionPanel.h"
@@ -48,7 +48,6 @@ class NewsDetailToolsView;
 // them), and sharing from the panel "更多" to Sina Weibo (through the edit view), WeChat friends
 // and moments and QQ friends.
 class NewDetailViewController : public BaseViewController,
-                                public platform::WebViewDelegate,
                                 public platform::ScrollViewDelegate,
                                 public platform::ShareViewDelegate,
                                 public NewsDetailToolsViewDelegate,
@@ -76,7 +75,7 @@ public:
     const std::shared_ptr<platform::ScrollView>& detailInfoScrollView() const {
         return detailInfoScrollView_;
     }
-    const std::shared_ptr<platform::WebView>& detailContentWebView() const { return detailContentWebView_; }
+    const std::shared_ptr<platform::WebView>& detailContentWebView() const { return articlePage_->webView(); }
     const std::shared_ptr<NewsReactionPanel>& detailInfoView() const { return detailInfoView_; }
     const std::shared_ptr<platform::Button>& detailZanBtn() const;
     const std::shared_ptr<platform::Label>& detailZanLabel() const;
@@ -87,7 +86,7 @@ public:
     const std::shared_ptr<NewsCommentsPage>& commentsPage() const { return commentsPage_; }
     const std::shared_ptr<NewsDetailToolsView>& detailToolsView() const { return detailToolsView_; }
     const std::shared_ptr<NewsDetailInputView>& detailInputView() const { return detailInputView_; }
-    const std::shared_ptr<platform::ActivityIndicator>& activity() const { return activity_; }
+    const std::shared_ptr<platform::ActivityIndicator>& activity() const { return articlePage_->indicator(); }
     const std::shared_ptr<platform::SharePanel>& activityView() const { return activityView_; }
     const std::shared_ptr<platform::SharePanelButton>& guanZhuBtn() const { return guanZhuBtn_; }
     const std::shared_ptr<platform::SharePanelButton>& shouCangBtn() const { return shouCangBtn_; }
@@ -99,7 +98,9 @@ public:
     long long currentPage() const { return currentPage_; }
     bool canComment() const { return canComment_; }
     int commentCount() const { return commentCount_; }
-    int webLoadCount() const { return webLoadCount_; }
+    int webLoadCount() const { return articlePage_->loadCount(); }
+    // The article page: the web view's delegate.
+    const std::shared_ptr<NewsArticleWebPage>& articlePage() const { return articlePage_; }
     const std::vector<std::shared_ptr<NewsCommonDATAS>>& commonsDatasArr() const;
 
     // The article page's address: the base URL, "article_view?id=" and the id, percent-encoded;
@@ -137,13 +138,6 @@ public:
     void toolsBtnAction(platform::Button& toggle) override;
     void cancelAction() override;
     void commitAction() override;
-
-    // The web view.
-    bool shouldStartLoadWithRequest(platform::WebView& webView, const std::string& url,
-                                    platform::WebNavigationType type) override;
-    void webViewDidStartLoad(platform::WebView& webView) override;
-    void webViewDidFinishLoad(platform::WebView& webView) override;
-    void didFailLoadWithError(platform::WebView& webView, const platform::WebError& error) override;
 
     // The pages.
     void scrollViewWillBeginDragging(platform::ScrollView& scrollView) override;
@@ -206,7 +200,7 @@ private:
     std::shared_ptr<HomeListDATAS> homeListData_;
     std::shared_ptr<platform::ScrollView> detailInfoScrollView_;
     long long currentPage_ = 0;
-    std::shared_ptr<platform::WebView> detailContentWebView_;
+    const std::shared_ptr<NewsArticleWebPage> articlePage_;
     std::shared_ptr<NewsReactionPanel> detailInfoView_;
     const std::shared_ptr<NewsCommentsPage> commentsPage_;
     std::shared_ptr<NewsDetailToolsView> detailToolsView_;
@@ -222,8 +216,6 @@ private:
     std::shared_ptr<platform::SharePanelButton> wxWeibo_;
     std::shared_ptr<platform::SharePanelButton> wxFriends_;
     std::shared_ptr<platform::SharePanelButton> sinaWeibo_;
-    std::shared_ptr<platform::ActivityIndicator> activity_;
-    int webLoadCount_ = 0;
     // A like or dislike sent and not yet answered: no second one goes out.
     bool reactionPending_ = false;
 };
