@@ -8,7 +8,6 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/Url.h"
 #include "platform/services/Analytics.h"
-#include "platform/services/ShareClient.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
@@ -19,10 +18,10 @@
 #include "platform/ui/TextView.h"
 #include "src/App/Base/ColorHex.h"
 #include "src/App/Base/ContentSharing.h"
+#include "src/App/Base/DetailShareMenu.h"
 #include "src/App/Base/FavouriteService.h"
 #include "src/App/Base/KeyboardComposerView.h"
 #include "src/App/Base/ServerCall.h"
-#include "src/App/Base/ShareEditViewStyle.h"
 #include "src/App/Base/TabBarHost.h"
 #include "src/Core/Model/AppListDATAS.h"
 #include "src/Core/Model/CommentListModel.h"
@@ -203,6 +202,10 @@ const std::shared_ptr<platform::ImageView>& AppDetailViewController::selectedLin
                               : appNone<std::shared_ptr<platform::ImageView>>();
 }
 
+const std::shared_ptr<platform::SharePanel>& AppDetailViewController::activityView() const {
+    return shareMenu_ ? shareMenu_->panel() : appNone<std::shared_ptr<platform::SharePanel>>();
+}
+
 const std::shared_ptr<platform::TableView>& AppDetailViewController::appraiseTableView() const {
     return ratingsPage_->tableView();
 }
@@ -315,21 +318,8 @@ void AppDetailViewController::optionMoreBtns() {
                                                   screen.requestShouCang(!isShouCang(screen.shouCangStatus_));
                                               }
                                           }));
-    sinaWeibo_ = ContentSharing::button(
-        ContentSharing::kSinaWeibo,
-        platform::bindWeak(this, [](AppDetailViewController& screen) { screen.shareToSinaWeibo(); }));
-    wxWeibo_ = ContentSharing::button(
-        ContentSharing::kWeChatMoments, platform::bindWeak(this, [](AppDetailViewController& screen) {
-            screen.shareDirectly(platform::ShareTarget::WeChatMoments, true, true);
-        }));
-    qqFriends_ = ContentSharing::button(
-        ContentSharing::kQQFriends, platform::bindWeak(this, [](AppDetailViewController& screen) {
-            screen.shareDirectly(platform::ShareTarget::QQFriend, false, false);
-        }));
-    wxFriends_ = ContentSharing::button(
-        ContentSharing::kWeChatFriends, platform::bindWeak(this, [](AppDetailViewController& screen) {
-            screen.shareDirectly(platform::ShareTarget::WeChatFriend, false, true);
-        }));
+    auto self = std::static_pointer_cast<AppDetailViewController>(shared_from_this());
+    shareMenu_ = DetailShareMenu::create(self, std::weak_ptr<DetailShareSource>(self));
     if (const std::optional<std::string> base = UrlConfig::baseUrl()) {
         shareLinkBase_ = *base + kShareActionPath;
     }
@@ -488,11 +478,7 @@ void AppDetailViewController::moreBtnAction(platform::Button& sender) {
             navigation->pushViewController(search, false);
         }
     } else if (sender.tag() == 1) {
-        if (!activityView_) {
-            activityView_ =
-                ContentSharing::panel(view(), {shouCangBtn_, qqFriends_, wxWeibo_, wxFriends_, sinaWeibo_});
-        }
-        activityView_->show();
+        shareMenu_->show(view(), {shouCangBtn_});
     }
 }
 
@@ -842,37 +828,16 @@ platform::ShareContent AppDetailViewController::shareContent() const {
     return content;
 }
 
-void AppDetailViewController::shareDirectly(platform::ShareTarget target, bool followAccount,
-                                            bool statusBarTips) {
+std::optional<platform::ShareContent> AppDetailViewController::shareContentFor(
+    platform::ShareTarget /*target*/) {
     if (!shareLink()) {
         platform::Log::info("AppDetailViewController: nothing to share before the application's detail");
-        return;
+        return std::nullopt;
     }
-    // The share holds the screen until its result has been shown.
-    auto self = std::static_pointer_cast<AppDetailViewController>(shared_from_this());
-    platform::ShareClient::shared().shareContent(
-        shareContent(), target, ContentSharing::authOptions(followAccount), statusBarTips,
-        [self](const platform::ShareResult& result) { self->shareResult(result, false); });
+    return shareContent();
 }
 
-void AppDetailViewController::shareToSinaWeibo() {
-    if (!shareLink()) {
-        platform::Log::info("AppDetailViewController: nothing to share before the application's detail");
-        return;
-    }
-    // The share holds the screen until its result has been shown.
-    auto self = std::static_pointer_cast<AppDetailViewController>(shared_from_this());
-    ContentSharing::showSinaWeiboEditView(
-        self, std::weak_ptr<platform::ShareViewDelegate>(self), shareContent(),
-        [self](const platform::ShareResult& result) { self->shareResult(result, true); });
-}
-
-void AppDetailViewController::shareViewWillDisplay(platform::ViewController& controller,
-                                                   platform::ShareTarget /*target*/) {
-    ShareEditViewStyle::apply(controller);
-}
-
-void AppDetailViewController::shareResult(const platform::ShareResult& result, bool throughEditView) {
+void AppDetailViewController::shareFinished(const platform::ShareResult& result, bool throughEditView) {
     if (const std::optional<std::string> message = ContentSharing::resultMessage(result, throughEditView)) {
         showText(*message);
     }

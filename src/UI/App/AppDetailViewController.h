@@ -12,6 +12,7 @@
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextView.h"
 #include "src/App/Base/BaseViewController.h"
+#include "src/App/Base/DetailShareMenu.h"
 #include "src/App/Base/KeyboardComposerView.h"
 #include "src/Core/Net/ReplyOutcome.h"
 #include "src/UI/App/AppDetailHeadView.h"
@@ -59,7 +60,7 @@ class RatingBar;
 class AppDetailViewController : public BaseViewController,
                                 public platform::TableViewDataSource,
                                 public platform::TableViewDelegate,
-                                public platform::ShareViewDelegate {
+                                public DetailShareSource {
 public:
     static constexpr char kTitle[] = "详情";
     static constexpr char kPageViewName[] = "应用详情";
@@ -94,7 +95,7 @@ public:
     const std::shared_ptr<platform::ImageView>& selectedLineImgView() const;
     const std::shared_ptr<platform::View>& footView() const { return footView_; }
     const std::shared_ptr<platform::Button>& footBtn() const { return footBtn_; }
-    const std::shared_ptr<platform::SharePanel>& activityView() const { return activityView_; }
+    const std::shared_ptr<platform::SharePanel>& activityView() const;
     const std::shared_ptr<platform::SharePanelButton>& shouCangBtn() const { return shouCangBtn_; }
 
     // The ratings page, its statistics and the comment entry.
@@ -161,8 +162,9 @@ public:
     void didSelectRowAtIndexPath(platform::TableView& tableView, platform::IndexPath indexPath) override;
     void scrollViewDidEndDecelerating(platform::ScrollView& scrollView) override;
 
-    // The share edit view: its items become "取消" and "发布", its title a grey bold label.
-    void shareViewWillDisplay(platform::ViewController& controller, platform::ShareTarget target) override;
+    // What the share panel shares: nothing before the first detail reply.
+    std::optional<platform::ShareContent> shareContentFor(platform::ShareTarget target) override;
+    void shareFinished(const platform::ShareResult& result, bool throughEditView) override;
 
 protected:
     void viewDidLoad() override;
@@ -193,9 +195,6 @@ private:
 
     // Sharing.
     platform::ShareContent shareContent() const;
-    void shareDirectly(platform::ShareTarget target, bool followAccount, bool statusBarTips);
-    void shareToSinaWeibo();
-    void shareResult(const platform::ShareResult& result, bool throughEditView);
 
     // The record's id; "" when there is none.
     std::string objectId() const;
@@ -227,12 +226,8 @@ private:
     // The base URL and "appShareAction?id=", read while the screen is built; none without a base.
     std::optional<std::string> shareLinkBase_;
 
-    std::shared_ptr<platform::SharePanel> activityView_;
+    std::shared_ptr<DetailShareMenu> shareMenu_;
     std::shared_ptr<platform::SharePanelButton> shouCangBtn_;
-    std::shared_ptr<platform::SharePanelButton> qqFriends_;
-    std::shared_ptr<platform::SharePanelButton> wxWeibo_;
-    std::shared_ptr<platform::SharePanelButton> wxFriends_;
-    std::shared_ptr<platform::SharePanelButton> sinaWeibo_;
 
     // Counts the comment requests: a reply to one that a later one has overtaken is dropped.
     std::uint64_t commentsGeneration_ = 0;

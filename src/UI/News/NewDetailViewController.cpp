@@ -10,7 +10,6 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/Url.h"
 #include "platform/services/Analytics.h"
-#include "platform/services/ShareClient.h"
 #include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Button.h"
@@ -25,10 +24,10 @@
 #include "platform/ui/WebView.h"
 #include "src/App/Base/ColorHex.h"
 #include "src/App/Base/ContentSharing.h"
+#include "src/App/Base/DetailShareMenu.h"
 #include "src/App/Base/FavouriteService.h"
 #include "src/App/Base/ReactionService.h"
 #include "src/App/Base/ServerCall.h"
-#include "src/App/Base/ShareEditViewStyle.h"
 #include "src/App/Base/TabBarHost.h"
 #include "src/Core/Model/HomeListDATAS.h"
 #include "src/Core/Model/NewsCommonModel.h"
@@ -175,6 +174,26 @@ const std::vector<std::shared_ptr<NewsCommonDATAS>>& NewDetailViewController::co
     return commentsPage_->comments();
 }
 
+const std::shared_ptr<platform::SharePanel>& NewDetailViewController::activityView() const {
+    return shareMenu_ ? shareMenu_->panel() : newsNone<platform::SharePanel>();
+}
+
+const std::shared_ptr<platform::SharePanelButton>& NewDetailViewController::qqFriends() const {
+    return shareMenu_ ? shareMenu_->qqFriends() : newsNone<platform::SharePanelButton>();
+}
+
+const std::shared_ptr<platform::SharePanelButton>& NewDetailViewController::wxWeibo() const {
+    return shareMenu_ ? shareMenu_->wxWeibo() : newsNone<platform::SharePanelButton>();
+}
+
+const std::shared_ptr<platform::SharePanelButton>& NewDetailViewController::wxFriends() const {
+    return shareMenu_ ? shareMenu_->wxFriends() : newsNone<platform::SharePanelButton>();
+}
+
+const std::shared_ptr<platform::SharePanelButton>& NewDetailViewController::sinaWeibo() const {
+    return shareMenu_ ? shareMenu_->sinaWeibo() : newsNone<platform::SharePanelButton>();
+}
+
 std::string NewDetailViewController::articleId() const {
     return homeListData_ ? homeListData_->iDProperty().value_or("") : std::string();
 }
@@ -305,30 +324,8 @@ void NewDetailViewController::makeShareButtons() {
                                                   self.requestShouCang(!isShouCang(*self.homeListData_));
                                               }
                                           }));
-    qqFriends_ = ContentSharing::button(
-        ContentSharing::kQQFriends, platform::bindWeak(this, [](NewDetailViewController& self) {
-            platform::Log::info(ContentSharing::kQQFriends.text);
-            const auto record = self.homeListData_;
-            self.shareDirectly(platform::ShareTarget::QQFriend, record ? record->sUBTITLE() : std::nullopt,
-                               false, false);
-        }));
-    wxWeibo_ = ContentSharing::button(
-        ContentSharing::kWeChatMoments, platform::bindWeak(this, [](NewDetailViewController& self) {
-            platform::Log::info(ContentSharing::kWeChatMoments.text);
-            const auto record = self.homeListData_;
-            self.shareDirectly(platform::ShareTarget::WeChatMoments,
-                               record ? record->sUBTITLE() : std::nullopt, true, true);
-        }));
-    wxFriends_ = ContentSharing::button(
-        ContentSharing::kWeChatFriends, platform::bindWeak(this, [](NewDetailViewController& self) {
-            platform::Log::info(ContentSharing::kWeChatFriends.text);
-            self.shareDirectly(platform::ShareTarget::WeChatFriend, std::nullopt, false, true);
-        }));
-    sinaWeibo_ = ContentSharing::button(ContentSharing::kSinaWeibo,
-                                        platform::bindWeak(this, [](NewDetailViewController& self) {
-                                            platform::Log::info(ContentSharing::kSinaWeibo.text);
-                                            self.shareToSinaWeibo();
-                                        }));
+    auto self = std::static_pointer_cast<NewDetailViewController>(shared_from_this());
+    shareMenu_ = DetailShareMenu::create(self, std::weak_ptr<DetailShareSource>(self));
     if (homeListData_) {
         changeGuanZhuBtnStateWith(isGuanZhu(*homeListData_));
     }
@@ -852,11 +849,7 @@ void NewDetailViewController::postReply(const ReplyOutcome& outcome) {
 // ---- Sharing
 
 void NewDetailViewController::moreBtnAction() {
-    if (!activityView_) {
-        activityView_ = ContentSharing::panel(
-            view(), {guanZhuBtn_, shouCangBtn_, qqFriends_, wxWeibo_, wxFriends_, sinaWeibo_});
-    }
-    activityView_->show();
+    shareMenu_->show(view(), {guanZhuBtn_, shouCangBtn_});
 }
 
 platform::ShareContent NewDetailViewController::shareContent(std::optional<std::string> text) const {
@@ -873,39 +866,37 @@ platform::ShareContent NewDetailViewController::shareContent(std::optional<std::
     return content;
 }
 
-void NewDetailViewController::shareDirectly(platform::ShareTarget target, std::optional<std::string> text,
-                                            bool followAccount, bool statusBarTips) {
-    if (!appendURL()) {
-        platform::Log::warning("NewDetailViewController: nothing to share without the article's address");
-        return;
+std::optional<platform::ShareContent> NewDetailViewController::shareContentFor(platform::ShareTarget target) {
+    const std::optional<std::string> subtitle = homeListData_ ? homeListData_->sUBTITLE() : std::nullopt;
+    std::optional<std::string> text;
+    switch (target) {
+        case platform::ShareTarget::QQFriend:
+            platform::Log::info(ContentSharing::kQQFriends.text);
+            text = subtitle;
+            break;
+        case platform::ShareTarget::WeChatMoments:
+            platform::Log::info(ContentSharing::kWeChatMoments.text);
+            text = subtitle;
+            break;
+        case platform::ShareTarget::WeChatFriend:
+            platform::Log::info(ContentSharing::kWeChatFriends.text);
+            break;
+        default:
+            platform::Log::info(ContentSharing::kSinaWeibo.text);
+            break;
     }
-    // The share holds the screen until its result has been shown.
-    auto self = std::static_pointer_cast<NewDetailViewController>(shared_from_this());
-    platform::ShareClient::shared().shareContent(
-        shareContent(std::move(text)), target, ContentSharing::authOptions(followAccount), statusBarTips,
-        [self](const platform::ShareResult& result) { self->shareResult(result, false); });
-}
-
-void NewDetailViewController::shareToSinaWeibo() {
     const std::optional<std::string> link = appendURL();
     if (!link) {
         platform::Log::warning("NewDetailViewController: nothing to share without the article's address");
-        return;
+        return std::nullopt;
     }
-    auto self = std::static_pointer_cast<NewDetailViewController>(shared_from_this());
-    const std::string subtitle = homeListData_ ? homeListData_->sUBTITLE().value_or("") : "";
-    // The share holds the screen until its result has been shown.
-    ContentSharing::showSinaWeiboEditView(
-        self, std::weak_ptr<platform::ShareViewDelegate>(self), shareContent(subtitle + *link),
-        [self](const platform::ShareResult& result) { self->shareResult(result, true); });
+    if (target == platform::ShareTarget::SinaWeibo) {
+        text = subtitle.value_or("") + *link;
+    }
+    return shareContent(std::move(text));
 }
 
-void NewDetailViewController::shareViewWillDisplay(platform::ViewController& controller,
-                                                   platform::ShareTarget /*target*/) {
-    ShareEditViewStyle::apply(controller);
-}
-
-void NewDetailViewController::shareResult(const platform::ShareResult& result, bool throughEditView) {
+void NewDetailViewController::shareFinished(const platform::ShareResult& result, bool throughEditView) {
     if (const std::optional<std::string> message = ContentSharing::resultMessage(result, throughEditView)) {
         showText(*message);
     }

@@ -11,6 +11,7 @@
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextView.h"
 #include "src/App/Base/BaseViewController.h"
+#include "src/App/Base/DetailShareMenu.h"
 #include "src/Core/Net/ReplyOutcome.h"
 #include "src/UI/News/NewsArticleWebPage.h"
 #include "src/UI/News/NewsDetailInputViewDelegate.h"
@@ -49,7 +50,7 @@ class NewsDetailToolsView;
 // and moments and QQ friends.
 class NewDetailViewController : public BaseViewController,
                                 public platform::ScrollViewDelegate,
-                                public platform::ShareViewDelegate,
+                                public DetailShareSource,
                                 public NewsDetailToolsViewDelegate,
                                 public NewsDetailInputViewDelegate {
 public:
@@ -87,13 +88,13 @@ public:
     const std::shared_ptr<NewsDetailToolsView>& detailToolsView() const { return detailToolsView_; }
     const std::shared_ptr<NewsDetailInputView>& detailInputView() const { return detailInputView_; }
     const std::shared_ptr<platform::ActivityIndicator>& activity() const { return articlePage_->indicator(); }
-    const std::shared_ptr<platform::SharePanel>& activityView() const { return activityView_; }
+    const std::shared_ptr<platform::SharePanel>& activityView() const;
     const std::shared_ptr<platform::SharePanelButton>& guanZhuBtn() const { return guanZhuBtn_; }
     const std::shared_ptr<platform::SharePanelButton>& shouCangBtn() const { return shouCangBtn_; }
-    const std::shared_ptr<platform::SharePanelButton>& qqFriends() const { return qqFriends_; }
-    const std::shared_ptr<platform::SharePanelButton>& wxWeibo() const { return wxWeibo_; }
-    const std::shared_ptr<platform::SharePanelButton>& wxFriends() const { return wxFriends_; }
-    const std::shared_ptr<platform::SharePanelButton>& sinaWeibo() const { return sinaWeibo_; }
+    const std::shared_ptr<platform::SharePanelButton>& qqFriends() const;
+    const std::shared_ptr<platform::SharePanelButton>& wxWeibo() const;
+    const std::shared_ptr<platform::SharePanelButton>& wxFriends() const;
+    const std::shared_ptr<platform::SharePanelButton>& sinaWeibo() const;
 
     long long currentPage() const { return currentPage_; }
     bool canComment() const { return canComment_; }
@@ -145,8 +146,10 @@ public:
                                    platform::Point& targetContentOffset) override;
     void scrollViewDidEndDecelerating(platform::ScrollView& scrollView) override;
 
-    // The share edit view: its items become "取消" and "发布", its title a gray bold label.
-    void shareViewWillDisplay(platform::ViewController& controller, platform::ShareTarget target) override;
+    // What the share panel shares: nothing without the article's address.
+    std::optional<platform::ShareContent> shareContentFor(platform::ShareTarget target) override;
+    // Every successful share earns the user a score.
+    void shareFinished(const platform::ShareResult& result, bool throughEditView) override;
 
 protected:
     void viewDidLoad() override;
@@ -187,10 +190,6 @@ private:
 
     // Sharing.
     platform::ShareContent shareContent(std::optional<std::string> text) const;
-    void shareDirectly(platform::ShareTarget target, std::optional<std::string> text, bool followAccount,
-                       bool statusBarTips);
-    void shareToSinaWeibo();
-    void shareResult(const platform::ShareResult& result, bool throughEditView);
 
     // The record's id; "" when there is none.
     std::string articleId() const;
@@ -209,13 +208,9 @@ private:
     std::uint64_t commentsGeneration_ = 0;
     bool canComment_ = true;
     int commentCount_ = 0;
-    std::shared_ptr<platform::SharePanel> activityView_;
+    std::shared_ptr<DetailShareMenu> shareMenu_;
     std::shared_ptr<platform::SharePanelButton> guanZhuBtn_;
     std::shared_ptr<platform::SharePanelButton> shouCangBtn_;
-    std::shared_ptr<platform::SharePanelButton> qqFriends_;
-    std::shared_ptr<platform::SharePanelButton> wxWeibo_;
-    std::shared_ptr<platform::SharePanelButton> wxFriends_;
-    std::shared_ptr<platform::SharePanelButton> sinaWeibo_;
     // A like or dislike sent and not yet answered: no second one goes out.
     bool reactionPending_ = false;
 };
