@@ -151,22 +151,6 @@ AppDetailViewController::~AppDetailViewController() = default;
 
 // ---- The parts' views
 
-const std::shared_ptr<platform::TableView>& AppDetailViewController::detailTableView() const {
-    return detailPage_->tableView();
-}
-
-const std::shared_ptr<platform::ScrollView>& AppDetailViewController::detailScrollView() const {
-    return detailPage_->screenshotsView();
-}
-
-const std::shared_ptr<AppDetailInfoView>& AppDetailViewController::detailInfoView() const {
-    return detailPage_->infoView();
-}
-
-const std::vector<std::string>& AppDetailViewController::scrollImgArr() const {
-    return detailPage_->screenshots();
-}
-
 const std::shared_ptr<platform::ImageView>& AppDetailViewController::headIconImgView() const {
     return headView_ ? headView_->iconView() : appNone<std::shared_ptr<platform::ImageView>>();
 }
@@ -206,14 +190,6 @@ const std::shared_ptr<platform::SharePanel>& AppDetailViewController::activityVi
     return shareMenu_ ? shareMenu_->panel() : appNone<std::shared_ptr<platform::SharePanel>>();
 }
 
-const std::shared_ptr<platform::TableView>& AppDetailViewController::appraiseTableView() const {
-    return ratingsPage_->tableView();
-}
-
-std::shared_ptr<platform::View> AppDetailViewController::appraiseTableHeadView() const {
-    return ratingsPage_->statsView();
-}
-
 const std::shared_ptr<platform::Label>& AppDetailViewController::lbTongjiFen() const {
     const auto& stats = ratingsPage_->statsView();
     return stats ? stats->scoreLabel() : appNone<std::shared_ptr<platform::Label>>();
@@ -239,10 +215,6 @@ const std::vector<std::shared_ptr<platform::GradientProgressBar>>& AppDetailView
 const std::vector<std::shared_ptr<platform::Label>>& AppDetailViewController::gradeLabels() const {
     const auto& stats = ratingsPage_->statsView();
     return stats ? stats->gradeLabels() : appNone<std::vector<std::shared_ptr<platform::Label>>>();
-}
-
-const std::vector<std::shared_ptr<CommentListDATAS>>& AppDetailViewController::commentListData() const {
-    return ratingsPage_->comments();
 }
 
 const std::shared_ptr<platform::TextView>& AppDetailViewController::commentTextView() const {

@@ -16,7 +16,10 @@
 #include "src/App/Base/KeyboardComposerView.h"
 #include "src/Core/Net/ReplyOutcome.h"
 #include "src/UI/App/AppDetailHeadView.h"
+#include "src/UI/App/AppDetailPage.h"
 #include "src/UI/App/AppDetailPageBar.h"
+#include "src/UI/App/AppRatingStatsView.h"
+#include "src/UI/App/AppRatingsPage.h"
 
 namespace platform {
 class Button;
@@ -31,9 +34,7 @@ class SharePanelButton;
 namespace marlevo {
 
 class AppDetailInfoView;
-class AppDetailPage;
 class AppListDATAS;
-class AppRatingsPage;
 class AppStarsView;
 class CommentListDATAS;
 class RatingBar;
@@ -80,9 +81,11 @@ public:
     // The views, once the view has loaded (the pages once the root row has been shown).
     const std::shared_ptr<platform::TableView>& rootTableView() const { return rootTableView_; }
     const std::shared_ptr<platform::ScrollView>& rootScrollView() const { return rootScrollView_; }
-    const std::shared_ptr<platform::TableView>& detailTableView() const;
-    const std::shared_ptr<platform::ScrollView>& detailScrollView() const;
-    const std::shared_ptr<AppDetailInfoView>& detailInfoView() const;
+    const std::shared_ptr<platform::TableView>& detailTableView() const { return detailPage_->tableView(); }
+    const std::shared_ptr<platform::ScrollView>& detailScrollView() const {
+        return detailPage_->screenshotsView();
+    }
+    const std::shared_ptr<AppDetailInfoView>& detailInfoView() const { return detailPage_->infoView(); }
     const std::shared_ptr<AppDetailHeadView>& headView() const { return headView_; }
     const std::shared_ptr<platform::ImageView>& headIconImgView() const;
     const std::shared_ptr<AppStarsView>& headStarView() const;
@@ -99,21 +102,25 @@ public:
     const std::shared_ptr<platform::SharePanelButton>& shouCangBtn() const { return shouCangBtn_; }
 
     // The ratings page, its statistics and the comment entry.
-    const std::shared_ptr<platform::TableView>& appraiseTableView() const;
-    std::shared_ptr<platform::View> appraiseTableHeadView() const;
+    const std::shared_ptr<platform::TableView>& appraiseTableView() const {
+        return ratingsPage_->tableView();
+    }
+    std::shared_ptr<platform::View> appraiseTableHeadView() const { return ratingsPage_->statsView(); }
     const std::shared_ptr<platform::Label>& lbTongjiFen() const;
     const std::shared_ptr<platform::Label>& lbTongjiPeople() const;
     const std::shared_ptr<AppStarsView>& tongJiStarView() const;
     // The grade bars and their percentages, from 力荐 ("SCORE5") down to 很差 ("SCORE1").
     const std::vector<std::shared_ptr<platform::GradientProgressBar>>& gradeBars() const;
     const std::vector<std::shared_ptr<platform::Label>>& gradeLabels() const;
-    const std::vector<std::shared_ptr<CommentListDATAS>>& commentListData() const;
+    const std::vector<std::shared_ptr<CommentListDATAS>>& commentListData() const {
+        return ratingsPage_->comments();
+    }
     const std::shared_ptr<KeyboardComposerView>& commentView() const { return commentView_; }
     const std::shared_ptr<RatingBar>& starBar() const { return starBar_; }
     const std::shared_ptr<platform::TextView>& commentTextView() const;
 
     // What the detail reply gave.
-    const std::vector<std::string>& scrollImgArr() const;
+    const std::vector<std::string>& scrollImgArr() const { return detailPage_->screenshots(); }
     const std::string& shouCangStatus() const { return shouCangStatus_; }
     const std::string& appName() const { return appName_; }
     const std::string& twoDimensionCodeUrl() const { return twoDimensionCodeUrl_; }

@@ -166,14 +166,6 @@ const std::shared_ptr<platform::Label>& NewDetailViewController::detailCaiLabel(
     return detailInfoView_ ? detailInfoView_->dislikeLabel() : newsNone<platform::Label>();
 }
 
-const std::shared_ptr<platform::TableView>& NewDetailViewController::tableView() const {
-    return commentsPage_->tableView();
-}
-
-const std::vector<std::shared_ptr<NewsCommonDATAS>>& NewDetailViewController::commonsDatasArr() const {
-    return commentsPage_->comments();
-}
-
 const std::shared_ptr<platform::SharePanel>& NewDetailViewController::activityView() const {
     return shareMenu_ ? shareMenu_->panel() : newsNone<platform::SharePanel>();
 }

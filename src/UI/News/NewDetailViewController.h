@@ -14,6 +14,7 @@
 #include "src/App/Base/DetailShareMenu.h"
 #include "src/Core/Net/ReplyOutcome.h"
 #include "src/UI/News/NewsArticleWebPage.h"
+#include "src/UI/News/NewsCommentsPage.h"
 #include "src/UI/News/NewsDetailInputViewDelegate.h"
 #include "src/UI/News/NewsDetailToolsViewDelegate.h"
 #include "src/UI/News/NewsReactionPanel.h"
@@ -34,7 +35,6 @@ namespace marlevo {
 class HomeListDATAS;
 class NewsCommonDATAS;
 class NewsDetailInputView;
-class NewsCommentsPage;
 class NewsDetailToolsView;
 
 // The article screen. Under the navigation bar (the section as title, a back item, the share
@@ -82,7 +82,7 @@ public:
     const std::shared_ptr<platform::Label>& detailZanLabel() const;
     const std::shared_ptr<platform::Button>& detailCaiBtn() const;
     const std::shared_ptr<platform::Label>& detailCaiLabel() const;
-    const std::shared_ptr<platform::TableView>& tableView() const;
+    const std::shared_ptr<platform::TableView>& tableView() const { return commentsPage_->tableView(); }
     // The comments page: the comment table's data source and delegate.
     const std::shared_ptr<NewsCommentsPage>& commentsPage() const { return commentsPage_; }
     const std::shared_ptr<NewsDetailToolsView>& detailToolsView() const { return detailToolsView_; }
@@ -102,7 +102,9 @@ public:
     int webLoadCount() const { return articlePage_->loadCount(); }
     // The article page: the web view's delegate.
     const std::shared_ptr<NewsArticleWebPage>& articlePage() const { return articlePage_; }
-    const std::vector<std::shared_ptr<NewsCommonDATAS>>& commonsDatasArr() const;
+    const std::vector<std::shared_ptr<NewsCommonDATAS>>& commonsDatasArr() const {
+        return commentsPage_->comments();
+    }
 
     // The article page's address: the base URL, "article_view?id=" and the id, percent-encoded;
     // none without an id or a base URL.
