@@ -1,44 +1,40 @@
 #include "src/UI/App/AppDetailViewController.h"
 
 #include <algorithm>
-#include <cmath>
-#include <cstdio>
 
 #include "platform/foundation/AppEnvironment.h"
 #include "platform/foundation/BindWeak.h"
 #include "platform/foundation/Log.h"
-#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/Url.h"
 #include "platform/services/Analytics.h"
-#include "platform/services/ShareClient.h"
-#include "platform/ui/Animation.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
-#include "platform/ui/GradientProgressBar.h"
 #include "platform/ui/ImageView.h"
-#include "platform/ui/Keyboard.h"
-#include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/SharePanel.h"
 #include "platform/ui/SharePanelButton.h"
-#include "platform/ui/TapGestureRecognizer.h"
-#include "platform/ui/TextMetrics.h"
+#include "platform/ui/TextView.h"
 #include "src/App/Base/ColorHex.h"
 #include "src/App/Base/ContentSharing.h"
+#include "src/App/Base/DetailShareMenu.h"
 #include "src/App/Base/FavouriteService.h"
+#include "src/App/Base/KeyboardComposerView.h"
 #include "src/App/Base/ServerCall.h"
-#include "src/App/Base/ShareEditViewStyle.h"
 #include "src/App/Base/TabBarHost.h"
 #include "src/Core/Model/AppListDATAS.h"
 #include "src/Core/Model/CommentListModel.h"
-#include "src/Core/Net/ManagerHttpBase.h"
 #include "src/Core/Net/ProtocolConstants.h"
 #include "src/Core/State/ManagerGlobeUntil.h"
 #include "src/Core/State/UrlConfig.h"
-#include "src/UI/App/AppCommentTableViewCell.h"
+#include "src/UI/App/AppDetailHeadView.h"
 #include "src/UI/App/AppDetailInfoView.h"
+#include "src/UI/App/AppDetailKit.h"
+#include "src/UI/App/AppDetailPage.h"
+#include "src/UI/App/AppDetailPageBar.h"
+#include "src/UI/App/AppRatingStatsView.h"
+#include "src/UI/App/AppRatingsPage.h"
 #include "src/UI/App/AppSearchViewController.h"
 #include "src/UI/App/AppStarsView.h"
 #include "src/UI/App/RatingBar.h"
@@ -51,20 +47,10 @@ using namespace marlevo::protocol;
 
 namespace {
 
-// Reply keys of the detail and statistics replies.
+// Reply keys of the detail reply.
 constexpr char kDetailFavoriteStatus[] = "FAVORITE_STATUS";
 constexpr char kDetailTwoDimensionCode[] = "TWO_DIMENSION_CODE";
-constexpr char kDetailLogo[] = "LOGO";
-constexpr char kDetailDownloadCount[] = "DOWNLOAD_COUNT";
-constexpr char kDetailSource[] = "SOURCE";
-constexpr char kDetailTime[] = "TIME";
-constexpr char kDetailDesc[] = "DESC";
-constexpr char kDetailPrintScreens[] = "PRINT_SCREENS";
 constexpr char kDetailUrl[] = "URL";
-constexpr char kStatsTotalScore[] = "TOTAL_SCORE";
-constexpr char kStatsCommentCount[] = "COMMENT_COUNT";
-// "SCORE5" (力荐) down to "SCORE1" (很差).
-constexpr char kStatsGradePrefix[] = "SCORE";
 
 // Field values.
 constexpr const char* kFavouriteOn = FavouriteService::kAdd;
@@ -78,17 +64,8 @@ constexpr char kDetailLoading[] = "加载中";
 constexpr char kDetailFavouriteAdded[] = "收藏成功";
 constexpr char kDetailFavouriteRemoved[] = "取消收藏成功";
 constexpr char kDetailCommentPosted[] = "评论发布成功";
-constexpr char kDownloadCountFormat[] = "%@ 人下载";
 constexpr char kFootDownload[] = "下载";
 constexpr char kFootAppraise[] = "我来评价";
-constexpr char kSegmentDetail[] = "详情";
-constexpr char kSegmentAppraise[] = "评价";
-constexpr char kStatsCaption[] = "统计评分";
-constexpr char kStatsFirstScore[] = "4.5";
-constexpr char kStatsFirstPeople[] = "46545人";
-constexpr char kStatsPeopleSuffix[] = "人";
-constexpr char kAllComments[] = "全部评论";
-constexpr const char* kGradeNames[] = {"力荐", "推荐", "还行", "较差", "很差"};
 constexpr char kCommentHint[] = "轻点星星来评分";
 constexpr char kCommentCancel[] = "取消";
 constexpr char kCommentSubmit[] = "提交";
@@ -99,9 +76,6 @@ constexpr char kSearchImage[] = "search";
 constexpr char kMoreImage[] = "geng_duo";
 constexpr char kFootBackground[] = "bottom_bg";
 constexpr char kFootButtonImage[] = "footbtn640";
-constexpr char kHairlineImage[] = "news_line_center.png";
-constexpr char kMarkerImage[] = "choose_line";
-constexpr char kStatsPanelImage[] = "tongji640";
 constexpr char kCancelNormal[] = "quxiao_normal";
 constexpr char kCancelPressed[] = "quxiao_click";
 constexpr char kSubmitNormal[] = "tijiao_normal";
@@ -111,24 +85,9 @@ constexpr char kSubmitPressed[] = "tijiao_click";
 constexpr double kFootHeight = 49;
 constexpr double kBarButtonSide = 44;
 constexpr double kSearchImageShift = 10;
-constexpr double kSegmentHeight = 40;
 constexpr double kPageDefaultHeight = 300;
-constexpr double kScreenshotStep = 155;
-constexpr double kScreenshotWidth = 145;
-constexpr double kScreenshotInset = 10;
-constexpr double kDescWidthLimit = 1000;
-constexpr double kDescFontSize = 15;
-constexpr double kDescBlockExtra = 139;
 constexpr double kCommentPanelHeight = 180;
-constexpr double kMarkerDuration = 0.3;
 constexpr double kRefitDelay = 0.3;
-constexpr double kPanelUp = 0.4;
-constexpr double kPanelDown = 0.3;
-constexpr double kStatsBlockHeight = 145;
-constexpr double kGradeRowStep = 20;
-constexpr double kGradeBarWidth = 150;
-constexpr double kGradeBarHeight = 5;
-constexpr double kGradeFirstValue = 0.5;
 
 // "%@" filled in turn with the values.
 std::string appFormat(std::string_view format, const std::vector<std::string>& values) {
@@ -144,23 +103,6 @@ std::string appFormat(std::string_view format, const std::vector<std::string>& v
         }
     }
     return out;
-}
-
-// A reply field shown as text: a text as it is, a number in decimal; none for a missing field or
-// any other kind.
-std::optional<std::string> appShownField(const Value& reply, const char* key) {
-    const Value* field = reply.find(key);
-    if (field == nullptr || !(field->isString() || field->isInteger() || field->isReal())) {
-        return std::nullopt;
-    }
-    return ManagerHttpBase::replyText(*field);
-}
-
-// A reply field that must be a text; none otherwise.
-std::optional<std::string> appTextField(const Value& reply, const char* key) {
-    const Value* field = reply.find(key);
-    const std::string* text = field == nullptr ? nullptr : field->asString();
-    return text == nullptr ? std::nullopt : std::optional<std::string>(*text);
 }
 
 // The scheme of the address in lower case; "" when it has none.
@@ -193,25 +135,90 @@ bool appIsLoggedIn() {
     return ManagerGlobeUntil::sharedManager().token().has_value();
 }
 
-std::shared_ptr<platform::Label> appLabel(platform::Rect frame, platform::Font font,
-                                          std::optional<platform::Color> color = std::nullopt) {
-    auto label = platform::View::make<platform::Label>(frame);
-    label->setFont(font);
-    if (color) {
-        label->setTextColor(*color);
-    }
-    label->setBackgroundColor(std::nullopt);
-    return label;
+// What a part's accessor gives before the part is made.
+template <typename T>
+const T& appNone() {
+    static const T none{};
+    return none;
 }
 
 }  // namespace
 
-AppDetailViewController::AppDetailViewController() = default;
+AppDetailViewController::AppDetailViewController()
+    : detailPage_(std::make_shared<AppDetailPage>()), ratingsPage_(std::make_shared<AppRatingsPage>()) {}
 
-AppDetailViewController::~AppDetailViewController() {
-    if (platform::AppEnvironment::exists()) {
-        platform::AppEnvironment::current().notificationCenter().removeObserver(this);
-    }
+AppDetailViewController::~AppDetailViewController() = default;
+
+// ---- The parts' views
+
+const std::shared_ptr<platform::ImageView>& AppDetailViewController::headIconImgView() const {
+    return headView_ ? headView_->iconView() : appNone<std::shared_ptr<platform::ImageView>>();
+}
+
+const std::shared_ptr<AppStarsView>& AppDetailViewController::headStarView() const {
+    return headView_ ? headView_->starView() : appNone<std::shared_ptr<AppStarsView>>();
+}
+
+const std::shared_ptr<platform::Label>& AppDetailViewController::headTitleLabel() const {
+    return headView_ ? headView_->titleLabel() : appNone<std::shared_ptr<platform::Label>>();
+}
+
+const std::shared_ptr<platform::Label>& AppDetailViewController::headDownNumLabel() const {
+    return headView_ ? headView_->downloadsLabel() : appNone<std::shared_ptr<platform::Label>>();
+}
+
+const std::shared_ptr<platform::Label>& AppDetailViewController::headCompanyLabel() const {
+    return headView_ ? headView_->sourceLabel() : appNone<std::shared_ptr<platform::Label>>();
+}
+
+const std::shared_ptr<platform::Button>& AppDetailViewController::detailSegmentBtn() const {
+    return sectionHeaderView_ ? sectionHeaderView_->detailButton()
+                              : appNone<std::shared_ptr<platform::Button>>();
+}
+
+const std::shared_ptr<platform::Button>& AppDetailViewController::appraiseSegmentBtn() const {
+    return sectionHeaderView_ ? sectionHeaderView_->ratingsButton()
+                              : appNone<std::shared_ptr<platform::Button>>();
+}
+
+const std::shared_ptr<platform::ImageView>& AppDetailViewController::selectedLineImgView() const {
+    return sectionHeaderView_ ? sectionHeaderView_->marker()
+                              : appNone<std::shared_ptr<platform::ImageView>>();
+}
+
+const std::shared_ptr<platform::SharePanel>& AppDetailViewController::activityView() const {
+    return shareMenu_ ? shareMenu_->panel() : appNone<std::shared_ptr<platform::SharePanel>>();
+}
+
+const std::shared_ptr<platform::Label>& AppDetailViewController::lbTongjiFen() const {
+    const auto& stats = ratingsPage_->statsView();
+    return stats ? stats->scoreLabel() : appNone<std::shared_ptr<platform::Label>>();
+}
+
+const std::shared_ptr<platform::Label>& AppDetailViewController::lbTongjiPeople() const {
+    const auto& stats = ratingsPage_->statsView();
+    return stats ? stats->peopleLabel() : appNone<std::shared_ptr<platform::Label>>();
+}
+
+const std::shared_ptr<AppStarsView>& AppDetailViewController::tongJiStarView() const {
+    const auto& stats = ratingsPage_->statsView();
+    return stats ? stats->starView() : appNone<std::shared_ptr<AppStarsView>>();
+}
+
+const std::vector<std::shared_ptr<platform::GradientProgressBar>>& AppDetailViewController::gradeBars()
+    const {
+    const auto& stats = ratingsPage_->statsView();
+    return stats ? stats->gradeBars()
+                 : appNone<std::vector<std::shared_ptr<platform::GradientProgressBar>>>();
+}
+
+const std::vector<std::shared_ptr<platform::Label>>& AppDetailViewController::gradeLabels() const {
+    const auto& stats = ratingsPage_->statsView();
+    return stats ? stats->gradeLabels() : appNone<std::vector<std::shared_ptr<platform::Label>>>();
+}
+
+const std::shared_ptr<platform::TextView>& AppDetailViewController::commentTextView() const {
+    return commentView_ ? commentView_->textView() : appNone<std::shared_ptr<platform::TextView>>();
 }
 
 std::string AppDetailViewController::objectId() const {
@@ -231,7 +238,6 @@ void AppDetailViewController::showText(const std::string& text) {
 void AppDetailViewController::viewDidLoad() {
     BaseViewController::viewDidLoad();
     setTitle(kTitle);
-    commentListData_.clear();
     addBackNavItem();
     optionNavItem();
     optionMoreBtns();
@@ -241,15 +247,7 @@ void AppDetailViewController::viewDidLoad() {
     optionCommentView();
 
     rootTableView_->setTableHeaderView(headView_);
-    auto self = std::static_pointer_cast<AppDetailViewController>(shared_from_this());
-    rootTableTap_ = std::make_shared<platform::TapGestureRecognizer>();
-    rootTableTap_->addTarget(
-        std::weak_ptr<const void>(self),
-        platform::bindWeak(this, [](AppDetailViewController& screen, platform::GestureRecognizer&) {
-            screen.cancelKeyBoard();
-        }));
-    rootTableTap_->setDelegate(std::weak_ptr<platform::GestureRecognizerDelegate>(self));
-    rootTableView_->addGestureRecognizer(rootTableTap_);
+    commentView_->endWritingOnTapIn(*rootTableView_);
 }
 
 void AppDetailViewController::optionNavItem() {
@@ -292,45 +290,15 @@ void AppDetailViewController::optionMoreBtns() {
                                                   screen.requestShouCang(!isShouCang(screen.shouCangStatus_));
                                               }
                                           }));
-    sinaWeibo_ = ContentSharing::button(
-        ContentSharing::kSinaWeibo,
-        platform::bindWeak(this, [](AppDetailViewController& screen) { screen.shareToSinaWeibo(); }));
-    wxWeibo_ = ContentSharing::button(
-        ContentSharing::kWeChatMoments, platform::bindWeak(this, [](AppDetailViewController& screen) {
-            screen.shareDirectly(platform::ShareTarget::WeChatMoments, true, true);
-        }));
-    qqFriends_ = ContentSharing::button(
-        ContentSharing::kQQFriends, platform::bindWeak(this, [](AppDetailViewController& screen) {
-            screen.shareDirectly(platform::ShareTarget::QQFriend, false, false);
-        }));
-    wxFriends_ = ContentSharing::button(
-        ContentSharing::kWeChatFriends, platform::bindWeak(this, [](AppDetailViewController& screen) {
-            screen.shareDirectly(platform::ShareTarget::WeChatFriend, false, true);
-        }));
+    auto self = std::static_pointer_cast<AppDetailViewController>(shared_from_this());
+    shareMenu_ = DetailShareMenu::create(self, std::weak_ptr<DetailShareSource>(self));
     if (const std::optional<std::string> base = UrlConfig::baseUrl()) {
         shareLinkBase_ = *base + kShareActionPath;
     }
 }
 
 void AppDetailViewController::optionHeadView() {
-    headView_ = platform::View::make<platform::View>(platform::Rect(0, 0, kPageWidth, 100));
-    headView_->setBackgroundColor(platform::Color::clear());
-    headIconImgView_ = platform::View::make<platform::ImageView>(platform::Rect(10, 10, 50, 50));
-    headIconImgView_->setBackgroundColor(platform::Color::lightGray());
-    headIconImgView_->layer().cornerRadius = 8;
-    headIconImgView_->layer().masksToBounds = true;
-    headView_->addSubview(headIconImgView_);
-    headTitleLabel_ = appLabel(platform::Rect(70, 10, 200, 16), platform::Font::systemFont(15),
-                               colorWithHexString("#141414"));
-    headView_->addSubview(headTitleLabel_);
-    headStarView_ = platform::View::make<AppStarsView>(platform::Rect(75, 31, 200, 8));
-    headStarView_->setBackgroundColor(platform::Color::clear());
-    headView_->addSubview(headStarView_);
-    headDownNumLabel_ = appLabel(platform::Rect(70, 44, 200, 16), platform::Font::systemFont(13),
-                                 colorWithHexString("666666"));
-    headView_->addSubview(headDownNumLabel_);
-    headCompanyLabel_ = appLabel(platform::Rect(10, 70, 320, 20), platform::Font::systemFont(14));
-    headView_->addSubview(headCompanyLabel_);
+    headView_ = AppDetailHeadView::create();
 }
 
 void AppDetailViewController::optionRootTableView() {
@@ -369,8 +337,9 @@ void AppDetailViewController::optionFootView() {
 }
 
 void AppDetailViewController::optionCommentView() {
+    // The entry with the stars and their hint over the text.
     const double width = view()->frame().width();
-    commentView_ = platform::View::make<platform::View>(
+    commentView_ = platform::View::make<KeyboardComposerView>(
         platform::Rect(0, footView_->frame().maxY(), width, kCommentPanelHeight));
     commentView_->setBackgroundColor(colorWithHexString("d8d9da"));
     view()->addSubview(commentView_);
@@ -378,37 +347,30 @@ void AppDetailViewController::optionCommentView() {
     starBar_ = platform::View::make<RatingBar>(platform::Rect(0, 15, 180, 30));
     starBar_->setBackgroundColor(platform::Color::clear());
     starBar_->setStarNumber(5);
-    starBar_->setCenter(platform::Point(commentView_->frame().width() / 2, 30));
-    commentView_->addSubview(starBar_);
+    starBar_->setCenter(platform::Point(width / 2, 30));
+    commentView_->insertSubview(starBar_, 0);
 
-    auto hint = appLabel(platform::Rect(0, 50, commentView_->frame().width(), 15),
-                         platform::Font::systemFont(15), colorWithHexString("333333"));
+    auto hint = AppDetailKit::label(platform::Rect(0, 50, width, 15), platform::Font::systemFont(15),
+                                    colorWithHexString("333333"));
     hint->setText(kCommentHint);
     hint->setTextAlignment(platform::TextAlignment::Center);
-    commentView_->addSubview(hint);
+    commentView_->insertSubview(hint, 1);
 
-    commentTextView_ = platform::View::make<platform::TextView>(
-        platform::Rect(15, 70, commentView_->frame().width() - 30, 60));
-    auto self = std::static_pointer_cast<AppDetailViewController>(shared_from_this());
-    commentTextView_->setDelegate(std::weak_ptr<platform::TextViewDelegate>(self));
-    commentTextView_->setBackgroundColor(platform::Color::white());
-    commentView_->addSubview(commentTextView_);
+    commentView_->textView()->setFrame(platform::Rect(15, 70, width - 30, 60));
+    commentView_->textView()->setBackgroundColor(platform::Color::white());
 
-    auto button = [&](double x, const char* title, const char* normal, const char* pressed,
-                      void (AppDetailViewController::*action)()) {
-        auto made = platform::View::make<platform::Button>(platform::Rect(x, 135, 102, 35));
-        made->setTitle(std::string(title));
-        made->setBackgroundImage(std::string_view(normal));
-        made->setBackgroundImage(std::string_view(pressed), platform::ControlStateHighlighted);
-        made->addTarget(this,
-                        platform::bindWeak(this, [action](AppDetailViewController& screen,
-                                                          platform::Control&) { (screen.*action)(); }),
-                        platform::ControlEventTouchUpInside);
-        commentView_->addSubview(made);
+    auto style = [](platform::Button& button, double x, const char* title, const char* normal,
+                    const char* pressed) {
+        button.setFrame(platform::Rect(x, 135, 102, 35));
+        button.setTitle(std::string(title));
+        button.setBackgroundImage(std::string_view(normal));
+        button.setBackgroundImage(std::string_view(pressed), platform::ControlStateHighlighted);
     };
-    button(15, kCommentCancel, kCancelNormal, kCancelPressed, &AppDetailViewController::quXiaoBtnAction);
-    button(commentView_->frame().width() - 117, kCommentSubmit, kSubmitNormal, kSubmitPressed,
-           &AppDetailViewController::tiJiaoBtnAction);
+    style(*commentView_->cancelButton(), 15, kCommentCancel, kCancelNormal, kCancelPressed);
+    style(*commentView_->submitButton(), width - 117, kCommentSubmit, kSubmitNormal, kSubmitPressed);
+    commentView_->setActions(
+        platform::bindWeak(this, [](AppDetailViewController& screen) { screen.quXiaoBtnAction(); }),
+        platform::bindWeak(this, [](AppDetailViewController& screen) { screen.tiJiaoBtnAction(); }));
 }
 
 void AppDetailViewController::optionRootScrollView() {
@@ -423,168 +385,28 @@ void AppDetailViewController::optionRootScrollView() {
     rootScrollView_->setBounces(false);
     auto self = std::static_pointer_cast<AppDetailViewController>(shared_from_this());
     rootScrollView_->setDelegate(std::weak_ptr<platform::TableViewDelegate>(self));
-    optionDetailTableView();
-    optionAppraiseTableView();
-    rootScrollView_->addSubview(detailTableView_);
-    const platform::Rect ratings = appraiseTableView_->frame();
-    appraiseTableView_->setFrame(platform::Rect(kPageWidth, ratings.y(), ratings.width(), ratings.height()));
-    rootScrollView_->addSubview(appraiseTableView_);
-    rootScrollView_->setContentSize(
-        platform::Size(appraiseTableView_->frame().maxX(), rootScrollView_->frame().height()));
-}
-
-void AppDetailViewController::optionDetailTableView() {
-    detailTableView_ =
-        platform::View::make<platform::TableView>(rootTableView_->frame(), platform::TableViewStyle::Plain);
-    auto self = std::static_pointer_cast<AppDetailViewController>(shared_from_this());
-    detailTableView_->setDelegate(std::weak_ptr<platform::TableViewDelegate>(self));
-    detailTableView_->setDataSource(std::weak_ptr<platform::TableViewDataSource>(self));
-    detailTableView_->setSeparatorStyle(platform::TableViewCellSeparatorStyle::None);
-    detailTableView_->setBounces(false);
-    // The page is as high as its content: the root table scrolls it.
-    detailTableView_->setScrollEnabled(false);
-    detailTableView_->reloadData();
-}
-
-void AppDetailViewController::optionAppraiseTableView() {
+    detailPage_->build(rootTableView_->frame(), view()->backgroundColor());
     const platform::Rect bounds = view()->bounds();
-    appraiseTableView_ = platform::View::make<platform::TableView>(
-        platform::Rect(bounds.x(), bounds.y(), bounds.width(),
-                       bounds.height() - kFootHeight - navigationBarHeight()),
-        platform::TableViewStyle::Plain);
-    auto self = std::static_pointer_cast<AppDetailViewController>(shared_from_this());
-    appraiseTableView_->setDelegate(std::weak_ptr<platform::TableViewDelegate>(self));
-    appraiseTableView_->setDataSource(std::weak_ptr<platform::TableViewDataSource>(self));
-    appraiseTableView_->setBounces(false);
-    appraiseTableView_->setScrollEnabled(false);
-    appraiseTableView_->setSeparatorStyle(platform::TableViewCellSeparatorStyle::None);
-    optionAppraiseTableHeadView();
-    appraiseTableView_->setTableHeaderView(appraiseTableHeadView_);
-    appraiseTableView_->reloadData();
-}
-
-void AppDetailViewController::optionAppraiseTableHeadView() {
-    appraiseTableHeadView_ =
-        platform::View::make<platform::View>(platform::Rect(0, 0, kPageWidth, kStatsBlockHeight));
-    auto panel = platform::View::make<platform::ImageView>(platform::Picture::named(kStatsPanelImage));
-    panel->sizeToFit();
-    panel->setFrame(platform::Rect(14, 10, panel->frame().width(), panel->frame().height()));
-    appraiseTableHeadView_->addSubview(panel);
-    const double w = panel->frame().width();
-
-    auto caption =
-        appLabel(platform::Rect(0, 4, w, 20), platform::Font::systemFont(13), platform::Color::white());
-    caption->setText(kStatsCaption);
-    caption->setTextAlignment(platform::TextAlignment::Center);
-    panel->addSubview(caption);
-    lbTongjiFen_ = appLabel(platform::Rect(0, 34, w, 20), platform::Font::boldSystemFont(18),
-                            colorWithHexString("666666"));
-    lbTongjiFen_->setTextAlignment(platform::TextAlignment::Center);
-    lbTongjiFen_->setText(kStatsFirstScore);
-    panel->addSubview(lbTongjiFen_);
-    tongJiStarView_ = platform::View::make<AppStarsView>(platform::Rect((w - 43) / 2, 62, w, 8));
-    panel->addSubview(tongJiStarView_);
-    lbTongjiPeople_ =
-        appLabel(platform::Rect(0, 75, w, 20), platform::Font::systemFont(10), colorWithHexString("666666"));
-    lbTongjiPeople_->setTextAlignment(platform::TextAlignment::Center);
-    lbTongjiPeople_->setText(kStatsFirstPeople);
-    panel->addSubview(lbTongjiPeople_);
-
-    auto all =
-        appLabel(platform::Rect(14, panel->frame().maxY() + 10, kPageWidth, 15),
-                 platform::Font::systemFont(platform::Font::kDefaultSize), colorWithHexString("333333"));
-    all->setText(kAllComments);
-    appraiseTableHeadView_->addSubview(all);
-
-    gradeBars_.clear();
-    gradeLabels_.clear();
-    double y = 10;
-    for (const char* grade : kGradeNames) {
-        auto name = appLabel(platform::Rect(panel->frame().maxX() + 10, y, 35, 20),
-                             platform::Font::systemFont(13), colorWithHexString("333333"));
-        name->setText(grade);
-        appraiseTableHeadView_->addSubview(name);
-        auto bar = platform::View::make<platform::GradientProgressBar>(
-            platform::Rect(name->frame().maxX(), y + 8, kGradeBarWidth, kGradeBarHeight),
-            std::vector<platform::Color>{colorWithHexString("858585")}, false, false);
-        bar->setEmptyAlpha(1.0);
-        bar->setProgressAnimationDuration(kMarkerDuration);
-        bar->setProgress(kGradeFirstValue);
-        appraiseTableHeadView_->addSubview(bar);
-        auto percent = appLabel(platform::Rect(bar->frame().maxX() + 8, y, 35, 20),
-                                platform::Font::systemFont(12), colorWithHexString("333333"));
-        // "%.f%@" of the bar's value and "%": the value is a fraction, so this reads 0%.
-        char text[32];
-        std::snprintf(text, sizeof text, "%.f%%", kGradeFirstValue);
-        percent->setText(text);
-        appraiseTableHeadView_->addSubview(percent);
-        gradeBars_.push_back(bar);
-        gradeLabels_.push_back(percent);
-        y += kGradeRowStep;
-    }
-}
-
-void AppDetailViewController::optionDetailInfoView() {
-    if (!detailInfoView_) {
-        detailInfoView_ = AppDetailInfoView::loadFromNib();
-    }
-}
-
-void AppDetailViewController::optionDetailScrollViewWithImgs(const std::vector<std::string>& images) {
-    if (detailScrollView_) {
-        return;
-    }
-    detailScrollView_ =
-        platform::View::make<platform::ScrollView>(platform::Rect(0, 0, kPageWidth, kPageDefaultHeight));
-    detailScrollView_->setBounces(false);
-    detailScrollView_->setBackgroundColor(view()->backgroundColor());
-    const double height = detailScrollView_->frame().height() - 2 * kScreenshotInset;
-    double right = 0;
-    for (std::size_t i = 0; i < images.size(); ++i) {
-        auto shot = platform::View::make<platform::Button>(
-            platform::Rect(kScreenshotInset + kScreenshotStep * static_cast<double>(i), kScreenshotInset,
-                           kScreenshotWidth, height));
-        shot->setBackgroundColor(platform::Color::clear());
-        shot->setTag(static_cast<int>(i));
-        shot->setBackgroundImageWithUrl(images[i]);
-        detailScrollView_->addSubview(shot);
-        right = shot->frame().maxX();
-    }
-    detailScrollView_->setContentSize(
-        platform::Size(right + kScreenshotInset, detailScrollView_->frame().height()));
+    ratingsPage_->build(platform::Rect(bounds.x(), bounds.y(), bounds.width(),
+                                       bounds.height() - kFootHeight - navigationBarHeight()));
+    const auto& detailTable = detailPage_->tableView();
+    const auto& ratingsTable = ratingsPage_->tableView();
+    rootScrollView_->addSubview(detailTable);
+    const platform::Rect ratings = ratingsTable->frame();
+    ratingsTable->setFrame(platform::Rect(kPageWidth, ratings.y(), ratings.width(), ratings.height()));
+    rootScrollView_->addSubview(ratingsTable);
+    rootScrollView_->setContentSize(
+        platform::Size(ratingsTable->frame().maxX(), rootScrollView_->frame().height()));
 }
 
 std::shared_ptr<platform::View> AppDetailViewController::optionRootTableSectionHeadView() {
     if (sectionHeaderView_) {
         return sectionHeaderView_;
     }
-    const double width = view()->frame().width();
-    sectionHeaderView_ = platform::View::make<platform::View>(platform::Rect(0, 0, width, kSegmentHeight));
-    sectionHeaderView_->setBackgroundColor(platform::Color::white());
-    auto segment = [this](double x, const char* title, void (AppDetailViewController::*action)()) {
-        auto button = platform::View::make<platform::Button>(platform::Rect(x, 0, 160, kSegmentHeight));
-        button->setTitle(std::string(title));
-        button->titleLabel().setFont(platform::Font::named("Helvetica", 16));
-        button->setTitleColor(platform::Color::black());
-        button->setTitleColor(colorWithHexString("#316cbc"), platform::ControlStateSelected);
-        button->addTarget(this,
-                          platform::bindWeak(this, [action](AppDetailViewController& screen,
-                                                            platform::Control&) { (screen.*action)(); }),
-                          platform::ControlEventTouchUpInside);
-        sectionHeaderView_->addSubview(button);
-        return button;
-    };
-    detailSegmentBtn_ = segment(0, kSegmentDetail, &AppDetailViewController::detailBtnAction);
-    appraiseSegmentBtn_ = segment(160, kSegmentAppraise, &AppDetailViewController::appraiseBtnAction);
-    for (double y : {0.0, kSegmentHeight}) {
-        auto line = platform::View::make<platform::ImageView>(platform::Rect(0, y, width, 0.5));
-        line->setImageNamed(kHairlineImage);
-        line->setBackgroundColor(platform::Color::clear());
-        sectionHeaderView_->addSubview(line);
-    }
-    selectedLineImgView_ = platform::View::make<platform::ImageView>(platform::Rect(0, 38, 160, 2));
-    selectedLineImgView_->setImageNamed(kMarkerImage);
-    sectionHeaderView_->addSubview(selectedLineImgView_);
+    sectionHeaderView_ = AppDetailPageBar::create(
+        view()->frame().width(),
+        platform::bindWeak(this, [](AppDetailViewController& screen) { screen.detailBtnAction(); }),
+        platform::bindWeak(this, [](AppDetailViewController& screen) { screen.appraiseBtnAction(); }));
     changeSelectState();
     return sectionHeaderView_;
 }
@@ -596,7 +418,7 @@ void AppDetailViewController::viewWillAppear(bool animated) {
     if (auto navigation = navigationController()) {
         navigation->setNavigationBarHidden(false, false);
     }
-    registerForKeyboardNotifications();
+    commentView_->followKeyboard();
     TabBarHost::hideFilterView(true, true);
 }
 
@@ -610,7 +432,7 @@ void AppDetailViewController::viewDidAppear(bool animated) {
 
 void AppDetailViewController::viewDidDisappear(bool animated) {
     BaseViewController::viewDidDisappear(animated);
-    platform::AppEnvironment::current().notificationCenter().removeObserver(this);
+    commentView_->stopFollowingKeyboard();
     platform::Analytics::shared().endLogPageView(std::string(kPageViewName) + "-[" + className() + "]");
 }
 
@@ -628,11 +450,7 @@ void AppDetailViewController::moreBtnAction(platform::Button& sender) {
             navigation->pushViewController(search, false);
         }
     } else if (sender.tag() == 1) {
-        if (!activityView_) {
-            activityView_ =
-                ContentSharing::panel(view(), {shouCangBtn_, qqFriends_, wxWeibo_, wxFriends_, sinaWeibo_});
-        }
-        activityView_->show();
+        shareMenu_->show(view(), {shouCangBtn_});
     }
 }
 
@@ -667,95 +485,31 @@ void AppDetailViewController::requestAppDetailInfo() {
 
 void AppDetailViewController::applyDetail(const Value& reply) {
     hasDetail_ = true;
-    if (auto status = appTextField(reply, kDetailFavoriteStatus)) {
+    if (auto status = AppDetailKit::textField(reply, kDetailFavoriteStatus)) {
         shouCangStatus_ = *status;
     }
-    if (auto name = appShownField(reply, kFieldAppName)) {
+    if (auto name = AppDetailKit::shownField(reply, kFieldAppName)) {
         appName_ = *name;
     }
-    if (auto code = appTextField(reply, kDetailTwoDimensionCode)) {
+    if (auto code = AppDetailKit::textField(reply, kDetailTwoDimensionCode)) {
         twoDimensionCodeUrl_ = *code;
     }
-    if (auto id = appShownField(reply, kFieldId)) {
+    if (auto id = AppDetailKit::shownField(reply, kFieldId)) {
         appId_ = *id;
     }
-    if (auto url = appTextField(reply, kDetailUrl)) {
+    if (auto url = AppDetailKit::textField(reply, kDetailUrl)) {
         detailDownloadUrl_ = *url;
     }
     changeShouCangBtnStateWith(isShouCang(shouCangStatus_));
-    optionHeadViewWithIcon(reply);
-    optionDetailInfoViewWithType(reply);
-    if (const Value* screens = reply.find(kDetailPrintScreens); screens != nullptr && screens->isArray()) {
-        scrollImgArr_.clear();
-        for (std::size_t i = 0; i < screens->size(); ++i) {
-            if (const std::string* address = screens->at(i).asString()) {
-                scrollImgArr_.push_back(*address);
-            }
+    if (const std::optional<std::int64_t> stars = headView_->applyDetail(reply)) {
+        if (const auto& stats = ratingsPage_->statsView()) {
+            stats->showStars(*stars);
         }
     }
-    if (detailTableView_) {
-        detailTableView_->reloadData();
-    }
+    detailPage_->applyDetail(reply);
     detailRefit_ = platform::AppEnvironment::current().mainLoop().after(
         kRefitDelay,
         platform::bindWeak(this, [](AppDetailViewController& screen) { screen.resetRootScrollViewFrame(); }));
-}
-
-void AppDetailViewController::optionHeadViewWithIcon(const Value& reply) {
-    if (auto logo = appTextField(reply, kDetailLogo)) {
-        headIconImgView_->setImageWithUrl(*logo);
-    }
-    if (auto name = appShownField(reply, kFieldAppName)) {
-        headTitleLabel_->setText(*name);
-    }
-    if (const Value* score = reply.find(kFieldScore);
-        score != nullptr && (score->isString() || score->isNumber()) && !score->isBool()) {
-        const std::int64_t stars = score->integerValue();
-        headStarView_->countOfCommentWithInteger(stars);
-        if (tongJiStarView_) {
-            tongJiStarView_->countOfCommentWithInteger(stars);
-        }
-    }
-    if (auto count = appShownField(reply, kDetailDownloadCount)) {
-        headDownNumLabel_->setText(appFormat(kDownloadCountFormat, {*count}));
-    }
-    if (auto source = appShownField(reply, kDetailSource)) {
-        headCompanyLabel_->setText(*source);
-    }
-}
-
-void AppDetailViewController::optionDetailInfoViewWithType(const Value& reply) {
-    optionDetailInfoView();
-    if (const Value* types = reply.find(kFieldType);
-        types != nullptr && types->isArray() && types->size() > 0) {
-        if (const std::string* type = types->at(0).asString()) {
-            detailInfoView_->detailInfoTypeLabel()->setText(*type);
-        }
-    }
-    if (auto version = appShownField(reply, kFieldVersion)) {
-        detailInfoView_->detailInfoVersionLabel()->setText(*version);
-    }
-    if (auto time = appShownField(reply, kDetailTime)) {
-        detailInfoView_->detailInfoUpdateTimeLabel()->setText(*time);
-    }
-    if (auto desc = appTextField(reply, kDetailDesc)) {
-        platform::Label& label = *detailInfoView_->detailInfoContentLabel();
-        const platform::Rect frame = label.frame();
-        // Measured at the label's own width, so the text fits the label that shows it.
-        const double height =
-            platform::TextMetrics::sizeWithFont(*desc, platform::Font::systemFont(kDescFontSize),
-                                                platform::Size(frame.width(), kDescWidthLimit),
-                                                platform::LineBreak::WordWrap)
-                .height;
-        label.setFrame(platform::Rect(frame.x(), frame.y(), frame.width(), height));
-        label.setText(*desc);
-        const platform::Rect block = detailInfoView_->frame();
-        detailInfoView_->setFrame(
-            platform::Rect(block.x(), block.y(), block.width(), height + kDescBlockExtra));
-        if (detailTableView_) {
-            detailTableView_->reloadData();
-        }
-    }
 }
 
 void AppDetailViewController::requestAppOtherData() {
@@ -768,24 +522,8 @@ void AppDetailViewController::requestAppOtherData() {
 }
 
 void AppDetailViewController::optionTongJiWithData(const Value& reply) {
-    if (!lbTongjiFen_) {
-        return;
-    }
-    if (auto total = appShownField(reply, kStatsTotalScore)) {
-        lbTongjiFen_->setText(*total);
-    }
-    if (auto people = appShownField(reply, kStatsCommentCount)) {
-        lbTongjiPeople_->setText(*people + kStatsPeopleSuffix);
-    }
-    for (int grade = 5; grade >= 1; --grade) {
-        const std::string key = kStatsGradePrefix + std::to_string(grade);
-        const Value* share = reply.find(key);
-        if (share == nullptr || !(share->isString() || share->isInteger() || share->isReal())) {
-            continue;
-        }
-        const auto index = static_cast<std::size_t>(5 - grade);
-        gradeBars_[index]->setProgress(share->doubleValue() / 100);
-        gradeLabels_[index]->setText(std::to_string(share->integerValue()) + "%");
+    if (const auto& stats = ratingsPage_->statsView()) {
+        stats->applyStatistics(reply);
     }
 }
 
@@ -803,10 +541,7 @@ void AppDetailViewController::commentsReply(std::uint64_t generation, const Repl
     if (generation != commentsGeneration_ || !comments) {
         return;
     }
-    commentListData_ = comments->dATAS();
-    if (appraiseTableView_) {
-        appraiseTableView_->reloadData();
-    }
+    ratingsPage_->setComments(comments->dATAS());
     commentsRefit_ = platform::AppEnvironment::current().mainLoop().after(
         kRefitDelay,
         platform::bindWeak(this, [](AppDetailViewController& screen) { screen.resetRootScrollViewFrame(); }));
@@ -847,8 +582,8 @@ std::optional<std::string> AppDetailViewController::downloadAddress() const {
 
 void AppDetailViewController::footBtnAction() {
     if (currentTablePage_ != 0) {
-        if (isLogin() && commentTextView_->canBecomeFirstResponder()) {
-            commentTextView_->becomeFirstResponder();
+        if (isLogin()) {
+            commentView_->beginWriting();
         }
         return;
     }
@@ -883,33 +618,33 @@ void AppDetailViewController::requestDownloadData() {
 // ---- Pages
 
 platform::TableView* AppDetailViewController::currentPageTable() const {
-    return currentTablePage_ == 0 ? detailTableView_.get() : appraiseTableView_.get();
+    return currentTablePage_ == 0 ? detailPage_->tableView().get() : ratingsPage_->tableView().get();
 }
 
 void AppDetailViewController::resetRootScrollViewFrame() {
     if (!rootScrollView_) {
         return;
     }
-    const double detailHeight = detailTableView_->contentSize().height;
-    const double ratingsHeight = appraiseTableView_->contentSize().height;
-    detailTableView_->setFrame(platform::Rect(0, 0, kPageWidth, detailHeight));
-    appraiseTableView_->setFrame(platform::Rect(kPageWidth, 0, kPageWidth, ratingsHeight));
+    platform::TableView& detail = *detailPage_->tableView();
+    platform::TableView& ratings = *ratingsPage_->tableView();
+    detail.setFrame(platform::Rect(0, 0, kPageWidth, detail.contentSize().height));
+    ratings.setFrame(platform::Rect(kPageWidth, 0, kPageWidth, ratings.contentSize().height));
     rootScrollView_->setFrame(platform::Rect(0, 0, kPageWidth, currentPageTable()->contentSize().height));
     rootScrollView_->setContentSize(
-        platform::Size(appraiseTableView_->frame().maxX(), rootScrollView_->frame().height()));
+        platform::Size(ratings.frame().maxX(), rootScrollView_->frame().height()));
     rootTableView_->reloadData();
 }
 
 void AppDetailViewController::detailBtnAction() {
     if (rootScrollView_) {
-        rootScrollView_->setContentOffset(detailTableView_->frame().origin, true);
+        rootScrollView_->setContentOffset(detailPage_->tableView()->frame().origin, true);
     }
     setCurrentTablePage(0);
 }
 
 void AppDetailViewController::appraiseBtnAction() {
     if (rootScrollView_) {
-        rootScrollView_->setContentOffset(appraiseTableView_->frame().origin, true);
+        rootScrollView_->setContentOffset(ratingsPage_->tableView()->frame().origin, true);
     }
     setCurrentTablePage(1);
 }
@@ -952,75 +687,20 @@ void AppDetailViewController::showPageFromItsTop() {
 
 void AppDetailViewController::changeSelectState() {
     const bool detail = currentTablePage_ == 0;
-    if (detailSegmentBtn_) {
-        detailSegmentBtn_->setSelected(detail);
-        appraiseSegmentBtn_->setSelected(!detail);
+    if (sectionHeaderView_) {
+        sectionHeaderView_->showPage(detail);
     }
     footBtn_->setTitle(std::string(detail ? kFootDownload : kFootAppraise));
-    if (selectedLineImgView_) {
-        std::weak_ptr<platform::ImageView> marker = selectedLineImgView_;
-        const double x = detail ? 0 : 160;
-        platform::Animation::animate(kMarkerDuration, [marker, x] {
-            if (auto shown = marker.lock()) {
-                const platform::Rect frame = shown->frame();
-                shown->setFrame(platform::Rect(x, frame.y(), frame.width(), frame.height()));
-            }
-        });
-    }
 }
 
 // ---- Tables
 
-int AppDetailViewController::numberOfRowsInSection(platform::TableView& tableView, int /*section*/) {
-    if (&tableView == detailTableView_.get()) {
-        return 2;
-    }
-    if (&tableView == appraiseTableView_.get()) {
-        return static_cast<int>(commentListData_.size());
-    }
+int AppDetailViewController::numberOfRowsInSection(platform::TableView& /*tableView*/, int /*section*/) {
     return 1;
 }
 
 std::shared_ptr<platform::TableViewCell> AppDetailViewController::cellForRowAtIndexPath(
-    platform::TableView& tableView, platform::IndexPath indexPath) {
-    if (&tableView == appraiseTableView_.get()) {
-        auto cell = std::dynamic_pointer_cast<AppCommentTableViewCell>(
-            tableView.dequeueReusableCellWithIdentifier(AppCommentTableViewCell::kReuseIdentifier));
-        if (!cell) {
-            cell = AppCommentTableViewCell::create();
-        }
-        const auto row = static_cast<std::size_t>(indexPath.row);
-        if (row < commentListData_.size()) {
-            cell->setCellContentWithData(*commentListData_[row]);
-        }
-        return cell;
-    }
-    if (&tableView == detailTableView_.get()) {
-        static constexpr char kDetailCellIdentifier[] = "_detailTableViewCell";
-        auto cell = tableView.dequeueReusableCellWithIdentifier(kDetailCellIdentifier);
-        if (!cell) {
-            cell = platform::View::make<platform::TableViewCell>(platform::TableViewCellStyle::Default,
-                                                                 kDetailCellIdentifier);
-            cell->setSelectionStyle(platform::TableViewCellSelectionStyle::None);
-        }
-        // A reused cell may hold the other row's view.
-        const auto held = cell->contentView()->subviews();
-        for (const auto& subview : held) {
-            subview->removeFromSuperview();
-        }
-        if (indexPath.row == 0) {
-            if (!scrollImgArr_.empty()) {
-                optionDetailScrollViewWithImgs(scrollImgArr_);
-                detailScrollView_->removeFromSuperview();
-                cell->contentView()->addSubview(detailScrollView_);
-            }
-        } else {
-            optionDetailInfoView();
-            detailInfoView_->removeFromSuperview();
-            cell->contentView()->addSubview(detailInfoView_);
-        }
-        return cell;
-    }
+    platform::TableView& tableView, platform::IndexPath /*indexPath*/) {
     static constexpr char kRootCellIdentifier[] = "_rootTableViewCell";
     auto cell = tableView.dequeueReusableCellWithIdentifier(kRootCellIdentifier);
     if (!cell) {
@@ -1033,35 +713,19 @@ std::shared_ptr<platform::TableViewCell> AppDetailViewController::cellForRowAtIn
     return cell;
 }
 
-std::optional<double> AppDetailViewController::heightForRowAtIndexPath(platform::TableView& tableView,
-                                                                       platform::IndexPath indexPath) {
-    if (&tableView == appraiseTableView_.get()) {
-        const auto row = static_cast<std::size_t>(indexPath.row);
-        const std::string text =
-            row < commentListData_.size() ? commentListData_[row]->cONTENT().value_or("") : "";
-        return AppCommentTableViewCell::cellHeightWith(text);
-    }
-    if (&tableView == detailTableView_.get()) {
-        if (indexPath.row == 0) {
-            return kPageDefaultHeight;
-        }
-        optionDetailInfoView();
-        return detailInfoView_->frame().height();
-    }
+std::optional<double> AppDetailViewController::heightForRowAtIndexPath(platform::TableView& /*tableView*/,
+                                                                       platform::IndexPath /*indexPath*/) {
     const platform::TableView* page = currentPageTable();
     return page != nullptr ? page->contentSize().height : kPageDefaultHeight;
 }
 
-std::optional<double> AppDetailViewController::heightForHeaderInSection(platform::TableView& tableView,
+std::optional<double> AppDetailViewController::heightForHeaderInSection(platform::TableView& /*tableView*/,
                                                                         int /*section*/) {
-    return &tableView == rootTableView_.get() ? kSegmentHeight : 0;
+    return AppDetailPageBar::kHeight;
 }
 
 std::shared_ptr<platform::View> AppDetailViewController::viewForHeaderInSection(
-    platform::TableView& tableView, int /*section*/) {
-    if (&tableView != rootTableView_.get()) {
-        return nullptr;
-    }
+    platform::TableView& /*tableView*/, int /*section*/) {
     return optionRootTableSectionHeadView();
 }
 
@@ -1072,55 +736,10 @@ void AppDetailViewController::didSelectRowAtIndexPath(platform::TableView& table
 
 // ---- Comment entry
 
-void AppDetailViewController::registerForKeyboardNotifications() {
-    platform::NotificationCenter& center = platform::AppEnvironment::current().notificationCenter();
-    center.removeObserver(this);
-    center.addObserver(
-        std::string(platform::kKeyboardWillShowNotification), nullptr,
-        platform::bindWeak(this,
-                           [](AppDetailViewController& screen, const platform::Notification& notification) {
-                               screen.keyboardWasShown(notification.userInfo);
-                           }),
-        this);
-    center.addObserver(
-        std::string(platform::kKeyboardWillHideNotification), nullptr,
-        platform::bindWeak(this, [](AppDetailViewController& screen,
-                                    const platform::Notification&) { screen.keyboardWasHidden(); }),
-        this);
-}
-
-void AppDetailViewController::moveCommentView(double y, double duration) {
-    std::weak_ptr<platform::View> panel = commentView_;
-    platform::Animation::animate(duration, [panel, y] {
-        if (auto shown = panel.lock()) {
-            const platform::Rect frame = shown->frame();
-            shown->setFrame(platform::Rect(frame.x(), y, frame.width(), frame.height()));
-        }
-    });
-}
-
-void AppDetailViewController::keyboardWasShown(const Value& userInfo) {
-    if (!commentTextView_->isFirstResponder()) {
-        return;
-    }
-    const std::optional<platform::Rect> keyboard = platform::Keyboard::endFrame(userInfo);
-    const double keyboardHeight = keyboard ? keyboard->height() : 0;
-    moveCommentView(view()->frame().height() - commentView_->frame().height() - keyboardHeight, kPanelUp);
-}
-
-void AppDetailViewController::keyboardWasHidden() {
-    moveCommentView(view()->frame().height(), kPanelDown);
-}
-
 void AppDetailViewController::cancelKeyBoard() {
-    if (commentTextView_ && commentTextView_->isFirstResponder()) {
-        commentTextView_->resignFirstResponder();
+    if (commentView_) {
+        commentView_->endWriting();
     }
-}
-
-std::optional<bool> AppDetailViewController::gestureRecognizerShouldBegin(
-    platform::GestureRecognizer& /*recognizer*/) {
-    return commentTextView_ && commentTextView_->isFirstResponder();
 }
 
 void AppDetailViewController::quXiaoBtnAction() {
@@ -1133,7 +752,7 @@ void AppDetailViewController::tiJiaoBtnAction() {
 }
 
 void AppDetailViewController::requestSendComment() {
-    const std::string text = commentTextView_->text();
+    const std::string text = commentView_->textView()->text();
     platform::FormFields values{{kFieldObjId, objectId()},
                                 {kFieldScore, std::to_string(starBar_->starNumber() * 2)}};
     if (!text.empty()) {
@@ -1150,7 +769,7 @@ void AppDetailViewController::postReply(const ReplyOutcome& outcome) {
         return;
     }
     // The server has the comment: the entry starts afresh.
-    commentTextView_->setText("");
+    commentView_->textView()->setText("");
     starBar_->setStarNumber(5);
     requestAppCommentList();
     requestAppOtherData();
@@ -1181,37 +800,16 @@ platform::ShareContent AppDetailViewController::shareContent() const {
     return content;
 }
 
-void AppDetailViewController::shareDirectly(platform::ShareTarget target, bool followAccount,
-                                            bool statusBarTips) {
+std::optional<platform::ShareContent> AppDetailViewController::shareContentFor(
+    platform::ShareTarget /*target*/) {
     if (!shareLink()) {
         platform::Log::info("AppDetailViewController: nothing to share before the application's detail");
-        return;
+        return std::nullopt;
     }
-    // The share holds the screen until its result has been shown.
-    auto self = std::static_pointer_cast<AppDetailViewController>(shared_from_this());
-    platform::ShareClient::shared().shareContent(
-        shareContent(), target, ContentSharing::authOptions(followAccount), statusBarTips,
-        [self](const platform::ShareResult& result) { self->shareResult(result, false); });
+    return shareContent();
 }
 
-void AppDetailViewController::shareToSinaWeibo() {
-    if (!shareLink()) {
-        platform::Log::info("AppDetailViewController: nothing to share before the application's detail");
-        return;
-    }
-    // The share holds the screen until its result has been shown.
-    auto self = std::static_pointer_cast<AppDetailViewController>(shared_from_this());
-    ContentSharing::showSinaWeiboEditView(
-        self, std::weak_ptr<platform::ShareViewDelegate>(self), shareContent(),
-        [self](const platform::ShareResult& result) { self->shareResult(result, true); });
-}
-
-void AppDetailViewController::shareViewWillDisplay(platform::ViewController& controller,
-                                                   platform::ShareTarget /*target*/) {
-    ShareEditViewStyle::apply(controller);
-}
-
-void AppDetailViewController::shareResult(const platform::ShareResult& result, bool throughEditView) {
+void AppDetailViewController::shareFinished(const platform::ShareResult& result, bool throughEditView) {
     if (const std::optional<std::string> message = ContentSharing::resultMessage(result, throughEditView)) {
         showText(*message);
     }

@@ -9,11 +9,17 @@
 #include "platform/foundation/ScopedTimer.h"
 #include "platform/foundation/Value.h"
 #include "platform/services/ShareTypes.h"
-#include "platform/ui/GestureRecognizerDelegate.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextView.h"
 #include "src/App/Base/BaseViewController.h"
+#include "src/App/Base/DetailShareMenu.h"
+#include "src/App/Base/KeyboardComposerView.h"
 #include "src/Core/Net/ReplyOutcome.h"
+#include "src/UI/App/AppDetailHeadView.h"
+#include "src/UI/App/AppDetailPage.h"
+#include "src/UI/App/AppDetailPageBar.h"
+#include "src/UI/App/AppRatingStatsView.h"
+#include "src/UI/App/AppRatingsPage.h"
 
 namespace platform {
 class Button;
@@ -23,12 +29,10 @@ class Label;
 class ScrollView;
 class SharePanel;
 class SharePanelButton;
-class TapGestureRecognizer;
 }  // namespace platform
 
 namespace marlevo {
 
-class AppCommentTableViewCell;
 class AppDetailInfoView;
 class AppListDATAS;
 class AppStarsView;
@@ -49,12 +53,15 @@ class RatingBar;
 // itms-apps address and counts the download. Sharing (to Sina Weibo through the edit view, WeChat
 // friends and moments and QQ friends) waits for the first detail reply; the favourite and the
 // comment entry need a login. A comment's text and stars stay until the server has taken it.
+//
+// The screen wires its parts together: the header (AppDetailHeadView), the page bar
+// (AppDetailPageBar), the two pages with their own table models (AppDetailPage, AppRatingsPage,
+// the statistics an AppRatingStatsView) and the comment entry riding the keyboard
+// (KeyboardComposerView with the stars). The root table, one row holding both pages, is its own.
 class AppDetailViewController : public BaseViewController,
                                 public platform::TableViewDataSource,
                                 public platform::TableViewDelegate,
-                                public platform::TextViewDelegate,
-                                public platform::GestureRecognizerDelegate,
-                                public platform::ShareViewDelegate {
+                                public DetailShareSource {
 public:
     static constexpr char kTitle[] = "详情";
     static constexpr char kPageViewName[] = "应用详情";
@@ -74,42 +81,46 @@ public:
     // The views, once the view has loaded (the pages once the root row has been shown).
     const std::shared_ptr<platform::TableView>& rootTableView() const { return rootTableView_; }
     const std::shared_ptr<platform::ScrollView>& rootScrollView() const { return rootScrollView_; }
-    const std::shared_ptr<platform::TableView>& detailTableView() const { return detailTableView_; }
-    const std::shared_ptr<platform::ScrollView>& detailScrollView() const { return detailScrollView_; }
-    const std::shared_ptr<AppDetailInfoView>& detailInfoView() const { return detailInfoView_; }
-    const std::shared_ptr<platform::View>& headView() const { return headView_; }
-    const std::shared_ptr<platform::ImageView>& headIconImgView() const { return headIconImgView_; }
-    const std::shared_ptr<AppStarsView>& headStarView() const { return headStarView_; }
-    const std::shared_ptr<platform::Label>& headTitleLabel() const { return headTitleLabel_; }
-    const std::shared_ptr<platform::Label>& headDownNumLabel() const { return headDownNumLabel_; }
-    const std::shared_ptr<platform::Label>& headCompanyLabel() const { return headCompanyLabel_; }
-    const std::shared_ptr<platform::View>& sectionHeaderView() const { return sectionHeaderView_; }
-    const std::shared_ptr<platform::Button>& detailSegmentBtn() const { return detailSegmentBtn_; }
-    const std::shared_ptr<platform::Button>& appraiseSegmentBtn() const { return appraiseSegmentBtn_; }
-    const std::shared_ptr<platform::ImageView>& selectedLineImgView() const { return selectedLineImgView_; }
+    const std::shared_ptr<platform::TableView>& detailTableView() const { return detailPage_->tableView(); }
+    const std::shared_ptr<platform::ScrollView>& detailScrollView() const {
+        return detailPage_->screenshotsView();
+    }
+    const std::shared_ptr<AppDetailInfoView>& detailInfoView() const { return detailPage_->infoView(); }
+    const std::shared_ptr<AppDetailHeadView>& headView() const { return headView_; }
+    const std::shared_ptr<platform::ImageView>& headIconImgView() const;
+    const std::shared_ptr<AppStarsView>& headStarView() const;
+    const std::shared_ptr<platform::Label>& headTitleLabel() const;
+    const std::shared_ptr<platform::Label>& headDownNumLabel() const;
+    const std::shared_ptr<platform::Label>& headCompanyLabel() const;
+    const std::shared_ptr<AppDetailPageBar>& sectionHeaderView() const { return sectionHeaderView_; }
+    const std::shared_ptr<platform::Button>& detailSegmentBtn() const;
+    const std::shared_ptr<platform::Button>& appraiseSegmentBtn() const;
+    const std::shared_ptr<platform::ImageView>& selectedLineImgView() const;
     const std::shared_ptr<platform::View>& footView() const { return footView_; }
     const std::shared_ptr<platform::Button>& footBtn() const { return footBtn_; }
-    const std::shared_ptr<platform::SharePanel>& activityView() const { return activityView_; }
+    const std::shared_ptr<platform::SharePanel>& activityView() const;
     const std::shared_ptr<platform::SharePanelButton>& shouCangBtn() const { return shouCangBtn_; }
 
     // The ratings page, its statistics and the comment entry.
-    const std::shared_ptr<platform::TableView>& appraiseTableView() const { return appraiseTableView_; }
-    const std::shared_ptr<platform::View>& appraiseTableHeadView() const { return appraiseTableHeadView_; }
-    const std::shared_ptr<platform::Label>& lbTongjiFen() const { return lbTongjiFen_; }
-    const std::shared_ptr<platform::Label>& lbTongjiPeople() const { return lbTongjiPeople_; }
-    const std::shared_ptr<AppStarsView>& tongJiStarView() const { return tongJiStarView_; }
-    // The grade bars and their percentages, from 力荐 ("SCORE5") down to 很差 ("SCORE1").
-    const std::vector<std::shared_ptr<platform::GradientProgressBar>>& gradeBars() const {
-        return gradeBars_;
+    const std::shared_ptr<platform::TableView>& appraiseTableView() const {
+        return ratingsPage_->tableView();
     }
-    const std::vector<std::shared_ptr<platform::Label>>& gradeLabels() const { return gradeLabels_; }
-    const std::vector<std::shared_ptr<CommentListDATAS>>& commentListData() const { return commentListData_; }
-    const std::shared_ptr<platform::View>& commentView() const { return commentView_; }
+    std::shared_ptr<platform::View> appraiseTableHeadView() const { return ratingsPage_->statsView(); }
+    const std::shared_ptr<platform::Label>& lbTongjiFen() const;
+    const std::shared_ptr<platform::Label>& lbTongjiPeople() const;
+    const std::shared_ptr<AppStarsView>& tongJiStarView() const;
+    // The grade bars and their percentages, from 力荐 ("SCORE5") down to 很差 ("SCORE1").
+    const std::vector<std::shared_ptr<platform::GradientProgressBar>>& gradeBars() const;
+    const std::vector<std::shared_ptr<platform::Label>>& gradeLabels() const;
+    const std::vector<std::shared_ptr<CommentListDATAS>>& commentListData() const {
+        return ratingsPage_->comments();
+    }
+    const std::shared_ptr<KeyboardComposerView>& commentView() const { return commentView_; }
     const std::shared_ptr<RatingBar>& starBar() const { return starBar_; }
-    const std::shared_ptr<platform::TextView>& commentTextView() const { return commentTextView_; }
+    const std::shared_ptr<platform::TextView>& commentTextView() const;
 
     // What the detail reply gave.
-    const std::vector<std::string>& scrollImgArr() const { return scrollImgArr_; }
+    const std::vector<std::string>& scrollImgArr() const { return detailPage_->screenshots(); }
     const std::string& shouCangStatus() const { return shouCangStatus_; }
     const std::string& appName() const { return appName_; }
     const std::string& twoDimensionCodeUrl() const { return twoDimensionCodeUrl_; }
@@ -146,7 +157,7 @@ public:
     void changeShouCangBtnStateWith(bool favourite);
     void resetRootScrollViewFrame();
 
-    // The tables.
+    // The root table: one row holding both pages, under the page bar.
     int numberOfRowsInSection(platform::TableView& tableView, int section) override;
     std::shared_ptr<platform::TableViewCell> cellForRowAtIndexPath(platform::TableView& tableView,
                                                                    platform::IndexPath indexPath) override;
@@ -158,11 +169,9 @@ public:
     void didSelectRowAtIndexPath(platform::TableView& tableView, platform::IndexPath indexPath) override;
     void scrollViewDidEndDecelerating(platform::ScrollView& scrollView) override;
 
-    // The root table's tap begins only while the comment is being written.
-    std::optional<bool> gestureRecognizerShouldBegin(platform::GestureRecognizer& recognizer) override;
-
-    // The share edit view: its items become "取消" and "发布", its title a grey bold label.
-    void shareViewWillDisplay(platform::ViewController& controller, platform::ShareTarget target) override;
+    // What the share panel shares: nothing before the first detail reply.
+    std::optional<platform::ShareContent> shareContentFor(platform::ShareTarget target) override;
+    void shareFinished(const platform::ShareResult& result, bool throughEditView) override;
 
 protected:
     void viewDidLoad() override;
@@ -179,36 +188,20 @@ private:
     void optionFootView();
     void optionCommentView();
     void optionRootScrollView();
-    void optionDetailTableView();
-    void optionAppraiseTableView();
-    void optionAppraiseTableHeadView();
-    void optionDetailInfoView();
-    void optionDetailScrollViewWithImgs(const std::vector<std::string>& images);
     std::shared_ptr<platform::View> optionRootTableSectionHeadView();
     void changeSelectState();
     void showPageFromItsTop();
 
     // Replies.
     void applyDetail(const platform::Value& reply);
-    void optionHeadViewWithIcon(const platform::Value& reply);
-    void optionDetailInfoViewWithType(const platform::Value& reply);
     void optionTongJiWithData(const platform::Value& reply);
     void commentsReply(std::uint64_t generation, const ReplyOutcome& outcome);
     void postReply(const ReplyOutcome& outcome);
     // True for an accepted reply; a malformed reply, or nothing sent, takes the HUD away.
     bool acceptAction(const ReplyOutcome& outcome);
 
-    // Keyboard and comment entry.
-    void registerForKeyboardNotifications();
-    void keyboardWasShown(const platform::Value& userInfo);
-    void keyboardWasHidden();
-    void moveCommentView(double y, double duration);
-
     // Sharing.
     platform::ShareContent shareContent() const;
-    void shareDirectly(platform::ShareTarget target, bool followAccount, bool statusBarTips);
-    void shareToSinaWeibo();
-    void shareResult(const platform::ShareResult& result, bool throughEditView);
 
     // The record's id; "" when there is none.
     std::string objectId() const;
@@ -220,26 +213,15 @@ private:
     std::int64_t currentTablePage_ = 0;
     std::shared_ptr<platform::TableView> rootTableView_;
     std::shared_ptr<platform::ScrollView> rootScrollView_;
-    std::shared_ptr<platform::TableView> detailTableView_;
-    std::shared_ptr<platform::ScrollView> detailScrollView_;
-    std::shared_ptr<AppDetailInfoView> detailInfoView_;
-    std::shared_ptr<platform::View> headView_;
-    std::shared_ptr<platform::ImageView> headIconImgView_;
-    std::shared_ptr<AppStarsView> headStarView_;
-    std::shared_ptr<platform::Label> headTitleLabel_;
-    std::shared_ptr<platform::Label> headDownNumLabel_;
-    std::shared_ptr<platform::Label> headCompanyLabel_;
-    std::shared_ptr<platform::View> sectionHeaderView_;
-    std::shared_ptr<platform::Button> detailSegmentBtn_;
-    std::shared_ptr<platform::Button> appraiseSegmentBtn_;
-    std::shared_ptr<platform::ImageView> selectedLineImgView_;
+    std::shared_ptr<AppDetailHeadView> headView_;
+    std::shared_ptr<AppDetailPageBar> sectionHeaderView_;
     std::shared_ptr<platform::View> footView_;
     std::shared_ptr<platform::Button> footBtn_;
     std::shared_ptr<platform::Button> searchBtn_;
     std::shared_ptr<platform::Button> shareBtn_;
-    std::shared_ptr<platform::TapGestureRecognizer> rootTableTap_;
+    const std::shared_ptr<AppDetailPage> detailPage_;
+    const std::shared_ptr<AppRatingsPage> ratingsPage_;
 
-    std::vector<std::string> scrollImgArr_;
     std::string shouCangStatus_;
     std::string appName_;
     std::string twoDimensionCodeUrl_;
@@ -251,26 +233,13 @@ private:
     // The base URL and "appShareAction?id=", read while the screen is built; none without a base.
     std::optional<std::string> shareLinkBase_;
 
-    std::shared_ptr<platform::SharePanel> activityView_;
+    std::shared_ptr<DetailShareMenu> shareMenu_;
     std::shared_ptr<platform::SharePanelButton> shouCangBtn_;
-    std::shared_ptr<platform::SharePanelButton> qqFriends_;
-    std::shared_ptr<platform::SharePanelButton> wxWeibo_;
-    std::shared_ptr<platform::SharePanelButton> wxFriends_;
-    std::shared_ptr<platform::SharePanelButton> sinaWeibo_;
 
-    std::shared_ptr<platform::TableView> appraiseTableView_;
-    std::shared_ptr<platform::View> appraiseTableHeadView_;
-    std::shared_ptr<platform::Label> lbTongjiFen_;
-    std::shared_ptr<platform::Label> lbTongjiPeople_;
-    std::shared_ptr<AppStarsView> tongJiStarView_;
-    std::vector<std::shared_ptr<platform::GradientProgressBar>> gradeBars_;
-    std::vector<std::shared_ptr<platform::Label>> gradeLabels_;
-    std::vector<std::shared_ptr<CommentListDATAS>> commentListData_;
     // Counts the comment requests: a reply to one that a later one has overtaken is dropped.
     std::uint64_t commentsGeneration_ = 0;
-    std::shared_ptr<platform::View> commentView_;
+    std::shared_ptr<KeyboardComposerView> commentView_;
     std::shared_ptr<RatingBar> starBar_;
-    std::shared_ptr<platform::TextView> commentTextView_;
 
     // The refits 0.3 s after a detail reply and after a comments reply.
     platform::ScopedTimer detailRefit_;

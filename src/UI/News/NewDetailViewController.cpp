@@ -6,41 +6,39 @@
 #include "platform/foundation/AppEnvironment.h"
 #include "platform/foundation/BindWeak.h"
 #include "platform/foundation/Log.h"
-#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/NumberText.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/Url.h"
 #include "platform/services/Analytics.h"
-#include "platform/services/ShareClient.h"
 #include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
-#include "platform/ui/Keyboard.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
-#include "platform/ui/RefreshFooter.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/SharePanel.h"
 #include "platform/ui/SharePanelButton.h"
 #include "platform/ui/SwipeBackNavigationController.h"
-#include "platform/ui/TapGestureRecognizer.h"
+#include "platform/ui/TextView.h"
 #include "platform/ui/WebView.h"
 #include "src/App/Base/ColorHex.h"
 #include "src/App/Base/ContentSharing.h"
+#include "src/App/Base/DetailShareMenu.h"
 #include "src/App/Base/FavouriteService.h"
 #include "src/App/Base/ReactionService.h"
 #include "src/App/Base/ServerCall.h"
-#include "src/App/Base/ShareEditViewStyle.h"
 #include "src/App/Base/TabBarHost.h"
 #include "src/Core/Model/HomeListDATAS.h"
 #include "src/Core/Model/NewsCommonModel.h"
 #include "src/Core/Net/ManagerHttpBase.h"
 #include "src/Core/Net/ProtocolConstants.h"
 #include "src/Core/State/ManagerGlobeUntil.h"
-#include "src/UI/News/NewsCommonTableViewCell.h"
+#include "src/UI/News/NewsArticleWebPage.h"
+#include "src/UI/News/NewsCommentsPage.h"
 #include "src/UI/News/NewsDetailInputView.h"
 #include "src/UI/News/NewsDetailToolsView.h"
+#include "src/UI/News/NewsReactionPanel.h"
 #include "src/UI/User/LoginViewController.h"
 
 namespace marlevo {
@@ -83,7 +81,6 @@ constexpr char kFollowRemoved[] = "取消关注成功";
 constexpr char kNoComments[] = "该资讯不支持评论";
 constexpr char kEmptyComment[] = "评论内容不能为空";
 constexpr char kCommentPosted[] = "评论发布成功!";
-constexpr char kHotComments[] = "热门评论";
 constexpr char kFavouriteLog[] = "收藏";
 constexpr char kFollowLog[] = "关注";
 
@@ -94,31 +91,8 @@ constexpr ContentSharing::Face kFollowOn{"取消关注", "guanzhu_select", nullp
 // Layout.
 constexpr double kToolBarHeight = 49;
 constexpr double kLayoutWidth = 320;
-constexpr double kInfoHeight = 100;
-constexpr double kInfoPanelX = 15;
-constexpr double kInfoPanelY = 10;
-constexpr double kInfoPanelWidth = 290;
-constexpr double kInfoPanelHeight = 80;
-constexpr char kInfoPanelColour[] = "f5f5f5";
-constexpr double kReactionWidth = 43;
-constexpr double kReactionHeight = 41.5;
-constexpr double kReactionY = 10;
-constexpr double kCountWidth = 50;
-constexpr double kCountHeight = 15;
-constexpr double kCountBelow = 11;
-constexpr char kCountColour[] = "a0a0a0";
-constexpr double kCommentRowHeight = 77;
-constexpr double kOneLine = 21;
-constexpr double kHeaderHeight = 35;
-constexpr double kHeaderAlpha = 0.8;
-constexpr char kHeaderColour[] = "717171";
-constexpr double kHeaderFontSize = 16;
 constexpr double kMoreButtonSide = 44;
 constexpr double kMoreImageShift = 10;
-constexpr double kIndicatorRaise = 64;
-constexpr double kFadeIn = 0.4;
-constexpr double kInputUp = 0.4;
-constexpr double kInputDown = 0.3;
 
 // A reply field as text ("%@"): a text as it is, a number in decimal; "" for anything else.
 std::string fieldText(const Value& reply, const char* key) {
@@ -153,19 +127,63 @@ void NewDetailViewController::pushArticle(platform::NavigationController* naviga
     navigation->pushViewController(detail, true);
 }
 
-NewDetailViewController::NewDetailViewController() = default;
+NewDetailViewController::NewDetailViewController()
+    : articlePage_(std::make_shared<NewsArticleWebPage>()),
+      commentsPage_(std::make_shared<NewsCommentsPage>()) {}
 
 NewDetailViewController::~NewDetailViewController() {
-    platform::AppEnvironment::current().notificationCenter().removeObserver(this);
-    if (detailZanBtn_) {
-        detailZanBtn_->removeTarget(this);
-        detailCaiBtn_->removeTarget(this);
-    }
     if (auto item = navigationItem().rightBarButtonItem(); item && item->customView) {
         if (auto* button = dynamic_cast<platform::Button*>(item->customView.get())) {
             button->removeTarget(this);
         }
     }
+}
+
+namespace {
+
+// What a part's accessor gives before the part is made.
+template <typename T>
+const std::shared_ptr<T>& newsNone() {
+    static const std::shared_ptr<T> none;
+    return none;
+}
+
+}  // namespace
+
+const std::shared_ptr<platform::Button>& NewDetailViewController::detailZanBtn() const {
+    return detailInfoView_ ? detailInfoView_->likeButton() : newsNone<platform::Button>();
+}
+
+const std::shared_ptr<platform::Label>& NewDetailViewController::detailZanLabel() const {
+    return detailInfoView_ ? detailInfoView_->likeLabel() : newsNone<platform::Label>();
+}
+
+const std::shared_ptr<platform::Button>& NewDetailViewController::detailCaiBtn() const {
+    return detailInfoView_ ? detailInfoView_->dislikeButton() : newsNone<platform::Button>();
+}
+
+const std::shared_ptr<platform::Label>& NewDetailViewController::detailCaiLabel() const {
+    return detailInfoView_ ? detailInfoView_->dislikeLabel() : newsNone<platform::Label>();
+}
+
+const std::shared_ptr<platform::SharePanel>& NewDetailViewController::activityView() const {
+    return shareMenu_ ? shareMenu_->panel() : newsNone<platform::SharePanel>();
+}
+
+const std::shared_ptr<platform::SharePanelButton>& NewDetailViewController::qqFriends() const {
+    return shareMenu_ ? shareMenu_->qqFriends() : newsNone<platform::SharePanelButton>();
+}
+
+const std::shared_ptr<platform::SharePanelButton>& NewDetailViewController::wxWeibo() const {
+    return shareMenu_ ? shareMenu_->wxWeibo() : newsNone<platform::SharePanelButton>();
+}
+
+const std::shared_ptr<platform::SharePanelButton>& NewDetailViewController::wxFriends() const {
+    return shareMenu_ ? shareMenu_->wxFriends() : newsNone<platform::SharePanelButton>();
+}
+
+const std::shared_ptr<platform::SharePanelButton>& NewDetailViewController::sinaWeibo() const {
+    return shareMenu_ ? shareMenu_->sinaWeibo() : newsNone<platform::SharePanelButton>();
 }
 
 std::string NewDetailViewController::articleId() const {
@@ -201,14 +219,7 @@ std::optional<std::string> NewDetailViewController::appendURL() const {
 
 void NewDetailViewController::viewDidLoad() {
     BaseViewController::viewDidLoad();
-    webLoadCount_ = 0;
-
-    activity_ = platform::View::make<platform::ActivityIndicator>(platform::ActivityIndicatorStyle::Gray);
-    activity_->sizeToFit();
-    const platform::Point centre = view()->center();
-    activity_->setCenter(platform::Point(centre.x, centre.y - kIndicatorRaise));
-    activity_->setHidesWhenStopped(true);
-    view()->addSubview(activity_);
+    articlePage_->makeIndicator(*view());
 
     const std::string type = homeListData_ ? homeListData_->tYPE().value_or("") : "";
     setTitle(type.empty() ? kDefaultTitle : type);
@@ -216,7 +227,6 @@ void NewDetailViewController::viewDidLoad() {
     addBackNavItem();
     currentPage_ = 0;
     canComment_ = true;
-    commonsDatasArr_.clear();
     view()->setBackgroundColor(platform::Color::white());
 
     optionNavItem();
@@ -237,8 +247,8 @@ void NewDetailViewController::viewDidLoad() {
     detailInputView_->setFrame(
         platform::Rect(input.x(), detailToolsView_->frame().maxY(), input.width(), input.height()));
     detailInputView_->setDelegate(std::weak_ptr<NewsDetailInputViewDelegate>(self));
-    detailInputView_->detailInputTestView()->setDelegate(std::weak_ptr<platform::TextViewDelegate>(self));
     view()->addSubview(detailInputView_);
+    detailInputView_->endWritingOnTapIn(*commentsPage_->tableView());
 
     optionNewsDetailStateWithHomeData(homeListData_);
 }
@@ -268,76 +278,26 @@ void NewDetailViewController::optionNewDetailInfoView() {
         platform::Rect(bounds.x(), bounds.y(), bounds.width(), height));
     detailInfoScrollView_->setPagingEnabled(true);
     auto self = std::static_pointer_cast<NewDetailViewController>(shared_from_this());
-    detailInfoScrollView_->setDelegate(std::weak_ptr<platform::TableViewDelegate>(self));
+    detailInfoScrollView_->setDelegate(std::weak_ptr<platform::ScrollViewDelegate>(self));
     detailInfoScrollView_->setBounces(false);
     detailInfoScrollView_->setShowsHorizontalScrollIndicator(false);
 
     const double pageWidth = detailInfoScrollView_->frame().width();
-    detailContentWebView_ = platform::View::make<platform::WebView>(platform::Rect(0, 0, pageWidth, height));
-    detailContentWebView_->setDelegate(std::weak_ptr<platform::WebViewDelegate>(self));
-    detailContentWebView_->setScalesPageToFit(false);
-    detailContentWebView_->setScrollEnabled(true);
-    detailInfoScrollView_->addSubview(detailContentWebView_);
+    articlePage_->makeWebView(platform::Rect(0, 0, pageWidth, height));
+    detailInfoScrollView_->addSubview(articlePage_->webView());
 
-    detailInfoView_ = platform::View::make<platform::View>(platform::Rect(0, 0, kLayoutWidth, kInfoHeight));
-    detailInfoView_->setBackgroundColor(platform::Color::white());
-    auto panel = platform::View::make<platform::View>(
-        platform::Rect(kInfoPanelX, kInfoPanelY, kInfoPanelWidth, kInfoPanelHeight));
-    panel->setBackgroundColor(colorWithHexString(kInfoPanelColour));
-    detailInfoView_->addSubview(panel);
-    const double spacing = (kInfoPanelWidth - 2 * kReactionWidth) / 3;
-    const auto reaction = [&](double x, const char* normal, const char* selected, const char* title,
-                              std::shared_ptr<platform::Button>& button,
-                              std::shared_ptr<platform::Label>& label,
-                              void (NewDetailViewController::*action)()) {
-        button = platform::View::make<platform::Button>(
-            platform::Rect(x, kReactionY, kReactionWidth, kReactionHeight));
-        button->setBackgroundImage(std::string_view(normal));
-        button->setBackgroundImage(std::string_view(selected), platform::ControlStateSelected);
-        button->addTarget(this,
-                          platform::bindWeak(this, [action](NewDetailViewController& screen,
-                                                            platform::Control&) { (screen.*action)(); }),
-                          platform::ControlEventTouchUpInside);
-        panel->addSubview(button);
-        label = platform::View::make<platform::Label>(platform::Rect(0, 0, kCountWidth, kCountHeight));
-        label->setCenter(platform::Point(button->frame().midX(), button->frame().maxY() + kCountBelow));
-        label->setText(title);
-        label->setTextAlignment(platform::TextAlignment::Center);
-        label->setTextColor(colorWithHexString(kCountColour));
-        label->setBackgroundColor(std::nullopt);
-        panel->addSubview(label);
-    };
-    reaction(spacing, "zan_button_normal", "zan_button_selected", kZanTitle, detailZanBtn_, detailZanLabel_,
-             &NewDetailViewController::zanBtnAction);
-    reaction(spacing + detailZanBtn_->frame().maxX(), "cai_button_normal", "cai_button_selected", kCaiTitle,
-             detailCaiBtn_, detailCaiLabel_, &NewDetailViewController::caiBtnAction);
-
-    if (!tableView_) {
-        const double webWidth = detailContentWebView_->frame().width();
-        tableView_ = platform::View::make<platform::TableView>(platform::Rect(webWidth, 0, pageWidth, height),
-                                                               platform::TableViewStyle::Plain);
-        tableView_->setDataSource(std::weak_ptr<platform::TableViewDataSource>(self));
-        tableView_->setDelegate(std::weak_ptr<platform::TableViewDelegate>(self));
-        tableView_->setBackgroundColor(platform::Color::white());
-        tableView_->setShowsVerticalScrollIndicator(false);
-        tableView_->setTableHeaderView(detailInfoView_);
-        tableView_->setSeparatorStyle(platform::TableViewCellSeparatorStyle::None);
-        platform::RefreshFooter::attach(*tableView_, {})
-            ->setRefreshingTarget(std::weak_ptr<NewDetailViewController>(self),
-                                  &NewDetailViewController::footerRereshing);
-        detailInfoScrollView_->addSubview(tableView_);
+    detailInfoView_ = NewsReactionPanel::create(
+        platform::bindWeak(this, [](NewDetailViewController& screen) { screen.zanBtnAction(); }),
+        platform::bindWeak(this, [](NewDetailViewController& screen) { screen.caiBtnAction(); }));
+    if (!commentsPage_->tableView()) {
+        const double webWidth = articlePage_->webView()->frame().width();
+        commentsPage_->build(
+            platform::Rect(webWidth, 0, pageWidth, height), detailInfoView_,
+            platform::bindWeak(this, [](NewDetailViewController& screen) { screen.footerRereshing(); }));
+        detailInfoScrollView_->addSubview(commentsPage_->tableView());
     }
 
-    tableTap_ = std::make_shared<platform::TapGestureRecognizer>();
-    tableTap_->addTarget(
-        std::weak_ptr<const void>(self),
-        platform::bindWeak(this, [](NewDetailViewController& screen, platform::GestureRecognizer&) {
-            screen.cancelKeyBoard();
-        }));
-    tableTap_->setDelegate(std::weak_ptr<platform::GestureRecognizerDelegate>(self));
-    tableView_->addGestureRecognizer(tableTap_);
-
-    detailInfoScrollView_->setContentSize(platform::Size(tableView_->frame().maxX(), height));
+    detailInfoScrollView_->setContentSize(platform::Size(commentsPage_->tableView()->frame().maxX(), height));
     view()->addSubview(detailInfoScrollView_);
 }
 
@@ -356,30 +316,8 @@ void NewDetailViewController::makeShareButtons() {
                                                   self.requestShouCang(!isShouCang(*self.homeListData_));
                                               }
                                           }));
-    qqFriends_ = ContentSharing::button(
-        ContentSharing::kQQFriends, platform::bindWeak(this, [](NewDetailViewController& self) {
-            platform::Log::info(ContentSharing::kQQFriends.text);
-            const auto record = self.homeListData_;
-            self.shareDirectly(platform::ShareTarget::QQFriend, record ? record->sUBTITLE() : std::nullopt,
-                               false, false);
-        }));
-    wxWeibo_ = ContentSharing::button(
-        ContentSharing::kWeChatMoments, platform::bindWeak(this, [](NewDetailViewController& self) {
-            platform::Log::info(ContentSharing::kWeChatMoments.text);
-            const auto record = self.homeListData_;
-            self.shareDirectly(platform::ShareTarget::WeChatMoments,
-                               record ? record->sUBTITLE() : std::nullopt, true, true);
-        }));
-    wxFriends_ = ContentSharing::button(
-        ContentSharing::kWeChatFriends, platform::bindWeak(this, [](NewDetailViewController& self) {
-            platform::Log::info(ContentSharing::kWeChatFriends.text);
-            self.shareDirectly(platform::ShareTarget::WeChatFriend, std::nullopt, false, true);
-        }));
-    sinaWeibo_ = ContentSharing::button(ContentSharing::kSinaWeibo,
-                                        platform::bindWeak(this, [](NewDetailViewController& self) {
-                                            platform::Log::info(ContentSharing::kSinaWeibo.text);
-                                            self.shareToSinaWeibo();
-                                        }));
+    auto self = std::static_pointer_cast<NewDetailViewController>(shared_from_this());
+    shareMenu_ = DetailShareMenu::create(self, std::weak_ptr<DetailShareSource>(self));
     if (homeListData_) {
         changeGuanZhuBtnStateWith(isGuanZhu(*homeListData_));
     }
@@ -387,7 +325,7 @@ void NewDetailViewController::makeShareButtons() {
 
 void NewDetailViewController::viewWillAppear(bool animated) {
     BaseViewController::viewWillAppear(animated);
-    registerForKeyboardNotifications();
+    detailInputView_->followKeyboard();
     requestNewDetailState();
     loadArticlePage();
     TabBarHost::hideFilterView(true, true);
@@ -414,9 +352,8 @@ void NewDetailViewController::viewDidDisappear(bool animated) {
     ManagerGlobeUntil& state = ManagerGlobeUntil::sharedManager();
     state.updataNewZanListData();
     state.updataNewCaiListData();
-    activity_->stopAnimating();
-    detailContentWebView_->setAlpha(1);
-    platform::AppEnvironment::current().notificationCenter().removeObserver(this);
+    articlePage_->settle();
+    detailInputView_->stopFollowingKeyboard();
     platform::Analytics::shared().endLogPageView(std::string(kPageViewName) + "-[" + className() + "]");
     const std::string id = articleId();
     if (!id.empty() && !contains(state.newsReadList(), id)) {
@@ -431,9 +368,7 @@ void NewDetailViewController::loadArticlePage() {
         platform::Log::warning("NewDetailViewController: the article has no id (or no base URL); no page");
         return;
     }
-    // A new page: whatever the loads before it left counts no more.
-    webLoadCount_ = 0;
-    detailContentWebView_->loadRequest(*url);
+    articlePage_->load(*url);
 }
 
 bool NewDetailViewController::isLogin() {
@@ -451,44 +386,6 @@ void NewDetailViewController::backBtnAction(platform::Button& /*sender*/) {
     }
 }
 
-// ---- The web page
-
-bool NewDetailViewController::shouldStartLoadWithRequest(platform::WebView& /*webView*/,
-                                                         const std::string& url,
-                                                         platform::WebNavigationType /*type*/) {
-    return platform::Url::isHttp(url);
-}
-
-void NewDetailViewController::webViewDidStartLoad(platform::WebView& /*webView*/) {
-    if (webLoadCount_ == 0) {
-        activity_->startAnimating();
-        detailContentWebView_->setAlpha(0);
-    }
-    ++webLoadCount_;
-}
-
-void NewDetailViewController::webViewDidFinishLoad(platform::WebView& webView) {
-    didFailLoadWithError(webView, platform::WebError{});
-}
-
-void NewDetailViewController::didFailLoadWithError(platform::WebView& /*webView*/,
-                                                   const platform::WebError& /*error*/) {
-    // A load that ends after the count was reset belongs to a page no longer shown.
-    if (webLoadCount_ == 0) {
-        return;
-    }
-    --webLoadCount_;
-    if (webLoadCount_ == 0) {
-        activity_->stopAnimating();
-        std::weak_ptr<platform::WebView> web = detailContentWebView_;
-        platform::Animation::animate(kFadeIn, [web] {
-            if (auto shown = web.lock()) {
-                shown->setAlpha(1);
-            }
-        });
-    }
-}
-
 // ---- Pages
 
 std::string NewDetailViewController::pingLunBtnTitle() const {
@@ -501,11 +398,12 @@ std::string NewDetailViewController::pingLunBtnTitle() const {
 void NewDetailViewController::toolsBtnAction(platform::Button& toggle) {
     if (currentPage_ != 0) {
         currentPage_ = 0;
-        detailInfoScrollView_->setContentOffset(detailContentWebView_->frame().origin, true);
+        detailInfoScrollView_->setContentOffset(articlePage_->webView()->frame().origin, true);
         toggle.setTitle(pingLunBtnTitle());
     } else {
         currentPage_ = 1;
-        detailInfoScrollView_->setContentOffset(platform::Point(tableView_->frame().x(), 0), true);
+        detailInfoScrollView_->setContentOffset(platform::Point(commentsPage_->tableView()->frame().x(), 0),
+                                                true);
         toggle.setTitle(std::string(kArticleTitle));
     }
 }
@@ -546,11 +444,11 @@ void NewDetailViewController::scrollViewWillEndDragging(platform::ScrollView& sc
 // ---- State and reactions
 
 void NewDetailViewController::isZan(bool selected) {
-    detailZanBtn_->setSelected(selected);
+    detailInfoView_->likeButton()->setSelected(selected);
 }
 
 void NewDetailViewController::isCai(bool selected) {
-    detailCaiBtn_->setSelected(selected);
+    detailInfoView_->dislikeButton()->setSelected(selected);
 }
 
 bool NewDetailViewController::locationIsZan() const {
@@ -700,10 +598,10 @@ void NewDetailViewController::applyCounters(const Value& reply) {
     }
     // A counter the reply does not carry leaves its label as it was.
     if (hasShownField(reply, kReplySupportCount)) {
-        detailZanLabel_->setText(fieldText(reply, kReplySupportCount));
+        detailInfoView_->likeLabel()->setText(fieldText(reply, kReplySupportCount));
     }
     if (hasShownField(reply, kReplyTrampleCount)) {
-        detailCaiLabel_->setText(fieldText(reply, kReplyTrampleCount));
+        detailInfoView_->dislikeLabel()->setText(fieldText(reply, kReplyTrampleCount));
     }
 }
 
@@ -711,7 +609,7 @@ void NewDetailViewController::zanBtnAction() {
     if (reactionPending_) {
         return;
     }
-    if (!detailZanBtn_->isSelected() && !detailCaiBtn_->isSelected()) {
+    if (!detailInfoView_->likeButton()->isSelected() && !detailInfoView_->dislikeButton()->isSelected()) {
         requestZanCaiWith(kLike);
     } else {
         showText(kOnlyOnce);
@@ -722,7 +620,7 @@ void NewDetailViewController::caiBtnAction() {
     if (reactionPending_) {
         return;
     }
-    if (!detailZanBtn_->isSelected() && !detailCaiBtn_->isSelected()) {
+    if (!detailInfoView_->likeButton()->isSelected() && !detailInfoView_->dislikeButton()->isSelected()) {
         requestZanCaiWith(kDislike);
     } else {
         showText(kOnlyOnce);
@@ -754,14 +652,14 @@ void NewDetailViewController::reactionReply(const ReplyOutcome& outcome) {
                 state.newsZanList().push_back(id);
                 state.updataNewZanListData();
             }
-            countUp(*detailZanLabel_);
+            countUp(*detailInfoView_->likeLabel());
         } else if (type == kDislike) {
             isCai(true);
             if (!isLoggedIn() && !contains(state.newsCaiList(), id)) {
                 state.newsCaiList().push_back(id);
                 state.updataNewCaiListData();
             }
-            countUp(*detailCaiLabel_);
+            countUp(*detailInfoView_->dislikeLabel());
         }
         state.hideAllHUDFormeView(*view());
     }
@@ -844,8 +742,8 @@ void NewDetailViewController::requestCommonListDatasIsPre(bool isPre) {
         endFooterRefreshing();
         return;
     }
-    const std::string start =
-        isPre || commonsDatasArr_.empty() ? "0" : std::to_string(commonsDatasArr_.size());
+    const auto& shown = commentsPage_->comments();
+    const std::string start = isPre || shown.empty() ? "0" : std::to_string(shown.size());
     if (isPre) {
         ++commentsGeneration_;
     }
@@ -868,81 +766,18 @@ void NewDetailViewController::commentsReply(bool isPre, std::uint64_t generation
             showText(fieldText(*reply, kReplyMsg));
         } else {
             const auto model = NewsCommonModel::modelObjectWithDictionary(*reply);
-            if (isPre) {
-                commonsDatasArr_.clear();
-            }
-            for (const auto& comment : model->dATAS()) {
-                commonsDatasArr_.push_back(comment);
-            }
-            tableView_->reloadData();
+            commentsPage_->showComments(model->dATAS(), isPre);
         }
     }
     endFooterRefreshing();
 }
 
 void NewDetailViewController::endFooterRefreshing() {
-    if (tableView_) {
-        if (auto* footer = platform::RefreshFooter::of(*tableView_)) {
-            footer->endRefreshing();
-        }
-    }
+    commentsPage_->endLoadingMore();
 }
 
 void NewDetailViewController::footerRereshing() {
     requestCommonListDatasIsPre(false);
-}
-
-int NewDetailViewController::numberOfRowsInSection(platform::TableView& /*tableView*/, int /*section*/) {
-    return static_cast<int>(commonsDatasArr_.size());
-}
-
-std::shared_ptr<platform::TableViewCell> NewDetailViewController::cellForRowAtIndexPath(
-    platform::TableView& tableView, platform::IndexPath indexPath) {
-    auto cell = std::dynamic_pointer_cast<NewsCommonTableViewCell>(
-        tableView.dequeueReusableCellWithIdentifier(NewsCommonTableViewCell::kReuseIdentifier));
-    if (!cell) {
-        cell = NewsCommonTableViewCell::create();
-    }
-    const auto row = static_cast<std::size_t>(indexPath.row);
-    if (row < commonsDatasArr_.size()) {
-        cell->setContentData(*commonsDatasArr_[row]);
-    }
-    return cell;
-}
-
-std::optional<double> NewDetailViewController::heightForRowAtIndexPath(platform::TableView& /*tableView*/,
-                                                                       platform::IndexPath indexPath) {
-    const auto row = static_cast<std::size_t>(indexPath.row);
-    if (row >= commonsDatasArr_.size()) {
-        return kCommentRowHeight;
-    }
-    const double height =
-        NewsCommonTableViewCell::contentHeight(commonsDatasArr_[row]->cONTENT().value_or(""));
-    return height > kOneLine ? kCommentRowHeight + height - kOneLine : kCommentRowHeight;
-}
-
-std::optional<double> NewDetailViewController::heightForHeaderInSection(platform::TableView& /*tableView*/,
-                                                                        int /*section*/) {
-    return kHeaderHeight;
-}
-
-std::shared_ptr<platform::View> NewDetailViewController::viewForHeaderInSection(
-    platform::TableView& /*tableView*/, int /*section*/) {
-    auto header = platform::View::make<platform::View>(platform::Rect(0, 0, kLayoutWidth, kHeaderHeight));
-    header->setBackgroundColor(platform::Color::white());
-    header->setAlpha(kHeaderAlpha);
-    auto label = platform::View::make<platform::Label>(platform::Rect(10, 0, 300, kHeaderHeight));
-    label->setAlpha(1);
-    label->setFont(platform::Font::named("Helvetica", kHeaderFontSize));
-    label->setTextColor(colorWithHexString(kHeaderColour));
-    label->setText(kHotComments);
-    header->addSubview(label);
-    return header;
-}
-
-void NewDetailViewController::didSelectRowAtIndexPath(platform::TableView& tableView,
-                                                      platform::IndexPath indexPath) {
-    tableView.deselectRowAtIndexPath(indexPath, true);
 }
 
 void NewDetailViewController::inputAction() {
@@ -953,66 +788,11 @@ void NewDetailViewController::inputAction() {
         showText(kNoComments);
         return;
     }
-    const auto& text = detailInputView_->detailInputTestView();
-    if (text->canBecomeFirstResponder()) {
-        text->becomeFirstResponder();
-    }
-}
-
-void NewDetailViewController::registerForKeyboardNotifications() {
-    platform::NotificationCenter& center = platform::AppEnvironment::current().notificationCenter();
-    center.removeObserver(this);
-    center.addObserver(
-        std::string(platform::kKeyboardWillShowNotification), nullptr,
-        platform::bindWeak(this,
-                           [](NewDetailViewController& self, const platform::Notification& notification) {
-                               self.keyboardWasShown(notification.userInfo);
-                           }),
-        this);
-    center.addObserver(
-        std::string(platform::kKeyboardWillHideNotification), nullptr,
-        platform::bindWeak(this, [](NewDetailViewController& self,
-                                    const platform::Notification&) { self.keyboardWasHidden(); }),
-        this);
-}
-
-void NewDetailViewController::keyboardWasShown(const Value& userInfo) {
-    if (!detailInputView_->detailInputTestView()->isFirstResponder()) {
-        return;
-    }
-    const std::optional<platform::Rect> keyboard = platform::Keyboard::endFrame(userInfo);
-    const double keyboardHeight = keyboard ? keyboard->height() : 0;
-    std::weak_ptr<NewsDetailInputView> bar = detailInputView_;
-    const double y = view()->frame().height() - detailInputView_->frame().height() - keyboardHeight;
-    platform::Animation::animate(kInputUp, [bar, y] {
-        if (auto shown = bar.lock()) {
-            const platform::Rect frame = shown->frame();
-            shown->setFrame(platform::Rect(frame.x(), y, frame.width(), frame.height()));
-        }
-    });
-}
-
-void NewDetailViewController::keyboardWasHidden() {
-    std::weak_ptr<NewsDetailInputView> bar = detailInputView_;
-    const double y = view()->frame().height();
-    platform::Animation::animate(kInputDown, [bar, y] {
-        if (auto shown = bar.lock()) {
-            const platform::Rect frame = shown->frame();
-            shown->setFrame(platform::Rect(frame.x(), y, frame.width(), frame.height()));
-        }
-    });
+    detailInputView_->beginWriting();
 }
 
 void NewDetailViewController::cancelKeyBoard() {
-    const auto& text = detailInputView_->detailInputTestView();
-    if (text->isFirstResponder()) {
-        text->resignFirstResponder();
-    }
-}
-
-std::optional<bool> NewDetailViewController::gestureRecognizerShouldBegin(
-    platform::GestureRecognizer& /*recognizer*/) {
-    return detailInputView_ && detailInputView_->detailInputTestView()->isFirstResponder();
+    detailInputView_->endWriting();
 }
 
 void NewDetailViewController::cancelAction() {
@@ -1061,11 +841,7 @@ void NewDetailViewController::postReply(const ReplyOutcome& outcome) {
 // ---- Sharing
 
 void NewDetailViewController::moreBtnAction() {
-    if (!activityView_) {
-        activityView_ = ContentSharing::panel(
-            view(), {guanZhuBtn_, shouCangBtn_, qqFriends_, wxWeibo_, wxFriends_, sinaWeibo_});
-    }
-    activityView_->show();
+    shareMenu_->show(view(), {guanZhuBtn_, shouCangBtn_});
 }
 
 platform::ShareContent NewDetailViewController::shareContent(std::optional<std::string> text) const {
@@ -1082,39 +858,37 @@ platform::ShareContent NewDetailViewController::shareContent(std::optional<std::
     return content;
 }
 
-void NewDetailViewController::shareDirectly(platform::ShareTarget target, std::optional<std::string> text,
-                                            bool followAccount, bool statusBarTips) {
-    if (!appendURL()) {
-        platform::Log::warning("NewDetailViewController: nothing to share without the article's address");
-        return;
+std::optional<platform::ShareContent> NewDetailViewController::shareContentFor(platform::ShareTarget target) {
+    const std::optional<std::string> subtitle = homeListData_ ? homeListData_->sUBTITLE() : std::nullopt;
+    std::optional<std::string> text;
+    switch (target) {
+        case platform::ShareTarget::QQFriend:
+            platform::Log::info(ContentSharing::kQQFriends.text);
+            text = subtitle;
+            break;
+        case platform::ShareTarget::WeChatMoments:
+            platform::Log::info(ContentSharing::kWeChatMoments.text);
+            text = subtitle;
+            break;
+        case platform::ShareTarget::WeChatFriend:
+            platform::Log::info(ContentSharing::kWeChatFriends.text);
+            break;
+        default:
+            platform::Log::info(ContentSharing::kSinaWeibo.text);
+            break;
     }
-    // The share holds the screen until its result has been shown.
-    auto self = std::static_pointer_cast<NewDetailViewController>(shared_from_this());
-    platform::ShareClient::shared().shareContent(
-        shareContent(std::move(text)), target, ContentSharing::authOptions(followAccount), statusBarTips,
-        [self](const platform::ShareResult& result) { self->shareResult(result, false); });
-}
-
-void NewDetailViewController::shareToSinaWeibo() {
     const std::optional<std::string> link = appendURL();
     if (!link) {
         platform::Log::warning("NewDetailViewController: nothing to share without the article's address");
-        return;
+        return std::nullopt;
     }
-    auto self = std::static_pointer_cast<NewDetailViewController>(shared_from_this());
-    const std::string subtitle = homeListData_ ? homeListData_->sUBTITLE().value_or("") : "";
-    // The share holds the screen until its result has been shown.
-    ContentSharing::showSinaWeiboEditView(
-        self, std::weak_ptr<platform::ShareViewDelegate>(self), shareContent(subtitle + *link),
-        [self](const platform::ShareResult& result) { self->shareResult(result, true); });
+    if (target == platform::ShareTarget::SinaWeibo) {
+        text = subtitle.value_or("") + *link;
+    }
+    return shareContent(std::move(text));
 }
 
-void NewDetailViewController::shareViewWillDisplay(platform::ViewController& controller,
-                                                   platform::ShareTarget /*target*/) {
-    ShareEditViewStyle::apply(controller);
-}
-
-void NewDetailViewController::shareResult(const platform::ShareResult& result, bool throughEditView) {
+void NewDetailViewController::shareFinished(const platform::ShareResult& result, bool throughEditView) {
     if (const std::optional<std::string> message = ContentSharing::resultMessage(result, throughEditView)) {
         showText(*message);
     }

@@ -8,14 +8,16 @@
 
 #include "platform/foundation/Value.h"
 #include "platform/services/ShareTypes.h"
-#include "platform/ui/GestureRecognizerDelegate.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextView.h"
-#include "platform/ui/WebViewDelegate.h"
 #include "src/App/Base/BaseViewController.h"
+#include "src/App/Base/DetailShareMenu.h"
 #include "src/Core/Net/ReplyOutcome.h"
+#include "src/UI/News/NewsArticleWebPage.h"
+#include "src/UI/News/NewsCommentsPage.h"
 #include "src/UI/News/NewsDetailInputViewDelegate.h"
 #include "src/UI/News/NewsDetailToolsViewDelegate.h"
+#include "src/UI/News/NewsReactionPanel.h"
 
 namespace platform {
 class ActivityIndicator;
@@ -25,7 +27,6 @@ class NavigationController;
 class ScrollView;
 class SharePanel;
 class SharePanelButton;
-class TapGestureRecognizer;
 class WebView;
 }  // namespace platform
 
@@ -48,12 +49,8 @@ class NewsDetailToolsView;
 // them), and sharing from the panel "更多" to Sina Weibo (through the edit view), WeChat friends
 // and moments and QQ friends.
 class NewDetailViewController : public BaseViewController,
-                                public platform::WebViewDelegate,
-                                public platform::TableViewDataSource,
-                                public platform::TableViewDelegate,
-                                public platform::TextViewDelegate,
-                                public platform::GestureRecognizerDelegate,
-                                public platform::ShareViewDelegate,
+                                public platform::ScrollViewDelegate,
+                                public DetailShareSource,
                                 public NewsDetailToolsViewDelegate,
                                 public NewsDetailInputViewDelegate {
 public:
@@ -79,29 +76,35 @@ public:
     const std::shared_ptr<platform::ScrollView>& detailInfoScrollView() const {
         return detailInfoScrollView_;
     }
-    const std::shared_ptr<platform::WebView>& detailContentWebView() const { return detailContentWebView_; }
-    const std::shared_ptr<platform::View>& detailInfoView() const { return detailInfoView_; }
-    const std::shared_ptr<platform::Button>& detailZanBtn() const { return detailZanBtn_; }
-    const std::shared_ptr<platform::Label>& detailZanLabel() const { return detailZanLabel_; }
-    const std::shared_ptr<platform::Button>& detailCaiBtn() const { return detailCaiBtn_; }
-    const std::shared_ptr<platform::Label>& detailCaiLabel() const { return detailCaiLabel_; }
-    const std::shared_ptr<platform::TableView>& tableView() const { return tableView_; }
+    const std::shared_ptr<platform::WebView>& detailContentWebView() const { return articlePage_->webView(); }
+    const std::shared_ptr<NewsReactionPanel>& detailInfoView() const { return detailInfoView_; }
+    const std::shared_ptr<platform::Button>& detailZanBtn() const;
+    const std::shared_ptr<platform::Label>& detailZanLabel() const;
+    const std::shared_ptr<platform::Button>& detailCaiBtn() const;
+    const std::shared_ptr<platform::Label>& detailCaiLabel() const;
+    const std::shared_ptr<platform::TableView>& tableView() const { return commentsPage_->tableView(); }
+    // The comments page: the comment table's data source and delegate.
+    const std::shared_ptr<NewsCommentsPage>& commentsPage() const { return commentsPage_; }
     const std::shared_ptr<NewsDetailToolsView>& detailToolsView() const { return detailToolsView_; }
     const std::shared_ptr<NewsDetailInputView>& detailInputView() const { return detailInputView_; }
-    const std::shared_ptr<platform::ActivityIndicator>& activity() const { return activity_; }
-    const std::shared_ptr<platform::SharePanel>& activityView() const { return activityView_; }
+    const std::shared_ptr<platform::ActivityIndicator>& activity() const { return articlePage_->indicator(); }
+    const std::shared_ptr<platform::SharePanel>& activityView() const;
     const std::shared_ptr<platform::SharePanelButton>& guanZhuBtn() const { return guanZhuBtn_; }
     const std::shared_ptr<platform::SharePanelButton>& shouCangBtn() const { return shouCangBtn_; }
-    const std::shared_ptr<platform::SharePanelButton>& qqFriends() const { return qqFriends_; }
-    const std::shared_ptr<platform::SharePanelButton>& wxWeibo() const { return wxWeibo_; }
-    const std::shared_ptr<platform::SharePanelButton>& wxFriends() const { return wxFriends_; }
-    const std::shared_ptr<platform::SharePanelButton>& sinaWeibo() const { return sinaWeibo_; }
+    const std::shared_ptr<platform::SharePanelButton>& qqFriends() const;
+    const std::shared_ptr<platform::SharePanelButton>& wxWeibo() const;
+    const std::shared_ptr<platform::SharePanelButton>& wxFriends() const;
+    const std::shared_ptr<platform::SharePanelButton>& sinaWeibo() const;
 
     long long currentPage() const { return currentPage_; }
     bool canComment() const { return canComment_; }
     int commentCount() const { return commentCount_; }
-    int webLoadCount() const { return webLoadCount_; }
-    const std::vector<std::shared_ptr<NewsCommonDATAS>>& commonsDatasArr() const { return commonsDatasArr_; }
+    int webLoadCount() const { return articlePage_->loadCount(); }
+    // The article page: the web view's delegate.
+    const std::shared_ptr<NewsArticleWebPage>& articlePage() const { return articlePage_; }
+    const std::vector<std::shared_ptr<NewsCommonDATAS>>& commonsDatasArr() const {
+        return commentsPage_->comments();
+    }
 
     // The article page's address: the base URL, "article_view?id=" and the id, percent-encoded;
     // none without an id or a base URL.
@@ -139,33 +142,16 @@ public:
     void cancelAction() override;
     void commitAction() override;
 
-    // The web view.
-    bool shouldStartLoadWithRequest(platform::WebView& webView, const std::string& url,
-                                    platform::WebNavigationType type) override;
-    void webViewDidStartLoad(platform::WebView& webView) override;
-    void webViewDidFinishLoad(platform::WebView& webView) override;
-    void didFailLoadWithError(platform::WebView& webView, const platform::WebError& error) override;
-
-    // The pages and the comment table.
+    // The pages.
     void scrollViewWillBeginDragging(platform::ScrollView& scrollView) override;
     void scrollViewWillEndDragging(platform::ScrollView& scrollView, platform::Point velocity,
                                    platform::Point& targetContentOffset) override;
     void scrollViewDidEndDecelerating(platform::ScrollView& scrollView) override;
-    int numberOfRowsInSection(platform::TableView& tableView, int section) override;
-    std::shared_ptr<platform::TableViewCell> cellForRowAtIndexPath(platform::TableView& tableView,
-                                                                   platform::IndexPath indexPath) override;
-    std::optional<double> heightForRowAtIndexPath(platform::TableView& tableView,
-                                                  platform::IndexPath indexPath) override;
-    std::optional<double> heightForHeaderInSection(platform::TableView& tableView, int section) override;
-    std::shared_ptr<platform::View> viewForHeaderInSection(platform::TableView& tableView,
-                                                           int section) override;
-    void didSelectRowAtIndexPath(platform::TableView& tableView, platform::IndexPath indexPath) override;
 
-    // The comment table's tap begins only while the comment is being written.
-    std::optional<bool> gestureRecognizerShouldBegin(platform::GestureRecognizer& recognizer) override;
-
-    // The share edit view: its items become "取消" and "发布", its title a gray bold label.
-    void shareViewWillDisplay(platform::ViewController& controller, platform::ShareTarget target) override;
+    // What the share panel shares: nothing without the article's address.
+    std::optional<platform::ShareContent> shareContentFor(platform::ShareTarget target) override;
+    // Every successful share earns the user a score.
+    void shareFinished(const platform::ShareResult& result, bool throughEditView) override;
 
 protected:
     void viewDidLoad() override;
@@ -178,9 +164,6 @@ private:
     void optionNewDetailInfoView();
     void makeShareButtons();
     void loadArticlePage();
-    void registerForKeyboardNotifications();
-    void keyboardWasShown(const platform::Value& userInfo);
-    void keyboardWasHidden();
     void switchToPage(long long page);
 
     // State.
@@ -209,10 +192,6 @@ private:
 
     // Sharing.
     platform::ShareContent shareContent(std::optional<std::string> text) const;
-    void shareDirectly(platform::ShareTarget target, std::optional<std::string> text, bool followAccount,
-                       bool statusBarTips);
-    void shareToSinaWeibo();
-    void shareResult(const platform::ShareResult& result, bool throughEditView);
 
     // The record's id; "" when there is none.
     std::string articleId() const;
@@ -222,30 +201,18 @@ private:
     std::shared_ptr<HomeListDATAS> homeListData_;
     std::shared_ptr<platform::ScrollView> detailInfoScrollView_;
     long long currentPage_ = 0;
-    std::shared_ptr<platform::WebView> detailContentWebView_;
-    std::shared_ptr<platform::View> detailInfoView_;
-    std::shared_ptr<platform::Button> detailZanBtn_;
-    std::shared_ptr<platform::Label> detailZanLabel_;
-    std::shared_ptr<platform::Button> detailCaiBtn_;
-    std::shared_ptr<platform::Label> detailCaiLabel_;
-    std::shared_ptr<platform::TableView> tableView_;
-    std::shared_ptr<platform::TapGestureRecognizer> tableTap_;
+    const std::shared_ptr<NewsArticleWebPage> articlePage_;
+    std::shared_ptr<NewsReactionPanel> detailInfoView_;
+    const std::shared_ptr<NewsCommentsPage> commentsPage_;
     std::shared_ptr<NewsDetailToolsView> detailToolsView_;
     std::shared_ptr<NewsDetailInputView> detailInputView_;
-    std::vector<std::shared_ptr<NewsCommonDATAS>> commonsDatasArr_;
     // Counts the first-page loads of the comments.
     std::uint64_t commentsGeneration_ = 0;
     bool canComment_ = true;
     int commentCount_ = 0;
-    std::shared_ptr<platform::SharePanel> activityView_;
+    std::shared_ptr<DetailShareMenu> shareMenu_;
     std::shared_ptr<platform::SharePanelButton> guanZhuBtn_;
     std::shared_ptr<platform::SharePanelButton> shouCangBtn_;
-    std::shared_ptr<platform::SharePanelButton> qqFriends_;
-    std::shared_ptr<platform::SharePanelButton> wxWeibo_;
-    std::shared_ptr<platform::SharePanelButton> wxFriends_;
-    std::shared_ptr<platform::SharePanelButton> sinaWeibo_;
-    std::shared_ptr<platform::ActivityIndicator> activity_;
-    int webLoadCount_ = 0;
     // A like or dislike sent and not yet answered: no second one goes out.
     bool reactionPending_ = false;
 };

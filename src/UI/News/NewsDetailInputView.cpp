@@ -26,37 +26,21 @@ void styleButton(platform::Button& button, const char* title) {
 std::shared_ptr<NewsDetailInputView> NewsDetailInputView::create() {
     auto bar = platform::View::make<NewsDetailInputView>(platform::Rect(0, 0, 320, kHeight));
     bar->setBackgroundColor(colorWithHexString(kInputBarColour));
-    bar->detailInputTestView_->setFrame(platform::Rect(8, 8, 304, 60));
-    bar->cancelButton_->setFrame(platform::Rect(152, 74, 76, 30));
-    bar->commitButton_->setFrame(platform::Rect(236, 74, 76, 30));
+    bar->detailInputTestView()->setFrame(platform::Rect(8, 8, 304, 60));
+    bar->cancelButton()->setFrame(platform::Rect(152, 74, 76, 30));
+    bar->commitButton()->setFrame(platform::Rect(236, 74, 76, 30));
     return bar;
 }
 
-NewsDetailInputView::NewsDetailInputView(platform::Rect frame)
-    : View(frame),
-      detailInputTestView_(platform::View::make<platform::TextView>()),
-      cancelButton_(platform::View::make<platform::Button>()),
-      commitButton_(platform::View::make<platform::Button>()) {
-    detailInputTestView_->setFont(platform::Font::systemFont(kFontSize));
-    detailInputTestView_->setBackgroundColor(platform::Color::white());
-    detailInputTestView_->layer().borderWidth = 1;
-    detailInputTestView_->layer().borderColor = colorWithHexString("dddddd");
-    styleButton(*cancelButton_, kCancelTitle);
-    styleButton(*commitButton_, kCommitTitle);
-    cancelButton_->addTarget(
-        this, [this](platform::Control& sender) { cancelBtnAction(static_cast<platform::Button&>(sender)); },
-        platform::ControlEventTouchUpInside);
-    commitButton_->addTarget(
-        this, [this](platform::Control& sender) { commitBtnAction(static_cast<platform::Button&>(sender)); },
-        platform::ControlEventTouchUpInside);
-    addSubview(detailInputTestView_);
-    addSubview(cancelButton_);
-    addSubview(commitButton_);
-}
-
-NewsDetailInputView::~NewsDetailInputView() {
-    cancelButton_->removeTarget(this);
-    commitButton_->removeTarget(this);
+NewsDetailInputView::NewsDetailInputView(platform::Rect frame) : KeyboardComposerView(frame) {
+    const auto& text = detailInputTestView();
+    text->setFont(platform::Font::systemFont(kFontSize));
+    text->setBackgroundColor(platform::Color::white());
+    text->layer().borderWidth = 1;
+    text->layer().borderColor = colorWithHexString("dddddd");
+    styleButton(*cancelButton(), kCancelTitle);
+    styleButton(*commitButton(), kCommitTitle);
+    setActions([this] { cancelBtnAction(*cancelButton()); }, [this] { commitBtnAction(*commitButton()); });
 }
 
 void NewsDetailInputView::cancelBtnAction(platform::Button& /*sender*/) {

@@ -2,19 +2,14 @@
 
 #include <memory>
 
-#include "platform/ui/View.h"
+#include "src/App/Base/KeyboardComposerView.h"
 #include "src/UI/News/NewsDetailInputViewDelegate.h"
-
-namespace platform {
-class Button;
-class TextView;
-}  // namespace platform
 
 namespace marlevo {
 
-// The comment input bar of the article screen: a multi-line text view with a cancel and a commit
-// button. Made by its interface builder, create().
-class NewsDetailInputView : public platform::View {
+// The comment input bar of the article screen, riding the keyboard: a multi-line text view with a
+// cancel and a commit button. Made by its interface builder, create().
+class NewsDetailInputView : public KeyboardComposerView {
 public:
     static constexpr double kHeight = 110;
     static constexpr char kCancelTitle[] = "取消";
@@ -23,11 +18,9 @@ public:
     // The bar as its interface file lays it out (320 x 110).
     static std::shared_ptr<NewsDetailInputView> create();
     explicit NewsDetailInputView(platform::Rect frame);
-    ~NewsDetailInputView() override;
 
-    const std::shared_ptr<platform::TextView>& detailInputTestView() const { return detailInputTestView_; }
-    const std::shared_ptr<platform::Button>& cancelButton() const { return cancelButton_; }
-    const std::shared_ptr<platform::Button>& commitButton() const { return commitButton_; }
+    const std::shared_ptr<platform::TextView>& detailInputTestView() const { return textView(); }
+    const std::shared_ptr<platform::Button>& commitButton() const { return submitButton(); }
     std::shared_ptr<NewsDetailInputViewDelegate> delegate() const { return delegate_.lock(); }
     void setDelegate(std::weak_ptr<NewsDetailInputViewDelegate> delegate) { delegate_ = std::move(delegate); }
 
@@ -35,9 +28,6 @@ public:
     void commitBtnAction(platform::Button& sender);
 
 private:
-    std::shared_ptr<platform::TextView> detailInputTestView_;
-    std::shared_ptr<platform::Button> cancelButton_;
-    std::shared_ptr<platform::Button> commitButton_;
     std::weak_ptr<NewsDetailInputViewDelegate> delegate_;
 };
 

@@ -12,6 +12,7 @@
 #include "platform/ui/RefreshFooter.h"
 #include "platform/ui/TextView.h"
 #include "src/Core/Model/NewsCommonDATAS.h"
+#include "src/UI/News/NewsCommentsPage.h"
 #include "src/UI/News/NewsCommonTableViewCell.h"
 #include "src/UI/News/NewsDetailInputView.h"
 #include "src/UI/News/NewsDetailToolsView.h"
@@ -116,12 +117,13 @@ TEST_F(NewDetailTest, RowsGrowWithTheirTextAndTheHeaderNamesTheComments) {
     auto screen = open(record(Value::dictionary({{"ID", "n1"}})));
     ASSERT_EQ(screen->commonsDatasArr().size(), cases.size());
     auto& table = *screen->tableView();
+    NewsCommentsPage& page = *screen->commentsPage();
     for (std::size_t i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE(cases[i].text);
-        EXPECT_DOUBLE_EQ(screen->heightForRowAtIndexPath(table, {0, static_cast<int>(i)}).value_or(0),
+        EXPECT_DOUBLE_EQ(page.heightForRowAtIndexPath(table, {0, static_cast<int>(i)}).value_or(0),
                          cases[i].height);
         auto cell = std::dynamic_pointer_cast<NewsCommonTableViewCell>(
-            screen->cellForRowAtIndexPath(table, {0, static_cast<int>(i)}));
+            page.cellForRowAtIndexPath(table, {0, static_cast<int>(i)}));
         ASSERT_TRUE(cell);
         EXPECT_EQ(cell->contentLabel()->text(), cases[i].text);
         const double textHeight = cell->contentLabel()->frame().height();
@@ -129,8 +131,8 @@ TEST_F(NewDetailTest, RowsGrowWithTheirTextAndTheHeaderNamesTheComments) {
         EXPECT_DOUBLE_EQ(cell->cellLineImgView()->frame().y(), cell->contentLabel()->frame().maxY() + 5);
         EXPECT_DOUBLE_EQ(std::max(77.0, 77 + textHeight - 21), cases[i].height);
     }
-    EXPECT_EQ(screen->heightForHeaderInSection(table, 0), 35);
-    auto header = screen->viewForHeaderInSection(table, 0);
+    EXPECT_EQ(page.heightForHeaderInSection(table, 0), 35);
+    auto header = page.viewForHeaderInSection(table, 0);
     ASSERT_TRUE(header);
     EXPECT_EQ(header->frame(), platform::Rect(0, 0, 320, 35));
     EXPECT_DOUBLE_EQ(header->alpha(), 0.8);

@@ -1,0 +1,109 @@
+#include "src/UI/News/NewsCommentsPage.h"
+
+#include "platform/ui/Label.h"
+#include "platform/ui/RefreshFooter.h"
+#include "src/App/Base/ColorHex.h"
+#include "src/Core/Model/NewsCommonDATAS.h"
+#include "src/UI/News/NewsCommonTableViewCell.h"
+
+namespace marlevo {
+
+namespace {
+
+constexpr double kCommentsLayoutWidth = 320;
+constexpr double kCommentsRowHeight = 77;
+constexpr double kCommentsOneLine = 21;
+constexpr double kCommentsHeaderHeight = 35;
+constexpr double kCommentsHeaderAlpha = 0.8;
+constexpr char kCommentsHeaderColour[] = "717171";
+constexpr double kCommentsHeaderFontSize = 16;
+constexpr char kCommentsHot[] = "热门评论";
+
+}  // namespace
+
+void NewsCommentsPage::build(platform::Rect frame, std::shared_ptr<platform::View> header,
+                             std::function<void()> loadMore) {
+    tableView_ = platform::View::make<platform::TableView>(frame, platform::TableViewStyle::Plain);
+    auto self = shared_from_this();
+    tableView_->setDataSource(std::weak_ptr<platform::TableViewDataSource>(self));
+    tableView_->setDelegate(std::weak_ptr<platform::TableViewDelegate>(self));
+    tableView_->setBackgroundColor(platform::Color::white());
+    tableView_->setShowsVerticalScrollIndicator(false);
+    tableView_->setTableHeaderView(std::move(header));
+    tableView_->setSeparatorStyle(platform::TableViewCellSeparatorStyle::None);
+    platform::RefreshFooter::attach(*tableView_, std::move(loadMore));
+}
+
+void NewsCommentsPage::showComments(const std::vector<std::shared_ptr<NewsCommonDATAS>>& comments,
+                                    bool replacing) {
+    if (replacing) {
+        comments_.clear();
+    }
+    for (const auto& comment : comments) {
+        comments_.push_back(comment);
+    }
+    tableView_->reloadData();
+}
+
+void NewsCommentsPage::endLoadingMore() {
+    if (tableView_) {
+        if (auto* footer = platform::RefreshFooter::of(*tableView_)) {
+            footer->endRefreshing();
+        }
+    }
+}
+
+int NewsCommentsPage::numberOfRowsInSection(platform::TableView& /*tableView*/, int /*section*/) {
+    return static_cast<int>(comments_.size());
+}
+
+std::shared_ptr<platform::TableViewCell> NewsCommentsPage::cellForRowAtIndexPath(
+    platform::TableView& tableView, platform::IndexPath indexPath) {
+    auto cell = std::dynamic_pointer_cast<NewsCommonTableViewCell>(
+        tableView.dequeueReusableCellWithIdentifier(NewsCommonTableViewCell::kReuseIdentifier));
+    if (!cell) {
+        cell = NewsCommonTableViewCell::create();
+    }
+    const auto row = static_cast<std::size_t>(indexPath.row);
+    if (row < comments_.size()) {
+        cell->setContentData(*comments_[row]);
+    }
+    return cell;
+}
+
+std::optional<double> NewsCommentsPage::heightForRowAtIndexPath(platform::TableView& /*tableView*/,
+                                                                platform::IndexPath indexPath) {
+    const auto row = static_cast<std::size_t>(indexPath.row);
+    if (row >= comments_.size()) {
+        return kCommentsRowHeight;
+    }
+    const double height = NewsCommonTableViewCell::contentHeight(comments_[row]->cONTENT().value_or(""));
+    return height > kCommentsOneLine ? kCommentsRowHeight + height - kCommentsOneLine : kCommentsRowHeight;
+}
+
+std::optional<double> NewsCommentsPage::heightForHeaderInSection(platform::TableView& /*tableView*/,
+                                                                 int /*section*/) {
+    return kCommentsHeaderHeight;
+}
+
+std::shared_ptr<platform::View> NewsCommentsPage::viewForHeaderInSection(platform::TableView& /*tableView*/,
+                                                                         int /*section*/) {
+    auto header = platform::View::make<platform::View>(
+        platform::Rect(0, 0, kCommentsLayoutWidth, kCommentsHeaderHeight));
+    header->setBackgroundColor(platform::Color::white());
+    header->setAlpha(kCommentsHeaderAlpha);
+    auto label = platform::View::make<platform::Label>(platform::Rect(10, 0, 300, kCommentsHeaderHeight));
+    label->setAlpha(1);
+    label->setFont(platform::Font::named("Helvetica", kCommentsHeaderFontSize));
+    label->setTextColor(colorWithHexString(kCommentsHeaderColour));
+    label->setText(kCommentsHot);
+    header->addSubview(label);
+    return header;
+}
+
+void NewsCommentsPage::didSelectRowAtIndexPath(platform::TableView& tableView,
+                                               platform::IndexPath indexPath) {
+    tableView.deselectRowAtIndexPath(indexPath, true);
+}
+
+}  // namespace marlevo
