@@ -75,7 +75,7 @@ void KeyboardComposerView::stopFollowingKeyboard() {
 }
 
 void KeyboardComposerView::endWritingOnTapIn(platform::View& view) {
-    auto self = std::static_pointer_cast<KeyboardComposerView>(shared_from_this());
+    auto self = platform::sharedSelf(this);
     endTap_ = std::make_shared<platform::TapGestureRecognizer>();
     endTap_->addTarget(std::weak_ptr<const void>(self),
                        platform::bindWeak(this, [](KeyboardComposerView& composer,

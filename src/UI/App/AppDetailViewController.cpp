@@ -6,6 +6,7 @@
 #include "platform/foundation/BindWeak.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/StringFormat.h"
 #include "platform/net/Url.h"
 #include "platform/services/Analytics.h"
 #include "platform/ui/Application.h"
@@ -89,44 +90,8 @@ constexpr double kPageDefaultHeight = 300;
 constexpr double kCommentPanelHeight = 180;
 constexpr double kRefitDelay = 0.3;
 
-// "%@" filled in turn with the values.
-std::string appFormat(std::string_view format, const std::vector<std::string>& values) {
-    std::string out;
-    std::size_t next = 0;
-    for (std::size_t i = 0; i < format.size(); ++i) {
-        if (format.substr(i, 2) == "%@") {
-            out += next < values.size() ? values[next] : std::string();
-            ++next;
-            ++i;
-        } else {
-            out += format[i];
-        }
-    }
-    return out;
-}
-
-// The scheme of the address in lower case; "" when it has none.
-std::string appSchemeOf(const std::string& url) {
-    const std::size_t colon = url.find(':');
-    if (colon == std::string::npos || colon == 0) {
-        return {};
-    }
-    std::string scheme = url.substr(0, colon);
-    for (char& c : scheme) {
-        const bool allowed = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                             c == '+' || c == '-' || c == '.';
-        if (!allowed) {
-            return {};
-        }
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return scheme;
-}
-
 bool appIsDownloadScheme(const std::string& url) {
-    const std::string scheme = appSchemeOf(url);
+    const std::string scheme = platform::Url::scheme(url);
     return std::any_of(std::begin(kDownloadSchemes), std::end(kDownloadSchemes),
                        [&](const char* allowed) { return scheme == allowed; });
 }
@@ -290,7 +255,7 @@ void AppDetailViewController::optionMoreBtns() {
                                                   screen.requestShouCang(!isShouCang(screen.shouCangStatus_));
                                               }
                                           }));
-    auto self = std::static_pointer_cast<AppDetailViewController>(shared_from_this());
+    auto self = platform::sharedSelf(this);
     shareMenu_ = DetailShareMenu::create(self, std::weak_ptr<DetailShareSource>(self));
     if (const std::optional<std::string> base = UrlConfig::baseUrl()) {
         shareLinkBase_ = *base + kShareActionPath;
@@ -310,7 +275,7 @@ void AppDetailViewController::optionRootTableView() {
     rootTableView_->setSeparatorStyle(platform::TableViewCellSeparatorStyle::None);
     rootTableView_->setBackgroundColor(view()->backgroundColor());
     rootTableView_->setShowsVerticalScrollIndicator(false);
-    auto self = std::static_pointer_cast<AppDetailViewController>(shared_from_this());
+    auto self = platform::sharedSelf(this);
     rootTableView_->setDelegate(std::weak_ptr<platform::TableViewDelegate>(self));
     rootTableView_->setDataSource(std::weak_ptr<platform::TableViewDataSource>(self));
     view()->addSubview(rootTableView_);
@@ -383,7 +348,7 @@ void AppDetailViewController::optionRootScrollView() {
     rootScrollView_->setShowsHorizontalScrollIndicator(false);
     rootScrollView_->setShowsVerticalScrollIndicator(false);
     rootScrollView_->setBounces(false);
-    auto self = std::static_pointer_cast<AppDetailViewController>(shared_from_this());
+    auto self = platform::sharedSelf(this);
     rootScrollView_->setDelegate(std::weak_ptr<platform::TableViewDelegate>(self));
     detailPage_->build(rootTableView_->frame(), view()->backgroundColor());
     const platform::Rect bounds = view()->bounds();
@@ -789,7 +754,7 @@ std::optional<std::string> AppDetailViewController::shareLink() const {
 platform::ShareContent AppDetailViewController::shareContent() const {
     platform::ShareContent content;
     const std::string link = shareLink().value_or("");
-    content.text = appFormat(kDetailShareText, {appName_, link});
+    content.text = platform::StringFormat::filled(kDetailShareText, {appName_, link});
     content.url = link;
     content.title = appName_;
     // Only an image on the web is sent: a server-given address never names a local file.

@@ -32,8 +32,7 @@ int AppRatingsPage::numberOfRowsInSection(platform::TableView& /*tableView*/, in
 
 std::shared_ptr<platform::TableViewCell> AppRatingsPage::cellForRowAtIndexPath(
     platform::TableView& tableView, platform::IndexPath indexPath) {
-    auto cell = std::dynamic_pointer_cast<AppCommentTableViewCell>(
-        tableView.dequeueReusableCellWithIdentifier(AppCommentTableViewCell::kReuseIdentifier));
+    auto cell = tableView.dequeueCell<AppCommentTableViewCell>(AppCommentTableViewCell::kReuseIdentifier);
     if (!cell) {
         cell = AppCommentTableViewCell::create();
     }

@@ -238,7 +238,7 @@ void NewDetailViewController::viewDidLoad() {
     const platform::Rect bar = detailToolsView_->frame();
     detailToolsView_->setFrame(platform::Rect(bar.x(), viewHeight - bar.height() - navigationBarHeight(),
                                               bar.width(), bar.height()));
-    auto self = std::static_pointer_cast<NewDetailViewController>(shared_from_this());
+    auto self = platform::sharedSelf(this);
     detailToolsView_->setDelegate(std::weak_ptr<NewsDetailToolsViewDelegate>(self));
     view()->addSubview(detailToolsView_);
 
@@ -277,7 +277,7 @@ void NewDetailViewController::optionNewDetailInfoView() {
     detailInfoScrollView_ = platform::View::make<platform::ScrollView>(
         platform::Rect(bounds.x(), bounds.y(), bounds.width(), height));
     detailInfoScrollView_->setPagingEnabled(true);
-    auto self = std::static_pointer_cast<NewDetailViewController>(shared_from_this());
+    auto self = platform::sharedSelf(this);
     detailInfoScrollView_->setDelegate(std::weak_ptr<platform::ScrollViewDelegate>(self));
     detailInfoScrollView_->setBounces(false);
     detailInfoScrollView_->setShowsHorizontalScrollIndicator(false);
@@ -316,7 +316,7 @@ void NewDetailViewController::makeShareButtons() {
                                                   self.requestShouCang(!isShouCang(*self.homeListData_));
                                               }
                                           }));
-    auto self = std::static_pointer_cast<NewDetailViewController>(shared_from_this());
+    auto self = platform::sharedSelf(this);
     shareMenu_ = DetailShareMenu::create(self, std::weak_ptr<DetailShareSource>(self));
     if (homeListData_) {
         changeGuanZhuBtnStateWith(isGuanZhu(*homeListData_));

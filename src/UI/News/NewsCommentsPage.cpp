@@ -59,8 +59,7 @@ int NewsCommentsPage::numberOfRowsInSection(platform::TableView& /*tableView*/, 
 
 std::shared_ptr<platform::TableViewCell> NewsCommentsPage::cellForRowAtIndexPath(
     platform::TableView& tableView, platform::IndexPath indexPath) {
-    auto cell = std::dynamic_pointer_cast<NewsCommonTableViewCell>(
-        tableView.dequeueReusableCellWithIdentifier(NewsCommonTableViewCell::kReuseIdentifier));
+    auto cell = tableView.dequeueCell<NewsCommonTableViewCell>(NewsCommonTableViewCell::kReuseIdentifier);
     if (!cell) {
         cell = NewsCommonTableViewCell::create();
     }
