@@ -27,7 +27,7 @@ constexpr double kPageDescBlockExtra = 139;
 }  // namespace
 
 void AppDetailPage::build(platform::Rect frame, std::optional<platform::Color> background) {
-    background_ = std::move(background);
+    background_ = background;
     tableView_ = platform::View::make<platform::TableView>(frame, platform::TableViewStyle::Plain);
     auto self = shared_from_this();
     tableView_->setDelegate(std::weak_ptr<platform::TableViewDelegate>(self));

@@ -14,6 +14,7 @@
 #include "platform/ui/Renderer.h"
 #include "platform/ui/SwipeBackNavigationController.h"
 #include "platform/ui/TextField.h"
+#include "platform/ui/Window.h"
 #include "src/UI/User/AutoSpreadTableView.h"
 #include "src/UI/User/AutoSpreadTableViewCell.h"
 #include "src/UI/User/RegisterOneStepViewController.h"
@@ -222,7 +223,7 @@ TEST_F(LoginScreenTest, TheOpenDropDownCoversWhatLiesUnderIt) {
     const testsupport::Rgba pageGrey{0xf3, 0xf3, 0xf3, 255};
     auto render = [&](const std::string& name) {
         window_->layoutIfNeeded();
-        const auto file = environment_.home() / name;
+        auto file = environment_.home() / name;
         EXPECT_TRUE(platform::Renderer::renderToPng(*window_, file));
         return file;
     };

@@ -14,6 +14,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/Renderer.h"
 #include "platform/ui/TextField.h"
+#include "platform/ui/Window.h"
 #include "src/UI/User/LoginViewController.h"
 #include "tests/UI/User/AccountScreenTest.h"
 #include "tests/support/PngPixels.h"

@@ -323,7 +323,7 @@ TEST_F(UserInfoTest, TheNickNameRowIsAWhiteCellWithASeparatorAndTheFieldShowsIts
     const testsupport::Rgba kSeparatorGrey{200, 199, 204, 255};
     auto render = [&](const std::string& name) {
         window_->layoutIfNeeded();
-        const auto file = environment_.home() / name;
+        auto file = environment_.home() / name;
         EXPECT_TRUE(platform::Renderer::renderToPng(*window_, file));
         return file;
     };

@@ -51,7 +51,7 @@ protected:
     std::filesystem::path writePng(const std::filesystem::path& folder, const std::string& name,
                                    std::uint32_t width, std::uint32_t height) {
         std::filesystem::create_directories(folder);
-        const auto path = folder / name;
+        auto path = folder / name;
         const auto bytes = testsupport::makePngBytes(width, height);
         std::ofstream(path, std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
