@@ -18,26 +18,12 @@
 #include "src/UI/User/ChangeNickNameViewController.h"
 #include "src/UI/User/LoginViewController.h"
 #include "src/UI/User/MessageDetailViewController.h"
-#include "src/UI/User/UserCenterViewController.h"
-#include "src/UI/User/UserInfoViewController.h"
-
-// Screens that come with later work join the registry once they exist.
-#if __has_include("src/UI/User/RegisterOneStepViewController.h")
 #include "src/UI/User/RegisterOneStepViewController.h"
-#define MARLEVO_HAS_REGISTER_STEP 1
-#endif
-#if __has_include("src/UI/User/UserCollectViewController.h")
+#include "src/UI/User/UserCenterViewController.h"
 #include "src/UI/User/UserCollectViewController.h"
-#define MARLEVO_HAS_USER_COLLECT 1
-#endif
-#if __has_include("src/UI/User/UserMessageViewController.h")
-#include "src/UI/User/UserMessageViewController.h"
-#define MARLEVO_HAS_USER_MESSAGE 1
-#endif
-#if __has_include("src/UI/User/UserFeedBackViewController.h")
 #include "src/UI/User/UserFeedBackViewController.h"
-#define MARLEVO_HAS_USER_FEEDBACK 1
-#endif
+#include "src/UI/User/UserInfoViewController.h"
+#include "src/UI/User/UserMessageViewController.h"
 
 namespace marlevo {
 
@@ -79,7 +65,6 @@ std::shared_ptr<platform::ViewController> adPageScreen(const std::string& url) {
     return screen;
 }
 
-#ifdef MARLEVO_HAS_REGISTER_STEP
 // The phone step of an account flow by its number, 0 to 3 (registration when none is given);
 // nothing for any other argument.
 template <typename Screen>
@@ -89,12 +74,9 @@ std::shared_ptr<platform::ViewController> codeFlowScreen(const std::string& flow
     }
     const int type = flow.empty() ? 0 : flow[0] - '0';
     auto screen = platform::ViewController::make<Screen>();
-    if constexpr (requires(Screen & s) { s.setTypeOfView(type); }) {
-        screen->setTypeOfView(type);
-    }
+    screen->setTypeOfView(type);
     return screen;
 }
-#endif
 
 }  // namespace
 
@@ -115,18 +97,10 @@ void ScreenClasses::registerAll(platform::ScreenRegistry& registry) {
     registry.add("UserInfoViewController", screenClass<UserInfoViewController>());
     registry.add("ChangeNickNameViewController", screenClass<ChangeNickNameViewController>());
     registry.add("AboutViewController", screenClass<AboutViewController>());
-#ifdef MARLEVO_HAS_REGISTER_STEP
     registry.add("RegisterOneStepViewController", codeFlowScreen<RegisterOneStepViewController>);
-#endif
-#ifdef MARLEVO_HAS_USER_COLLECT
     registry.add("UserCollectViewController", screenClass<UserCollectViewController>());
-#endif
-#ifdef MARLEVO_HAS_USER_MESSAGE
     registry.add("UserMessageViewController", screenClass<UserMessageViewController>());
-#endif
-#ifdef MARLEVO_HAS_USER_FEEDBACK
     registry.add("UserFeedBackViewController", screenClass<UserFeedBackViewController>());
-#endif
 }
 
 }  // namespace marlevo
