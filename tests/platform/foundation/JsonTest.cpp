@@ -98,12 +98,13 @@ TEST(Json, NestingIsCountedTheSameWhateverIsInnermost) {
         {512, "{\"a\":", "1", "}", true},
         {511, "{\"a\":", "{}", "}", true},
         {511, "[", "[\"x\"]", "]", true},
+        {256, "[{\"k\":", "1", "}]", true},
         {513, "[", "", "]", false},
         {513, "[", "1", "]", false},
         {513, "{\"a\":", "null", "}", false},
         {512, "{\"a\":", "{}", "}", false},
         {512, "[", "[]", "]", false},
-        {512, "[{\"k\":", "[]", "}]", false},
+        {256, "[{\"k\":", "[]", "}]", false},
     };
     for (const Row& row : rows) {
         const std::string text = nested(row.levels, row.open, row.inner, row.close);
