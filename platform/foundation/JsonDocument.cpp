@@ -124,6 +124,7 @@ simdjson::error_code parseInto(simdjson::dom::document& document, std::string_vi
 }  // namespace
 
 std::optional<JsonDocument> JsonDocument::parse(std::string_view text) {
+    const std::size_t size = text.size();
     if (text.starts_with(kByteOrderMark)) {
         text.remove_prefix(kByteOrderMark.size());
     }
@@ -142,8 +143,7 @@ std::optional<JsonDocument> JsonDocument::parse(std::string_view text) {
         return std::nullopt;
     }
     if (error != simdjson::SUCCESS) {
-        Log::warning("not JSON (" + std::to_string(text.size()) +
-                     " bytes: " + simdjson::error_message(error) + ")");
+        Log::warning("not JSON (" + std::to_string(size) + " bytes: " + simdjson::error_message(error) + ")");
         return std::nullopt;
     }
     storage->tape = {storage->document.tape.get(), storage->document.string_buf.get()};

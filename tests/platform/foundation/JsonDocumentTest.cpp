@@ -201,6 +201,7 @@ TEST(JsonDocument, RefusesWhatIsNotJsonWithALogLine) {
         {"[1] x", "not JSON (5 bytes"},
         {std::string("[1]\0", 4), "not JSON (4 bytes"},
         {"[1e400]", "not JSON (7 bytes"},
+        {"\xEF\xBB\xBF[1,]", "not JSON (7 bytes"},  // the whole text, byte order mark included
         {std::string(513, '[') + std::string(513, ']'), "JSON nested deeper than 512 levels refused"},
     };
     for (const auto& [text, line] : bad) {
