@@ -105,11 +105,17 @@ TEST(Json, NestingIsCountedTheSameWhateverIsInnermost) {
         {512, "{\"a\":", "{}", "}", false},
         {512, "[", "[]", "]", false},
         {256, "[{\"k\":", "[]", "}]", false},
+        // Numbers whose 64 bits begin with the byte of a bracket or a brace are no nesting.
+        {511, "[",
+         "[6557241057451442176, 8863084066665136128, 2.218135755296652e+130, 2.974033816955566e+284]", "]",
+         true},
+        {1, "[6701356245527298048, 9007199254740992000, 9.526820527087379e+139, 1.2773377981022207e+294,",
+         std::string(512, '[') + std::string(512, ']'), "]", false},
     };
     for (const Row& row : rows) {
         const std::string text = nested(row.levels, row.open, row.inner, row.close);
         EXPECT_EQ(Json::parse(text).has_value(), row.allowed)
-            << row.levels << " x " << row.open << row.inner << row.close;
+            << row.levels << " x " << (row.open + row.inner + row.close).substr(0, 120);
     }
 }
 
