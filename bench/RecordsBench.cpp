@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/foundation/Json.h"
+#include "platform/foundation/JsonDocument.h"
 #include "src/Core/Model/AppListModel.h"
 
 namespace {
@@ -57,6 +58,9 @@ int main() {  // NOLINT(bugprone-exception-escape): a bench that throws ends wit
     const std::string reply = appListReply(5000);
     std::size_t sink = 0;
     const double bare = bestSeconds([&] { sink += nlohmann::json::parse(reply).size(); }, 15);
+    const double document =
+        bestSeconds([&] { sink += platform::JsonDocument::parse(reply)->root().size(); }, 15);
+    const double values = bestSeconds([&] { sink += platform::Json::parse(reply)->size(); }, 15);
     const double records = bestSeconds(
         [&] {
             auto value = platform::Json::parse(reply);
@@ -65,6 +69,8 @@ int main() {  // NOLINT(bugprone-exception-escape): a bench that throws ends wit
         15);
     std::printf("reply: %zu bytes, 5000 apps\n", reply.size());
     std::printf("nlohmann::json::parse:      %8.2f ms\n", bare * 1e3);
+    std::printf("JsonDocument::parse:        %8.2f ms\n", document * 1e3);
+    std::printf("Json::parse (Value):        %8.2f ms\n", values * 1e3);
     std::printf("JSON -> AppListModel:       %8.2f ms\n", records * 1e3);
     std::printf("ratio: %.2fx (target: within 2x)%s\n", records / bare, sink ? "" : " ");
     return 0;
