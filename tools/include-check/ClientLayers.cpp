@@ -24,12 +24,20 @@ std::vector<Layer> ClientLayers::all() {
         // The protocol's texts, shared by the client and the demo server, stand on nothing.
         {"src/Protocol/", {}},
         // Core: the records, then the shared state, then the server access; the downloads beside
-        // them. A new Core folder sees what the state sees.
-        {"src/Core/*/", {"platform/", "src/Protocol/", "src/Core/Model/"}},
+        // them. Core knows no views: only the download queue reaches the UI toolkit, for its alert
+        // of a file already queued and for the install link it asks the system to open. A new Core
+        // folder sees what the state sees.
+        {"src/Core/*/",
+         {"platform/foundation/", "platform/net/", "platform/security/", "src/Protocol/", "src/Core/Model/"}},
         {"src/Core/Model/", {"platform/foundation/"}},
-        {"src/Core/State/", {"platform/", "src/Protocol/", "src/Core/Model/"}},
-        {"src/Core/Net/", {"platform/", "src/Protocol/", "src/Core/Model/", "src/Core/State/"}},
-        {"src/Core/Download/", {"platform/", "src/Protocol/", "src/Core/Model/"}},
+        {"src/Core/State/",
+         {"platform/foundation/", "platform/net/", "platform/security/", "src/Protocol/", "src/Core/Model/"}},
+        {"src/Core/Net/",
+         {"platform/foundation/", "platform/net/", "platform/security/", "src/Protocol/", "src/Core/Model/",
+          "src/Core/State/"}},
+        {"src/Core/Download/",
+         {"platform/foundation/", "platform/net/", "platform/services/", "platform/ui/AlertView.h",
+          "platform/ui/Application.h", "src/Protocol/", "src/Core/Model/"}},
         // The parts every screen shares know no feature and not the start-up.
         {"src/UI/Base/", {"platform/", "src/Protocol/", "src/Core/"}},
         // A feature knows no other feature: it opens their screens through UI/Base's navigator.

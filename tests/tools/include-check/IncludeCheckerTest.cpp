@@ -55,6 +55,9 @@ TEST(IncludeCheckerTest, EachLayerReachesOnlyWhatItMayUse) {
         {"src/Core/State/UrlConfig.cpp", "#include \"src/Protocol/ProtocolConstants.h\"", true},
         {"src/Core/State/UrlConfig.cpp", "#include \"src/Core/Net/ManagerHttpBase.h\"", false},
         {"src/Core/State/UrlConfig.cpp", "#include \"src/UI/Base/ColorHex.h\"", false},
+        {"src/Core/State/UrlConfig.cpp", "#include \"platform/security/Keychain.h\"", true},
+        {"src/Core/State/ManagerGlobeUntil.cpp", "#include \"platform/ui/ProgressHUD.h\"", false},
+        {"src/Core/Net/ManagerHttpBase.cpp", "#include \"platform/ui/Application.h\"", false},
         {"src/Core/Net/ServerOperation.cpp", "#include \"src/Core/State/UrlConfig.h\"", true},
         {"src/Core/Net/ServerOperation.cpp", "#include \"src/Protocol/ProtocolConstants.h\"", true},
         {"src/Core/Net/ServerOperation.cpp", "#include <src/UI/Home/HomeViewController.h>", false},
@@ -62,6 +65,8 @@ TEST(IncludeCheckerTest, EachLayerReachesOnlyWhatItMayUse) {
         {"src/Core/Download/DownLoadOperation.cpp", "#include \"src/Core/Model/FileModel.h\"", true},
         {"src/Core/Download/DownLoadOperation.cpp", "#include \"platform/net/DownloadTransfer.h\"", true},
         {"src/Core/Download/DownLoadOperation.cpp", "#include \"src/Core/Net/ManagerHttpBase.h\"", false},
+        {"src/Core/Download/DownLoadListOperation.cpp", "#include \"platform/ui/AlertView.h\"", true},
+        {"src/Core/Download/DownLoadListOperation.cpp", "#include \"platform/ui/View.h\"", false},
         {"src/Core/Download/FileRecord.cpp", "#include \"src/UI/DownLoad/DownloadQueue.h\"", false},
         {"src/Core/Download/FileRecord.cpp", "#include \"src/UI/Home/HomeViewController.h\"", false},
         {"src/Core/Other/New.cpp", "#include \"src/Core/Model/Record.h\"", true},
@@ -142,7 +147,8 @@ TEST(IncludeCheckerTest, AViolationNamesTheFileTheLineAndWhatTheLayerMayInclude)
     ASSERT_EQ(violations.size(), 1u);
     EXPECT_EQ(violations[0].description(),
               "src/Core/State/UrlConfig.cpp:1: includes \"src/UI/Base/ColorHex.h\": src/Core/State/ may "
-              "include only its own folder and platform/, src/Protocol/, src/Core/Model/");
+              "include only its own folder and platform/foundation/, platform/net/, platform/security/, "
+              "src/Protocol/, src/Core/Model/");
 }
 
 // Folders include each other without a cycle, but for the pairs allowed by name; an allowed pair
@@ -311,7 +317,8 @@ TEST_F(IncludeCheckProgramTest, PassesOnTheTreeAndFailsOnEachPlantedWrongInclude
         {"src/UI/News/NewsViewController.cpp", "src/UI/App/AppViewController.h"},
         {"tools/demo-server/DemoServer.cpp", "src/Core/Net/ManagerHttpBase.h"},
         {"bench/HttpBench.cpp", "tools/marlevo/Client.h"},
-        // Upward inside Core, out of Core, and sideways between features.
+        // Upward inside Core, out of Core, and sideways between features; Core on the views.
+        {"src/Core/State/ManagerGlobeUntil.cpp", "platform/ui/ProgressHUD.h"},
         {"src/Core/State/UrlConfig.cpp", "src/Core/Net/ManagerHttpBase.h"},
         {"src/Core/Download/CommonHelper.cpp", "src/UI/DownLoad/DownLoadViewController.h"},
         {"src/Protocol/ProtocolConstants.h", "src/Core/State/UrlConfig.h"},
