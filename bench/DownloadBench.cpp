@@ -41,7 +41,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/DownloadTransfer.h"
-#include "src/UI/DownLoad/Model/DownLoadListOperation.h"
+#include "src/Core/Download/DownLoadListOperation.h"
 
 extern char** environ;
 

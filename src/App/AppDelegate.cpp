@@ -16,16 +16,17 @@
 #include "platform/ui/ScreenRegistry.h"
 #include "platform/ui/SwipeBackNavigationController.h"
 #include "platform/ui/Window.h"
-#include "src/App/Base/BottomTabBarView.h"
-#include "src/App/Base/ColorHex.h"
-#include "src/App/Base/ImageViewForScrollView.h"
 #include "src/App/RegisterViewController.h"
 #include "src/App/ScreenClasses.h"
 #include "src/App/TabScreens.h"
 #include "src/Core/Net/ManagerHttpBase.h"
-#include "src/Core/Net/ProtocolConstants.h"
 #include "src/Core/State/ManagerGlobeUntil.h"
 #include "src/Core/State/UrlConfig.h"
+#include "src/Protocol/ProtocolConstants.h"
+#include "src/UI/Base/BottomTabBarView.h"
+#include "src/UI/Base/ColorHex.h"
+#include "src/UI/Base/ImageViewForScrollView.h"
+#include "src/UI/Base/ScreenNavigator.h"
 
 namespace marlevo {
 
@@ -95,6 +96,7 @@ AppDelegate::AppDelegate() : pushInbox_([this] { return messagePresenter(); }) {
 
 bool AppDelegate::didFinishLaunchingWithOptions(Application& application, const Value& options) {
     ScreenClasses::registerAll(platform::ScreenRegistry::shared());
+    ScreenClasses::registerOpeners(ScreenNavigator::shared());
     application.setApplicationIconBadgeNumber(0);
     ManagerHttpBase::sharedManager().managerReachability();
     Log::addSystemLogger(platform::AppEnvironment::current().bundle().executableName);

@@ -11,11 +11,11 @@
 #include "platform/services/ShareTypes.h"
 #include "platform/ui/AlertViewDelegate.h"
 #include "platform/ui/ApplicationDelegate.h"
-#include "src/App/Base/BottomTabBarViewDelegate.h"
-#include "src/App/Base/TabBarHost.h"
-#include "src/App/Base/UpdateCheckHost.h"
 #include "src/App/PushInbox.h"
 #include "src/App/UpdatePrompt.h"
+#include "src/UI/Base/BottomTabBarViewDelegate.h"
+#include "src/UI/Base/TabBarHost.h"
+#include "src/UI/Base/UpdateCheckHost.h"
 
 namespace platform {
 class AlertView;

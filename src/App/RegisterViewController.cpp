@@ -13,9 +13,10 @@
 #include "platform/ui/Picture.h"
 #include "src/App/AppDelegate.h"
 #include "src/Core/Net/ManagerHttpBase.h"
-#include "src/Core/Net/ProtocolConstants.h"
 #include "src/Core/State/ManagerGlobeUntil.h"
 #include "src/Core/State/SaveDataInKeychain.h"
+#include "src/Protocol/ProtocolConstants.h"
+#include "src/UI/Base/HudPresenter.h"
 
 namespace marlevo {
 
@@ -116,7 +117,7 @@ void RegisterViewController::registerFailed() {
 void RegisterViewController::showRetryAlert(const std::string& text) {
     phase_ = Phase::WaitingForRetry;
     auto self = platform::weakSelf(this).lock();
-    ManagerGlobeUntil::sharedManager().showAlertWithMsg(text, self);
+    HudPresenter::shared().showAlertWithMsg(text, self);
 }
 
 void RegisterViewController::clickedButtonAtIndex(platform::AlertView& /*alertView*/, int buttonIndex) {
@@ -185,7 +186,7 @@ void RegisterViewController::loginReply(const std::string& account, const std::o
     ManagerGlobeUntil& state = ManagerGlobeUntil::sharedManager();
     if (ManagerHttpBase::replyState(*reply) != 0) {
         // On the window: the splash's view leaves it as soon as the shell is built.
-        state.showTextHUDWithMsg(ManagerHttpBase::replyText((*reply)[kReplyMsg]), nullptr);
+        HudPresenter::shared().showTextHUDWithMsg(ManagerHttpBase::replyText((*reply)[kReplyMsg]), nullptr);
         finish();
         return;
     }

@@ -8,7 +8,7 @@
 #include "platform/foundation/ScopedTimer.h"
 #include "platform/foundation/Value.h"
 #include "platform/ui/AlertViewDelegate.h"
-#include "src/App/Base/BaseViewController.h"
+#include "src/UI/Base/BaseViewController.h"
 
 namespace platform {
 class ActivityIndicator;

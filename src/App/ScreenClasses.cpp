@@ -2,12 +2,14 @@
 
 #include "platform/ui/ScreenRegistry.h"
 #include "platform/ui/ViewController.h"
-#include "src/App/Base/BaseViewController.h"
 #include "src/App/RegisterViewController.h"
 #include "src/Core/Model/AppListDATAS.h"
 #include "src/Core/Model/HomeListDATAS.h"
 #include "src/UI/App/AppDetailViewController.h"
+#include "src/UI/App/AppSearchResultViewController.h"
 #include "src/UI/App/AppViewController.h"
+#include "src/UI/Base/BaseViewController.h"
+#include "src/UI/Base/ScreenNavigator.h"
 #include "src/UI/DownLoad/DownLoadViewController.h"
 #include "src/UI/Home/AdDetailViewController.h"
 #include "src/UI/Home/HomeViewController.h"
@@ -34,15 +36,27 @@ platform::ScreenRegistry::Factory screenClass() {
     return [](const std::string&) { return platform::ViewController::make<Screen>(); };
 }
 
+// The article's screen.
+std::shared_ptr<platform::ViewController> articleScreenFor(std::shared_ptr<HomeListDATAS> article) {
+    auto screen = platform::ViewController::make<NewDetailViewController>();
+    screen->setHomeListData(std::move(article));
+    return screen;
+}
+
+// The application's screen.
+std::shared_ptr<platform::ViewController> appScreenFor(std::shared_ptr<AppListDATAS> app) {
+    auto screen = platform::ViewController::make<AppDetailViewController>();
+    screen->setAppListData(std::move(app));
+    return screen;
+}
+
 // An article by its id, as a banner opens one.
 std::shared_ptr<platform::ViewController> articleScreen(const std::string& id) {
     auto record = std::make_shared<HomeListDATAS>();
     if (!id.empty()) {
         record->setIDProperty(id);
     }
-    auto screen = platform::ViewController::make<NewDetailViewController>();
-    screen->setHomeListData(record);
-    return screen;
+    return articleScreenFor(record);
 }
 
 // An application by its id, as a banner opens one.
@@ -51,9 +65,7 @@ std::shared_ptr<platform::ViewController> appDetailScreen(const std::string& id)
     if (!id.empty()) {
         record->setIDProperty(id);
     }
-    auto screen = platform::ViewController::make<AppDetailViewController>();
-    screen->setAppListData(record);
-    return screen;
+    return appScreenFor(record);
 }
 
 // The advertisement page at an address.
@@ -79,6 +91,20 @@ std::shared_ptr<platform::ViewController> codeFlowScreen(const std::string& flow
 }
 
 }  // namespace
+
+void ScreenClasses::registerOpeners(ScreenNavigator& navigator) {
+    navigator.setArticleMaker(articleScreenFor);
+    navigator.setAppMaker(appScreenFor);
+    navigator.setTradeMaker(
+        [](const std::string& trade) { return AppSearchResultViewController::forTrade(trade); });
+    navigator.setMessageMaker([](std::shared_ptr<platform::Value> message) {
+        auto screen = platform::ViewController::make<MessageDetailViewController>();
+        screen->setMsgDic(std::move(message));
+        screen->setIsPush(false);
+        return screen;
+    });
+    navigator.setLoginMaker([] { return platform::ViewController::make<LoginViewController>(); });
+}
 
 void ScreenClasses::registerAll(platform::ScreenRegistry& registry) {
     registry.add("BaseViewController", screenClass<BaseViewController>());

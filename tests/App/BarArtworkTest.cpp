@@ -20,7 +20,7 @@
 #include "platform/ui/Renderer.h"
 #include "platform/ui/Window.h"
 #include "src/App/AppDelegate.h"
-#include "src/App/Base/BaseViewController.h"
+#include "src/UI/Base/BaseViewController.h"
 #include "tests/support/PngPixels.h"
 #include "tests/support/TestEnvironment.h"
 

@@ -9,7 +9,7 @@
 #include "platform/services/ShareClient.h"
 #include "platform/ui/Application.h"
 #include "src/App/AppDelegate.h"
-#include "src/App/Base/BottomTabBarView.h"
+#include "src/UI/Base/BottomTabBarView.h"
 #include "tests/App/LaunchFixture.h"
 
 namespace marlevo {

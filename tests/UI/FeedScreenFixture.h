@@ -21,8 +21,10 @@
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/SwipeBackNavigationController.h"
 #include "platform/ui/Window.h"
+#include "src/App/ScreenClasses.h"
 #include "src/Core/Net/ManagerHttpBase.h"
 #include "src/Core/State/ManagerGlobeUntil.h"
+#include "src/UI/Base/ScreenNavigator.h"
 #include "tests/support/FixtureServer.h"
 #include "tests/support/ScreenDriver.h"
 #include "tests/support/TestEnvironment.h"
@@ -48,6 +50,8 @@ protected:
         EXPECT_TRUE(platform::PropertyList::writeFile(folder / "URL_Config.plist", config));
         environment.setResources(folder);
         ManagerGlobeUntil::sharedManager().setSignature("sig-1");
+        // Rows and banners open the screens of other features as the start-up has them made.
+        ScreenClasses::registerOpeners(ScreenNavigator::shared());
         setNetwork(true);
         ManagerHttpBase::sharedManager().managerReachability();
         loop().runUntilIdle();

@@ -6,8 +6,11 @@
 #include "platform/ui/ProgressHUD.h"
 #include "platform/ui/SwipeBackNavigationController.h"
 #include "platform/ui/Window.h"
+#include "src/App/ScreenClasses.h"
 #include "src/Core/Net/ManagerHttpBase.h"
 #include "src/Core/State/ManagerGlobeUntil.h"
+#include "src/UI/Base/HudPresenter.h"
+#include "src/UI/Base/ScreenNavigator.h"
 #include "tests/support/ConfiguredResources.h"
 
 namespace testsupport {
@@ -24,6 +27,8 @@ ClientFixture::ClientFixture() {
     marlevo::ManagerHttpBase::sharedManager().managerReachability();
     environment_.loop().runUntilIdle();
     marlevo::ManagerGlobeUntil::sharedManager().setSignature("sig-1");
+    // Screens open the screens of other features as the start-up has them made.
+    marlevo::ScreenClasses::registerOpeners(marlevo::ScreenNavigator::shared());
 
     window_ = platform::View::make<platform::Window>(platform::Rect(0, 0, 320, 568));
     navigation_ = platform::NavigationController::withRoot<platform::SwipeBackNavigationController>(
@@ -71,7 +76,7 @@ bool ClientFixture::waitForReplies() {
 }
 
 std::string ClientFixture::hudText() {
-    const auto& hud = marlevo::ManagerGlobeUntil::sharedManager().currentHud();
+    const auto& hud = marlevo::HudPresenter::shared().currentHud();
     if (!hud) {
         return "";
     }

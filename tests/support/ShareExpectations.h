@@ -14,7 +14,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/SharePanel.h"
 #include "platform/ui/SharePanelButton.h"
-#include "src/App/Base/ColorHex.h"
+#include "src/UI/Base/ColorHex.h"
 
 namespace testsupport {
 

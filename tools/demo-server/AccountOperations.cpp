@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "src/Core/Net/ProtocolConstants.h"
+#include "src/Protocol/ProtocolConstants.h"
 #include "tools/demo-server/AccountLimits.h"
 #include "tools/demo-server/AccountStore.h"
 #include "tools/demo-server/HashingPool.h"
@@ -93,14 +93,14 @@ bool AccountOperations::checkPassword(const std::string& phone, std::optional<st
 
 json AccountOperations::sendCode(const OperationContext& context) {
     const std::string purpose =
-        context.fields.oneOf(kFieldType, {text::kCodeForRegistration, text::kCodeForPassword});
+        context.fields.oneOf(kFieldType, {text::kCodeForRegistration, kResetPasswordType});
     const std::string phone = context.fields.phone(kFieldPhone);
     const bool registered = state_.accounts.userByPhone(phone).has_value();
     // Registration and a new number need a free number; the password flows a registered one.
     if (purpose == text::kCodeForRegistration && registered) {
         throw RequestRefused(text::kStateRefused, text::kMsgPhoneTaken);
     }
-    if (purpose == text::kCodeForPassword && !registered) {
+    if (purpose == kResetPasswordType && !registered) {
         throw RequestRefused(text::kStateRefused, text::kMsgPhoneUnknown);
     }
     state_.limits.takeCode(phone, context.clientAddress);
@@ -138,7 +138,7 @@ json AccountOperations::resetPassword(const OperationContext& context) {
     const std::string password = context.fields.password(kFieldNewPwd);
     context.fields.oneOf(kFieldType, {kResetPasswordType});
     const std::int64_t user = existingUser(phone);
-    checkCode(phone, text::kCodeForPassword, context);
+    checkCode(phone, kResetPasswordType, context);
     state_.accounts.setPassword(user, password);
     // Whoever knew the old password is logged out everywhere.
     state_.accounts.closeSessions(user);
@@ -154,7 +154,7 @@ json AccountOperations::changePassword(const OperationContext& context) {
     if (!oldPassword.empty() && !checkPassword(phone, user, oldPassword, context)) {
         throw RequestRefused(text::kStateRefused, text::kMsgWrongOldPassword);
     }
-    checkCode(phone, text::kCodeForPassword, context);
+    checkCode(phone, kResetPasswordType, context);
     state_.accounts.setPassword(user, password);
     return json::object();
 }

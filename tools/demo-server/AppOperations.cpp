@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "src/Core/Net/ProtocolConstants.h"
+#include "src/Protocol/ProtocolConstants.h"
 #include "tools/demo-server/AccountStore.h"
 #include "tools/demo-server/ActivityStore.h"
 #include "tools/demo-server/CommentThread.h"

@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "src/Core/Net/ProtocolConstants.h"
+#include "src/Protocol/ProtocolConstants.h"
 #include "tools/demo-server/AccountStore.h"
 #include "tools/demo-server/DemoCatalogue.h"
 #include "tools/demo-server/ServerText.h"
@@ -62,17 +62,17 @@ json DeviceOperations::checkUpdate(const OperationContext& context) {
         throw RequestRefused(text::kStateBadRequest, std::string(text::kMsgBadField) + kFieldVersion);
     }
     const UpdateInfo& update = state_.catalogue.update();
-    const char* flag = text::kUpToDate;
+    const char* flag = kUpdateFlagUpToDate;
     if (VersionText::compare(version, update.minimumVersion) < 0) {
-        flag = text::kForcedUpdate;
+        flag = kUpdateFlagForced;
     } else if (VersionText::compare(version, update.currentVersion) < 0) {
-        flag = text::kOptionalUpdate;
+        flag = kUpdateFlagOptional;
     }
-    return {{text::kUpdateFlag, flag},
-            {text::kDownUrl, context.baseUrl + text::kDownloadPage},
-            {text::kUpdateLog, update.log},
-            {text::kCurVer, update.currentVersion},
-            {text::kReleaseDate, update.releaseDate}};
+    return {{kReplyUpdateFlag, flag},
+            {kReplyDownUrl, context.baseUrl + text::kDownloadPage},
+            {kReplyUpdateLog, update.log},
+            {kReplyCurVer, update.currentVersion},
+            {kReplyReleaseDate, update.releaseDate}};
 }
 
 }  // namespace marlevo::demo

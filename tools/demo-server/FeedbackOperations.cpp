@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "src/Core/Net/ProtocolConstants.h"
+#include "src/Protocol/ProtocolConstants.h"
 #include "tools/demo-server/ActivityStore.h"
 #include "tools/demo-server/DemoCatalogue.h"
 #include "tools/demo-server/ServerText.h"

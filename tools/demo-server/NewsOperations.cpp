@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "src/Core/Net/ProtocolConstants.h"
+#include "src/Protocol/ProtocolConstants.h"
 #include "tools/demo-server/AccountStore.h"
 #include "tools/demo-server/ActivityStore.h"
 #include "tools/demo-server/CommentThread.h"
@@ -108,8 +108,7 @@ json NewsOperations::homeFeed(const OperationContext& context) {
             feed.push_back(article);
         }
     }
-    return {{kReplyDatas, rows(paging.page(feed), context)},
-            {text::kTotalCount, std::to_string(feed.size())}};
+    return {{kReplyDatas, rows(paging.page(feed), context)}, {kFieldTotalCount, std::to_string(feed.size())}};
 }
 
 json NewsOperations::newestNews(const OperationContext& context) {
@@ -150,7 +149,7 @@ json NewsOperations::categoryNews(const OperationContext& context) {
         }
     }
     return {{kReplyDatas, rows(paging.page(chosen), context)},
-            {text::kTotalCount, std::to_string(inCategory.size())}};
+            {kFieldTotalCount, std::to_string(inCategory.size())}};
 }
 
 json NewsOperations::favourites(const OperationContext& context) {
@@ -160,7 +159,7 @@ json NewsOperations::favourites(const OperationContext& context) {
             kept.push_back(article);
         }
     }
-    return {{kReplyDatas, rows(kept, context)}, {text::kTotalCount, std::to_string(kept.size())}};
+    return {{kReplyDatas, rows(kept, context)}, {kFieldTotalCount, std::to_string(kept.size())}};
 }
 
 json NewsOperations::categories(const OperationContext& context) {

@@ -1,6 +1,6 @@
 #include "tools/demo-server/Paging.h"
 
-#include "src/Core/Net/ProtocolConstants.h"
+#include "src/Protocol/ProtocolConstants.h"
 #include "tools/demo-server/RequestFields.h"
 
 namespace marlevo::demo {

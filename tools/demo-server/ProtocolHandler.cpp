@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <iostream>
 
-#include "src/Core/Net/ProtocolConstants.h"
+#include "src/Protocol/ProtocolConstants.h"
 #include "tools/demo-server/AccountOperations.h"
 #include "tools/demo-server/AccountStore.h"
 #include "tools/demo-server/AppOperations.h"

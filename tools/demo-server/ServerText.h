@@ -1,7 +1,8 @@
 #pragma once
 
 // What only the demo server says: its paths, the reply keys the client does not send, the reply
-// codes and the messages shown to the user. Keys the client shares stand in ProtocolConstants.h.
+// codes and the messages shown to the user. The texts the client shares
+// with it (request fields, reply keys, fixed values) are those of src/Protocol/ProtocolConstants.h.
 
 namespace marlevo::demo::text {
 
@@ -29,12 +30,6 @@ inline constexpr char kPackageContentType[] = "application/octet-stream";
 inline constexpr char kFormContentType[] = "application/x-www-form-urlencoded";
 
 // Reply keys besides those of ProtocolConstants.h.
-inline constexpr char kUpdateFlag[] = "UPDATEFLG";
-inline constexpr char kDownUrl[] = "DOWNURL";
-inline constexpr char kUpdateLog[] = "UPDATELOG";
-inline constexpr char kCurVer[] = "CURVER";
-inline constexpr char kReleaseDate[] = "RELEASEDATE";
-inline constexpr char kTotalCount[] = "TOTAL_COUNT";
 inline constexpr char kFocus[] = "FOCUS";
 inline constexpr char kSupportStatus[] = "SUPPORT_STATUS";
 inline constexpr char kHasComments[] = "HAS_COMMENTS";
@@ -67,12 +62,8 @@ inline constexpr char kTwoDimensionCode[] = "TWO_DIMENSION_CODE";
 inline constexpr char kPrintScreens[] = "PRINT_SCREENS";
 inline constexpr char kTotalScore[] = "TOTAL_SCORE";
 inline constexpr char kScoreGrade[] = "SCORE";  // "SCORE5" ... "SCORE1": this and the grade
-inline constexpr char kModel[] = "MODEL";
 
 // Fixed reply values.
-inline constexpr char kUpToDate[] = "A";
-inline constexpr char kOptionalUpdate[] = "B";
-inline constexpr char kForcedUpdate[] = "C";
 inline constexpr char kStatusYes[] = "A";  // liked, kept as a favourite
 inline constexpr char kStatusNo[] = "B";   // disliked, not kept
 inline constexpr char kFollowing[] = "Y";
@@ -88,7 +79,6 @@ inline constexpr char kSearchByTrade[] = "TRADE";
 inline constexpr char kScoreShare[] = "SHARE";
 inline constexpr char kScoreFocus[] = "FOCUS";
 inline constexpr char kCodeForRegistration[] = "1";
-inline constexpr char kCodeForPassword[] = "2";
 inline constexpr char kSexMale[] = "M";
 inline constexpr char kSexFemale[] = "F";
 inline constexpr char kSexUnknown[] = "N";

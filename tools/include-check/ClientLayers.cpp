@@ -2,6 +2,13 @@
 
 namespace marlevo::includecheck {
 
+std::vector<std::vector<std::string>> ClientLayers::levels() {
+    return {
+        {"platform/"}, {"src/Protocol/"}, {"src/Core/"},        {"src/UI/Base/"},
+        {"src/UI/"},   {"src/App/"},      {"tools/", "bench/"},
+    };
+}
+
 std::vector<Layer> ClientLayers::all() {
     return {
         // The platform stand-in, folder by folder; a new platform folder sees only the platform.
@@ -11,35 +18,37 @@ std::vector<Layer> ClientLayers::all() {
         {"platform/security/", {"platform/foundation/"}},
         {"platform/ui/", {"platform/foundation/", "platform/net/"}},
         {"platform/services/", {"platform/foundation/", "platform/net/", "platform/ui/"}},
-        // The client.
-        {"src/", {"platform/", "src/"}},
+        // The client. A new folder of src/ sees the platform and the protocol until it has its place
+        // in the order.
+        {"src/*/", {"platform/", "src/Protocol/"}},
+        // The protocol's texts, shared by the client and the demo server, stand on nothing.
+        {"src/Protocol/", {}},
+        // Core: the records, then the shared state, then the server access; the downloads beside
+        // them. Core knows no views: only the download queue reaches the UI toolkit, for its alert
+        // of a file already queued and for the install link it asks the system to open. A new Core
+        // folder sees what the state sees.
+        {"src/Core/*/",
+         {"platform/foundation/", "platform/net/", "platform/security/", "src/Protocol/", "src/Core/Model/"}},
         {"src/Core/Model/", {"platform/foundation/"}},
-        {"src/Core/State/", {"platform/", "src/Core/Model/", "src/Core/Net/ProtocolConstants.h"}},
-        {"src/Core/Net/", {"platform/", "src/Core/"}},
-        {"src/App/", {"platform/", "src/Core/", "src/App/", "src/UI/"}},
-        {"src/App/Base/", {"platform/", "src/Core/"}},
-        {"src/UI/*/", {"platform/", "src/Core/", "src/App/Base/"}},
-        // The Home tab opens the message screen and the article screen.
-        {"src/UI/Home/",
-         {"platform/", "src/Core/", "src/App/Base/", "src/UI/User/MessageDetailViewController.h",
-          "src/UI/News/NewDetailViewController.h"}},
-        // The favourites open the article screen and the app screens.
-        {"src/UI/User/",
-         {"platform/", "src/Core/", "src/App/Base/", "src/UI/News/NewDetailViewController.h",
-          "src/UI/App/AppDetailViewController.h", "src/UI/App/AppTableViewCell.h",
-          "src/UI/App/AppSearchResultViewController.h"}},
-        // The article screen presents the login screen at its gate.
-        {"src/UI/News/", {"platform/", "src/Core/", "src/App/Base/", "src/UI/User/LoginViewController.h"}},
-        // The Apps tab's banners open the article screen; the app screen presents the login screen
-        // at its gate.
-        {"src/UI/App/",
-         {"platform/", "src/Core/", "src/App/Base/", "src/UI/News/NewDetailViewController.h",
-          "src/UI/User/LoginViewController.h"}},
+        {"src/Core/State/",
+         {"platform/foundation/", "platform/net/", "platform/security/", "src/Protocol/", "src/Core/Model/"}},
+        {"src/Core/Net/",
+         {"platform/foundation/", "platform/net/", "platform/security/", "src/Protocol/", "src/Core/Model/",
+          "src/Core/State/"}},
+        {"src/Core/Download/",
+         {"platform/foundation/", "platform/net/", "platform/services/", "platform/ui/AlertView.h",
+          "platform/ui/Application.h", "src/Protocol/", "src/Core/Model/"}},
+        // The parts every screen shares know no feature and not the start-up.
+        {"src/UI/Base/", {"platform/", "src/Protocol/", "src/Core/"}},
+        // A feature knows no other feature: it opens their screens through UI/Base's navigator.
+        {"src/UI/*/", {"platform/", "src/Protocol/", "src/Core/", "src/UI/Base/"}},
+        // The start-up builds the shell from everything below it.
+        {"src/App/", {"platform/", "src/Protocol/", "src/Core/", "src/UI/"}},
         // The tools: a new tool may use the platform and the client, but no other tool, the tests
         // or the benchmarks. The demo server shares only the protocol's texts with the client; the
         // include check stands alone.
         {"tools/*/", {"platform/", "src/"}},
-        {"tools/demo-server/", {"src/Core/Net/ProtocolConstants.h"}},
+        {"tools/demo-server/", {"src/Protocol/"}},
         {"tools/include-check/", {}},
         // The benchmarks measure the client against the tests' fixture server.
         {"bench/", {"platform/", "src/", "tests/support/"}},
@@ -47,14 +56,7 @@ std::vector<Layer> ClientLayers::all() {
 }
 
 std::vector<FolderPair> ClientLayers::allowedCycles() {
-    return {
-        // The favourites open the article and app screens, which present the login screen.
-        {"src/UI/User/", "src/UI/News/"},
-        {"src/UI/User/", "src/UI/App/"},
-        // Core's state reads the protocol's texts, which sit with the network layer that reads the
-        // state, until they have a folder of their own.
-        {"src/Core/State/", "src/Core/Net/"},
-    };
+    return {};
 }
 
 }  // namespace marlevo::includecheck

@@ -2,7 +2,7 @@
 
 #include "platform/ui/View.h"
 #include "src/App/AppDelegate.h"
-#include "src/App/Base/BottomTabBarView.h"
+#include "src/UI/Base/BottomTabBarView.h"
 
 namespace marlevo::console {
 

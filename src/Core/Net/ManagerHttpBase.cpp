@@ -11,10 +11,10 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/Reachability.h"
 #include "platform/net/RequestQueue.h"
-#include "src/Core/Net/ProtocolConstants.h"
 #include "src/Core/State/ManagerGlobeUntil.h"
 #include "src/Core/State/SaveDataInKeychain.h"
 #include "src/Core/State/UrlConfig.h"
+#include "src/Protocol/ProtocolConstants.h"
 
 namespace marlevo {
 

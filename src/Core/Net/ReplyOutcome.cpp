@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "src/Core/Net/ManagerHttpBase.h"
-#include "src/Core/Net/ProtocolConstants.h"
+#include "src/Protocol/ProtocolConstants.h"
 
 namespace marlevo {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/foundation/Log.h"
-#include "src/Core/Net/ProtocolConstants.h"
+#include "src/Protocol/ProtocolConstants.h"
 
 namespace marlevo {
 

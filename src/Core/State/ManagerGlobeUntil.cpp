@@ -5,14 +5,8 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/UserDefaults.h"
-#include "platform/ui/AlertView.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/LoadingIndicator.h"
-#include "platform/ui/ProgressHUD.h"
-#include "platform/ui/ProgressHUDDelegate.h"
-#include "platform/ui/Window.h"
-#include "src/Core/Net/ProtocolConstants.h"
 #include "src/Core/State/UrlConfig.h"
+#include "src/Protocol/ProtocolConstants.h"
 
 namespace marlevo {
 
@@ -21,27 +15,7 @@ using platform::PropertyList;
 using platform::UserDefaults;
 using platform::Value;
 
-namespace {
-
-constexpr char kAlertButtonTitle[] = "确定";
-constexpr double kTextHudSeconds = 1.5;
-constexpr double kHideHudDelay = 0.3;
-constexpr double kIndicatorWidth = 55;
-constexpr double kIndicatorHeight = 20;
-constexpr char kIndicatorColor[] = "454444";
-
-class HudDelegate : public platform::ProgressHUDDelegate {
-public:
-    explicit HudDelegate(ManagerGlobeUntil& owner) : owner_(owner) {}
-    void hudWasHidden(platform::ProgressHUD& hud) override { owner_.hudWasHidden(hud); }
-
-private:
-    ManagerGlobeUntil& owner_;
-};
-
-}  // namespace
-
-ManagerGlobeUntil::ManagerGlobeUntil() : hudDelegate_(std::make_shared<HudDelegate>(*this)) {
+ManagerGlobeUntil::ManagerGlobeUntil() {
     baseUrl_ = UrlConfig::baseUrl();
     loadNotificationList();
     UserDefaults& defaults = UserDefaults::standard();
@@ -151,80 +125,6 @@ std::optional<std::string> ManagerGlobeUntil::detailBaseUrl() const {
         return std::nullopt;
     }
     return *baseUrl_ + kArticleViewPath;
-}
-
-void ManagerGlobeUntil::showHUDWithMsg(const std::string& msg, platform::View& view) {
-    if (hud_) {
-        hud_->hide(true);
-    }
-    hud_ = platform::ProgressHUD::showHUDAddedTo(view, true);
-    hud_->setMode(platform::ProgressHUD::Mode::Indeterminate);
-    hud_->setLabelText(msg);
-    hud_->setDelegate(hudDelegate_);
-}
-
-void ManagerGlobeUntil::showTextHUDWithMsg(const std::string& msg, platform::View* view) {
-    hideHUD();
-    std::shared_ptr<platform::Window> window;
-    if (view == nullptr) {
-        window = platform::Application::shared().keyWindow();
-        view = window.get();
-    }
-    if (view == nullptr) {
-        platform::Log::warning("text HUD not shown: there is no window");
-        return;
-    }
-    hud_ = platform::ProgressHUD::showHUDAddedTo(*view, true);
-    hud_->setMode(platform::ProgressHUD::Mode::Text);
-    hud_->setDetailsLabelText(msg);
-    hud_->setDelegate(hudDelegate_);
-    hud_->hide(true, kTextHudSeconds);
-}
-
-void ManagerGlobeUntil::hideHUD() {
-    if (hud_) {
-        hud_->hide(true, kHideHudDelay);
-    }
-}
-
-void ManagerGlobeUntil::hudWasHidden(platform::ProgressHUD& hud) {
-    if (hud_.get() == &hud) {
-        hud_.reset();
-    }
-}
-
-void ManagerGlobeUntil::hideHUDFromeView(platform::View& view) {
-    platform::ProgressHUD::hideAllHUDsInView(view, true);
-}
-
-void ManagerGlobeUntil::hideAllHUDFormeView(platform::View& view) {
-    hideHUDFromeView(view);
-}
-
-void ManagerGlobeUntil::showAMHudInView(platform::View& view) {
-    if (indicator_) {
-        return;
-    }
-    const platform::Rect frame = view.frame();
-    indicator_ = platform::View::make<platform::LoadingIndicator>(
-        platform::Rect((frame.width() - kIndicatorWidth) / 2, (frame.height() - kIndicatorHeight) / 2,
-                       kIndicatorWidth, kIndicatorHeight));
-    indicator_->setColor(platform::Color::fromHexString(kIndicatorColor).value_or(platform::Color::white()));
-    view.addSubview(indicator_);
-    indicator_->startAnimating();
-}
-
-void ManagerGlobeUntil::hideAMHud() {
-    if (indicator_) {
-        indicator_->hide();
-    }
-    indicator_.reset();
-}
-
-void ManagerGlobeUntil::showAlertWithMsg(const std::string& msg,
-                                         std::weak_ptr<platform::AlertViewDelegate> delegate) {
-    auto alert = platform::View::make<platform::AlertView>("", msg, std::move(delegate), kAlertButtonTitle);
-    alert->show();
 }
 
 bool ManagerGlobeUntil::isNewsRead(const std::optional<std::string>& id) const {

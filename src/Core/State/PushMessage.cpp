@@ -1,7 +1,7 @@
 #include "src/Core/State/PushMessage.h"
 
 #include "platform/net/Url.h"
-#include "src/Core/Net/ProtocolConstants.h"
+#include "src/Protocol/ProtocolConstants.h"
 
 namespace marlevo {
 

@@ -9,13 +9,14 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
-#include "src/App/Base/ColorHex.h"
-#include "src/App/Base/ServerCall.h"
-#include "src/App/Base/TabBarHost.h"
 #include "src/Core/Model/AppAreaListModel.h"
 #include "src/Core/Model/AppIndustryListModel.h"
-#include "src/Core/Net/ProtocolConstants.h"
 #include "src/Core/State/ManagerGlobeUntil.h"
+#include "src/Protocol/ProtocolConstants.h"
+#include "src/UI/Base/ColorHex.h"
+#include "src/UI/Base/HudPresenter.h"
+#include "src/UI/Base/ServerCall.h"
+#include "src/UI/Base/TabBarHost.h"
 
 namespace marlevo {
 
@@ -184,11 +185,11 @@ void AppAreaOrTradeViewController::requestOfTypeIsAreaOrTrade() {
 }
 
 void AppAreaOrTradeViewController::requestAppTradeList(const std::string& objId, int tableType) {
-    ManagerGlobeUntil::sharedManager().showAMHudInView(*view());
+    HudPresenter::shared().showAMHudInView(*view());
     ServerCall::send(this, OperationId::KVR3108, {{protocol::kFieldObjId, objId}}, FailurePolicy::Silent,
                      [tableType](AppAreaOrTradeViewController& self, const ReplyOutcome& outcome) {
                          // Every outcome ends the load; only an accepted reply is read.
-                         ManagerGlobeUntil::sharedManager().hideAMHud();
+                         HudPresenter::shared().hideAMHud();
                          const auto list = outcome.record<AppAreaListModel>();
                          if (!list) {
                              return;
@@ -206,11 +207,11 @@ void AppAreaOrTradeViewController::requestAppTradeList(const std::string& objId,
 }
 
 void AppAreaOrTradeViewController::requestAppIndustryList() {
-    ManagerGlobeUntil::sharedManager().showAMHudInView(*view());
+    HudPresenter::shared().showAMHudInView(*view());
     ServerCall::send(this, OperationId::KVR3109, {}, FailurePolicy::Silent,
                      [](AppAreaOrTradeViewController& self, const ReplyOutcome& outcome) {
                          // Every outcome ends the load; only an accepted reply is read.
-                         ManagerGlobeUntil::sharedManager().hideAMHud();
+                         HudPresenter::shared().hideAMHud();
                          if (const auto list = outcome.record<AppIndustryListModel>()) {
                              self.dataSourceOfIndustryArr_ = list->dATAS();
                              self.theFirstLevelTable_->reloadData();

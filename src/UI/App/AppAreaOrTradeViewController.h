@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/ui/TableView.h"
-#include "src/App/Base/BaseViewController.h"
+#include "src/UI/Base/BaseViewController.h"
 
 namespace platform {
 class Button;

@@ -3,8 +3,8 @@
 #include "platform/foundation/StringFormat.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TextMetrics.h"
-#include "src/App/Base/ColorHex.h"
 #include "src/Core/Model/AppAreaListDATAS.h"
+#include "src/UI/Base/ColorHex.h"
 
 namespace marlevo {
 

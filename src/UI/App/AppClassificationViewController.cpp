@@ -7,14 +7,15 @@
 #include "platform/foundation/Log.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/NavigationController.h"
-#include "src/App/Base/PageView.h"
-#include "src/App/Base/RW_Segment_View.h"
-#include "src/App/Base/ServerCall.h"
 #include "src/Core/Model/AppListModel.h"
-#include "src/Core/Net/ProtocolConstants.h"
 #include "src/Core/State/ManagerGlobeUntil.h"
+#include "src/Protocol/ProtocolConstants.h"
 #include "src/UI/App/AppDetailViewController.h"
 #include "src/UI/App/AppSearchResultViewController.h"
+#include "src/UI/Base/HudPresenter.h"
+#include "src/UI/Base/PageView.h"
+#include "src/UI/Base/RW_Segment_View.h"
+#include "src/UI/Base/ServerCall.h"
 
 namespace marlevo {
 
@@ -181,7 +182,7 @@ void AppClassificationViewController::requestAPPListRequest(long long index, std
     if (start == 0) {
         ++segment->generation;
     }
-    ManagerGlobeUntil::sharedManager().showAMHudInView(*view());
+    HudPresenter::shared().showAMHudInView(*view());
     const std::uint64_t generation = segment->generation;
     ServerCall::send(
         this, OperationId::KVR3105,
@@ -218,7 +219,7 @@ void AppClassificationViewController::takeReply(long long index, std::uint64_t g
 
 void AppClassificationViewController::endLoad() {
     refreshingEnd();
-    ManagerGlobeUntil::sharedManager().hideAMHud();
+    HudPresenter::shared().hideAMHud();
 }
 
 bool AppClassificationViewController::segmentButChangWithIndex(long long index) {

@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "platform/foundation/Value.h"
-#include "src/App/Base/CommSegListController.h"
 #include "src/Core/Net/ReplyOutcome.h"
 #include "src/UI/App/AppAreaOrTradeViewController.h"
 #include "src/UI/App/AppNewestTableViewCell.h"
 #include "src/UI/App/AppRankingTableViewCell.h"
-#include "src/UI/App/AppTableViewCell.h"
+#include "src/UI/Base/AppTableViewCell.h"
+#include "src/UI/Base/CommSegListController.h"
 
 namespace marlevo {
 

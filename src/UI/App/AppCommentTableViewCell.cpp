@@ -3,9 +3,9 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TextMetrics.h"
-#include "src/App/Base/ColorHex.h"
 #include "src/Core/Model/CommentListDATAS.h"
-#include "src/UI/App/AppStarsView.h"
+#include "src/UI/Base/AppStarsView.h"
+#include "src/UI/Base/ColorHex.h"
 
 namespace marlevo {
 

@@ -2,10 +2,10 @@
 
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
-#include "src/App/Base/ColorHex.h"
-#include "src/Core/Net/ProtocolConstants.h"
+#include "src/Protocol/ProtocolConstants.h"
 #include "src/UI/App/AppDetailKit.h"
-#include "src/UI/App/AppStarsView.h"
+#include "src/UI/Base/AppStarsView.h"
+#include "src/UI/Base/ColorHex.h"
 
 namespace marlevo {
 

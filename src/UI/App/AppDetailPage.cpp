@@ -4,7 +4,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TextMetrics.h"
-#include "src/Core/Net/ProtocolConstants.h"
+#include "src/Protocol/ProtocolConstants.h"
 #include "src/UI/App/AppDetailInfoView.h"
 #include "src/UI/App/AppDetailKit.h"
 

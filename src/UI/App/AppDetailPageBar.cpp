@@ -4,7 +4,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
-#include "src/App/Base/ColorHex.h"
+#include "src/UI/Base/ColorHex.h"
 
 namespace marlevo {
 

@@ -17,18 +17,11 @@
 #include "platform/ui/SharePanel.h"
 #include "platform/ui/SharePanelButton.h"
 #include "platform/ui/TextView.h"
-#include "src/App/Base/ColorHex.h"
-#include "src/App/Base/ContentSharing.h"
-#include "src/App/Base/DetailShareMenu.h"
-#include "src/App/Base/FavouriteService.h"
-#include "src/App/Base/KeyboardComposerView.h"
-#include "src/App/Base/ServerCall.h"
-#include "src/App/Base/TabBarHost.h"
 #include "src/Core/Model/AppListDATAS.h"
 #include "src/Core/Model/CommentListModel.h"
-#include "src/Core/Net/ProtocolConstants.h"
 #include "src/Core/State/ManagerGlobeUntil.h"
 #include "src/Core/State/UrlConfig.h"
+#include "src/Protocol/ProtocolConstants.h"
 #include "src/UI/App/AppDetailHeadView.h"
 #include "src/UI/App/AppDetailInfoView.h"
 #include "src/UI/App/AppDetailKit.h"
@@ -37,9 +30,17 @@
 #include "src/UI/App/AppRatingStatsView.h"
 #include "src/UI/App/AppRatingsPage.h"
 #include "src/UI/App/AppSearchViewController.h"
-#include "src/UI/App/AppStarsView.h"
 #include "src/UI/App/RatingBar.h"
-#include "src/UI/User/LoginViewController.h"
+#include "src/UI/Base/AppStarsView.h"
+#include "src/UI/Base/ColorHex.h"
+#include "src/UI/Base/ContentSharing.h"
+#include "src/UI/Base/DetailShareMenu.h"
+#include "src/UI/Base/FavouriteService.h"
+#include "src/UI/Base/HudPresenter.h"
+#include "src/UI/Base/KeyboardComposerView.h"
+#include "src/UI/Base/ScreenNavigator.h"
+#include "src/UI/Base/ServerCall.h"
+#include "src/UI/Base/TabBarHost.h"
 
 namespace marlevo {
 
@@ -195,7 +196,7 @@ double AppDetailViewController::navigationBarHeight() const {
 }
 
 void AppDetailViewController::showText(const std::string& text) {
-    ManagerGlobeUntil::sharedManager().showTextHUDWithMsg(text, view().get());
+    HudPresenter::shared().showTextHUDWithMsg(text, view().get());
 }
 
 // ---- Building
@@ -423,8 +424,9 @@ bool AppDetailViewController::isLogin() {
     if (appIsLoggedIn()) {
         return true;
     }
-    auto login = platform::ViewController::make<LoginViewController>();
-    presentViewController(platform::NavigationController::withRoot(login), true);
+    if (auto login = ScreenNavigator::shared().loginScreen()) {
+        presentViewController(platform::NavigationController::withRoot(login), true);
+    }
     return false;
 }
 
@@ -515,13 +517,13 @@ void AppDetailViewController::commentsReply(std::uint64_t generation, const Repl
 bool AppDetailViewController::acceptAction(const ReplyOutcome& outcome) {
     // A refusal or a failed transfer has shown its text; nothing else to show takes the HUD away.
     if (outcome.kind() == ReplyKind::Malformed || outcome.kind() == ReplyKind::NotSent) {
-        ManagerGlobeUntil::sharedManager().hideHUD();
+        HudPresenter::shared().hideHUD();
     }
     return outcome.accepted();
 }
 
 void AppDetailViewController::requestShouCang(bool add) {
-    ManagerGlobeUntil::sharedManager().showHUDWithMsg(kDetailLoading, *view());
+    HudPresenter::shared().showHUDWithMsg(kDetailLoading, *view());
     FavouriteService::setFavourite(this, FavouriteService::Item::App, objectId(), add,
                                    FailurePolicy::ShowRefusalElseFailed,
                                    [add](AppDetailViewController& screen, const ReplyOutcome& outcome) {

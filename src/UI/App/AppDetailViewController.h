@@ -11,15 +11,15 @@
 #include "platform/services/ShareTypes.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextView.h"
-#include "src/App/Base/BaseViewController.h"
-#include "src/App/Base/DetailShareMenu.h"
-#include "src/App/Base/KeyboardComposerView.h"
 #include "src/Core/Net/ReplyOutcome.h"
 #include "src/UI/App/AppDetailHeadView.h"
 #include "src/UI/App/AppDetailPage.h"
 #include "src/UI/App/AppDetailPageBar.h"
 #include "src/UI/App/AppRatingStatsView.h"
 #include "src/UI/App/AppRatingsPage.h"
+#include "src/UI/Base/BaseViewController.h"
+#include "src/UI/Base/DetailShareMenu.h"
+#include "src/UI/Base/KeyboardComposerView.h"
 
 namespace platform {
 class Button;

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "src/UI/App/AppRowCell.h"
+#include "src/UI/Base/AppRowCell.h"
 
 namespace marlevo {
 

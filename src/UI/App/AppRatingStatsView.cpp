@@ -6,9 +6,9 @@
 #include "platform/ui/GradientProgressBar.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
-#include "src/App/Base/ColorHex.h"
 #include "src/UI/App/AppDetailKit.h"
-#include "src/UI/App/AppStarsView.h"
+#include "src/UI/Base/AppStarsView.h"
+#include "src/UI/Base/ColorHex.h"
 
 namespace marlevo {
 

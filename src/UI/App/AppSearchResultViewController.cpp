@@ -3,13 +3,14 @@
 #include "platform/foundation/AppEnvironment.h"
 #include "platform/foundation/BindWeak.h"
 #include "platform/ui/NavigationController.h"
-#include "src/App/Base/ColorHex.h"
-#include "src/App/Base/ServerCall.h"
-#include "src/App/Base/TabBarHost.h"
 #include "src/Core/Model/AppSearchListModel.h"
-#include "src/Core/Net/ProtocolConstants.h"
 #include "src/Core/State/ManagerGlobeUntil.h"
+#include "src/Protocol/ProtocolConstants.h"
 #include "src/UI/App/AppDetailViewController.h"
+#include "src/UI/Base/ColorHex.h"
+#include "src/UI/Base/HudPresenter.h"
+#include "src/UI/Base/ServerCall.h"
+#include "src/UI/Base/TabBarHost.h"
 
 namespace marlevo {
 
@@ -72,7 +73,7 @@ void AppSearchResultViewController::backBtnAction(platform::Button& /*sender*/) 
 }
 
 void AppSearchResultViewController::requestSearchApp() {
-    ManagerGlobeUntil::sharedManager().showAMHudInView(*view());
+    HudPresenter::shared().showAMHudInView(*view());
     ServerCall::send(this, OperationId::KVR3107,
                      {{protocol::kFieldAppName, ""},
                       {protocol::kFieldKeyId, keyId_},
@@ -87,7 +88,7 @@ void AppSearchResultViewController::requestSearchApp() {
                              self.tableView_->reloadData();
                          }
                          // Whatever came, or if nothing went out, the load is over.
-                         ManagerGlobeUntil::sharedManager().hideAMHud();
+                         HudPresenter::shared().hideAMHud();
                      });
 }
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "platform/ui/TableView.h"
-#include "src/App/Base/BaseViewController.h"
 #include "src/UI/App/AppSearchResultTableViewCell.h"
+#include "src/UI/Base/BaseViewController.h"
 
 namespace marlevo {
 

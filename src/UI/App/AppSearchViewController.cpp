@@ -10,15 +10,16 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Picture.h"
-#include "src/App/Base/ColorHex.h"
-#include "src/App/Base/ServerCall.h"
-#include "src/App/Base/TabBarHost.h"
 #include "src/Core/Model/AppSearchListModel.h"
-#include "src/Core/Net/ProtocolConstants.h"
 #include "src/Core/State/ManagerGlobeUntil.h"
+#include "src/Protocol/ProtocolConstants.h"
 #include "src/UI/App/AppClassificationViewController.h"
 #include "src/UI/App/AppDetailViewController.h"
 #include "src/UI/App/AppSearchResultTableViewCell.h"
+#include "src/UI/Base/ColorHex.h"
+#include "src/UI/Base/HudPresenter.h"
+#include "src/UI/Base/ServerCall.h"
+#include "src/UI/Base/TabBarHost.h"
 
 namespace marlevo {
 
@@ -299,7 +300,7 @@ void AppSearchViewController::clearAllSearchHistory() {
 
 void AppSearchViewController::requestSearchApp() {
     const std::uint64_t generation = ++searchGeneration_;
-    ManagerGlobeUntil::sharedManager().showAMHudInView(*view());
+    HudPresenter::shared().showAMHudInView(*view());
     ServerCall::send(this, OperationId::KVR3107,
                      {{protocol::kFieldAppName, appName_},
                       {protocol::kFieldKeyId, ""},
@@ -319,7 +320,7 @@ void AppSearchViewController::requestSearchApp() {
                              }
                          }
                          // Whatever came, or if nothing went out, the load is over.
-                         ManagerGlobeUntil::sharedManager().hideAMHud();
+                         HudPresenter::shared().hideAMHud();
                      });
 }
 

@@ -7,22 +7,23 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/RefreshHeader.h"
-#include "src/App/Base/AdBannerItems.h"
-#include "src/App/Base/BannerCarouselView.h"
-#include "src/App/Base/BannerService.h"
-#include "src/App/Base/ColorHex.h"
-#include "src/App/Base/PageView.h"
-#include "src/App/Base/ServerCall.h"
-#include "src/App/Base/TabBarHost.h"
 #include "src/Core/Model/AdDATAS.h"
 #include "src/Core/Model/AppListModel.h"
-#include "src/Core/Net/ProtocolConstants.h"
 #include "src/Core/State/ManagerGlobeUntil.h"
+#include "src/Protocol/ProtocolConstants.h"
 #include "src/UI/App/AppClassificationViewController.h"
 #include "src/UI/App/AppDetailViewController.h"
 #include "src/UI/App/AppSearchResultViewController.h"
 #include "src/UI/App/AppSearchViewController.h"
-#include "src/UI/News/NewDetailViewController.h"
+#include "src/UI/Base/AdBannerItems.h"
+#include "src/UI/Base/BannerCarouselView.h"
+#include "src/UI/Base/BannerService.h"
+#include "src/UI/Base/ColorHex.h"
+#include "src/UI/Base/HudPresenter.h"
+#include "src/UI/Base/PageView.h"
+#include "src/UI/Base/ScreenNavigator.h"
+#include "src/UI/Base/ServerCall.h"
+#include "src/UI/Base/TabBarHost.h"
 
 namespace marlevo {
 
@@ -174,7 +175,7 @@ void AppViewController::requestAd() {
 }
 
 void AppViewController::requestAPPListRequest() {
-    ManagerGlobeUntil::sharedManager().showAMHudInView(*view());
+    HudPresenter::shared().showAMHudInView(*view());
     ServerCall::send(this, OperationId::KVR3105,
                      {{protocol::kFieldStartPos, protocol::kStartPosFirst},
                       {protocol::kFieldCount, protocol::kPageSize20},
@@ -193,7 +194,7 @@ void AppViewController::endListLoad() {
     if (auto* header = platform::RefreshHeader::of(*tableView_)) {
         header->endRefreshing();
     }
-    ManagerGlobeUntil::sharedManager().hideAMHud();
+    HudPresenter::shared().hideAMHud();
 }
 
 void AppViewController::optionScrollLoopViewWithImgs(const std::vector<std::shared_ptr<AdDATAS>>& ads) {
@@ -215,7 +216,7 @@ bool AppViewController::didSelectItem(BannerCarouselView& /*view*/,
         record->setIDProperty(ad->oBJID());
         openApp(std::move(record));
     } else if (action == kActionArticle) {
-        NewDetailViewController::pushArticle(navigationController().get(), AdBannerItems::articleForAd(ad));
+        ScreenNavigator::shared().pushArticle(navigationController().get(), AdBannerItems::articleForAd(ad));
     }
     return true;
 }

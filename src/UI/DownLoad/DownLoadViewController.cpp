@@ -8,10 +8,10 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TableViewHeaderFooterView.h"
-#include "src/App/Base/ColorHex.h"
-#include "src/App/Base/RW_Segment_View.h"
+#include "src/Core/Download/DownLoadListOperation.h"
 #include "src/Core/State/UrlConfig.h"
-#include "src/UI/DownLoad/Model/DownLoadListOperation.h"
+#include "src/UI/Base/ColorHex.h"
+#include "src/UI/Base/RW_Segment_View.h"
 
 namespace marlevo {
 

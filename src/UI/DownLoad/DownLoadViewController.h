@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "src/App/Base/CommSegListController.h"
 #include "src/Core/Model/AppListDATAS.h"
+#include "src/UI/Base/CommSegListController.h"
 #include "src/UI/DownLoad/DownloadingTaskCell.h"
 #include "src/UI/DownLoad/DownloadingTaskCellDelegate.h"
 

@@ -11,9 +11,9 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/Picture.h"
 #include "platform/ui/ProgressView.h"
-#include "src/App/Base/ColorHex.h"
+#include "src/Core/Download/DownLoadListOperation.h"
+#include "src/UI/Base/ColorHex.h"
 #include "src/UI/DownLoad/DownloadingTaskCellDelegate.h"
-#include "src/UI/DownLoad/Model/DownLoadListOperation.h"
 
 namespace marlevo {
 

@@ -10,7 +10,7 @@
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/WebView.h"
-#include "src/App/Base/TabBarHost.h"
+#include "src/UI/Base/TabBarHost.h"
 
 namespace marlevo {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/ui/WebViewDelegate.h"
-#include "src/App/Base/BaseViewController.h"
+#include "src/UI/Base/BaseViewController.h"
 
 namespace platform {
 class WebView;

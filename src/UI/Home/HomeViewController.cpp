@@ -7,21 +7,21 @@
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/RefreshHeader.h"
-#include "src/App/Base/AdBannerItems.h"
-#include "src/App/Base/BannerCarouselView.h"
-#include "src/App/Base/BannerService.h"
-#include "src/App/Base/ColorHex.h"
-#include "src/App/Base/ListTableViewCell.h"
-#include "src/App/Base/PageView.h"
-#include "src/App/Base/ServerCall.h"
-#include "src/App/Base/TabBarHost.h"
 #include "src/Core/Model/HomeListModel.h"
 #include "src/Core/Model/NewsCategoryModel.h"
-#include "src/Core/Net/ProtocolConstants.h"
 #include "src/Core/State/ManagerGlobeUntil.h"
 #include "src/Core/State/PushMessage.h"
-#include "src/UI/News/NewDetailViewController.h"
-#include "src/UI/User/MessageDetailViewController.h"
+#include "src/Protocol/ProtocolConstants.h"
+#include "src/UI/Base/AdBannerItems.h"
+#include "src/UI/Base/BannerCarouselView.h"
+#include "src/UI/Base/BannerService.h"
+#include "src/UI/Base/ColorHex.h"
+#include "src/UI/Base/HudPresenter.h"
+#include "src/UI/Base/ListTableViewCell.h"
+#include "src/UI/Base/PageView.h"
+#include "src/UI/Base/ScreenNavigator.h"
+#include "src/UI/Base/ServerCall.h"
+#include "src/UI/Base/TabBarHost.h"
 
 namespace marlevo {
 
@@ -103,10 +103,9 @@ void HomeViewController::requestAd() {
 }
 
 void HomeViewController::requestHomeListData() {
-    ManagerGlobeUntil& state = ManagerGlobeUntil::sharedManager();
-    state.hideAMHud();
+    HudPresenter::shared().hideAMHud();
     if (homeListArr_.empty()) {
-        state.showAMHudInView(*view());
+        HudPresenter::shared().showAMHudInView(*view());
     }
     ServerCall::send(this, OperationId::KVR4115,
                      {{protocol::kFieldStartPos, kListStart}, {protocol::kFieldCount, kListCount}},
@@ -136,7 +135,7 @@ void HomeViewController::endListLoad() {
     if (auto* header = platform::RefreshHeader::of(*tableView_)) {
         header->endRefreshing();
     }
-    ManagerGlobeUntil::sharedManager().hideAMHud();
+    HudPresenter::shared().hideAMHud();
 }
 
 void HomeViewController::optionScrollLoopViewWithImgs(const std::vector<std::shared_ptr<AdDATAS>>& ads) {
@@ -149,8 +148,8 @@ void HomeViewController::optionScrollLoopViewWithImgs(const std::vector<std::sha
 bool HomeViewController::didSelectItem(BannerCarouselView& /*view*/,
                                        const std::shared_ptr<BannerCarouselItem>& item) {
     if (item) {
-        NewDetailViewController::pushArticle(navigationController().get(),
-                                             AdBannerItems::articleForAd(item->adData().get()));
+        ScreenNavigator::shared().pushArticle(navigationController().get(),
+                                              AdBannerItems::articleForAd(item->adData().get()));
     }
     return true;
 }
@@ -179,8 +178,8 @@ void HomeViewController::didSelectRowAtIndexPath(platform::TableView& tableView,
                                                  platform::IndexPath indexPath) {
     tableView.deselectRowAtIndexPath(indexPath, true);
     if (indexPath.row >= 0 && static_cast<std::size_t>(indexPath.row) < homeListArr_.size()) {
-        NewDetailViewController::pushArticle(navigationController().get(),
-                                             homeListArr_[static_cast<std::size_t>(indexPath.row)]);
+        ScreenNavigator::shared().pushArticle(navigationController().get(),
+                                              homeListArr_[static_cast<std::size_t>(indexPath.row)]);
     }
 }
 
@@ -195,9 +194,10 @@ void HomeViewController::presentLaunchMessage() {
         PushMessage::setRead(*message, true);
         state.updataNotificationListData();
     }
-    auto detail = platform::ViewController::make<MessageDetailViewController>();
-    detail->setMsgDic(message);
-    detail->setIsPush(false);
+    auto detail = ScreenNavigator::shared().messageScreen(message);
+    if (!detail) {
+        return;
+    }
     presentViewController(platform::NavigationController::withRoot(detail), true,
                           [] { ManagerGlobeUntil::sharedManager().setCurrentShowMsgDic(nullptr); });
 }

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "platform/ui/TableView.h"
-#include "src/App/Base/BannerCarouselViewDelegate.h"
-#include "src/App/Base/BaseViewController.h"
+#include "src/UI/Base/BannerCarouselViewDelegate.h"
+#include "src/UI/Base/BaseViewController.h"
 
 namespace marlevo {
 

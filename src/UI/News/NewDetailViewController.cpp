@@ -22,24 +22,25 @@
 #include "platform/ui/SwipeBackNavigationController.h"
 #include "platform/ui/TextView.h"
 #include "platform/ui/WebView.h"
-#include "src/App/Base/ColorHex.h"
-#include "src/App/Base/ContentSharing.h"
-#include "src/App/Base/DetailShareMenu.h"
-#include "src/App/Base/FavouriteService.h"
-#include "src/App/Base/ReactionService.h"
-#include "src/App/Base/ServerCall.h"
-#include "src/App/Base/TabBarHost.h"
 #include "src/Core/Model/HomeListDATAS.h"
 #include "src/Core/Model/NewsCommonModel.h"
 #include "src/Core/Net/ManagerHttpBase.h"
-#include "src/Core/Net/ProtocolConstants.h"
 #include "src/Core/State/ManagerGlobeUntil.h"
+#include "src/Protocol/ProtocolConstants.h"
+#include "src/UI/Base/ColorHex.h"
+#include "src/UI/Base/ContentSharing.h"
+#include "src/UI/Base/DetailShareMenu.h"
+#include "src/UI/Base/FavouriteService.h"
+#include "src/UI/Base/HudPresenter.h"
+#include "src/UI/Base/ReactionService.h"
+#include "src/UI/Base/ScreenNavigator.h"
+#include "src/UI/Base/ServerCall.h"
+#include "src/UI/Base/TabBarHost.h"
 #include "src/UI/News/NewsArticleWebPage.h"
 #include "src/UI/News/NewsCommentsPage.h"
 #include "src/UI/News/NewsDetailInputView.h"
 #include "src/UI/News/NewsDetailToolsView.h"
 #include "src/UI/News/NewsReactionPanel.h"
-#include "src/UI/User/LoginViewController.h"
 
 namespace marlevo {
 
@@ -116,17 +117,6 @@ bool contains(const std::vector<std::string>& list, const std::string& id) {
 
 }  // namespace
 
-void NewDetailViewController::pushArticle(platform::NavigationController* navigation,
-                                          std::shared_ptr<HomeListDATAS> article) {
-    const auto id = article ? article->iDProperty() : std::nullopt;
-    if (!id || id->empty() || navigation == nullptr) {
-        return;
-    }
-    auto detail = platform::ViewController::make<NewDetailViewController>();
-    detail->setHomeListData(std::move(article));
-    navigation->pushViewController(detail, true);
-}
-
 NewDetailViewController::NewDetailViewController()
     : articlePage_(std::make_shared<NewsArticleWebPage>()),
       commentsPage_(std::make_shared<NewsCommentsPage>()) {}
@@ -195,7 +185,7 @@ double NewDetailViewController::navigationBarHeight() const {
 }
 
 void NewDetailViewController::showText(const std::string& text) {
-    ManagerGlobeUntil::sharedManager().showTextHUDWithMsg(text, view().get());
+    HudPresenter::shared().showTextHUDWithMsg(text, view().get());
 }
 
 std::optional<std::string> NewDetailViewController::articleUrl() const {
@@ -375,8 +365,9 @@ bool NewDetailViewController::isLogin() {
     if (isLoggedIn()) {
         return true;
     }
-    auto login = platform::ViewController::make<LoginViewController>();
-    presentViewController(platform::NavigationController::withRoot(login), true);
+    if (auto login = ScreenNavigator::shared().loginScreen()) {
+        presentViewController(platform::NavigationController::withRoot(login), true);
+    }
     return false;
 }
 
@@ -632,8 +623,7 @@ void NewDetailViewController::requestZanCaiWith(const std::string& type) {
     if (id.empty()) {
         return;
     }
-    ManagerGlobeUntil& state = ManagerGlobeUntil::sharedManager();
-    state.showHUDWithMsg(kLoading, *view());
+    HudPresenter::shared().showHUDWithMsg(kLoading, *view());
     reactionPending_ = true;
     ReactionService::react(this, id, type, [](NewDetailViewController& self, const ReplyOutcome& outcome) {
         self.reactionPending_ = false;
@@ -661,7 +651,7 @@ void NewDetailViewController::reactionReply(const ReplyOutcome& outcome) {
             }
             countUp(*detailInfoView_->dislikeLabel());
         }
-        state.hideAllHUDFormeView(*view());
+        HudPresenter::shared().hideAllHUDFormeView(*view());
     }
 }
 
@@ -673,7 +663,7 @@ void NewDetailViewController::countUp(platform::Label& label) {
 bool NewDetailViewController::acceptReaction(const ReplyOutcome& outcome) {
     // A refusal or a failed transfer has shown its text; nothing else to show takes the HUD away.
     if (outcome.kind() == ReplyKind::Malformed || outcome.kind() == ReplyKind::NotSent) {
-        ManagerGlobeUntil::sharedManager().hideAllHUDFormeView(*view());
+        HudPresenter::shared().hideAllHUDFormeView(*view());
     }
     return outcome.accepted();
 }
@@ -687,7 +677,7 @@ void NewDetailViewController::requestShouCang(bool add) {
     if (id.empty()) {
         return;
     }
-    ManagerGlobeUntil::sharedManager().showHUDWithMsg(kLoading, *view());
+    HudPresenter::shared().showHUDWithMsg(kLoading, *view());
     FavouriteService::setFavourite(
         this, FavouriteService::Item::Article, id, add, FailurePolicy::ShowRefusalOrFailed,
         [add](NewDetailViewController& self, const ReplyOutcome& outcome) {
@@ -710,7 +700,7 @@ void NewDetailViewController::requestGuanZhu(bool follow) {
             values[kFieldCatalogue] = section;
         }
     }
-    ManagerGlobeUntil::sharedManager().showHUDWithMsg(kLoading, *view());
+    HudPresenter::shared().showHUDWithMsg(kLoading, *view());
     ServerCall::send(this, OperationId::KVR4109, values, FailurePolicy::ShowRefusalOrFailed,
                      [follow](NewDetailViewController& self, const ReplyOutcome& outcome) {
                          if (!self.acceptReaction(outcome)) {

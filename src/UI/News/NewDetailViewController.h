@@ -10,9 +10,9 @@
 #include "platform/services/ShareTypes.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextView.h"
-#include "src/App/Base/BaseViewController.h"
-#include "src/App/Base/DetailShareMenu.h"
 #include "src/Core/Net/ReplyOutcome.h"
+#include "src/UI/Base/BaseViewController.h"
+#include "src/UI/Base/DetailShareMenu.h"
 #include "src/UI/News/NewsArticleWebPage.h"
 #include "src/UI/News/NewsCommentsPage.h"
 #include "src/UI/News/NewsDetailInputViewDelegate.h"
@@ -68,9 +68,6 @@ public:
     // The article's record; set by the opener before the screen is pushed.
     const std::shared_ptr<HomeListDATAS>& homeListData() const { return homeListData_; }
     void setHomeListData(std::shared_ptr<HomeListDATAS> record) { homeListData_ = std::move(record); }
-    // Pushes, animated, a new article screen for the record when it has an id; else does nothing.
-    static void pushArticle(platform::NavigationController* navigation,
-                            std::shared_ptr<HomeListDATAS> article);
 
     // The views, once the view has loaded.
     const std::shared_ptr<platform::ScrollView>& detailInfoScrollView() const {

@@ -2,8 +2,8 @@
 
 #include "platform/ui/Label.h"
 #include "platform/ui/RefreshFooter.h"
-#include "src/App/Base/ColorHex.h"
 #include "src/Core/Model/NewsCommonDATAS.h"
+#include "src/UI/Base/ColorHex.h"
 #include "src/UI/News/NewsCommonTableViewCell.h"
 
 namespace marlevo {

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "src/App/Base/KeyboardComposerView.h"
+#include "src/UI/Base/KeyboardComposerView.h"
 #include "src/UI/News/NewsDetailInputViewDelegate.h"
 
 namespace marlevo {

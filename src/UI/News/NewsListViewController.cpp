@@ -8,13 +8,14 @@
 #include "platform/foundation/BindWeak.h"
 #include "platform/foundation/Log.h"
 #include "platform/ui/NavigationController.h"
-#include "src/App/Base/ListTableViewCell.h"
-#include "src/App/Base/PageView.h"
-#include "src/App/Base/RW_Segment_View.h"
-#include "src/App/Base/ServerCall.h"
 #include "src/Core/Model/HomeListModel.h"
 #include "src/Core/Model/NewsCategoryDATAS.h"
-#include "src/Core/Net/ProtocolConstants.h"
+#include "src/Protocol/ProtocolConstants.h"
+#include "src/UI/Base/HudPresenter.h"
+#include "src/UI/Base/ListTableViewCell.h"
+#include "src/UI/Base/PageView.h"
+#include "src/UI/Base/RW_Segment_View.h"
+#include "src/UI/Base/ServerCall.h"
 #include "src/UI/News/NewDetailViewController.h"
 
 namespace marlevo {
@@ -199,11 +200,10 @@ void NewsListViewController::requestCurrent(bool isPre) {
 }
 
 void NewsListViewController::requestNews(const std::string& category, bool isPre) {
-    ManagerGlobeUntil& state = ManagerGlobeUntil::sharedManager();
-    state.hideAMHud();
+    HudPresenter::shared().hideAMHud();
     auto* rows = newsListArray();
     if (!rows || rows->empty()) {
-        state.showAMHudInView(*view());
+        HudPresenter::shared().showAMHudInView(*view());
     } else {
         // A row without a time leaves the mark there is.
         if (auto newest = timeOf(*rows->front())) {
@@ -233,7 +233,7 @@ void NewsListViewController::takeReply(const std::string& category, bool isPre, 
     if (!model) {
         endLoad();
         if (outcome.kind() == ReplyKind::TransportFailed) {
-            ManagerGlobeUntil::sharedManager().hideHUDFromeView(*view());
+            HudPresenter::shared().hideHUDFromeView(*view());
         }
         return;
     }
@@ -264,7 +264,7 @@ void NewsListViewController::takeReply(const std::string& category, bool isPre, 
 }
 
 void NewsListViewController::endLoad() {
-    ManagerGlobeUntil::sharedManager().hideAMHud();
+    HudPresenter::shared().hideAMHud();
     refreshingEnd();
 }
 

@@ -5,9 +5,9 @@
 #include <optional>
 #include <string>
 
-#include "src/App/Base/CommSegListController.h"
 #include "src/Core/Net/ReplyOutcome.h"
 #include "src/Core/State/ManagerGlobeUntil.h"
+#include "src/UI/Base/CommSegListController.h"
 
 namespace marlevo {
 

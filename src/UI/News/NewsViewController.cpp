@@ -10,18 +10,19 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/RefreshHeader.h"
-#include "src/App/Base/AdBannerItems.h"
-#include "src/App/Base/BannerCarouselView.h"
-#include "src/App/Base/BannerService.h"
-#include "src/App/Base/ColorHex.h"
-#include "src/App/Base/ListTableViewCell.h"
-#include "src/App/Base/PageView.h"
-#include "src/App/Base/ServerCall.h"
-#include "src/App/Base/TabBarHost.h"
 #include "src/Core/Model/HomeListModel.h"
 #include "src/Core/Model/NewsCategoryModel.h"
-#include "src/Core/Net/ProtocolConstants.h"
-#include "src/UI/News/NewDetailViewController.h"
+#include "src/Protocol/ProtocolConstants.h"
+#include "src/UI/Base/AdBannerItems.h"
+#include "src/UI/Base/BannerCarouselView.h"
+#include "src/UI/Base/BannerService.h"
+#include "src/UI/Base/ColorHex.h"
+#include "src/UI/Base/HudPresenter.h"
+#include "src/UI/Base/ListTableViewCell.h"
+#include "src/UI/Base/PageView.h"
+#include "src/UI/Base/ScreenNavigator.h"
+#include "src/UI/Base/ServerCall.h"
+#include "src/UI/Base/TabBarHost.h"
 #include "src/UI/News/NewsListViewController.h"
 
 namespace marlevo {
@@ -93,7 +94,7 @@ void NewsViewController::viewDidLoad() {
 
 void NewsViewController::viewWillAppear(bool animated) {
     BaseViewController::viewWillAppear(animated);
-    ManagerGlobeUntil::sharedManager().hideAMHud();
+    HudPresenter::shared().hideAMHud();
     // Articles read meanwhile show in the read colours.
     newsTableView_->reloadData();
 }
@@ -124,7 +125,7 @@ void NewsViewController::requestAd() {
 
 void NewsViewController::requestNewsListData() {
     if (newsListArr().empty()) {
-        ManagerGlobeUntil::sharedManager().showAMHudInView(*view());
+        HudPresenter::shared().showAMHudInView(*view());
     }
     ServerCall::send(this, OperationId::KVR4112,
                      {{protocol::kFieldStartPos, kListStart},
@@ -161,7 +162,7 @@ void NewsViewController::endListLoad() {
     if (auto* header = platform::RefreshHeader::of(*newsTableView_)) {
         header->endRefreshing();
     }
-    ManagerGlobeUntil::sharedManager().hideAMHud();
+    HudPresenter::shared().hideAMHud();
 }
 
 void NewsViewController::requestNewsCategory() {
@@ -206,8 +207,8 @@ void NewsViewController::optionScrollLoopViewWithImgs(const std::vector<std::sha
 bool NewsViewController::didSelectItem(BannerCarouselView& /*view*/,
                                        const std::shared_ptr<BannerCarouselItem>& item) {
     if (item) {
-        NewDetailViewController::pushArticle(navigationController().get(),
-                                             AdBannerItems::articleForAd(item->adData().get()));
+        ScreenNavigator::shared().pushArticle(navigationController().get(),
+                                              AdBannerItems::articleForAd(item->adData().get()));
     }
     return true;
 }
@@ -292,8 +293,8 @@ void NewsViewController::didSelectRowAtIndexPath(platform::TableView& tableView,
                                                  platform::IndexPath indexPath) {
     tableView.deselectRowAtIndexPath(indexPath, true);
     if (indexPath.row >= 0 && static_cast<std::size_t>(indexPath.row) < newsListArr().size()) {
-        NewDetailViewController::pushArticle(navigationController().get(),
-                                             newsListArr()[static_cast<std::size_t>(indexPath.row)]);
+        ScreenNavigator::shared().pushArticle(navigationController().get(),
+                                              newsListArr()[static_cast<std::size_t>(indexPath.row)]);
     }
 }
 

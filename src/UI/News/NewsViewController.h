@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "platform/ui/TableView.h"
-#include "src/App/Base/BannerCarouselViewDelegate.h"
-#include "src/App/Base/BaseViewController.h"
 #include "src/Core/State/ManagerGlobeUntil.h"
+#include "src/UI/Base/BannerCarouselViewDelegate.h"
+#include "src/UI/Base/BaseViewController.h"
 
 namespace platform {
 class Button;

@@ -7,9 +7,9 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
-#include "src/App/Base/ColorHex.h"
-#include "src/App/Base/PageView.h"
-#include "src/App/Base/TabBarHost.h"
+#include "src/UI/Base/ColorHex.h"
+#include "src/UI/Base/PageView.h"
+#include "src/UI/Base/TabBarHost.h"
 #include "src/UI/User/UserCenterListTableViewCell.h"
 
 namespace marlevo {

@@ -7,7 +7,7 @@
 #include "platform/foundation/Value.h"
 #include "platform/ui/AlertViewDelegate.h"
 #include "platform/ui/TableView.h"
-#include "src/App/Base/BaseViewController.h"
+#include "src/UI/Base/BaseViewController.h"
 
 namespace platform {
 class ImageView;

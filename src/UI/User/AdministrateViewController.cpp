@@ -13,15 +13,16 @@
 #include "platform/ui/SharePanel.h"
 #include "platform/ui/SharePanelButton.h"
 #include "platform/ui/Window.h"
-#include "src/App/Base/ColorHex.h"
-#include "src/App/Base/ContentSharing.h"
-#include "src/App/Base/PageView.h"
-#include "src/App/Base/ServerCall.h"
-#include "src/App/Base/ShareEditViewStyle.h"
-#include "src/App/Base/TabBarHost.h"
-#include "src/App/Base/UpdateCheckHost.h"
-#include "src/Core/Net/ProtocolConstants.h"
 #include "src/Core/State/ManagerGlobeUntil.h"
+#include "src/Protocol/ProtocolConstants.h"
+#include "src/UI/Base/ColorHex.h"
+#include "src/UI/Base/ContentSharing.h"
+#include "src/UI/Base/HudPresenter.h"
+#include "src/UI/Base/PageView.h"
+#include "src/UI/Base/ServerCall.h"
+#include "src/UI/Base/ShareEditViewStyle.h"
+#include "src/UI/Base/TabBarHost.h"
+#include "src/UI/Base/UpdateCheckHost.h"
 #include "src/UI/User/LoginViewController.h"
 #include "src/UI/User/UserCenterListTableViewCell.h"
 #include "src/UI/User/UserInfoShowView.h"
@@ -372,7 +373,7 @@ void AdministrateViewController::shareResult(const platform::ShareResult& result
         platform::Log::info(kMineShareSuccessLog);
     }
     if (const std::optional<std::string> message = ContentSharing::resultMessage(result, throughEditView)) {
-        ManagerGlobeUntil::sharedManager().showTextHUDWithMsg(*message, view().get());
+        HudPresenter::shared().showTextHUDWithMsg(*message, view().get());
     }
 }
 

@@ -8,8 +8,8 @@
 #include "platform/foundation/Value.h"
 #include "platform/services/ShareTypes.h"
 #include "platform/ui/TableView.h"
-#include "src/App/Base/BaseViewController.h"
 #include "src/Core/Net/ReplyOutcome.h"
+#include "src/UI/Base/BaseViewController.h"
 #include "src/UI/User/UserInfoShowViewDelegate.h"
 
 namespace platform {

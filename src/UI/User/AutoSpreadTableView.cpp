@@ -7,7 +7,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/ViewController.h"
-#include "src/App/Base/ColorHex.h"
+#include "src/UI/Base/ColorHex.h"
 #include "src/UI/User/AutoSpreadTableViewCell.h"
 
 namespace marlevo {

@@ -3,7 +3,7 @@
 #include "platform/foundation/BindWeak.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
-#include "src/App/Base/ColorHex.h"
+#include "src/UI/Base/ColorHex.h"
 
 namespace marlevo {
 

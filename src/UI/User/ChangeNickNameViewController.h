@@ -6,7 +6,7 @@
 #include "platform/foundation/Value.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextField.h"
-#include "src/App/Base/BaseViewController.h"
+#include "src/UI/Base/BaseViewController.h"
 
 namespace platform {
 class Button;

@@ -14,11 +14,12 @@
 #include "platform/ui/SwipeBackNavigationController.h"
 #include "platform/ui/TapGestureRecognizer.h"
 #include "platform/ui/TextField.h"
-#include "src/App/Base/ColorHex.h"
-#include "src/App/Base/TabBarHost.h"
 #include "src/Core/Net/ManagerHttpBase.h"
-#include "src/Core/Net/ProtocolConstants.h"
 #include "src/Core/State/ManagerGlobeUntil.h"
+#include "src/Protocol/ProtocolConstants.h"
+#include "src/UI/Base/ColorHex.h"
+#include "src/UI/Base/HudPresenter.h"
+#include "src/UI/Base/TabBarHost.h"
 #include "src/UI/User/AccountScreenStyle.h"
 #include "src/UI/User/AutoSpreadTableView.h"
 #include "src/UI/User/RegisterFlow.h"
@@ -380,7 +381,7 @@ void LoginViewController::loginEvent() {
 
 bool LoginViewController::requestLoginParamsIsRight() {
     if (loginPasswordTextField_->text().empty()) {
-        ManagerGlobeUntil::sharedManager().showTextHUDWithMsg(kEmptyPassword, view().get());
+        HudPresenter::shared().showTextHUDWithMsg(kEmptyPassword, view().get());
         loginPasswordTextField_->becomeFirstResponder();
         return false;
     }
@@ -389,8 +390,7 @@ bool LoginViewController::requestLoginParamsIsRight() {
 
 void LoginViewController::loadLoginRequest() {
     platform::Keyboard::current().endEditing(*view(), true);
-    ManagerGlobeUntil& state = ManagerGlobeUntil::sharedManager();
-    state.showHUDWithMsg(kLoggingIn, *view());
+    HudPresenter::shared().showHUDWithMsg(kLoggingIn, *view());
     // What was sent is what the reply is about, whatever the fields hold by then.
     const std::string account = loginAccountTextField_->text();
     const std::string password = loginPasswordTextField_->text();
@@ -403,17 +403,17 @@ void LoginViewController::loadLoginRequest() {
                                self.loginReply(account, password, reply);
                            }),
         platform::bindWeak(this, [](LoginViewController& self, bool) {
-            ManagerGlobeUntil::sharedManager().hideAllHUDFormeView(*self.view());
+            HudPresenter::shared().hideAllHUDFormeView(*self.view());
         }));
     if (!sent) {
-        state.hideAllHUDFormeView(*view());
+        HudPresenter::shared().hideAllHUDFormeView(*view());
     }
 }
 
 void LoginViewController::loginReply(const std::string& account, const std::string& password,
                                      const std::optional<Value>& reply) {
     ManagerGlobeUntil& state = ManagerGlobeUntil::sharedManager();
-    state.hideAllHUDFormeView(*view());
+    HudPresenter::shared().hideAllHUDFormeView(*view());
     if (!reply || !reply->isDictionary()) {
         return;
     }
@@ -423,7 +423,7 @@ void LoginViewController::loginReply(const std::string& account, const std::stri
                                                  : std::nullopt;
     if (!token) {
         const std::string message = ManagerHttpBase::replyText((*reply)[kReplyMsg]);
-        state.showTextHUDWithMsg(message.empty() ? kFailed : message, view().get());
+        HudPresenter::shared().showTextHUDWithMsg(message.empty() ? kFailed : message, view().get());
         return;
     }
     state.setPhoneNumber(account);

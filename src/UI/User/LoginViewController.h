@@ -8,7 +8,7 @@
 #include "platform/foundation/Value.h"
 #include "platform/ui/GestureRecognizerDelegate.h"
 #include "platform/ui/TextField.h"
-#include "src/App/Base/BaseViewController.h"
+#include "src/UI/Base/BaseViewController.h"
 #include "src/UI/User/AutoSpreadTableViewDelegate.h"
 #include "src/UI/User/SavedAccounts.h"
 

@@ -8,10 +8,10 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TextMetrics.h"
-#include "src/App/Base/BottomTabBarView.h"
-#include "src/App/Base/TabBarHost.h"
 #include "src/Core/State/ManagerGlobeUntil.h"
 #include "src/Core/State/PushMessage.h"
+#include "src/UI/Base/BottomTabBarView.h"
+#include "src/UI/Base/TabBarHost.h"
 
 namespace marlevo {
 

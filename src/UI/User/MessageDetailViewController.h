@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "platform/foundation/Value.h"
-#include "src/App/Base/BaseViewController.h"
+#include "src/UI/Base/BaseViewController.h"
 
 namespace platform {
 class Button;

@@ -9,11 +9,12 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TapGestureRecognizer.h"
 #include "platform/ui/TextField.h"
-#include "src/App/Base/ColorHex.h"
-#include "src/App/Base/ServerCall.h"
 #include "src/Core/Net/ManagerHttpBase.h"
-#include "src/Core/Net/ProtocolConstants.h"
 #include "src/Core/State/ManagerGlobeUntil.h"
+#include "src/Protocol/ProtocolConstants.h"
+#include "src/UI/Base/ColorHex.h"
+#include "src/UI/Base/HudPresenter.h"
+#include "src/UI/Base/ServerCall.h"
 #include "src/UI/User/AccountScreenStyle.h"
 #include "src/UI/User/LoginViewController.h"
 #include "src/UI/User/RegisterFlow.h"
@@ -160,13 +161,12 @@ void RegisterOneStepViewController::recoverSubViewFrame() {
 }
 
 bool RegisterOneStepViewController::phoneNumberIsRight() {
-    ManagerGlobeUntil& state = ManagerGlobeUntil::sharedManager();
     if (phoneTextField_->text().empty()) {
-        state.showTextHUDWithMsg(kEmptyPhone, view().get());
+        HudPresenter::shared().showTextHUDWithMsg(kEmptyPhone, view().get());
         return false;
     }
     if (typeOfView_ == RegisterFlow::kModifyPhone && passwordTextField_->text().empty()) {
-        state.showTextHUDWithMsg(kEmptyPassword, view().get());
+        HudPresenter::shared().showTextHUDWithMsg(kEmptyPassword, view().get());
         return false;
     }
     return true;
@@ -200,12 +200,11 @@ void RegisterOneStepViewController::loadModifiedPhoneNumberRequest() {
 void RegisterOneStepViewController::send(OperationId operation, const platform::FormFields& values,
                                          void (RegisterOneStepViewController::*next)()) {
     hideKeyboard();
-    ManagerGlobeUntil& state = ManagerGlobeUntil::sharedManager();
-    state.showHUDWithMsg(kLoading, *view());
+    HudPresenter::shared().showHUDWithMsg(kLoading, *view());
     // Every outcome takes the HUD away; a refusal then shows its "MSG", when it has one.
     ServerCall::send(this, operation, values, FailurePolicy::ShowNonEmptyRefusal,
                      [next](RegisterOneStepViewController& self, const ReplyOutcome& outcome) {
-                         ManagerGlobeUntil::sharedManager().hideAllHUDFormeView(*self.view());
+                         HudPresenter::shared().hideAllHUDFormeView(*self.view());
                          if (!outcome.accepted()) {
                              return;
                          }

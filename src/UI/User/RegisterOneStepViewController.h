@@ -8,8 +8,8 @@
 #include "platform/foundation/Value.h"
 #include "platform/ui/GestureRecognizerDelegate.h"
 #include "platform/ui/TextField.h"
-#include "src/App/Base/BaseViewController.h"
 #include "src/Core/Net/ServerOperation.h"
+#include "src/UI/Base/BaseViewController.h"
 
 namespace platform {
 class Button;

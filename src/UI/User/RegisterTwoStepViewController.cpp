@@ -13,11 +13,12 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TapGestureRecognizer.h"
 #include "platform/ui/TextField.h"
-#include "src/App/Base/ColorHex.h"
-#include "src/App/Base/ServerCall.h"
 #include "src/Core/Net/ManagerHttpBase.h"
-#include "src/Core/Net/ProtocolConstants.h"
 #include "src/Core/State/ManagerGlobeUntil.h"
+#include "src/Protocol/ProtocolConstants.h"
+#include "src/UI/Base/ColorHex.h"
+#include "src/UI/Base/HudPresenter.h"
+#include "src/UI/Base/ServerCall.h"
 #include "src/UI/User/AccountScreenStyle.h"
 #include "src/UI/User/LoginViewController.h"
 #include "src/UI/User/RegisterFlow.h"
@@ -285,7 +286,7 @@ void RegisterTwoStepViewController::setEnabledBackgrounOfgetCheckCode(bool enabl
 
 bool RegisterTwoStepViewController::isRightBeforeRequestCheckCode() {
     if (typeOfView_ == RegisterFlow::kModifyPhone && phoneNumTextField_->text().empty()) {
-        ManagerGlobeUntil::sharedManager().showTextHUDWithMsg(kEmptyPhone, view().get());
+        HudPresenter::shared().showTextHUDWithMsg(kEmptyPhone, view().get());
         phoneNumTextField_->becomeFirstResponder();
         return false;
     }
@@ -305,8 +306,7 @@ void RegisterTwoStepViewController::loadCheckCodeRequest() {
         typeOfView_ == RegisterFlow::kRegister || typeOfView_ == RegisterFlow::kModifyPhone;
     const std::string phone =
         typeOfView_ == RegisterFlow::kModifyPhone ? phoneNumTextField_->text() : phoneNum_;
-    ManagerGlobeUntil& state = ManagerGlobeUntil::sharedManager();
-    state.showHUDWithMsg(kLoading, *view());
+    HudPresenter::shared().showHUDWithMsg(kLoading, *view());
     // Every outcome takes the HUD away; a refusal then shows its "MSG", when it has one.
     ServerCall::send(
         this, OperationId::KVR2104,
@@ -314,7 +314,7 @@ void RegisterTwoStepViewController::loadCheckCodeRequest() {
          {kFieldPhone, phone}},
         FailurePolicy::ShowNonEmptyRefusal,
         [](RegisterTwoStepViewController& self, const ReplyOutcome& outcome) {
-            ManagerGlobeUntil::sharedManager().hideAllHUDFormeView(*self.view());
+            HudPresenter::shared().hideAllHUDFormeView(*self.view());
             if (outcome.accepted()) {
                 self.beginTimer();
             }
@@ -352,7 +352,7 @@ bool RegisterTwoStepViewController::requestParamsIsRight() {
         problem = kAgreementMissing;
     }
     if (problem != nullptr) {
-        ManagerGlobeUntil::sharedManager().showTextHUDWithMsg(problem, view().get());
+        HudPresenter::shared().showTextHUDWithMsg(problem, view().get());
         return false;
     }
     return true;
@@ -409,31 +409,30 @@ void RegisterTwoStepViewController::loadFinalRequest() {
         default:
             return;
     }
-    ManagerGlobeUntil& state = ManagerGlobeUntil::sharedManager();
-    state.showHUDWithMsg(kLoading, *view());
+    HudPresenter::shared().showHUDWithMsg(kLoading, *view());
     const ManagerHttpBase::Operation sent = ManagerHttpBase::sharedManager().request(
         operation, values,
         platform::bindWeak(this,
                            [values](RegisterTwoStepViewController& self, const ManagerHttpBase::Operation&,
                                     const std::optional<Value>& reply) { self.finalReply(values, reply); }),
         platform::bindWeak(this, [](RegisterTwoStepViewController& self, bool) {
-            ManagerGlobeUntil::sharedManager().hideAllHUDFormeView(*self.view());
+            HudPresenter::shared().hideAllHUDFormeView(*self.view());
         }));
     if (!sent) {
-        state.hideAllHUDFormeView(*view());
+        HudPresenter::shared().hideAllHUDFormeView(*view());
     }
 }
 
 void RegisterTwoStepViewController::finalReply(const platform::FormFields& sent,
                                                const std::optional<Value>& reply) {
     ManagerGlobeUntil& state = ManagerGlobeUntil::sharedManager();
-    state.hideAllHUDFormeView(*view());
+    HudPresenter::shared().hideAllHUDFormeView(*view());
     if (!reply || !reply->isDictionary()) {
         return;
     }
     const std::string message = ManagerHttpBase::replyText((*reply)[kReplyMsg]);
     if (!message.empty()) {
-        state.showTextHUDWithMsg(message, view().get());
+        HudPresenter::shared().showTextHUDWithMsg(message, view().get());
     }
     if (!ManagerHttpBase::isSuccessReply(reply)) {
         return;

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "platform/foundation/Log.h"
-#include "src/Core/Net/ProtocolConstants.h"
 #include "src/Core/State/SaveDataInKeychain.h"
+#include "src/Protocol/ProtocolConstants.h"
 
 namespace marlevo {
 

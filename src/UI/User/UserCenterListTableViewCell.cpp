@@ -4,8 +4,8 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/Picture.h"
 #include "platform/ui/TableView.h"
-#include "src/App/Base/BaseViewController.h"
-#include "src/App/Base/ColorHex.h"
+#include "src/UI/Base/BaseViewController.h"
+#include "src/UI/Base/ColorHex.h"
 
 namespace marlevo {
 

@@ -10,11 +10,11 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ScreenRegistry.h"
-#include "src/App/Base/ColorHex.h"
-#include "src/App/Base/PageView.h"
-#include "src/App/Base/TabBarHost.h"
-#include "src/Core/Net/ProtocolConstants.h"
 #include "src/Core/State/ManagerGlobeUntil.h"
+#include "src/Protocol/ProtocolConstants.h"
+#include "src/UI/Base/ColorHex.h"
+#include "src/UI/Base/PageView.h"
+#include "src/UI/Base/TabBarHost.h"
 #include "src/UI/User/UserCenterListTableViewCell.h"
 
 namespace marlevo {

@@ -4,17 +4,15 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TableViewCell.h"
-#include "src/App/Base/ColorHex.h"
-#include "src/App/Base/PageView.h"
-#include "src/App/Base/RW_Segment_View.h"
-#include "src/App/Base/ServerCall.h"
 #include "src/Core/Model/AppListModel.h"
 #include "src/Core/Model/HomeListModel.h"
-#include "src/Core/Net/ProtocolConstants.h"
 #include "src/Core/State/ManagerGlobeUntil.h"
-#include "src/UI/App/AppDetailViewController.h"
-#include "src/UI/App/AppSearchResultViewController.h"
-#include "src/UI/News/NewDetailViewController.h"
+#include "src/Protocol/ProtocolConstants.h"
+#include "src/UI/Base/ColorHex.h"
+#include "src/UI/Base/PageView.h"
+#include "src/UI/Base/RW_Segment_View.h"
+#include "src/UI/Base/ScreenNavigator.h"
+#include "src/UI/Base/ServerCall.h"
 #include "src/UI/User/UserCenterListTableViewCell.h"
 
 namespace marlevo {
@@ -187,9 +185,9 @@ void UserCollectViewController::didSelectRowAtIndexPath(platform::TableView& tab
     }
     const auto row = static_cast<std::size_t>(indexPath.row);
     if (tableView.tag() == kArticlesSegment && row < articles_.size()) {
-        auto article = platform::ViewController::make<NewDetailViewController>();
-        article->setHomeListData(articles_[row]);
-        navigation->pushViewController(article, true);
+        if (auto article = ScreenNavigator::shared().articleScreen(articles_[row])) {
+            navigation->pushViewController(article, true);
+        }
     } else if (tableView.tag() == kAppsSegment) {
         openApp(appAt(indexPath.row));
     }
@@ -207,9 +205,9 @@ void UserCollectViewController::openApp(const std::shared_ptr<AppListDATAS>& app
     if (!app || !navigation) {
         return;
     }
-    auto screen = platform::ViewController::make<AppDetailViewController>();
-    screen->setAppListData(app);
-    navigation->pushViewController(screen, true);
+    if (auto screen = ScreenNavigator::shared().appScreen(app)) {
+        navigation->pushViewController(screen, true);
+    }
 }
 
 void UserCollectViewController::beatDownloadWithRecommandOrHomeList(long long index) {
@@ -221,12 +219,9 @@ void UserCollectViewController::beatTradeWithRecommandOrHomeList(const std::stri
     if (!navigation) {
         return;
     }
-    auto results = platform::ViewController::make<AppSearchResultViewController>();
-    results->setKeyId("");
-    results->setKey(kTradeKey);
-    results->setTradeName(trade);
-    results->setTitleName(trade);
-    navigation->pushViewController(results, true);
+    if (auto results = ScreenNavigator::shared().tradeScreen(trade)) {
+        navigation->pushViewController(results, true);
+    }
 }
 
 }  // namespace marlevo

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "src/App/Base/CommSegListController.h"
 #include "src/Core/Model/AppListDATAS.h"
 #include "src/Core/Model/HomeListDATAS.h"
-#include "src/UI/App/AppTableViewCell.h"
+#include "src/UI/Base/AppTableViewCell.h"
+#include "src/UI/Base/CommSegListController.h"
 
 namespace marlevo {
 
@@ -28,8 +28,6 @@ public:
     static constexpr long long kArticlesSegment = 0;
     static constexpr long long kAppsSegment = 1;
     static constexpr double kArticleRowHeight = 44;
-    // What the trade button of an app row searches by.
-    static constexpr char kTradeKey[] = "TRADE";
 
     const std::vector<std::shared_ptr<HomeListDATAS>>& articles() const { return articles_; }
     const std::vector<std::shared_ptr<AppListDATAS>>& apps() const { return apps_; }

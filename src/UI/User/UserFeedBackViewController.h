@@ -9,8 +9,8 @@
 #include "platform/foundation/Value.h"
 #include "platform/ui/ImagePickerController.h"
 #include "platform/ui/Picture.h"
-#include "src/App/Base/ChatViewController.h"
 #include "src/Core/Model/FAQqueryModel.h"
+#include "src/UI/Base/ChatViewController.h"
 
 namespace marlevo {
 

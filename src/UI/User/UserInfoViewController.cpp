@@ -7,11 +7,12 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TapGestureRecognizer.h"
-#include "src/App/Base/ColorHex.h"
-#include "src/App/Base/PageView.h"
-#include "src/App/Base/ServerCall.h"
-#include "src/Core/Net/ProtocolConstants.h"
 #include "src/Core/State/ManagerGlobeUntil.h"
+#include "src/Protocol/ProtocolConstants.h"
+#include "src/UI/Base/ColorHex.h"
+#include "src/UI/Base/HudPresenter.h"
+#include "src/UI/Base/PageView.h"
+#include "src/UI/Base/ServerCall.h"
 #include "src/UI/User/ChangeNickNameViewController.h"
 #include "src/UI/User/UserCenterListTableViewCell.h"
 
@@ -132,7 +133,7 @@ void UserInfoViewController::backBtnAction(platform::Button& /*sender*/) {
 bool UserInfoViewController::acceptReply(const ReplyOutcome& outcome) {
     // A refusal or a failed transfer has shown its text; nothing else to show takes the HUD away.
     if (outcome.kind() == ReplyKind::Malformed || outcome.kind() == ReplyKind::NotSent) {
-        ManagerGlobeUntil::sharedManager().hideHUD();
+        HudPresenter::shared().hideHUD();
     }
     return outcome.accepted();
 }
@@ -140,8 +141,7 @@ bool UserInfoViewController::acceptReply(const ReplyOutcome& outcome) {
 // ---- Load
 
 void UserInfoViewController::requestUserInfo() {
-    ManagerGlobeUntil& state = ManagerGlobeUntil::sharedManager();
-    state.showHUDWithMsg(kInfoLoading, *view());
+    HudPresenter::shared().showHUDWithMsg(kInfoLoading, *view());
     ServerCall::send(
         this, OperationId::KVR2108Profile, {}, FailurePolicy::ShowRefusalOrFailed,
         [](UserInfoViewController& self, const ReplyOutcome& outcome) { self.userInfoReply(outcome); });
@@ -173,7 +173,7 @@ void UserInfoViewController::userInfoReply(const ReplyOutcome& outcome) {
     listDatasArr_.push_back(std::move(profile));
     listDatasArr_.push_back({kInfoDoneRow.dictionary()});
     tableView_->reloadData();
-    ManagerGlobeUntil::sharedManager().hideHUD();
+    HudPresenter::shared().hideHUD();
 }
 
 std::string UserInfoViewController::residence(const std::string& province, const std::string& city,
@@ -336,8 +336,7 @@ void UserInfoViewController::changeNickNamewith(const std::string& nickName) {
 }
 
 void UserInfoViewController::requestChangeUserInfo() {
-    ManagerGlobeUntil& state = ManagerGlobeUntil::sharedManager();
-    state.showHUDWithMsg(kInfoLoading, *view());
+    HudPresenter::shared().showHUDWithMsg(kInfoLoading, *view());
     const std::string sex = rowValue(kInfoSexRow);
     const std::string sexCode = sex == kInfoMale     ? kInfoMaleCode
                                 : sex == kInfoFemale ? kInfoFemaleCode
@@ -355,7 +354,7 @@ void UserInfoViewController::requestChangeUserInfo() {
 
 void UserInfoViewController::saveReply(const ReplyOutcome& outcome) {
     if (acceptReply(outcome)) {
-        ManagerGlobeUntil::sharedManager().showTextHUDWithMsg(kInfoSaved, view().get());
+        HudPresenter::shared().showTextHUDWithMsg(kInfoSaved, view().get());
     }
 }
 

@@ -10,8 +10,8 @@
 #include "platform/ui/AreaPickerView.h"
 #include "platform/ui/GestureRecognizerDelegate.h"
 #include "platform/ui/TableView.h"
-#include "src/App/Base/BaseViewController.h"
 #include "src/Core/Net/ReplyOutcome.h"
+#include "src/UI/Base/BaseViewController.h"
 #include "src/UI/User/ChangeNickNameDelegate.h"
 
 namespace platform {

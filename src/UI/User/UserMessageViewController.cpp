@@ -3,10 +3,10 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TableViewCell.h"
-#include "src/App/Base/ColorHex.h"
-#include "src/App/Base/PageView.h"
-#include "src/App/Base/RW_Segment_View.h"
 #include "src/Core/State/PushMessage.h"
+#include "src/UI/Base/ColorHex.h"
+#include "src/UI/Base/PageView.h"
+#include "src/UI/Base/RW_Segment_View.h"
 #include "src/UI/User/MessageDetailViewController.h"
 #include "src/UI/User/UserCenterListTableViewCell.h"
 

@@ -3,8 +3,8 @@
 #include <memory>
 #include <vector>
 
-#include "src/App/Base/CommSegListController.h"
 #include "src/Core/State/ManagerGlobeUntil.h"
+#include "src/UI/Base/CommSegListController.h"
 
 namespace marlevo {
 

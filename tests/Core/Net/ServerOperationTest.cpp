@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/foundation/Log.h"
-#include "src/Core/Net/ProtocolConstants.h"
+#include "src/Protocol/ProtocolConstants.h"
 
 using marlevo::OperationId;
 using marlevo::ServerOperation;

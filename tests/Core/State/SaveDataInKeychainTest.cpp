@@ -4,7 +4,7 @@
 
 #include "platform/foundation/Log.h"
 #include "platform/security/Keychain.h"
-#include "src/Core/Net/ProtocolConstants.h"
+#include "src/Protocol/ProtocolConstants.h"
 #include "tests/support/TestEnvironment.h"
 
 using marlevo::SaveDataInKeychain;

@@ -8,7 +8,8 @@
 #include "platform/ui/Animation.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
-#include "src/App/Base/ColorHex.h"
+#include "src/UI/Base/ColorHex.h"
+#include "src/UI/Base/HudPresenter.h"
 #include "tests/UI/App/CatalogueScreenFixture.h"
 
 namespace marlevo {
@@ -125,7 +126,7 @@ TEST_F(AppAreaOrTradeViewControllerTest, RefusedUnreadableAndFailedRepliesKeepTh
         ASSERT_TRUE(settle());
         EXPECT_EQ(chooser_->dataSourceOfIndustryArr().size(), 3u);
         EXPECT_TRUE(indicatorDown());
-        EXPECT_EQ(ManagerGlobeUntil::sharedManager().currentHud(), nullptr);
+        EXPECT_EQ(HudPresenter::shared().currentHud(), nullptr);
     }
 }
 

@@ -10,10 +10,10 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/RefreshFooter.h"
 #include "platform/ui/RefreshHeader.h"
-#include "src/App/Base/RW_Segment_View.h"
 #include "src/Core/Model/AppListDATAS.h"
 #include "src/UI/App/AppDetailViewController.h"
 #include "src/UI/App/AppSearchResultViewController.h"
+#include "src/UI/Base/RW_Segment_View.h"
 #include "tests/UI/App/CatalogueScreenFixture.h"
 
 namespace marlevo {

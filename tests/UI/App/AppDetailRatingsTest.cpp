@@ -9,7 +9,7 @@
 #include "platform/ui/Window.h"
 #include "src/Core/Model/CommentListDATAS.h"
 #include "src/UI/App/AppCommentTableViewCell.h"
-#include "src/UI/App/AppStarsView.h"
+#include "src/UI/Base/AppStarsView.h"
 #include "tests/UI/App/AppDetailTestSupport.h"
 
 namespace marlevo {

@@ -16,7 +16,7 @@
 #include "platform/ui/Window.h"
 #include "src/UI/App/AppDetailInfoView.h"
 #include "src/UI/App/AppSearchViewController.h"
-#include "src/UI/App/AppStarsView.h"
+#include "src/UI/Base/AppStarsView.h"
 #include "src/UI/User/LoginViewController.h"
 #include "tests/UI/App/AppDetailTestSupport.h"
 

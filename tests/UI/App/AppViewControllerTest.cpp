@@ -13,13 +13,14 @@
 #include "platform/ui/RefreshHeader.h"
 #include "platform/ui/Renderer.h"
 #include "platform/ui/ScrollView.h"
-#include "src/App/Base/BannerCarouselView.h"
 #include "src/Core/Model/AppListDATAS.h"
 #include "src/Core/Model/HomeListDATAS.h"
 #include "src/UI/App/AppClassificationViewController.h"
 #include "src/UI/App/AppDetailViewController.h"
 #include "src/UI/App/AppSearchResultViewController.h"
 #include "src/UI/App/AppSearchViewController.h"
+#include "src/UI/Base/BannerCarouselView.h"
+#include "src/UI/Base/HudPresenter.h"
 #include "src/UI/News/NewDetailViewController.h"
 #include "tests/UI/App/CatalogueScreenFixture.h"
 #include "tests/support/GeometryExpectations.h"
@@ -113,7 +114,7 @@ TEST_F(AppViewControllerTest, RefusedFailedAndUnreadableRepliesKeepTheRowsAndEnd
         ASSERT_TRUE(settle());
         EXPECT_FALSE(header().isRefreshing());
         EXPECT_TRUE(indicatorDown());
-        EXPECT_EQ(ManagerGlobeUntil::sharedManager().currentHud(), nullptr);
+        EXPECT_EQ(HudPresenter::shared().currentHud(), nullptr);
         if (reply.body.find("none") == std::string::npos) {
             EXPECT_EQ(rowIds(), (std::vector<std::string>{"a0", "a1", "a2"}));
         }

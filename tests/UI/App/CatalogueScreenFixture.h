@@ -10,6 +10,7 @@
 #include "platform/foundation/PropertyList.h"
 #include "platform/ui/NavigationController.h"
 #include "src/Core/State/ManagerGlobeUntil.h"
+#include "src/UI/Base/HudPresenter.h"
 #include "tests/UI/FeedScreenFixture.h"
 
 namespace marlevo::testing {
@@ -60,7 +61,7 @@ protected:
     }
 
     // The indicator every catalogue screen shares is down.
-    static bool indicatorDown() { return ManagerGlobeUntil::sharedManager().currentIndicator() == nullptr; }
+    static bool indicatorDown() { return HudPresenter::shared().currentIndicator() == nullptr; }
 
     // Lets the screen on top go away and come back, and the requests that brings be answered.
     void comeBack(platform::NavigationController& navigation) {

@@ -12,8 +12,8 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ProgressView.h"
+#include "src/Core/Download/DownLoadListOperation.h"
 #include "src/Core/Model/AppListDATAS.h"
-#include "src/UI/DownLoad/Model/DownLoadListOperation.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace marlevo {

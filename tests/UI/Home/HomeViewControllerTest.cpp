@@ -8,10 +8,11 @@
 #include "platform/ui/LoadingIndicator.h"
 #include "platform/ui/ProgressHUD.h"
 #include "platform/ui/RefreshHeader.h"
-#include "src/App/Base/BannerCarouselView.h"
-#include "src/App/Base/ListTableViewCell.h"
-#include "src/App/Base/ListTableViewCellNib.h"
 #include "src/Core/Model/HomeListDATAS.h"
+#include "src/UI/Base/BannerCarouselView.h"
+#include "src/UI/Base/HudPresenter.h"
+#include "src/UI/Base/ListTableViewCell.h"
+#include "src/UI/Base/ListTableViewCellNib.h"
 #include "src/UI/News/NewDetailViewController.h"
 #include "tests/UI/FeedScreenFixture.h"
 
@@ -46,10 +47,10 @@ protected:
     ListTableViewCell* row(int index) {
         return dynamic_cast<ListTableViewCell*>(home_->tableView()->cellForRowAtIndexPath({0, index}).get());
     }
-    static bool indicatorShown() { return ManagerGlobeUntil::sharedManager().currentIndicator() != nullptr; }
+    static bool indicatorShown() { return HudPresenter::shared().currentIndicator() != nullptr; }
     bool refreshing() { return platform::RefreshHeader::of(*home_->tableView())->isRefreshing(); }
     std::string hudText() {
-        const auto& hud = ManagerGlobeUntil::sharedManager().currentHud();
+        const auto& hud = HudPresenter::shared().currentHud();
         return hud ? hud->labelText() + hud->detailsLabelText() : "";
     }
 

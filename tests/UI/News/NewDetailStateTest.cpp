@@ -11,6 +11,7 @@
 #include "platform/ui/SharePanel.h"
 #include "platform/ui/SharePanelButton.h"
 #include "src/Core/State/ManagerGlobeUntil.h"
+#include "src/UI/Base/HudPresenter.h"
 #include "src/UI/News/NewsDetailToolsView.h"
 #include "src/UI/User/LoginViewController.h"
 #include "tests/UI/News/NewDetailTestSupport.h"
@@ -255,7 +256,8 @@ TEST_F(NewDetailTest, LikeAndDislikeOutcomes) {
                                                                     {"SIGNATURE", "sig-1"},
                                                                     {"TOKEN", c.loggedIn ? "tk" : ""},
                                                                     {"TYPE", c.like ? "A" : "B"}}));
-        ASSERT_TRUE(runUntil([&] { return hudText() != "加载中" || !state.currentHud()->isShowing(); }));
+        ASSERT_TRUE(runUntil(
+            [&] { return hudText() != "加载中" || !HudPresenter::shared().currentHud()->isShowing(); }));
         environment_.advance(0.5);
         EXPECT_EQ(screen->detailZanBtn()->isSelected(), c.zan);
         EXPECT_EQ(screen->detailCaiBtn()->isSelected(), c.cai);

@@ -7,9 +7,10 @@
 #include "platform/ui/ProgressHUD.h"
 #include "platform/ui/RefreshFooter.h"
 #include "platform/ui/RefreshHeader.h"
-#include "src/App/Base/RW_Segment_View.h"
 #include "src/Core/Model/HomeListDATAS.h"
 #include "src/Core/Model/NewsCategoryDATAS.h"
+#include "src/UI/Base/HudPresenter.h"
+#include "src/UI/Base/RW_Segment_View.h"
 #include "src/UI/News/NewDetailViewController.h"
 #include "tests/UI/FeedScreenFixture.h"
 
@@ -82,7 +83,7 @@ protected:
     static Fields load(const char* query, const char* mark, const char* category, const char* total) {
         return {{"QUERY_TYPE", query}, {"LAST_TIME", mark}, {"CATALOGUE", category}, {"TOTAL_COUNT", total}};
     }
-    static bool indicatorShown() { return ManagerGlobeUntil::sharedManager().currentIndicator() != nullptr; }
+    static bool indicatorShown() { return HudPresenter::shared().currentIndicator() != nullptr; }
     bool anyRefreshing() {
         for (const auto& table : list_->tableArray()) {
             if (platform::RefreshHeader::of(*table)->isRefreshing() ||
@@ -211,7 +212,7 @@ TEST_F(NewsListViewControllerTest, RefusedRepliesShowWhyAndARowOpensItsArticle) 
     ASSERT_TRUE(settle());
     platform::RefreshHeader::of(*list_->tableArray()[0])->beginRefreshing();
     ASSERT_TRUE(settle());
-    const auto& hud = ManagerGlobeUntil::sharedManager().currentHud();
+    const auto& hud = HudPresenter::shared().currentHud();
     ASSERT_NE(hud, nullptr);
     EXPECT_EQ(hud->labelText() + hud->detailsLabelText(), "栏目维护中");
     EXPECT_EQ(ids(ManagerGlobeUntil::sharedManager().newsListArrOne()), (std::vector<std::string>{"1", "2"}));

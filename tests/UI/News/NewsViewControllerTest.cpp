@@ -10,10 +10,11 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/ProgressHUD.h"
 #include "platform/ui/RefreshHeader.h"
-#include "src/App/Base/BannerCarouselView.h"
-#include "src/App/Base/ListTableViewCell.h"
 #include "src/Core/Model/HomeListDATAS.h"
 #include "src/Core/Model/NewsCategoryDATAS.h"
+#include "src/UI/Base/BannerCarouselView.h"
+#include "src/UI/Base/HudPresenter.h"
+#include "src/UI/Base/ListTableViewCell.h"
 #include "src/UI/News/NewDetailViewController.h"
 #include "src/UI/News/NewsListViewController.h"
 #include "tests/UI/FeedScreenFixture.h"
@@ -169,7 +170,7 @@ TEST_F(NewsViewControllerTest, ARefusedOrFailedLoadShowsWhyAndKeepsTheRows) {
         server_.queueReply(testing::kGeneralPath, "KVR4112", c.reply);
         platform::RefreshHeader::of(*news_->newsTableView())->beginRefreshing();
         ASSERT_TRUE(settle());
-        const auto& hud = ManagerGlobeUntil::sharedManager().currentHud();
+        const auto& hud = HudPresenter::shared().currentHud();
         ASSERT_NE(hud, nullptr);
         EXPECT_EQ(hud->labelText() + hud->detailsLabelText(), c.shown);
         EXPECT_EQ(rowIds(), std::vector<std::string>{"1"});

@@ -12,7 +12,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/Renderer.h"
 #include "platform/ui/SwipeBackNavigationController.h"
-#include "src/App/Base/ColorHex.h"
+#include "src/UI/Base/ColorHex.h"
 #include "src/UI/User/UserCenterListTableViewCell.h"
 #include "tests/UI/User/MineShell.h"
 #include "tests/support/ClientFixture.h"

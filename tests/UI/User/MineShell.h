@@ -9,9 +9,9 @@
 #include "platform/ui/ScreenRegistry.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
-#include "src/App/Base/BottomTabBarView.h"
-#include "src/App/Base/TabBarHost.h"
-#include "src/App/Base/UpdateCheckHost.h"
+#include "src/UI/Base/BottomTabBarView.h"
+#include "src/UI/Base/TabBarHost.h"
+#include "src/UI/Base/UpdateCheckHost.h"
 
 namespace marlevo {
 

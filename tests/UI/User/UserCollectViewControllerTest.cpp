@@ -16,7 +16,7 @@
 #include "src/Core/State/ManagerGlobeUntil.h"
 #include "src/UI/App/AppDetailViewController.h"
 #include "src/UI/App/AppSearchResultViewController.h"
-#include "src/UI/App/AppTableViewCell.h"
+#include "src/UI/Base/AppTableViewCell.h"
 #include "src/UI/News/NewDetailViewController.h"
 #include "src/UI/User/UserCenterListTableViewCell.h"
 #include "tests/support/ClientFixture.h"

@@ -4,8 +4,8 @@
 #include <httplib.h>
 
 #include "platform/foundation/RunLoop.h"
-#include "src/Core/Net/ProtocolConstants.h"
 #include "src/Core/State/UrlConfig.h"
+#include "src/Protocol/ProtocolConstants.h"
 
 namespace demotest {
 

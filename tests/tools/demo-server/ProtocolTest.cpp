@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "src/Core/Net/ProtocolConstants.h"
+#include "src/Protocol/ProtocolConstants.h"
 #include "tests/tools/demo-server/DemoServerHarness.h"
 
 namespace {

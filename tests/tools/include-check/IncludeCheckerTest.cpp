@@ -52,25 +52,49 @@ TEST(IncludeCheckerTest, EachLayerReachesOnlyWhatItMayUse) {
         {"src/Core/Model/Record.h", "#include \"platform/foundation/Value.h\"", true},
         {"src/Core/Model/Record.h", "#include \"platform/ui/Color.h\"", false},
         {"src/Core/Model/Record.h", "#include \"src/Core/State/UrlConfig.h\"", false},
-        {"src/Core/State/UrlConfig.cpp", "#include \"src/Core/Net/ProtocolConstants.h\"", true},
+        {"src/Core/State/UrlConfig.cpp", "#include \"src/Protocol/ProtocolConstants.h\"", true},
         {"src/Core/State/UrlConfig.cpp", "#include \"src/Core/Net/ManagerHttpBase.h\"", false},
-        {"src/Core/State/UrlConfig.cpp", "#include \"src/App/Base/ColorHex.h\"", false},
+        {"src/Core/State/UrlConfig.cpp", "#include \"src/UI/Base/ColorHex.h\"", false},
+        {"src/Core/State/UrlConfig.cpp", "#include \"platform/security/Keychain.h\"", true},
+        {"src/Core/State/ManagerGlobeUntil.cpp", "#include \"platform/ui/ProgressHUD.h\"", false},
+        {"src/Core/Net/ManagerHttpBase.cpp", "#include \"platform/ui/Application.h\"", false},
         {"src/Core/Net/ServerOperation.cpp", "#include \"src/Core/State/UrlConfig.h\"", true},
+        {"src/Core/Net/ServerOperation.cpp", "#include \"src/Protocol/ProtocolConstants.h\"", true},
         {"src/Core/Net/ServerOperation.cpp", "#include <src/UI/Home/HomeViewController.h>", false},
+        {"src/Core/Net/ServerOperation.cpp", "#include \"src/Core/Download/CommonHelper.h\"", false},
+        {"src/Core/Download/DownLoadOperation.cpp", "#include \"src/Core/Model/FileModel.h\"", true},
+        {"src/Core/Download/DownLoadOperation.cpp", "#include \"platform/net/DownloadTransfer.h\"", true},
+        {"src/Core/Download/DownLoadOperation.cpp", "#include \"src/Core/Net/ManagerHttpBase.h\"", false},
+        {"src/Core/Download/DownLoadListOperation.cpp", "#include \"platform/ui/AlertView.h\"", true},
+        {"src/Core/Download/DownLoadListOperation.cpp", "#include \"platform/ui/View.h\"", false},
+        {"src/Core/Download/FileRecord.cpp", "#include \"src/UI/DownLoad/DownloadQueue.h\"", false},
+        {"src/Core/Download/FileRecord.cpp", "#include \"src/UI/Home/HomeViewController.h\"", false},
+        {"src/Core/Other/New.cpp", "#include \"src/Core/Model/Record.h\"", true},
+        {"src/Core/Other/New.cpp", "#include \"src/UI/Base/PageView.h\"", false},
+        // The protocol's texts stand on nothing; a new folder of src/ has no place above them yet.
+        {"src/Protocol/ProtocolConstants.h", "#include \"platform/foundation/Value.h\"", false},
+        {"src/Protocol/ProtocolConstants.h", "#include \"src/Core/Model/Record.h\"", false},
+        {"src/Other/New.cpp", "#include \"src/Protocol/ProtocolConstants.h\"", true},
+        {"src/Other/New.cpp", "#include \"src/App/AppDelegate.h\"", false},
         // The shared screen parts know no feature and not the start-up.
-        {"src/App/Base/PageView.cpp", "#include \"src/Core/Net/ManagerHttpBase.h\"", true},
-        {"src/App/Base/PageView.cpp", "#include \"src/App/AppDelegate.h\"", false},
-        {"src/App/Base/PageView.cpp", "#include \"src/UI/News/NewsViewController.h\"", false},
-        // A feature reaches another only for the screens it opens.
-        {"src/UI/News/NewsViewController.cpp", "#include \"src/App/Base/PageView.h\"", true},
+        {"src/UI/Base/PageView.cpp", "#include \"src/Core/Net/ManagerHttpBase.h\"", true},
+        {"src/UI/Base/PageView.cpp", "#include \"src/App/AppDelegate.h\"", false},
+        {"src/UI/Base/PageView.cpp", "#include \"src/UI/News/NewsViewController.h\"", false},
+        // A feature knows no other feature, not even the screens it opens.
+        {"src/UI/News/NewsViewController.cpp", "#include \"src/UI/Base/PageView.h\"", true},
         {"src/UI/News/NewsViewController.cpp", "#include \"src/UI/App/AppViewController.h\"", false},
         {"src/UI/News/NewsViewController.cpp", "#include \"src/App/AppDelegate.h\"", false},
+        {"src/UI/News/NewsViewController.cpp", "#include \"src/Core/Download/CommonHelper.h\"", true},
+        {"src/UI/Home/HomeViewController.cpp", "#include \"src/UI/Base/ScreenNavigator.h\"", true},
         {"src/UI/Home/HomeViewController.cpp", "#include \"src/UI/User/MessageDetailViewController.h\"",
-         true},
-        {"src/UI/Home/HomeViewController.cpp", "#include \"src/UI/User/AdministrateViewController.h\"",
          false},
-        {"src/UI/DownLoad/Model/FileRecord.cpp", "#include \"src/UI/DownLoad/DownloadQueue.h\"", true},
-        {"src/UI/DownLoad/Model/FileRecord.cpp", "#include \"src/UI/Home/HomeViewController.h\"", false},
+        {"src/UI/Home/HomeViewController.cpp", "#include \"src/UI/News/NewDetailViewController.h\"", false},
+        {"src/UI/News/NewDetailViewController.cpp", "#include \"src/UI/User/LoginViewController.h\"", false},
+        {"src/UI/App/AppDetailViewController.cpp", "#include \"src/UI/User/LoginViewController.h\"", false},
+        {"src/UI/User/UserCollectViewController.cpp", "#include \"src/UI/App/AppDetailViewController.h\"",
+         false},
+        {"src/UI/DownLoad/DownLoadViewController.cpp", "#include \"src/Core/Download/CommonHelper.h\"", true},
+        {"src/UI/Other/New.cpp", "#include \"src/UI/Home/HomeViewController.h\"", false},
         // The start-up builds the shell from everything below it, but not from the tools.
         {"src/App/AppDelegate.cpp", "#include \"src/UI/Home/HomeViewController.h\"", true},
         {"src/App/AppDelegate.cpp", "#include \"tools/marlevo/Console.h\"", false},
@@ -82,8 +106,9 @@ TEST(IncludeCheckerTest, EachLayerReachesOnlyWhatItMayUse) {
         {"tools/marlevo/Console.cpp", "#include \"bench/CellCensus.h\"", false},
         {"tools/Other/New.cpp", "#include \"tools/marlevo/Console.h\"", false},
         // The demo server shares only the protocol's texts with the client.
-        {"tools/demo-server/DemoServer.cpp", "#include \"src/Core/Net/ProtocolConstants.h\"", true},
+        {"tools/demo-server/DemoServer.cpp", "#include \"src/Protocol/ProtocolConstants.h\"", true},
         {"tools/demo-server/DemoServer.cpp", "#include \"src/Core/Net/ManagerHttpBase.h\"", false},
+        {"tools/demo-server/DemoServer.cpp", "#include \"src/Core/Net/ServerOperation.h\"", false},
         {"tools/demo-server/DemoServer.cpp", "#include \"platform/foundation/RunLoop.h\"", false},
         {"tools/include-check/main.cpp", "#include \"src/Core/Model/Record.h\"", false},
         // The benchmarks use the client and the tests' fixture server.
@@ -118,11 +143,12 @@ TEST(IncludeCheckerTest, EachLayerReachesOnlyWhatItMayUse) {
 TEST(IncludeCheckerTest, AViolationNamesTheFileTheLineAndWhatTheLayerMayInclude) {
     const IncludeChecker checker(ClientLayers::all());
     const std::vector<Violation> violations =
-        checker.checkText("src/Core/State/UrlConfig.cpp", "#include \"src/App/Base/ColorHex.h\"\n");
+        checker.checkText("src/Core/State/UrlConfig.cpp", "#include \"src/UI/Base/ColorHex.h\"\n");
     ASSERT_EQ(violations.size(), 1u);
     EXPECT_EQ(violations[0].description(),
-              "src/Core/State/UrlConfig.cpp:1: includes \"src/App/Base/ColorHex.h\": src/Core/State/ may "
-              "include only its own folder and platform/, src/Core/Model/, src/Core/Net/ProtocolConstants.h");
+              "src/Core/State/UrlConfig.cpp:1: includes \"src/UI/Base/ColorHex.h\": src/Core/State/ may "
+              "include only its own folder and platform/foundation/, platform/net/, platform/security/, "
+              "src/Protocol/, src/Core/Model/");
 }
 
 // Folders include each other without a cycle, but for the pairs allowed by name; an allowed pair
@@ -189,15 +215,55 @@ TEST(IncludeCheckerTest, ACycleBetweenFoldersFailsAtEachIncludeThatClosesIt) {
     }
 }
 
-TEST(IncludeCheckerTest, TheCyclesAllowedByNameAreTheFeatureScreensAndTheProtocolTexts) {
-    const std::vector<std::pair<std::string, std::string>> expected{{"src/UI/User/", "src/UI/News/"},
-                                                                    {"src/UI/User/", "src/UI/App/"},
-                                                                    {"src/Core/State/", "src/Core/Net/"}};
-    std::vector<std::pair<std::string, std::string>> allowed;
-    for (const FolderPair& pair : ClientLayers::allowedCycles()) {
-        allowed.emplace_back(pair.first, pair.second);
+TEST(IncludeCheckerTest, NoCycleBetweenFoldersIsAllowedByName) {
+    EXPECT_TRUE(ClientLayers::allowedCycles().empty());
+}
+
+// The layers keep the order of the levels: platform, protocol, Core, the shared screen parts, the
+// features, the start-up, then the tools and the benchmarks. No layer may include a level above
+// its own, nor, above Core, a folder of its own level.
+TEST(IncludeCheckerTest, NoLayerMayIncludeALevelAboveItsOwn) {
+    const std::vector<std::string> order{"platform/", "src/Protocol/", "src/Core/", "src/UI/Base/",
+                                         "src/UI/",   "src/App/",      "tools/",    "bench/"};
+    const std::vector<int> levelOfEntry{0, 1, 2, 3, 4, 5, 6, 6};
+    std::vector<std::vector<std::string>> expectedLevels{
+        {"platform/"}, {"src/Protocol/"}, {"src/Core/"},       {"src/UI/Base/"},
+        {"src/UI/"},   {"src/App/"},      {"tools/", "bench/"}};
+    EXPECT_EQ(ClientLayers::levels(), expectedLevels);
+    // The level of a folder or a header: that of the longest folder of the order holding it; -1 for
+    // none (the tests' helpers, which only the benchmarks use).
+    const auto levelOf = [&](const std::string& path) {
+        int level = -1;
+        std::size_t longest = 0;
+        for (std::size_t i = 0; i < order.size(); ++i) {
+            if (path.rfind(order[i], 0) == 0 && order[i].size() > longest) {
+                longest = order[i].size();
+                level = levelOfEntry[i];
+            }
+        }
+        return level;
+    };
+    for (const Layer& layer : ClientLayers::all()) {
+        // A new folder of src/ stands just above the protocol until it is given its place.
+        const int own = layer.folder == "src/*/" ? 2 : levelOf(layer.folder);
+        ASSERT_GE(own, 0) << layer.folder;
+        for (const std::string& entry : layer.mayInclude) {
+            // "src/" is the client as a whole, for the tools and the benchmarks only.
+            if (entry == "src/") {
+                EXPECT_EQ(own, 6) << layer.folder;
+                continue;
+            }
+            const int level = levelOf(entry);
+            if (level < 0) {
+                EXPECT_EQ(layer.folder, "bench/") << entry;
+                continue;
+            }
+            // Within the platform and Core the entries order the folders themselves, and the cycle
+            // check refuses any loop.
+            EXPECT_TRUE(level < own || (level == own && (own == 0 || own == 2) && layer.folder != "src/*/"))
+                << layer.folder << " -> " << entry;
+        }
     }
-    EXPECT_EQ(allowed, expected);
 }
 
 // The check program over a scratch copy of the tree, with wrong includes planted in real files.
@@ -244,13 +310,20 @@ TEST_F(IncludeCheckProgramTest, PassesOnTheTreeAndFailsOnEachPlantedWrongInclude
     } planted[] = {
         {"platform/foundation/RunLoop.cpp", "src/Core/State/ManagerGlobeUntil.h"},
         {"platform/ui/View.cpp", "tools/marlevo/Client.h"},
-        {"src/Core/State/ManagerGlobeUntil.cpp", "src/App/Base/ColorHex.h"},
+        {"src/Core/State/ManagerGlobeUntil.cpp", "src/UI/Base/ColorHex.h"},
         {"src/Core/Net/ManagerHttpBase.cpp", "src/UI/Home/HomeViewController.h"},
-        {"src/App/Base/CommSegListController.cpp", "src/App/AppDelegate.h"},
-        {"src/App/Base/PageView.h", "src/UI/User/MessageDetailViewController.h"},
+        {"src/UI/Base/CommSegListController.cpp", "src/App/AppDelegate.h"},
+        {"src/UI/Base/PageView.h", "src/UI/User/MessageDetailViewController.h"},
         {"src/UI/News/NewsViewController.cpp", "src/UI/App/AppViewController.h"},
         {"tools/demo-server/DemoServer.cpp", "src/Core/Net/ManagerHttpBase.h"},
         {"bench/HttpBench.cpp", "tools/marlevo/Client.h"},
+        // Upward inside Core, out of Core, and sideways between features; Core on the views.
+        {"src/Core/State/ManagerGlobeUntil.cpp", "platform/ui/ProgressHUD.h"},
+        {"src/Core/State/UrlConfig.cpp", "src/Core/Net/ManagerHttpBase.h"},
+        {"src/Core/Download/CommonHelper.cpp", "src/UI/DownLoad/DownLoadViewController.h"},
+        {"src/Protocol/ProtocolConstants.h", "src/Core/State/UrlConfig.h"},
+        {"src/UI/Home/HomeViewController.cpp", "src/UI/News/NewDetailViewController.h"},
+        {"src/UI/User/UserCollectViewController.cpp", "src/UI/App/AppDetailViewController.h"},
     };
     for (const auto& p : planted) {
         const fs::path path = root_ / p.file;

@@ -6,8 +6,8 @@
 #include "platform/ui/ScreenRegistry.h"
 #include "platform/ui/ViewController.h"
 #include "src/App/AppDelegate.h"
-#include "src/App/Base/BottomTabBarView.h"
 #include "src/App/ScreenClasses.h"
+#include "src/UI/Base/BottomTabBarView.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace marlevo::console {

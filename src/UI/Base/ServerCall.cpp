@@ -1,0 +1,29 @@
+#include "src/UI/Base/ServerCall.h"
+
+#include "src/Core/Net/ManagerHttpBase.h"
+#include "src/Core/State/ManagerGlobeUntil.h"
+#include "src/UI/Base/HudPresenter.h"
+
+namespace marlevo {
+
+void ServerCall::show(const ReplyOutcome& outcome, platform::View* view) {
+    if (const auto& text = outcome.shownText()) {
+        HudPresenter::shared().showTextHUDWithMsg(*text, view);
+    }
+}
+
+void ServerCall::sendJudged(OperationId id, const platform::FormFields& values, FailurePolicy policy,
+                            FailureReport report, Deliver deliver) {
+    const auto sent = ManagerHttpBase::sharedManager().request(
+        id, values,
+        [deliver, policy](const auto&, const std::optional<platform::Value>& reply) {
+            deliver(ReplyOutcome::judge(reply, policy));
+        },
+        [deliver, policy](bool) { deliver(ReplyOutcome::withoutReply(ReplyKind::TransportFailed, policy)); },
+        report);
+    if (!sent) {
+        deliver(ReplyOutcome::withoutReply(ReplyKind::NotSent, policy));
+    }
+}
+
+}  // namespace marlevo

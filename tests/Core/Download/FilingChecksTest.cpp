@@ -1,0 +1,192 @@
+#include <gtest/gtest.h>
+#include <openssl/evp.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/foundation/PropertyList.h"
+#include "src/Core/Download/DownLoadListOperation.h"
+#include "tests/Core/Download/QueueFixture.h"
+
+using platform::PropertyList;
+using platform::Value;
+using testsupport::FixtureFileOptions;
+using testsupport::FixtureReply;
+using namespace downloadtest;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr char kSuccNotice[] = "RemoteFileOperListSucc";
+constexpr char kFailedNotice[] = "RemoteFileOperListFailed";
+
+// "sha-256=:BASE64:" of the bytes, worked out here with libcrypto.
+std::string reprDigestOf(const std::string& bytes) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_sha256(), nullptr);
+    unsigned char encoded[64] = {};
+    EVP_EncodeBlock(encoded, digest, static_cast<int>(length));
+    return "sha-256=:" + std::string(reinterpret_cast<const char*>(encoded)) + ":";
+}
+
+Value storedRows(const fs::path& list) {
+    return PropertyList::readFile(list).value_or(Value::array({}));
+}
+
+class FilingChecksTest : public QueueTest {
+protected:
+    fs::path temp(const std::string& name) const { return downloads() / "Temp" / name; }
+    fs::path packageFile(const std::string& name) const { return downloads() / "files" / (name + ".ipa"); }
+    std::size_t listedRows() const { return storedRows(downloads() / "finishPlist.plist").size(); }
+};
+
+TEST_F(FilingChecksTest, APackageWhoseWholeLengthIsUnknownIsNeverFiled) {
+    const std::string content = patternBytes(1000, 41);
+    FixtureFileOptions unknownLength;
+    unknownLength.sendLength = false;
+    server_.serveBytes("close-ended.ipa", content, unknownLength);
+    server_.reply(
+        "open-range.ipa",
+        FixtureReply(206, "application/octet-stream", content).withHeader("Content-Range", "bytes 0-999/*"));
+    struct Case {
+        const char* name;
+        const char* path;
+    };
+    const std::vector<Case> cases = {
+        {"a body ended by the close", "close-ended.ipa"},
+        {"206 bytes 0-999/*", "open-range.ipa"},
+    };
+    std::size_t notices = 0;
+    std::vector<std::shared_ptr<marlevo::AppListDATAS>> records;  // alive: notices name them by address
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto record = records.emplace_back(package(c.path, server_.url(c.path)));
+        ASSERT_TRUE(queue()->downloadWithUrl(record, {}));
+        ASSERT_TRUE(runUntilNotices(++notices));
+        queue()->waitForFileWork();
+        environment_.loop().runUntilIdle();
+        EXPECT_EQ(noticesFor(kFailedNotice, record.get()), 1);
+        EXPECT_EQ(noticesFor(kSuccNotice, record.get()), 0);
+        EXPECT_FALSE(fs::exists(packageFile(c.path)));
+        EXPECT_EQ(listedRows(), 0u);
+        EXPECT_TRUE(queue()->finishedlist()->empty());
+    }
+}
+
+TEST_F(FilingChecksTest, APublishedDigestIsCheckedBeforeFiling) {
+    const std::string content = patternBytes(30000, 42);
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> headers;
+        bool filed;
+    };
+    const std::vector<Case> cases = {
+        {"the digest of these bytes", {{"Repr-Digest", reprDigestOf(content)}}, true},
+        // The SHA-256 of "abc": another package's.
+        {"another digest",
+         {{"Repr-Digest", "sha-256=:ungWv48Bz+pBQUDeXa4iI7ADYaOWF3qctBD/YfIAFa0=:"}},
+         false},
+        {"another digest in the older header",
+         {{"Digest", "SHA-256=ungWv48Bz+pBQUDeXa4iI7ADYaOWF3qctBD/YfIAFa0="}},
+         false},
+        {"no digest published", {}, true},
+    };
+    std::size_t notices = 0;
+    std::size_t rows = 0;
+    int index = 0;
+    std::vector<std::shared_ptr<marlevo::AppListDATAS>> records;  // alive: notices name them by address
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string name = "Digest" + std::to_string(index++);
+        FixtureFileOptions options;
+        options.headers = c.headers;
+        server_.serveBytes(name + ".ipa", content, options);
+        auto record = records.emplace_back(package(name, server_.url(name + ".ipa")));
+        ASSERT_TRUE(queue()->downloadWithUrl(record, {}));
+        ASSERT_TRUE(runUntilNotices(++notices));
+        queue()->waitForFileWork();
+        environment_.loop().runUntilIdle();
+        rows += c.filed ? 1 : 0;
+        EXPECT_EQ(listedRows(), rows);
+        EXPECT_EQ(noticesFor(c.filed ? kSuccNotice : kFailedNotice, record.get()), 1);
+        if (c.filed) {
+            EXPECT_EQ(sha256Hex(readFile(packageFile(name))), sha256Hex(content));
+        } else {
+            // A package that is not the one published: nothing of it is kept.
+            EXPECT_FALSE(fs::exists(packageFile(name)));
+            EXPECT_FALSE(fs::exists(temp(name)));
+            EXPECT_FALSE(fs::exists(temp(name + ".plist")));
+        }
+    }
+}
+
+// A package that changed on the server between the two halves of its transfer: the first reply's
+// validator, kept in the info file beside the partial file, goes with the resumed request as
+// If-Range, and the server's 200 starts the file again.
+TEST_F(FilingChecksTest, AResumeAfterThePackageChangedOnTheServerGetsTheNewPackageWhole) {
+    const std::string before = patternBytes(60000, 43);
+    const std::string after = patternBytes(60000, 44);
+    FixtureFileOptions cut;
+    cut.cutAfter = 20000;
+    cut.headers = {{"ETag", "\"first\""}};
+    server_.serveBytes("changing.ipa", before, cut);
+    auto record = package("Changing", server_.url("changing.ipa"));
+    ASSERT_TRUE(queue()->downloadWithUrl(record, {}));
+    ASSERT_TRUE(runUntilNotices(1));
+    EXPECT_EQ(noticesFor(kFailedNotice, record.get()), 1);
+    ASSERT_EQ(fs::file_size(temp("Changing")), 20000u);
+    const auto info = PropertyList::readFile(temp("Changing.plist"));
+    ASSERT_TRUE(info);
+    EXPECT_EQ((*info)["validator"].stringValue(), "\"first\"");
+
+    FixtureFileOptions changed;
+    changed.headers = {{"ETag", "\"second\""}};
+    server_.serveBytes("changing.ipa", after, changed);
+    // A later launch: a new queue rebuilds the record from its info file.
+    auto rebuilt = queue()->getTempfile(temp("Changing.plist"));
+    ASSERT_TRUE(rebuilt);
+    ASSERT_TRUE(queue()->downloadWithUrl(rebuilt, {}));
+    ASSERT_TRUE(runUntilNotices(2));
+    queue()->waitForFileWork();
+    environment_.loop().runUntilIdle();
+
+    EXPECT_EQ(noticesFor(kSuccNotice, rebuilt.get()), 1);
+    const auto requests = server_.requests("changing.ipa");
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[1].header("Range"), "bytes=20000-");
+    EXPECT_EQ(requests[1].header("If-Range"), "\"first\"");
+    EXPECT_EQ(sha256Hex(readFile(packageFile("Changing"))), sha256Hex(after));
+}
+
+TEST_F(FilingChecksTest, AnInfoFileWithoutAValidatorStillResumes) {
+    const std::string content = patternBytes(50000, 45);
+    FixtureFileOptions options;
+    options.headers = {{"ETag", "\"only\""}};
+    server_.serveBytes("older.ipa", content, options);
+    writeFile(temp("Older"), content.substr(0, 12000));
+    ASSERT_TRUE(PropertyList::writeFile(temp("Older.plist"),
+                                        Value::dictionary({{"fILENAME", Value("Older")},
+                                                           {"uRL", Value(server_.url("older.ipa"))},
+                                                           {"time", Value("12-14 08:00:00")},
+                                                           {"basepath", Value("DownLoad")},
+                                                           {"tarpath", Value("files")},
+                                                           {"filerecievesize", Value("12000")}})));
+    const auto records = queue()->getTempFiles();
+    ASSERT_EQ(records.size(), 1u);
+    ASSERT_TRUE(queue()->downloadWithUrl(records[0], {}));
+    ASSERT_TRUE(runUntilNotices(1));
+    queue()->waitForFileWork();
+    environment_.loop().runUntilIdle();
+
+    EXPECT_EQ(noticesFor(kSuccNotice, records[0].get()), 1);
+    const auto requests = server_.requests("older.ipa");
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].header("Range"), "bytes=12000-");
+    EXPECT_FALSE(requests[0].hasHeader("If-Range"));
+    EXPECT_EQ(sha256Hex(readFile(packageFile("Older"))), sha256Hex(content));
+}
+
+}  // namespace
