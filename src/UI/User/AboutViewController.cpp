@@ -93,7 +93,8 @@ void AboutViewController::optionTableView() {
     }
     const Rect bounds = view()->bounds();
     const double y = versionLab_->frame().maxY();
-    makeMenuTable(Rect(bounds.x(), y, bounds.width(), bounds.height() - y - kAboutTableRoom));
+    makeMenuTable(Rect(bounds.x(), y, bounds.width(), bounds.height() - y - kAboutTableRoom),
+                  {kAboutRowHeight, kAboutFirstHeader, kAboutOtherHeader, kAboutFooter});
 }
 
 void AboutViewController::viewWillAppear(bool animated) {
@@ -135,19 +136,6 @@ std::shared_ptr<platform::TableViewCell> AboutViewController::cellForRowAtIndexP
         Rect(cell->contentLabel()->frame().maxX(), value.y(), kAboutValueWidth, value.height()));
     cell->showRowPictures(row, kAboutLineImage);
     return cell;
-}
-
-std::optional<double> AboutViewController::heightForRowAtIndexPath(platform::TableView&,
-                                                                   platform::IndexPath) {
-    return kAboutRowHeight;
-}
-
-std::optional<double> AboutViewController::heightForHeaderInSection(platform::TableView&, int section) {
-    return section == 0 ? kAboutFirstHeader : kAboutOtherHeader;
-}
-
-std::optional<double> AboutViewController::heightForFooterInSection(platform::TableView&, int) {
-    return kAboutFooter;
 }
 
 void AboutViewController::didSelectRowAtIndexPath(platform::TableView& tableView,

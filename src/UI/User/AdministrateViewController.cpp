@@ -103,7 +103,8 @@ void AdministrateViewController::optionTableView() {
     const platform::Rect frame = view()->frame();
     const bool modern = platform::AppEnvironment::current().device().systemMajorVersion() >= 7;
     makeMenuTable(platform::Rect(frame.x(), kMineTableY, frame.width(),
-                                 frame.height() - (modern ? kMineTableRoom : kMineTableRoomOld)));
+                                 frame.height() - (modern ? kMineTableRoom : kMineTableRoomOld)),
+                  {kMineRowHeight, kMineSectionHeader, kMineSectionHeader, 0.0});
     tableView_->setShowsVerticalScrollIndicator(false);
 }
 
@@ -226,19 +227,6 @@ std::shared_ptr<platform::TableViewCell> AdministrateViewController::cellForRowA
     cell->setAccessoryType(platform::TableViewCellAccessoryType::None);
     cell->showRowPictures(row, kMineLineImage);
     return cell;
-}
-
-std::optional<double> AdministrateViewController::heightForRowAtIndexPath(platform::TableView&,
-                                                                          platform::IndexPath) {
-    return kMineRowHeight;
-}
-
-std::optional<double> AdministrateViewController::heightForHeaderInSection(platform::TableView&, int) {
-    return kMineSectionHeader;
-}
-
-std::optional<double> AdministrateViewController::heightForFooterInSection(platform::TableView&, int) {
-    return 0.0;
 }
 
 void AdministrateViewController::didSelectRowAtIndexPath(platform::TableView& tableView,

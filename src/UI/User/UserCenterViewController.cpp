@@ -61,7 +61,8 @@ void UserCenterViewController::optionDataSorece() {
 }
 
 void UserCenterViewController::optionTableView() {
-    makeMenuTable(view()->bounds());
+    // The second section's header follows the view's height (heightForHeaderInSection).
+    makeMenuTable(view()->bounds(), {kCentreRowHeight, kCentreFirstHeader, 0.0, kCentreFooter});
     tableView_->setShowsHorizontalScrollIndicator(false);
 }
 
@@ -101,17 +102,8 @@ std::shared_ptr<platform::TableViewCell> UserCenterViewController::cellForRowAtI
     return cell;
 }
 
-std::optional<double> UserCenterViewController::heightForRowAtIndexPath(platform::TableView&,
-                                                                        platform::IndexPath) {
-    return kCentreRowHeight;
-}
-
 std::optional<double> UserCenterViewController::heightForHeaderInSection(platform::TableView&, int section) {
     return section == 0 ? kCentreFirstHeader : view()->frame().height() - kCentreLastHeaderRoom;
-}
-
-std::optional<double> UserCenterViewController::heightForFooterInSection(platform::TableView&, int) {
-    return kCentreFooter;
 }
 
 void UserCenterViewController::didSelectRowAtIndexPath(platform::TableView& tableView,

@@ -96,7 +96,7 @@ void UserInfoViewController::optionDataSorece() {
 }
 
 void UserInfoViewController::optionTableView() {
-    makeMenuTable(view()->bounds());
+    makeMenuTable(view()->bounds(), {kInfoRowHeight, kInfoFirstHeader, kInfoSecondHeader, 0.0});
     tableView_->setShowsHorizontalScrollIndicator(false);
 }
 
@@ -210,19 +210,6 @@ std::shared_ptr<platform::TableViewCell> UserInfoViewController::cellForRowAtInd
     }
     cell->showRowPictures(row, kInfoLineImage);
     return cell;
-}
-
-std::optional<double> UserInfoViewController::heightForRowAtIndexPath(platform::TableView&,
-                                                                      platform::IndexPath) {
-    return kInfoRowHeight;
-}
-
-std::optional<double> UserInfoViewController::heightForHeaderInSection(platform::TableView&, int section) {
-    return section == 0 ? kInfoFirstHeader : kInfoSecondHeader;
-}
-
-std::optional<double> UserInfoViewController::heightForFooterInSection(platform::TableView&, int) {
-    return 0.0;
 }
 
 void UserInfoViewController::didSelectRowAtIndexPath(platform::TableView& tableView,

@@ -10,7 +10,8 @@ namespace marlevo {
 
 UserMenuViewController::~UserMenuViewController() = default;
 
-void UserMenuViewController::makeMenuTable(platform::Rect frame) {
+void UserMenuViewController::makeMenuTable(platform::Rect frame, MenuHeights heights) {
+    heights_ = heights;
     tableView_ = platform::View::make<platform::TableView>(frame, platform::TableViewStyle::Plain);
     auto self = platform::weakSelf(this).lock();
     tableView_->setDelegate(std::weak_ptr<platform::TableViewDelegate>(self));
@@ -31,6 +32,19 @@ int UserMenuViewController::numberOfSectionsInTableView(platform::TableView&) {
 
 int UserMenuViewController::numberOfRowsInSection(platform::TableView&, int section) {
     return UserCenterRow::rowCount(listDatasArr_, section);
+}
+
+std::optional<double> UserMenuViewController::heightForRowAtIndexPath(platform::TableView&,
+                                                                      platform::IndexPath) {
+    return heights_.row;
+}
+
+std::optional<double> UserMenuViewController::heightForHeaderInSection(platform::TableView&, int section) {
+    return section == 0 ? heights_.firstHeader : heights_.otherHeader;
+}
+
+std::optional<double> UserMenuViewController::heightForFooterInSection(platform::TableView&, int) {
+    return heights_.footer;
 }
 
 std::shared_ptr<platform::View> UserMenuViewController::viewForHeaderInSection(platform::TableView&, int) {

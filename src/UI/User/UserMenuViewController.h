@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/foundation/Value.h"
@@ -24,6 +25,10 @@ public:
     const std::vector<std::vector<platform::Value>>& listDatasArr() const { return listDatasArr_; }
 
     int numberOfSectionsInTableView(platform::TableView& tableView) override;
+    std::optional<double> heightForRowAtIndexPath(platform::TableView& tableView,
+                                                  platform::IndexPath indexPath) override;
+    std::optional<double> heightForHeaderInSection(platform::TableView& tableView, int section) override;
+    std::optional<double> heightForFooterInSection(platform::TableView& tableView, int section) override;
     int numberOfRowsInSection(platform::TableView& tableView, int section) override;
     std::shared_ptr<platform::View> viewForHeaderInSection(platform::TableView& tableView,
                                                            int section) override;
@@ -31,13 +36,25 @@ public:
                                                            int section) override;
 
 protected:
+    // The heights of a menu table: every row, the first section's header, the other sections'
+    // headers and every section's footer.
+    struct MenuHeights {
+        double row;
+        double firstHeader;
+        double otherHeader;
+        double footer;
+    };
+
     // Makes the table in the frame of the screen's view, the screen its data source and delegate.
-    void makeMenuTable(platform::Rect frame);
+    void makeMenuTable(platform::Rect frame, MenuHeights heights);
     // The row at the index path, which the table shows.
     const platform::Value& menuRow(platform::IndexPath indexPath) const;
 
     std::shared_ptr<platform::TableView> tableView_;
     std::vector<std::vector<platform::Value>> listDatasArr_;
+
+private:
+    MenuHeights heights_{};
 };
 
 }  // namespace marlevo
