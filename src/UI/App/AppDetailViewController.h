@@ -60,9 +60,10 @@ class RatingBar;
 // comment entry need a login. A comment's text and stars stay until the server has taken it.
 //
 // The screen wires its parts together: the header (AppDetailHeadView), the page bar
-// (AppDetailPageBar), the two pages with their own table models (AppDetailPage, AppRatingsPage,
-// the statistics an AppRatingStatsView) and the comment entry riding the keyboard
-// (KeyboardComposerView with the stars). The root table, one row holding both pages, is its own.
+// (AppDetailPageBar), the two pages side by side (AppDetailPages: AppDetailPage, AppRatingsPage,
+// the statistics an AppRatingStatsView), what the detail reply says (AppDetailSummary), the
+// favourite (DetailToggle) and the comment entry riding the keyboard (AppCommentEntry). The root
+// table, one row holding both pages, is its own.
 class AppDetailViewController : public BaseViewController,
                                 public platform::TableViewDataSource,
                                 public platform::TableViewDelegate,

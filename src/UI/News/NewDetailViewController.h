@@ -52,6 +52,10 @@ class NewsDetailToolsView;
 // favourite and follow (behind the login), comments (behind the login, on articles that take
 // them), and sharing from the panel "更多" to Sina Weibo (through the edit view), WeChat friends
 // and moments and QQ friends.
+//
+// The screen wires its parts together: the web page (NewsArticleWebPage), the comments page
+// (NewsCommentsPage) under the like and dislike (NewsReactions), the reader's state with the
+// favourite and follow toggles (NewsArticleState), and what a share sends (NewsArticleShare).
 class NewDetailViewController : public BaseViewController,
                                 public platform::ScrollViewDelegate,
                                 public DetailShareSource,
