@@ -182,12 +182,7 @@ void AdministrateViewController::showNickName() {
 }
 
 bool AdministrateViewController::isLogin() {
-    if (ManagerGlobeUntil::sharedManager().token()) {
-        return true;
-    }
-    auto login = platform::ViewController::make<LoginViewController>();
-    presentViewController(platform::NavigationController::withRoot(login), true);
-    return false;
+    return LoginViewController::loggedInElsePresent(*this);
 }
 
 void AdministrateViewController::loginEvent() {

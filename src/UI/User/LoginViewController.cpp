@@ -372,6 +372,15 @@ void LoginViewController::remindIsSaveOfpreviouslyAfterSelectedAccount(long row)
     setSelectedBackgroundImageOfSaveButton(true, 0);
 }
 
+bool LoginViewController::loggedInElsePresent(platform::ViewController& screen) {
+    if (ManagerGlobeUntil::sharedManager().token()) {
+        return true;
+    }
+    auto login = platform::ViewController::make<LoginViewController>();
+    screen.presentViewController(platform::NavigationController::withRoot(login), true);
+    return false;
+}
+
 void LoginViewController::loginEvent() {
     if (requestLoginParamsIsRight()) {
         loadLoginRequest();

@@ -62,6 +62,10 @@ public:
 
     ~LoginViewController() override;
 
+    // Whether the user is logged in; when not, the login screen comes up over the screen (modally,
+    // in its own navigation controller), and the action that asked does not go on.
+    static bool loggedInElsePresent(platform::ViewController& screen);
+
     const std::shared_ptr<platform::TextField>& loginAccountTextField() const {
         return loginAccountTextField_;
     }
