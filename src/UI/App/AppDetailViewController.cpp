@@ -20,7 +20,6 @@
 #include "src/App/Base/ServerCall.h"
 #include "src/App/Base/TabBarHost.h"
 #include "src/Core/Model/AppListDATAS.h"
-#include "src/Core/Model/CommentListModel.h"
 #include "src/Core/Net/ProtocolConstants.h"
 #include "src/Core/State/ManagerGlobeUntil.h"
 #include "src/Core/State/UrlConfig.h"
@@ -59,10 +58,6 @@ constexpr char kFootButtonImage[] = "footbtn640";
 // Layout.
 constexpr double kFootHeight = 49;
 constexpr double kRefitDelay = 0.3;
-
-bool appIsLoggedIn() {
-    return ManagerGlobeUntil::sharedManager().token().has_value();
-}
 
 }  // namespace
 
@@ -251,12 +246,7 @@ void AppDetailViewController::moreBtnAction(platform::Button& sender) {
 }
 
 bool AppDetailViewController::isLogin() {
-    if (appIsLoggedIn()) {
-        return true;
-    }
-    auto login = platform::ViewController::make<LoginViewController>();
-    presentViewController(platform::NavigationController::withRoot(login), true);
-    return false;
+    return LoginViewController::loggedInElsePresent(*this);
 }
 
 bool AppDetailViewController::isShouCang(const std::string& status) {
@@ -306,21 +296,9 @@ void AppDetailViewController::optionTongJiWithData(const Value& reply) {
 }
 
 void AppDetailViewController::requestAppCommentList() {
-    const std::uint64_t generation = ++commentsGeneration_;
-    ServerCall::send(this, OperationId::KVR3103, {{kFieldObjId, objectId()}}, FailurePolicy::Silent,
-                     [generation](AppDetailViewController& screen, const ReplyOutcome& outcome) {
-                         screen.commentsReply(generation, outcome);
-                     });
-}
-
-void AppDetailViewController::commentsReply(std::uint64_t generation, const ReplyOutcome& outcome) {
-    const auto comments = outcome.record<CommentListModel>();
-    // A list the server sent before a later request was made never replaces the newer one.
-    if (generation != commentsGeneration_ || !comments) {
-        return;
-    }
-    ratingsPage_->setComments(comments->dATAS());
-    refitLater(commentsRefit_);
+    ratingsPage_->load(objectId(), platform::bindWeak(this, [](AppDetailViewController& screen) {
+                           screen.refitLater(screen.commentsRefit_);
+                       }));
 }
 
 void AppDetailViewController::requestShouCang(bool add) {

@@ -237,7 +237,6 @@ private:
     // Replies.
     void applyDetail(const platform::Value& reply);
     void optionTongJiWithData(const platform::Value& reply);
-    void commentsReply(std::uint64_t generation, const ReplyOutcome& outcome);
     void postReply(const ReplyOutcome& outcome);
 
     // The record's id; "" when there is none.
@@ -266,8 +265,6 @@ private:
     std::shared_ptr<DetailShareMenu> shareMenu_;
     std::shared_ptr<DetailToggle> favourite_;
 
-    // Counts the comment requests: a reply to one that a later one has overtaken is dropped.
-    std::uint64_t commentsGeneration_ = 0;
     std::shared_ptr<AppCommentEntry> commentEntry_;
 
     // The refits 0.3 s after a detail reply and after a comments reply.

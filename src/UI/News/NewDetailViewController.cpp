@@ -1,7 +1,5 @@
 #include "src/UI/News/NewDetailViewController.h"
 
-#include <algorithm>
-
 #include "platform/foundation/AppEnvironment.h"
 #include "platform/foundation/BindWeak.h"
 #include "platform/foundation/Log.h"
@@ -59,10 +57,6 @@ constexpr char kFollowLog[] = "关注";
 // Layout.
 constexpr double kToolBarHeight = 49;
 constexpr double kLayoutWidth = 320;
-
-bool isLoggedIn() {
-    return ManagerGlobeUntil::sharedManager().token().has_value();
-}
 
 }  // namespace
 
@@ -242,18 +236,11 @@ void NewDetailViewController::viewDidAppear(bool animated) {
 
 void NewDetailViewController::viewDidDisappear(bool animated) {
     BaseViewController::viewDidDisappear(animated);
-    ManagerGlobeUntil& state = ManagerGlobeUntil::sharedManager();
-    state.updataNewZanListData();
-    state.updataNewCaiListData();
+    NewsReactions::storeRemembered();
     articlePage_->settle();
     detailInputView_->stopFollowingKeyboard();
     platform::Analytics::shared().endLogPageView(std::string(kPageViewName) + "-[" + className() + "]");
-    const std::string id = articleId();
-    const std::vector<std::string>& read = state.newsReadList();
-    if (!id.empty() && std::find(read.begin(), read.end(), id) == read.end()) {
-        state.newsReadList().push_back(id);
-        state.updataNewReadListData();
-    }
+    NewsArticleState::markRead(articleId());
 }
 
 void NewDetailViewController::loadArticlePage() {
@@ -266,12 +253,7 @@ void NewDetailViewController::loadArticlePage() {
 }
 
 bool NewDetailViewController::isLogin() {
-    if (isLoggedIn()) {
-        return true;
-    }
-    auto login = platform::ViewController::make<LoginViewController>();
-    presentViewController(platform::NavigationController::withRoot(login), true);
-    return false;
+    return LoginViewController::loggedInElsePresent(*this);
 }
 
 void NewDetailViewController::backBtnAction(platform::Button& /*sender*/) {

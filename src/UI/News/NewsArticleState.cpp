@@ -1,10 +1,13 @@
 #include "src/UI/News/NewsArticleState.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <utility>
+#include <vector>
 
 #include "src/Core/Model/HomeListDATAS.h"
 #include "src/Core/Net/ProtocolConstants.h"
+#include "src/Core/State/ManagerGlobeUntil.h"
 #include "src/UI/News/NewsReplyField.h"
 
 namespace marlevo {
@@ -41,6 +44,15 @@ NewsArticleState::NewsArticleState(std::weak_ptr<platform::View> screenView,
                                    std::move(followTapped));
     favourite_ = DetailToggle::create(DetailToggle::kFavourite, DetailToggle::HudDismissal::AllInView,
                                       screenView, std::move(favouriteTapped));
+}
+
+void NewsArticleState::markRead(const std::string& articleId) {
+    ManagerGlobeUntil& state = ManagerGlobeUntil::sharedManager();
+    const std::vector<std::string>& read = state.newsReadList();
+    if (!articleId.empty() && std::find(read.begin(), read.end(), articleId) == read.end()) {
+        state.newsReadList().push_back(articleId);
+        state.updataNewReadListData();
+    }
 }
 
 bool NewsArticleState::isFavourite(const HomeListDATAS& record) {

@@ -32,6 +32,8 @@ public:
     const std::shared_ptr<DetailToggle>& follow() const { return follow_; }
     bool canComment() const { return canComment_; }
 
+    // Adds the article to the read ones (its row shows "(read)"), once; none without an id.
+    static void markRead(const std::string& articleId);
     static bool isFavourite(const HomeListDATAS& record);
     static bool isFollowed(const HomeListDATAS& record);
 

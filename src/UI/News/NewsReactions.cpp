@@ -85,6 +85,12 @@ void NewsReactions::applyCounters(const Value& reply) {
     reactionsShowCount(reply, kReactionsTrampleCount, *panel_->dislikeLabel());
 }
 
+void NewsReactions::storeRemembered() {
+    ManagerGlobeUntil& state = ManagerGlobeUntil::sharedManager();
+    state.updataNewZanListData();
+    state.updataNewCaiListData();
+}
+
 void NewsReactions::react(const std::string& articleId, const std::string& type) {
     if (pending_) {
         return;

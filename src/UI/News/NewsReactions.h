@@ -41,6 +41,9 @@ public:
     // The like and dislike counts of the counters reply; one it does not carry stays as it was.
     void applyCounters(const platform::Value& reply);
 
+    // Stores the likes and dislikes this device remembers.
+    static void storeRemembered();
+
     // The reader's like ("A") or dislike ("B") of the article with the id (none without an id).
     void react(const std::string& articleId, const std::string& type);
     // Sends the reaction, whatever is shown.
