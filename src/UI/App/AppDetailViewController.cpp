@@ -1,20 +1,14 @@
 #include "src/UI/App/AppDetailViewController.h"
 
-#include <algorithm>
-
 #include "platform/foundation/AppEnvironment.h"
 #include "platform/foundation/BindWeak.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/foundation/StringFormat.h"
-#include "platform/net/Url.h"
 #include "platform/services/Analytics.h"
-#include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ScrollView.h"
-#include "platform/ui/SharePanel.h"
 #include "platform/ui/SharePanelButton.h"
 #include "platform/ui/TextView.h"
 #include "src/Core/Model/AppListDATAS.h"
@@ -24,7 +18,6 @@
 #include "src/Protocol/ProtocolConstants.h"
 #include "src/UI/App/AppDetailHeadView.h"
 #include "src/UI/App/AppDetailInfoView.h"
-#include "src/UI/App/AppDetailKit.h"
 #include "src/UI/App/AppDetailPage.h"
 #include "src/UI/App/AppDetailPageBar.h"
 #include "src/UI/App/AppRatingStatsView.h"
@@ -34,10 +27,12 @@
 #include "src/UI/Base/AppStarsView.h"
 #include "src/UI/Base/ColorHex.h"
 #include "src/UI/Base/ContentSharing.h"
+#include "src/UI/Base/DetailBarButton.h"
 #include "src/UI/Base/DetailShareMenu.h"
 #include "src/UI/Base/FavouriteService.h"
 #include "src/UI/Base/HudPresenter.h"
 #include "src/UI/Base/KeyboardComposerView.h"
+#include "src/UI/Base/PartMember.h"
 #include "src/UI/Base/ScreenNavigator.h"
 #include "src/UI/Base/ServerCall.h"
 #include "src/UI/Base/TabBarHost.h"
@@ -49,142 +44,35 @@ using namespace marlevo::protocol;
 
 namespace {
 
-// Reply keys of the detail reply.
-constexpr char kDetailFavoriteStatus[] = "FAVORITE_STATUS";
-constexpr char kDetailTwoDimensionCode[] = "TWO_DIMENSION_CODE";
-constexpr char kDetailUrl[] = "URL";
-
 // Field values.
-constexpr const char* kFavouriteOn = FavouriteService::kAdd;
-constexpr const char* kFavouriteOff = FavouriteService::kRemove;
 constexpr char kShareActionPath[] = "appShareAction?id=";
-// The schemes a download address may have.
-constexpr const char* kDownloadSchemes[] = {"http", "https", "itms-services", "itms-apps"};
 
 // Texts.
-constexpr char kDetailLoading[] = "加载中";
-constexpr char kDetailFavouriteAdded[] = "收藏成功";
-constexpr char kDetailFavouriteRemoved[] = "取消收藏成功";
 constexpr char kDetailCommentPosted[] = "评论发布成功";
 constexpr char kFootDownload[] = "下载";
 constexpr char kFootAppraise[] = "我来评价";
-constexpr char kCommentHint[] = "轻点星星来评分";
-constexpr char kCommentCancel[] = "取消";
-constexpr char kCommentSubmit[] = "提交";
-constexpr char kDetailShareText[] = "我在Marlevo上发现了'%@',可以来这里下载%@";
 
 // Images.
 constexpr char kSearchImage[] = "search";
 constexpr char kMoreImage[] = "geng_duo";
 constexpr char kFootBackground[] = "bottom_bg";
 constexpr char kFootButtonImage[] = "footbtn640";
-constexpr char kCancelNormal[] = "quxiao_normal";
-constexpr char kCancelPressed[] = "quxiao_click";
-constexpr char kSubmitNormal[] = "tijiao_normal";
-constexpr char kSubmitPressed[] = "tijiao_click";
 
 // Layout.
 constexpr double kFootHeight = 49;
-constexpr double kBarButtonSide = 44;
-constexpr double kSearchImageShift = 10;
-constexpr double kPageDefaultHeight = 300;
-constexpr double kCommentPanelHeight = 180;
 constexpr double kRefitDelay = 0.3;
-
-bool appIsDownloadScheme(const std::string& url) {
-    const std::string scheme = platform::Url::scheme(url);
-    return std::any_of(std::begin(kDownloadSchemes), std::end(kDownloadSchemes),
-                       [&](const char* allowed) { return scheme == allowed; });
-}
-
-bool appIsLoggedIn() {
-    return ManagerGlobeUntil::sharedManager().token().has_value();
-}
-
-// What a part's accessor gives before the part is made.
-template <typename T>
-const T& appNone() {
-    static const T none{};
-    return none;
-}
 
 }  // namespace
 
 AppDetailViewController::AppDetailViewController()
-    : detailPage_(std::make_shared<AppDetailPage>()), ratingsPage_(std::make_shared<AppRatingsPage>()) {}
+    : detailPage_(std::make_shared<AppDetailPage>()),
+      ratingsPage_(std::make_shared<AppRatingsPage>()),
+      pages_(detailPage_, ratingsPage_) {}
 
 AppDetailViewController::~AppDetailViewController() = default;
 
-// ---- The parts' views
-
-const std::shared_ptr<platform::ImageView>& AppDetailViewController::headIconImgView() const {
-    return headView_ ? headView_->iconView() : appNone<std::shared_ptr<platform::ImageView>>();
-}
-
-const std::shared_ptr<AppStarsView>& AppDetailViewController::headStarView() const {
-    return headView_ ? headView_->starView() : appNone<std::shared_ptr<AppStarsView>>();
-}
-
-const std::shared_ptr<platform::Label>& AppDetailViewController::headTitleLabel() const {
-    return headView_ ? headView_->titleLabel() : appNone<std::shared_ptr<platform::Label>>();
-}
-
-const std::shared_ptr<platform::Label>& AppDetailViewController::headDownNumLabel() const {
-    return headView_ ? headView_->downloadsLabel() : appNone<std::shared_ptr<platform::Label>>();
-}
-
-const std::shared_ptr<platform::Label>& AppDetailViewController::headCompanyLabel() const {
-    return headView_ ? headView_->sourceLabel() : appNone<std::shared_ptr<platform::Label>>();
-}
-
-const std::shared_ptr<platform::Button>& AppDetailViewController::detailSegmentBtn() const {
-    return sectionHeaderView_ ? sectionHeaderView_->detailButton()
-                              : appNone<std::shared_ptr<platform::Button>>();
-}
-
-const std::shared_ptr<platform::Button>& AppDetailViewController::appraiseSegmentBtn() const {
-    return sectionHeaderView_ ? sectionHeaderView_->ratingsButton()
-                              : appNone<std::shared_ptr<platform::Button>>();
-}
-
-const std::shared_ptr<platform::ImageView>& AppDetailViewController::selectedLineImgView() const {
-    return sectionHeaderView_ ? sectionHeaderView_->marker()
-                              : appNone<std::shared_ptr<platform::ImageView>>();
-}
-
-const std::shared_ptr<platform::SharePanel>& AppDetailViewController::activityView() const {
-    return shareMenu_ ? shareMenu_->panel() : appNone<std::shared_ptr<platform::SharePanel>>();
-}
-
-const std::shared_ptr<platform::Label>& AppDetailViewController::lbTongjiFen() const {
-    const auto& stats = ratingsPage_->statsView();
-    return stats ? stats->scoreLabel() : appNone<std::shared_ptr<platform::Label>>();
-}
-
-const std::shared_ptr<platform::Label>& AppDetailViewController::lbTongjiPeople() const {
-    const auto& stats = ratingsPage_->statsView();
-    return stats ? stats->peopleLabel() : appNone<std::shared_ptr<platform::Label>>();
-}
-
-const std::shared_ptr<AppStarsView>& AppDetailViewController::tongJiStarView() const {
-    const auto& stats = ratingsPage_->statsView();
-    return stats ? stats->starView() : appNone<std::shared_ptr<AppStarsView>>();
-}
-
-const std::vector<std::shared_ptr<platform::GradientProgressBar>>& AppDetailViewController::gradeBars()
-    const {
-    const auto& stats = ratingsPage_->statsView();
-    return stats ? stats->gradeBars()
-                 : appNone<std::vector<std::shared_ptr<platform::GradientProgressBar>>>();
-}
-
-const std::vector<std::shared_ptr<platform::Label>>& AppDetailViewController::gradeLabels() const {
-    const auto& stats = ratingsPage_->statsView();
-    return stats ? stats->gradeLabels() : appNone<std::vector<std::shared_ptr<platform::Label>>>();
-}
-
 const std::shared_ptr<platform::TextView>& AppDetailViewController::commentTextView() const {
-    return commentView_ ? commentView_->textView() : appNone<std::shared_ptr<platform::TextView>>();
+    return partMember(commentView(), &KeyboardComposerView::textView);
 }
 
 std::string AppDetailViewController::objectId() const {
@@ -213,13 +101,12 @@ void AppDetailViewController::viewDidLoad() {
     optionCommentView();
 
     rootTableView_->setTableHeaderView(headView_);
-    commentView_->endWritingOnTapIn(*rootTableView_);
+    commentEntry_->composer()->endWritingOnTapIn(*rootTableView_);
 }
 
 void AppDetailViewController::optionNavItem() {
-    auto makeButton = [this](int tag) {
-        auto button =
-            platform::View::make<platform::Button>(platform::Rect(0, 0, kBarButtonSide, kBarButtonSide));
+    auto makeButton = [this](int tag, const char* picture) {
+        auto button = DetailBarButton::make(picture);
         button->setTag(tag);
         button->addTarget(this,
                           platform::bindWeak(this,
@@ -229,19 +116,8 @@ void AppDetailViewController::optionNavItem() {
                           platform::ControlEventTouchUpInside);
         return button;
     };
-    searchBtn_ = makeButton(0);
-    shareBtn_ = makeButton(1);
-    const platform::Rect bounds = searchBtn_->bounds();
-    auto search = platform::View::make<platform::ImageView>(platform::Picture::named(kSearchImage));
-    search->sizeToFit();
-    search->setCenter(platform::Point(bounds.midX() + kSearchImageShift, bounds.midY()));
-    searchBtn_->addSubview(search);
-    // The icon shows over the share button, 54 points right of the search button's centre; it
-    // lies in the share button so that the taps made on it reach that button.
-    auto more = platform::View::make<platform::ImageView>(platform::Picture::named(kMoreImage));
-    more->sizeToFit();
-    more->setCenter(platform::Point(bounds.midX() + kSearchImageShift, bounds.midY()));
-    shareBtn_->addSubview(more);
+    searchBtn_ = makeButton(0, kSearchImage);
+    shareBtn_ = makeButton(1, kMoreImage);
     platform::BarButtonItem share;
     share.customView = shareBtn_;
     platform::BarButtonItem searchItem;
@@ -250,12 +126,12 @@ void AppDetailViewController::optionNavItem() {
 }
 
 void AppDetailViewController::optionMoreBtns() {
-    shouCangBtn_ = ContentSharing::button(ContentSharing::kFavouriteOff,
-                                          platform::bindWeak(this, [](AppDetailViewController& screen) {
-                                              if (screen.isLogin()) {
-                                                  screen.requestShouCang(!isShouCang(screen.shouCangStatus_));
-                                              }
-                                          }));
+    favourite_ = DetailToggle::create(DetailToggle::kFavourite, DetailToggle::HudDismissal::Shared, view(),
+                                      platform::bindWeak(this, [](AppDetailViewController& screen) {
+                                          if (screen.isLogin()) {
+                                              screen.requestShouCang(!screen.favourite_->isOn());
+                                          }
+                                      }));
     auto self = platform::sharedSelf(this);
     shareMenu_ = DetailShareMenu::create(self, std::weak_ptr<DetailShareSource>(self));
     if (const std::optional<std::string> base = UrlConfig::baseUrl()) {
@@ -303,66 +179,18 @@ void AppDetailViewController::optionFootView() {
 }
 
 void AppDetailViewController::optionCommentView() {
-    // The entry with the stars and their hint over the text.
-    const double width = view()->frame().width();
-    commentView_ = platform::View::make<KeyboardComposerView>(
-        platform::Rect(0, footView_->frame().maxY(), width, kCommentPanelHeight));
-    commentView_->setBackgroundColor(colorWithHexString("d8d9da"));
-    view()->addSubview(commentView_);
-
-    starBar_ = platform::View::make<RatingBar>(platform::Rect(0, 15, 180, 30));
-    starBar_->setBackgroundColor(platform::Color::clear());
-    starBar_->setStarNumber(5);
-    starBar_->setCenter(platform::Point(width / 2, 30));
-    commentView_->insertSubview(starBar_, 0);
-
-    auto hint = AppDetailKit::label(platform::Rect(0, 50, width, 15), platform::Font::systemFont(15),
-                                    colorWithHexString("333333"));
-    hint->setText(kCommentHint);
-    hint->setTextAlignment(platform::TextAlignment::Center);
-    commentView_->insertSubview(hint, 1);
-
-    commentView_->textView()->setFrame(platform::Rect(15, 70, width - 30, 60));
-    commentView_->textView()->setBackgroundColor(platform::Color::white());
-
-    auto style = [](platform::Button& button, double x, const char* title, const char* normal,
-                    const char* pressed) {
-        button.setFrame(platform::Rect(x, 135, 102, 35));
-        button.setTitle(std::string(title));
-        button.setBackgroundImage(std::string_view(normal));
-        button.setBackgroundImage(std::string_view(pressed), platform::ControlStateHighlighted);
-    };
-    style(*commentView_->cancelButton(), 15, kCommentCancel, kCancelNormal, kCancelPressed);
-    style(*commentView_->submitButton(), width - 117, kCommentSubmit, kSubmitNormal, kSubmitPressed);
-    commentView_->setActions(
+    commentEntry_ = std::make_shared<AppCommentEntry>(
+        *view(), footView_->frame().maxY(),
         platform::bindWeak(this, [](AppDetailViewController& screen) { screen.quXiaoBtnAction(); }),
         platform::bindWeak(this, [](AppDetailViewController& screen) { screen.tiJiaoBtnAction(); }));
 }
 
 void AppDetailViewController::optionRootScrollView() {
-    if (rootScrollView_) {
-        return;
-    }
-    rootScrollView_ =
-        platform::View::make<platform::ScrollView>(platform::Rect(0, 0, kPageWidth, kPageDefaultHeight));
-    rootScrollView_->setPagingEnabled(true);
-    rootScrollView_->setShowsHorizontalScrollIndicator(false);
-    rootScrollView_->setShowsVerticalScrollIndicator(false);
-    rootScrollView_->setBounces(false);
-    auto self = platform::sharedSelf(this);
-    rootScrollView_->setDelegate(std::weak_ptr<platform::TableViewDelegate>(self));
-    detailPage_->build(rootTableView_->frame(), view()->backgroundColor());
     const platform::Rect bounds = view()->bounds();
-    ratingsPage_->build(platform::Rect(bounds.x(), bounds.y(), bounds.width(),
-                                       bounds.height() - kFootHeight - navigationBarHeight()));
-    const auto& detailTable = detailPage_->tableView();
-    const auto& ratingsTable = ratingsPage_->tableView();
-    rootScrollView_->addSubview(detailTable);
-    const platform::Rect ratings = ratingsTable->frame();
-    ratingsTable->setFrame(platform::Rect(kPageWidth, ratings.y(), ratings.width(), ratings.height()));
-    rootScrollView_->addSubview(ratingsTable);
-    rootScrollView_->setContentSize(
-        platform::Size(ratingsTable->frame().maxX(), rootScrollView_->frame().height()));
+    pages_.build(rootTableView_->frame(), view()->backgroundColor(),
+                 platform::Rect(bounds.x(), bounds.y(), bounds.width(),
+                                bounds.height() - kFootHeight - navigationBarHeight()),
+                 std::weak_ptr<platform::TableViewDelegate>(platform::sharedSelf(this)));
 }
 
 std::shared_ptr<platform::View> AppDetailViewController::optionRootTableSectionHeadView() {
@@ -384,7 +212,7 @@ void AppDetailViewController::viewWillAppear(bool animated) {
     if (auto navigation = navigationController()) {
         navigation->setNavigationBarHidden(false, false);
     }
-    commentView_->followKeyboard();
+    commentEntry_->composer()->followKeyboard();
     TabBarHost::hideFilterView(true, true);
 }
 
@@ -398,7 +226,7 @@ void AppDetailViewController::viewDidAppear(bool animated) {
 
 void AppDetailViewController::viewDidDisappear(bool animated) {
     BaseViewController::viewDidDisappear(animated);
-    commentView_->stopFollowingKeyboard();
+    commentEntry_->composer()->stopFollowingKeyboard();
     platform::Analytics::shared().endLogPageView(std::string(kPageViewName) + "-[" + className() + "]");
 }
 
@@ -416,27 +244,20 @@ void AppDetailViewController::moreBtnAction(platform::Button& sender) {
             navigation->pushViewController(search, false);
         }
     } else if (sender.tag() == 1) {
-        shareMenu_->show(view(), {shouCangBtn_});
+        shareMenu_->show(view(), {favourite_->button()});
     }
 }
 
 bool AppDetailViewController::isLogin() {
-    if (appIsLoggedIn()) {
-        return true;
-    }
-    if (auto login = ScreenNavigator::shared().loginScreen()) {
-        presentViewController(platform::NavigationController::withRoot(login), true);
-    }
-    return false;
+    return ScreenNavigator::shared().loggedInElsePresent(*this);
 }
 
 bool AppDetailViewController::isShouCang(const std::string& status) {
-    return !status.empty() && status == kFavouriteOn;
+    return !status.empty() && status == FavouriteService::kAdd;
 }
 
 void AppDetailViewController::changeShouCangBtnStateWith(bool favourite) {
-    ContentSharing::setFace(*shouCangBtn_,
-                            favourite ? ContentSharing::kFavouriteOn : ContentSharing::kFavouriteOff);
+    favourite_->show(favourite);
 }
 
 // ---- Requests and replies
@@ -451,32 +272,15 @@ void AppDetailViewController::requestAppDetailInfo() {
 }
 
 void AppDetailViewController::applyDetail(const Value& reply) {
-    hasDetail_ = true;
-    if (auto status = AppDetailKit::textField(reply, kDetailFavoriteStatus)) {
-        shouCangStatus_ = *status;
-    }
-    if (auto name = AppDetailKit::shownField(reply, kFieldAppName)) {
-        appName_ = *name;
-    }
-    if (auto code = AppDetailKit::textField(reply, kDetailTwoDimensionCode)) {
-        twoDimensionCodeUrl_ = *code;
-    }
-    if (auto id = AppDetailKit::shownField(reply, kFieldId)) {
-        appId_ = *id;
-    }
-    if (auto url = AppDetailKit::textField(reply, kDetailUrl)) {
-        detailDownloadUrl_ = *url;
-    }
-    changeShouCangBtnStateWith(isShouCang(shouCangStatus_));
+    summary_.apply(reply);
+    changeShouCangBtnStateWith(isShouCang(summary_.favouriteStatus()));
     if (const std::optional<std::int64_t> stars = headView_->applyDetail(reply)) {
         if (const auto& stats = ratingsPage_->statsView()) {
             stats->showStars(*stars);
         }
     }
     detailPage_->applyDetail(reply);
-    detailRefit_ = platform::AppEnvironment::current().mainLoop().after(
-        kRefitDelay,
-        platform::bindWeak(this, [](AppDetailViewController& screen) { screen.resetRootScrollViewFrame(); }));
+    refitLater(detailRefit_);
 }
 
 void AppDetailViewController::requestAppOtherData() {
@@ -495,78 +299,32 @@ void AppDetailViewController::optionTongJiWithData(const Value& reply) {
 }
 
 void AppDetailViewController::requestAppCommentList() {
-    const std::uint64_t generation = ++commentsGeneration_;
-    ServerCall::send(this, OperationId::KVR3103, {{kFieldObjId, objectId()}}, FailurePolicy::Silent,
-                     [generation](AppDetailViewController& screen, const ReplyOutcome& outcome) {
-                         screen.commentsReply(generation, outcome);
-                     });
-}
-
-void AppDetailViewController::commentsReply(std::uint64_t generation, const ReplyOutcome& outcome) {
-    const auto comments = outcome.record<CommentListModel>();
-    // A list the server sent before a later request was made never replaces the newer one.
-    if (generation != commentsGeneration_ || !comments) {
-        return;
-    }
-    ratingsPage_->setComments(comments->dATAS());
-    commentsRefit_ = platform::AppEnvironment::current().mainLoop().after(
-        kRefitDelay,
-        platform::bindWeak(this, [](AppDetailViewController& screen) { screen.resetRootScrollViewFrame(); }));
-}
-
-bool AppDetailViewController::acceptAction(const ReplyOutcome& outcome) {
-    // A refusal or a failed transfer has shown its text; nothing else to show takes the HUD away.
-    if (outcome.kind() == ReplyKind::Malformed || outcome.kind() == ReplyKind::NotSent) {
-        HudPresenter::shared().hideHUD();
-    }
-    return outcome.accepted();
+    ratingsPage_->load(objectId(), platform::bindWeak(this, [](AppDetailViewController& screen) {
+                           screen.refitLater(screen.commentsRefit_);
+                       }));
 }
 
 void AppDetailViewController::requestShouCang(bool add) {
-    HudPresenter::shared().showHUDWithMsg(kDetailLoading, *view());
-    FavouriteService::setFavourite(this, FavouriteService::Item::App, objectId(), add,
-                                   FailurePolicy::ShowRefusalElseFailed,
-                                   [add](AppDetailViewController& screen, const ReplyOutcome& outcome) {
-                                       if (!screen.acceptAction(outcome)) {
-                                           return;
-                                       }
-                                       screen.showText(add ? kDetailFavouriteAdded : kDetailFavouriteRemoved);
-                                       screen.shouCangStatus_ = add ? kFavouriteOn : kFavouriteOff;
-                                       screen.changeShouCangBtnStateWith(add);
-                                   });
+    favourite_->switchFavourite(
+        FavouriteService::Item::App, objectId(), add, FailurePolicy::ShowRefusalElseFailed,
+        platform::bindWeak(this, [](AppDetailViewController& screen, bool on) {
+            screen.summary_.setFavouriteStatus(on ? FavouriteService::kAdd : FavouriteService::kRemove);
+        }));
 }
 
 std::optional<std::string> AppDetailViewController::downloadAddress() const {
-    std::string address = appListData_ ? appListData_->uRL().value_or("") : std::string();
-    if (address.empty()) {
-        address = detailDownloadUrl_;
-    }
-    if (address.empty()) {
-        return std::nullopt;
-    }
-    return address;
+    return summary_.downloadAddress(appListData_ ? appListData_->uRL().value_or("") : std::string());
 }
 
 void AppDetailViewController::footBtnAction() {
     if (currentTablePage_ != 0) {
         if (isLogin()) {
-            commentView_->beginWriting();
+            commentEntry_->composer()->beginWriting();
         }
         return;
     }
     const std::optional<std::string> address = downloadAddress();
-    if (!address) {
-        return;
-    }
-    platform::Application& application = platform::Application::shared();
-    if (!application.canOpenURL(*address)) {
-        return;
-    }
-    if (!appIsDownloadScheme(*address)) {
-        platform::Log::info("AppDetailViewController: a download address of another scheme is not opened");
-        return;
-    }
-    if (application.openURL(*address)) {
+    if (address && AppDetailSummary::openDownload(*address)) {
         requestDownloadData();
     }
 }
@@ -584,47 +342,36 @@ void AppDetailViewController::requestDownloadData() {
 
 // ---- Pages
 
-platform::TableView* AppDetailViewController::currentPageTable() const {
-    return currentTablePage_ == 0 ? detailPage_->tableView().get() : ratingsPage_->tableView().get();
+void AppDetailViewController::refitLater(platform::ScopedTimer& timer) {
+    timer = platform::AppEnvironment::current().mainLoop().after(
+        kRefitDelay,
+        platform::bindWeak(this, [](AppDetailViewController& screen) { screen.resetRootScrollViewFrame(); }));
 }
 
 void AppDetailViewController::resetRootScrollViewFrame() {
-    if (!rootScrollView_) {
+    if (!pages_.scrollView()) {
         return;
     }
-    platform::TableView& detail = *detailPage_->tableView();
-    platform::TableView& ratings = *ratingsPage_->tableView();
-    detail.setFrame(platform::Rect(0, 0, kPageWidth, detail.contentSize().height));
-    ratings.setFrame(platform::Rect(kPageWidth, 0, kPageWidth, ratings.contentSize().height));
-    rootScrollView_->setFrame(platform::Rect(0, 0, kPageWidth, currentPageTable()->contentSize().height));
-    rootScrollView_->setContentSize(
-        platform::Size(ratings.frame().maxX(), rootScrollView_->frame().height()));
+    pages_.refit(currentTablePage_);
     rootTableView_->reloadData();
 }
 
 void AppDetailViewController::detailBtnAction() {
-    if (rootScrollView_) {
-        rootScrollView_->setContentOffset(detailPage_->tableView()->frame().origin, true);
-    }
+    pages_.scrollTo(0);
     setCurrentTablePage(0);
 }
 
 void AppDetailViewController::appraiseBtnAction() {
-    if (rootScrollView_) {
-        rootScrollView_->setContentOffset(ratingsPage_->tableView()->frame().origin, true);
-    }
+    pages_.scrollTo(1);
     setCurrentTablePage(1);
 }
 
 void AppDetailViewController::scrollViewDidEndDecelerating(platform::ScrollView& scrollView) {
-    if (&scrollView != rootScrollView_.get()) {
+    if (&scrollView != pages_.scrollView().get()) {
         return;
     }
-    const double x = scrollView.contentOffset().x;
-    if (x == 0) {
-        setCurrentTablePage(0);
-    } else if (x == kPageWidth) {
-        setCurrentTablePage(1);
+    if (const std::optional<std::int64_t> page = pages_.restingPage()) {
+        setCurrentTablePage(*page);
     }
 }
 
@@ -675,15 +422,14 @@ std::shared_ptr<platform::TableViewCell> AppDetailViewController::cellForRowAtIn
                                                              kRootCellIdentifier);
         cell->setSelectionStyle(platform::TableViewCellSelectionStyle::None);
         optionRootScrollView();
-        cell->contentView()->addSubview(rootScrollView_);
+        cell->contentView()->addSubview(pages_.scrollView());
     }
     return cell;
 }
 
 std::optional<double> AppDetailViewController::heightForRowAtIndexPath(platform::TableView& /*tableView*/,
                                                                        platform::IndexPath /*indexPath*/) {
-    const platform::TableView* page = currentPageTable();
-    return page != nullptr ? page->contentSize().height : kPageDefaultHeight;
+    return pages_.height(currentTablePage_);
 }
 
 std::optional<double> AppDetailViewController::heightForHeaderInSection(platform::TableView& /*tableView*/,
@@ -704,8 +450,8 @@ void AppDetailViewController::didSelectRowAtIndexPath(platform::TableView& table
 // ---- Comment entry
 
 void AppDetailViewController::cancelKeyBoard() {
-    if (commentView_) {
-        commentView_->endWriting();
+    if (commentEntry_) {
+        commentEntry_->composer()->endWriting();
     }
 }
 
@@ -719,15 +465,10 @@ void AppDetailViewController::tiJiaoBtnAction() {
 }
 
 void AppDetailViewController::requestSendComment() {
-    const std::string text = commentView_->textView()->text();
-    platform::FormFields values{{kFieldObjId, objectId()},
-                                {kFieldScore, std::to_string(starBar_->starNumber() * 2)}};
-    if (!text.empty()) {
-        values[kFieldContent] = text;
-    }
     // When nothing went out, the text and the stars stay in the entry for another try.
     ServerCall::send(
-        this, OperationId::KVR3101, values, FailurePolicy::ShowRefusalElseFailedEvenUnsent,
+        this, OperationId::KVR3101, commentEntry_->fields(objectId()),
+        FailurePolicy::ShowRefusalElseFailedEvenUnsent,
         [](AppDetailViewController& screen, const ReplyOutcome& outcome) { screen.postReply(outcome); });
 }
 
@@ -736,8 +477,7 @@ void AppDetailViewController::postReply(const ReplyOutcome& outcome) {
         return;
     }
     // The server has the comment: the entry starts afresh.
-    commentView_->textView()->setText("");
-    starBar_->setStarNumber(5);
+    commentEntry_->startAfresh();
     requestAppCommentList();
     requestAppOtherData();
     requestAppDetailInfo();
@@ -747,24 +487,7 @@ void AppDetailViewController::postReply(const ReplyOutcome& outcome) {
 // ---- Sharing
 
 std::optional<std::string> AppDetailViewController::shareLink() const {
-    if (!hasDetail_ || appId_.empty() || !shareLinkBase_) {
-        return std::nullopt;
-    }
-    return *shareLinkBase_ + platform::Url::percentEncoded(appId_);
-}
-
-platform::ShareContent AppDetailViewController::shareContent() const {
-    platform::ShareContent content;
-    const std::string link = shareLink().value_or("");
-    content.text = platform::StringFormat::filled(kDetailShareText, {appName_, link});
-    content.url = link;
-    content.title = appName_;
-    // Only an image on the web is sent: a server-given address never names a local file.
-    if (twoDimensionCodeUrl_.starts_with("http://") || twoDimensionCodeUrl_.starts_with("https://")) {
-        content.image = platform::ShareImage::fromUrl(twoDimensionCodeUrl_);
-    }
-    content.kind = platform::ShareContentKind::WebPage;
-    return content;
+    return summary_.shareLink(shareLinkBase_);
 }
 
 std::optional<platform::ShareContent> AppDetailViewController::shareContentFor(
@@ -773,7 +496,7 @@ std::optional<platform::ShareContent> AppDetailViewController::shareContentFor(
         platform::Log::info("AppDetailViewController: nothing to share before the application's detail");
         return std::nullopt;
     }
-    return shareContent();
+    return summary_.shareContent(shareLinkBase_);
 }
 
 void AppDetailViewController::shareFinished(const platform::ShareResult& result, bool throughEditView) {

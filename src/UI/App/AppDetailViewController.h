@@ -12,14 +12,19 @@
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextView.h"
 #include "src/Core/Net/ReplyOutcome.h"
+#include "src/UI/App/AppCommentEntry.h"
 #include "src/UI/App/AppDetailHeadView.h"
 #include "src/UI/App/AppDetailPage.h"
 #include "src/UI/App/AppDetailPageBar.h"
+#include "src/UI/App/AppDetailPages.h"
+#include "src/UI/App/AppDetailSummary.h"
 #include "src/UI/App/AppRatingStatsView.h"
 #include "src/UI/App/AppRatingsPage.h"
 #include "src/UI/Base/BaseViewController.h"
 #include "src/UI/Base/DetailShareMenu.h"
+#include "src/UI/Base/DetailToggle.h"
 #include "src/UI/Base/KeyboardComposerView.h"
+#include "src/UI/Base/PartMember.h"
 
 namespace platform {
 class Button;
@@ -55,9 +60,10 @@ class RatingBar;
 // comment entry need a login. A comment's text and stars stay until the server has taken it.
 //
 // The screen wires its parts together: the header (AppDetailHeadView), the page bar
-// (AppDetailPageBar), the two pages with their own table models (AppDetailPage, AppRatingsPage,
-// the statistics an AppRatingStatsView) and the comment entry riding the keyboard
-// (KeyboardComposerView with the stars). The root table, one row holding both pages, is its own.
+// (AppDetailPageBar), the two pages side by side (AppDetailPages: AppDetailPage, AppRatingsPage,
+// the statistics an AppRatingStatsView), what the detail reply says (AppDetailSummary), the
+// favourite (DetailToggle) and the comment entry riding the keyboard (AppCommentEntry). The root
+// table, one row holding both pages, is its own.
 class AppDetailViewController : public BaseViewController,
                                 public platform::TableViewDataSource,
                                 public platform::TableViewDelegate,
@@ -80,51 +86,85 @@ public:
 
     // The views, once the view has loaded (the pages once the root row has been shown).
     const std::shared_ptr<platform::TableView>& rootTableView() const { return rootTableView_; }
-    const std::shared_ptr<platform::ScrollView>& rootScrollView() const { return rootScrollView_; }
+    const std::shared_ptr<platform::ScrollView>& rootScrollView() const { return pages_.scrollView(); }
     const std::shared_ptr<platform::TableView>& detailTableView() const { return detailPage_->tableView(); }
     const std::shared_ptr<platform::ScrollView>& detailScrollView() const {
         return detailPage_->screenshotsView();
     }
     const std::shared_ptr<AppDetailInfoView>& detailInfoView() const { return detailPage_->infoView(); }
     const std::shared_ptr<AppDetailHeadView>& headView() const { return headView_; }
-    const std::shared_ptr<platform::ImageView>& headIconImgView() const;
-    const std::shared_ptr<AppStarsView>& headStarView() const;
-    const std::shared_ptr<platform::Label>& headTitleLabel() const;
-    const std::shared_ptr<platform::Label>& headDownNumLabel() const;
-    const std::shared_ptr<platform::Label>& headCompanyLabel() const;
+    const std::shared_ptr<platform::ImageView>& headIconImgView() const {
+        return partMember(headView_, &AppDetailHeadView::iconView);
+    }
+    const std::shared_ptr<AppStarsView>& headStarView() const {
+        return partMember(headView_, &AppDetailHeadView::starView);
+    }
+    const std::shared_ptr<platform::Label>& headTitleLabel() const {
+        return partMember(headView_, &AppDetailHeadView::titleLabel);
+    }
+    const std::shared_ptr<platform::Label>& headDownNumLabel() const {
+        return partMember(headView_, &AppDetailHeadView::downloadsLabel);
+    }
+    const std::shared_ptr<platform::Label>& headCompanyLabel() const {
+        return partMember(headView_, &AppDetailHeadView::sourceLabel);
+    }
     const std::shared_ptr<AppDetailPageBar>& sectionHeaderView() const { return sectionHeaderView_; }
-    const std::shared_ptr<platform::Button>& detailSegmentBtn() const;
-    const std::shared_ptr<platform::Button>& appraiseSegmentBtn() const;
-    const std::shared_ptr<platform::ImageView>& selectedLineImgView() const;
+    const std::shared_ptr<platform::Button>& detailSegmentBtn() const {
+        return partMember(sectionHeaderView_, &AppDetailPageBar::detailButton);
+    }
+    const std::shared_ptr<platform::Button>& appraiseSegmentBtn() const {
+        return partMember(sectionHeaderView_, &AppDetailPageBar::ratingsButton);
+    }
+    const std::shared_ptr<platform::ImageView>& selectedLineImgView() const {
+        return partMember(sectionHeaderView_, &AppDetailPageBar::marker);
+    }
     const std::shared_ptr<platform::View>& footView() const { return footView_; }
     const std::shared_ptr<platform::Button>& footBtn() const { return footBtn_; }
-    const std::shared_ptr<platform::SharePanel>& activityView() const;
-    const std::shared_ptr<platform::SharePanelButton>& shouCangBtn() const { return shouCangBtn_; }
+    const std::shared_ptr<platform::SharePanel>& activityView() const {
+        return partMember(shareMenu_, &DetailShareMenu::panel);
+    }
+    const std::shared_ptr<platform::SharePanelButton>& shouCangBtn() const {
+        return partMember(favourite_, &DetailToggle::button);
+    }
 
     // The ratings page, its statistics and the comment entry.
     const std::shared_ptr<platform::TableView>& appraiseTableView() const {
         return ratingsPage_->tableView();
     }
     std::shared_ptr<platform::View> appraiseTableHeadView() const { return ratingsPage_->statsView(); }
-    const std::shared_ptr<platform::Label>& lbTongjiFen() const;
-    const std::shared_ptr<platform::Label>& lbTongjiPeople() const;
-    const std::shared_ptr<AppStarsView>& tongJiStarView() const;
+    const std::shared_ptr<platform::Label>& lbTongjiFen() const {
+        return partMember(ratingsPage_->statsView(), &AppRatingStatsView::scoreLabel);
+    }
+    const std::shared_ptr<platform::Label>& lbTongjiPeople() const {
+        return partMember(ratingsPage_->statsView(), &AppRatingStatsView::peopleLabel);
+    }
+    const std::shared_ptr<AppStarsView>& tongJiStarView() const {
+        return partMember(ratingsPage_->statsView(), &AppRatingStatsView::starView);
+    }
     // The grade bars and their percentages, from 力荐 ("SCORE5") down to 很差 ("SCORE1").
-    const std::vector<std::shared_ptr<platform::GradientProgressBar>>& gradeBars() const;
-    const std::vector<std::shared_ptr<platform::Label>>& gradeLabels() const;
+    const std::vector<std::shared_ptr<platform::GradientProgressBar>>& gradeBars() const {
+        return partMember(ratingsPage_->statsView(), &AppRatingStatsView::gradeBars);
+    }
+    const std::vector<std::shared_ptr<platform::Label>>& gradeLabels() const {
+        return partMember(ratingsPage_->statsView(), &AppRatingStatsView::gradeLabels);
+    }
     const std::vector<std::shared_ptr<CommentListDATAS>>& commentListData() const {
         return ratingsPage_->comments();
     }
-    const std::shared_ptr<KeyboardComposerView>& commentView() const { return commentView_; }
-    const std::shared_ptr<RatingBar>& starBar() const { return starBar_; }
+    const std::shared_ptr<KeyboardComposerView>& commentView() const {
+        return partMember(commentEntry_, &AppCommentEntry::composer);
+    }
+    const std::shared_ptr<RatingBar>& starBar() const {
+        return partMember(commentEntry_, &AppCommentEntry::starBar);
+    }
     const std::shared_ptr<platform::TextView>& commentTextView() const;
 
     // What the detail reply gave.
     const std::vector<std::string>& scrollImgArr() const { return detailPage_->screenshots(); }
-    const std::string& shouCangStatus() const { return shouCangStatus_; }
-    const std::string& appName() const { return appName_; }
-    const std::string& twoDimensionCodeUrl() const { return twoDimensionCodeUrl_; }
-    const std::string& appId() const { return appId_; }
+    const std::string& shouCangStatus() const { return summary_.favouriteStatus(); }
+    const std::string& appName() const { return summary_.name(); }
+    const std::string& twoDimensionCodeUrl() const { return summary_.codeUrl(); }
+    const std::string& appId() const { return summary_.id(); }
 
     // The share link: the base URL, "appShareAction?id=" and the application's id from the detail
     // reply, percent-encoded; none before the first detail reply.
@@ -191,28 +231,22 @@ private:
     std::shared_ptr<platform::View> optionRootTableSectionHeadView();
     void changeSelectState();
     void showPageFromItsTop();
+    // Fits the pages and the root table to their content 0.3 s later.
+    void refitLater(platform::ScopedTimer& timer);
 
     // Replies.
     void applyDetail(const platform::Value& reply);
     void optionTongJiWithData(const platform::Value& reply);
-    void commentsReply(std::uint64_t generation, const ReplyOutcome& outcome);
     void postReply(const ReplyOutcome& outcome);
-    // True for an accepted reply; a malformed reply, or nothing sent, takes the HUD away.
-    bool acceptAction(const ReplyOutcome& outcome);
-
-    // Sharing.
-    platform::ShareContent shareContent() const;
 
     // The record's id; "" when there is none.
     std::string objectId() const;
     double navigationBarHeight() const;
     void showText(const std::string& text);
-    platform::TableView* currentPageTable() const;
 
     std::shared_ptr<AppListDATAS> appListData_;
     std::int64_t currentTablePage_ = 0;
     std::shared_ptr<platform::TableView> rootTableView_;
-    std::shared_ptr<platform::ScrollView> rootScrollView_;
     std::shared_ptr<AppDetailHeadView> headView_;
     std::shared_ptr<AppDetailPageBar> sectionHeaderView_;
     std::shared_ptr<platform::View> footView_;
@@ -221,25 +255,17 @@ private:
     std::shared_ptr<platform::Button> shareBtn_;
     const std::shared_ptr<AppDetailPage> detailPage_;
     const std::shared_ptr<AppRatingsPage> ratingsPage_;
+    AppDetailPages pages_;
 
-    std::string shouCangStatus_;
-    std::string appName_;
-    std::string twoDimensionCodeUrl_;
-    std::string appId_;
-    // The detail reply's "URL", for a record that has no address of its own.
-    std::string detailDownloadUrl_;
-    // Whether a detail reply has been applied: the share actions wait for it.
-    bool hasDetail_ = false;
+    // What the detail replies said; the share actions wait for the first.
+    AppDetailSummary summary_;
     // The base URL and "appShareAction?id=", read while the screen is built; none without a base.
     std::optional<std::string> shareLinkBase_;
 
     std::shared_ptr<DetailShareMenu> shareMenu_;
-    std::shared_ptr<platform::SharePanelButton> shouCangBtn_;
+    std::shared_ptr<DetailToggle> favourite_;
 
-    // Counts the comment requests: a reply to one that a later one has overtaken is dropped.
-    std::uint64_t commentsGeneration_ = 0;
-    std::shared_ptr<KeyboardComposerView> commentView_;
-    std::shared_ptr<RatingBar> starBar_;
+    std::shared_ptr<AppCommentEntry> commentEntry_;
 
     // The refits 0.3 s after a detail reply and after a comments reply.
     platform::ScopedTimer detailRefit_;

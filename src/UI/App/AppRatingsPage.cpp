@@ -1,8 +1,12 @@
 #include "src/UI/App/AppRatingsPage.h"
 
+#include "platform/foundation/BindWeak.h"
 #include "src/Core/Model/CommentListDATAS.h"
+#include "src/Core/Model/CommentListModel.h"
+#include "src/Protocol/ProtocolConstants.h"
 #include "src/UI/App/AppCommentTableViewCell.h"
 #include "src/UI/App/AppRatingStatsView.h"
+#include "src/UI/Base/ServerCall.h"
 
 namespace marlevo {
 
@@ -24,6 +28,23 @@ void AppRatingsPage::setComments(std::vector<std::shared_ptr<CommentListDATAS>> 
     if (tableView_) {
         tableView_->reloadData();
     }
+}
+
+void AppRatingsPage::load(const std::string& appId, std::function<void()> shown) {
+    const std::uint64_t generation = ++generation_;
+    ServerCall::sendJudged(
+        OperationId::KVR3103, {{protocol::kFieldObjId, appId}}, FailurePolicy::Silent, FailureReport::ByRow,
+        platform::bindWeak(
+            this, [generation, shown = std::move(shown)](AppRatingsPage& page, const ReplyOutcome& outcome) {
+                const auto comments = outcome.record<CommentListModel>();
+                if (generation != page.generation_ || !comments) {
+                    return;
+                }
+                page.setComments(comments->dATAS());
+                if (shown) {
+                    shown();
+                }
+            }));
 }
 
 int AppRatingsPage::numberOfRowsInSection(platform::TableView& /*tableView*/, int /*section*/) {

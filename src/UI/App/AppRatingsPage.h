@@ -1,7 +1,10 @@
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/ui/TableView.h"
@@ -28,6 +31,9 @@ public:
     const std::vector<std::shared_ptr<CommentListDATAS>>& comments() const { return comments_; }
     // Shows the comments in place of those shown.
     void setComments(std::vector<std::shared_ptr<CommentListDATAS>> comments);
+    // Asks for the application's latest comments ("KVR3103") and shows them, then runs shown; a
+    // list the server sent before a later request was made never replaces the newer one.
+    void load(const std::string& appId, std::function<void()> shown);
 
     int numberOfRowsInSection(platform::TableView& tableView, int section) override;
     std::shared_ptr<platform::TableViewCell> cellForRowAtIndexPath(platform::TableView& tableView,
@@ -41,6 +47,8 @@ private:
     std::shared_ptr<platform::TableView> tableView_;
     std::shared_ptr<AppRatingStatsView> statsView_;
     std::vector<std::shared_ptr<CommentListDATAS>> comments_;
+    // Counts the requests for the comments.
+    std::uint64_t generation_ = 0;
 };
 
 }  // namespace marlevo

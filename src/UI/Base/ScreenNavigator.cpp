@@ -6,6 +6,7 @@
 #include "platform/ui/NavigationController.h"
 #include "src/Core/Model/AppListDATAS.h"
 #include "src/Core/Model/HomeListDATAS.h"
+#include "src/Core/State/ManagerGlobeUntil.h"
 
 namespace marlevo {
 
@@ -45,6 +46,16 @@ ScreenNavigator::Screen ScreenNavigator::messageScreen(std::shared_ptr<platform:
 
 ScreenNavigator::Screen ScreenNavigator::loginScreen() const {
     return madeBy(loginMaker_, "login");
+}
+
+bool ScreenNavigator::loggedInElsePresent(platform::ViewController& screen) const {
+    if (ManagerGlobeUntil::sharedManager().token()) {
+        return true;
+    }
+    if (auto login = loginScreen()) {
+        screen.presentViewController(platform::NavigationController::withRoot(login), true);
+    }
+    return false;
 }
 
 void ScreenNavigator::pushArticle(platform::NavigationController* navigation,

@@ -47,6 +47,10 @@ public:
     // The login screen, to be presented in a navigation of its own (Mine).
     Screen loginScreen() const;
 
+    // True when the user is logged in; otherwise the login screen is presented from the screen, in
+    // a navigation of its own, and false.
+    bool loggedInElsePresent(platform::ViewController& screen) const;
+
     // Pushes the article's screen, animated; nothing for an article without an id or without a
     // navigation.
     void pushArticle(platform::NavigationController* navigation,

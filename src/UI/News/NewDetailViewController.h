@@ -13,11 +13,15 @@
 #include "src/Core/Net/ReplyOutcome.h"
 #include "src/UI/Base/BaseViewController.h"
 #include "src/UI/Base/DetailShareMenu.h"
+#include "src/UI/Base/DetailToggle.h"
+#include "src/UI/Base/PartMember.h"
+#include "src/UI/News/NewsArticleState.h"
 #include "src/UI/News/NewsArticleWebPage.h"
 #include "src/UI/News/NewsCommentsPage.h"
 #include "src/UI/News/NewsDetailInputViewDelegate.h"
 #include "src/UI/News/NewsDetailToolsViewDelegate.h"
 #include "src/UI/News/NewsReactionPanel.h"
+#include "src/UI/News/NewsReactions.h"
 
 namespace platform {
 class ActivityIndicator;
@@ -48,6 +52,10 @@ class NewsDetailToolsView;
 // favourite and follow (behind the login), comments (behind the login, on articles that take
 // them), and sharing from the panel "更多" to Sina Weibo (through the edit view), WeChat friends
 // and moments and QQ friends.
+//
+// The screen wires its parts together: the web page (NewsArticleWebPage), the comments page
+// (NewsCommentsPage) under the like and dislike (NewsReactions), the reader's state with the
+// favourite and follow toggles (NewsArticleState), and what a share sends (NewsArticleShare).
 class NewDetailViewController : public BaseViewController,
                                 public platform::ScrollViewDelegate,
                                 public DetailShareSource,
@@ -74,27 +82,51 @@ public:
         return detailInfoScrollView_;
     }
     const std::shared_ptr<platform::WebView>& detailContentWebView() const { return articlePage_->webView(); }
-    const std::shared_ptr<NewsReactionPanel>& detailInfoView() const { return detailInfoView_; }
-    const std::shared_ptr<platform::Button>& detailZanBtn() const;
-    const std::shared_ptr<platform::Label>& detailZanLabel() const;
-    const std::shared_ptr<platform::Button>& detailCaiBtn() const;
-    const std::shared_ptr<platform::Label>& detailCaiLabel() const;
+    const std::shared_ptr<NewsReactionPanel>& detailInfoView() const {
+        return partMember(reactions_, &NewsReactions::panel);
+    }
+    const std::shared_ptr<platform::Button>& detailZanBtn() const {
+        return partMember(detailInfoView(), &NewsReactionPanel::likeButton);
+    }
+    const std::shared_ptr<platform::Label>& detailZanLabel() const {
+        return partMember(detailInfoView(), &NewsReactionPanel::likeLabel);
+    }
+    const std::shared_ptr<platform::Button>& detailCaiBtn() const {
+        return partMember(detailInfoView(), &NewsReactionPanel::dislikeButton);
+    }
+    const std::shared_ptr<platform::Label>& detailCaiLabel() const {
+        return partMember(detailInfoView(), &NewsReactionPanel::dislikeLabel);
+    }
     const std::shared_ptr<platform::TableView>& tableView() const { return commentsPage_->tableView(); }
     // The comments page: the comment table's data source and delegate.
     const std::shared_ptr<NewsCommentsPage>& commentsPage() const { return commentsPage_; }
     const std::shared_ptr<NewsDetailToolsView>& detailToolsView() const { return detailToolsView_; }
     const std::shared_ptr<NewsDetailInputView>& detailInputView() const { return detailInputView_; }
     const std::shared_ptr<platform::ActivityIndicator>& activity() const { return articlePage_->indicator(); }
-    const std::shared_ptr<platform::SharePanel>& activityView() const;
-    const std::shared_ptr<platform::SharePanelButton>& guanZhuBtn() const { return guanZhuBtn_; }
-    const std::shared_ptr<platform::SharePanelButton>& shouCangBtn() const { return shouCangBtn_; }
-    const std::shared_ptr<platform::SharePanelButton>& qqFriends() const;
-    const std::shared_ptr<platform::SharePanelButton>& wxWeibo() const;
-    const std::shared_ptr<platform::SharePanelButton>& wxFriends() const;
-    const std::shared_ptr<platform::SharePanelButton>& sinaWeibo() const;
+    const std::shared_ptr<platform::SharePanel>& activityView() const {
+        return partMember(shareMenu_, &DetailShareMenu::panel);
+    }
+    const std::shared_ptr<platform::SharePanelButton>& guanZhuBtn() const {
+        return partMember(partMember(state_, &NewsArticleState::follow), &DetailToggle::button);
+    }
+    const std::shared_ptr<platform::SharePanelButton>& shouCangBtn() const {
+        return partMember(partMember(state_, &NewsArticleState::favourite), &DetailToggle::button);
+    }
+    const std::shared_ptr<platform::SharePanelButton>& qqFriends() const {
+        return partMember(shareMenu_, &DetailShareMenu::qqFriends);
+    }
+    const std::shared_ptr<platform::SharePanelButton>& wxWeibo() const {
+        return partMember(shareMenu_, &DetailShareMenu::wxWeibo);
+    }
+    const std::shared_ptr<platform::SharePanelButton>& wxFriends() const {
+        return partMember(shareMenu_, &DetailShareMenu::wxFriends);
+    }
+    const std::shared_ptr<platform::SharePanelButton>& sinaWeibo() const {
+        return partMember(shareMenu_, &DetailShareMenu::sinaWeibo);
+    }
 
     long long currentPage() const { return currentPage_; }
-    bool canComment() const { return canComment_; }
+    bool canComment() const { return !state_ || state_->canComment(); }
     int commentCount() const { return commentCount_; }
     int webLoadCount() const { return articlePage_->loadCount(); }
     // The article page: the web view's delegate.
@@ -166,29 +198,12 @@ private:
     // State.
     void applyState(const platform::Value& reply);
     void applyCounters(const platform::Value& reply);
-    void showLikeStateFromLoginAndLists();
-    void isZan(bool selected);
-    void isCai(bool selected);
-    bool locationIsZan() const;
-    bool locationIsCai() const;
-    static bool isShouCang(const HomeListDATAS& record);
-    static bool isGuanZhu(const HomeListDATAS& record);
     void changeShouCangBtnStateWith(bool favourite);
     void changeGuanZhuBtnStateWith(bool followed);
-    void reactionReply(const ReplyOutcome& outcome);
-    void countUp(platform::Label& label);
-    // True for an accepted reply; a malformed reply, or nothing sent, takes the HUD away.
-    bool acceptReaction(const ReplyOutcome& outcome);
     void showFailure();
 
-    // Comments. A reply to a load that a later first-page load has overtaken is dropped, so a list
-    // the server sent before a post never replaces or lengthens the one it sent after.
-    void commentsReply(bool isPre, std::uint64_t generation, const std::optional<platform::Value>& reply);
+    // Comments.
     void postReply(const ReplyOutcome& outcome);
-    void endFooterRefreshing();
-
-    // Sharing.
-    platform::ShareContent shareContent(std::optional<std::string> text) const;
 
     // The record's id; "" when there is none.
     std::string articleId() const;
@@ -199,19 +214,13 @@ private:
     std::shared_ptr<platform::ScrollView> detailInfoScrollView_;
     long long currentPage_ = 0;
     const std::shared_ptr<NewsArticleWebPage> articlePage_;
-    std::shared_ptr<NewsReactionPanel> detailInfoView_;
+    std::shared_ptr<NewsReactions> reactions_;
     const std::shared_ptr<NewsCommentsPage> commentsPage_;
     std::shared_ptr<NewsDetailToolsView> detailToolsView_;
     std::shared_ptr<NewsDetailInputView> detailInputView_;
-    // Counts the first-page loads of the comments.
-    std::uint64_t commentsGeneration_ = 0;
-    bool canComment_ = true;
     int commentCount_ = 0;
     std::shared_ptr<DetailShareMenu> shareMenu_;
-    std::shared_ptr<platform::SharePanelButton> guanZhuBtn_;
-    std::shared_ptr<platform::SharePanelButton> shouCangBtn_;
-    // A like or dislike sent and not yet answered: no second one goes out.
-    bool reactionPending_ = false;
+    std::shared_ptr<NewsArticleState> state_;
 };
 
 }  // namespace marlevo

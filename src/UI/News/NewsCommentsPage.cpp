@@ -1,10 +1,16 @@
 #include "src/UI/News/NewsCommentsPage.h"
 
+#include "platform/foundation/BindWeak.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/RefreshFooter.h"
 #include "src/Core/Model/NewsCommonDATAS.h"
+#include "src/Core/Model/NewsCommonModel.h"
+#include "src/Core/Net/ManagerHttpBase.h"
+#include "src/Protocol/ProtocolConstants.h"
 #include "src/UI/Base/ColorHex.h"
+#include "src/UI/Base/HudPresenter.h"
 #include "src/UI/News/NewsCommonTableViewCell.h"
+#include "src/UI/News/NewsReplyField.h"
 
 namespace marlevo {
 
@@ -18,6 +24,7 @@ constexpr double kCommentsHeaderAlpha = 0.8;
 constexpr char kCommentsHeaderColour[] = "717171";
 constexpr double kCommentsHeaderFontSize = 16;
 constexpr char kCommentsHot[] = "热门评论";
+constexpr char kCommentsPageSize[] = "10";
 
 }  // namespace
 
@@ -51,6 +58,47 @@ void NewsCommentsPage::endLoadingMore() {
             footer->endRefreshing();
         }
     }
+}
+
+void NewsCommentsPage::load(const std::string& articleId, bool fromStart,
+                            std::weak_ptr<platform::View> messageView) {
+    if (articleId.empty()) {
+        endLoadingMore();
+        return;
+    }
+    const std::string start = fromStart || comments_.empty() ? "0" : std::to_string(comments_.size());
+    if (fromStart) {
+        ++generation_;
+    }
+    const ManagerHttpBase::Operation sent = ManagerHttpBase::sharedManager().request(
+        OperationId::KVR4107,
+        {{protocol::kFieldObjId, articleId},
+         {protocol::kFieldStartPos, start},
+         {protocol::kFieldCount, kCommentsPageSize}},
+        platform::bindWeak(this,
+                           [fromStart, generation = generation_, messageView](
+                               NewsCommentsPage& page, const ManagerHttpBase::Operation&,
+                               const std::optional<platform::Value>& reply) {
+                               page.loaded(fromStart, generation, reply, messageView);
+                           }),
+        platform::bindWeak(this, [](NewsCommentsPage& page, bool) { page.endLoadingMore(); }));
+    if (!sent) {
+        endLoadingMore();
+    }
+}
+
+void NewsCommentsPage::loaded(bool fromStart, std::uint64_t generation,
+                              const std::optional<platform::Value>& reply,
+                              const std::weak_ptr<platform::View>& messageView) {
+    if (generation == generation_ && reply && reply->isDictionary()) {
+        if (!ManagerHttpBase::isSuccessReply(reply)) {
+            HudPresenter::shared().showTextHUDWithMsg(NewsReplyField::text(*reply, protocol::kReplyMsg),
+                                                      messageView.lock().get());
+        } else {
+            showComments(NewsCommonModel::modelObjectWithDictionary(*reply)->dATAS(), fromStart);
+        }
+    }
+    endLoadingMore();
 }
 
 int NewsCommentsPage::numberOfRowsInSection(platform::TableView& /*tableView*/, int /*section*/) {

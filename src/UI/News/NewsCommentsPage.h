@@ -1,10 +1,13 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
+#include "platform/foundation/Value.h"
 #include "platform/ui/TableView.h"
 
 namespace marlevo {
@@ -28,6 +31,11 @@ public:
     void showComments(const std::vector<std::shared_ptr<NewsCommonDATAS>>& comments, bool replacing);
     // Ends the footer's loading.
     void endLoadingMore();
+    // Loads the article's comments, ten at a time: the first ones (to show in place of those
+    // shown) or those after the ones shown. A reply to a load that a later load of the first ones
+    // has overtaken is dropped, so a list the server sent before a post never replaces or
+    // lengthens the one it sent after. A refusal's "MSG" shows in the view.
+    void load(const std::string& articleId, bool fromStart, std::weak_ptr<platform::View> messageView);
 
     int numberOfRowsInSection(platform::TableView& tableView, int section) override;
     std::shared_ptr<platform::TableViewCell> cellForRowAtIndexPath(platform::TableView& tableView,
@@ -40,7 +48,12 @@ public:
     void didSelectRowAtIndexPath(platform::TableView& tableView, platform::IndexPath indexPath) override;
 
 private:
+    void loaded(bool fromStart, std::uint64_t generation, const std::optional<platform::Value>& reply,
+                const std::weak_ptr<platform::View>& messageView);
+
     std::shared_ptr<platform::TableView> tableView_;
+    // Counts the loads of the first comments.
+    std::uint64_t generation_ = 0;
     std::vector<std::shared_ptr<NewsCommonDATAS>> comments_;
 };
 

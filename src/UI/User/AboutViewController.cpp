@@ -93,15 +93,8 @@ void AboutViewController::optionTableView() {
     }
     const Rect bounds = view()->bounds();
     const double y = versionLab_->frame().maxY();
-    tableView_ = platform::View::make<platform::TableView>(
-        Rect(bounds.x(), y, bounds.width(), bounds.height() - y - kAboutTableRoom),
-        platform::TableViewStyle::Plain);
-    auto self = platform::weakSelf(this).lock();
-    tableView_->setDelegate(std::weak_ptr<platform::TableViewDelegate>(self));
-    tableView_->setDataSource(std::weak_ptr<platform::TableViewDataSource>(self));
-    tableView_->setBackgroundColor(colorWithHexString(kPageBackgroundColour));
-    tableView_->setSeparatorStyle(platform::TableViewCellSeparatorStyle::None);
-    view()->addSubview(tableView_);
+    makeMenuTable(Rect(bounds.x(), y, bounds.width(), bounds.height() - y - kAboutTableRoom),
+                  {kAboutRowHeight, kAboutFirstHeader, kAboutOtherHeader, kAboutFooter});
 }
 
 void AboutViewController::viewWillAppear(bool animated) {
@@ -125,20 +118,11 @@ void AboutViewController::backBtnAction(platform::Button& /*sender*/) {
     }
 }
 
-int AboutViewController::numberOfSectionsInTableView(platform::TableView&) {
-    return static_cast<int>(listDatasArr_.size());
-}
-
-int AboutViewController::numberOfRowsInSection(platform::TableView&, int section) {
-    return UserCenterRow::rowCount(listDatasArr_, section);
-}
-
 std::shared_ptr<platform::TableViewCell> AboutViewController::cellForRowAtIndexPath(
     platform::TableView& tableView, platform::IndexPath indexPath) {
     auto cell = UserCenterListTableViewCell::menuRow(tableView, kAboutCellIdentifier,
                                                      platform::TableViewCellStyle::Value1, false);
-    const Value& row =
-        listDatasArr_[static_cast<std::size_t>(indexPath.section)][static_cast<std::size_t>(indexPath.row)];
+    const Value& row = menuRow(indexPath);
     cell->contentLabel()->setText(UserCenterListTableViewCell::rowText(row, DATA_DIC_TITLE_KEY));
     cell->contentLabel()->setFont(platform::Font::systemFont(kAboutTitleSize));
     setWidth(*cell->contentLabel(), kAboutTitleWidth);
@@ -152,27 +136,6 @@ std::shared_ptr<platform::TableViewCell> AboutViewController::cellForRowAtIndexP
         Rect(cell->contentLabel()->frame().maxX(), value.y(), kAboutValueWidth, value.height()));
     cell->showRowPictures(row, kAboutLineImage);
     return cell;
-}
-
-std::optional<double> AboutViewController::heightForRowAtIndexPath(platform::TableView&,
-                                                                   platform::IndexPath) {
-    return kAboutRowHeight;
-}
-
-std::optional<double> AboutViewController::heightForHeaderInSection(platform::TableView&, int section) {
-    return section == 0 ? kAboutFirstHeader : kAboutOtherHeader;
-}
-
-std::optional<double> AboutViewController::heightForFooterInSection(platform::TableView&, int) {
-    return kAboutFooter;
-}
-
-std::shared_ptr<platform::View> AboutViewController::viewForHeaderInSection(platform::TableView&, int) {
-    return UserCenterListTableViewCell::clearSectionView();
-}
-
-std::shared_ptr<platform::View> AboutViewController::viewForFooterInSection(platform::TableView&, int) {
-    return UserCenterListTableViewCell::clearSectionView();
 }
 
 void AboutViewController::didSelectRowAtIndexPath(platform::TableView& tableView,

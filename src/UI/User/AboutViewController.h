@@ -7,7 +7,7 @@
 #include "platform/foundation/Value.h"
 #include "platform/ui/AlertViewDelegate.h"
 #include "platform/ui/TableView.h"
-#include "src/UI/Base/BaseViewController.h"
+#include "src/UI/User/UserMenuViewController.h"
 
 namespace platform {
 class ImageView;
@@ -19,10 +19,7 @@ namespace marlevo {
 // About (关于Marlevo): the logo, the client's build version as the bundle gives it and the
 // platform's contacts. The web rows open their address, the mail row writes a mail, and the phone
 // row dials only after the user's "确定"; the Sina Weibo and WeChat rows only show.
-class AboutViewController : public BaseViewController,
-                            public platform::TableViewDataSource,
-                            public platform::TableViewDelegate,
-                            public platform::AlertViewDelegate {
+class AboutViewController : public UserMenuViewController, public platform::AlertViewDelegate {
 public:
     static constexpr char kPageViewName[] = "关于界面";
     static constexpr char kTitle[] = "关于Marlevo";
@@ -38,24 +35,12 @@ public:
 
     const std::shared_ptr<platform::ImageView>& iconImgView() const { return iconImgView_; }
     const std::shared_ptr<platform::Label>& versionLab() const { return versionLab_; }
-    const std::shared_ptr<platform::TableView>& tableView() const { return tableView_; }
-    const std::vector<std::vector<platform::Value>>& listDatasArr() const { return listDatasArr_; }
 
     void backBtnAction(platform::Button& sender) override;
     void clickedButtonAtIndex(platform::AlertView& alertView, int buttonIndex) override;
 
-    int numberOfSectionsInTableView(platform::TableView& tableView) override;
-    int numberOfRowsInSection(platform::TableView& tableView, int section) override;
     std::shared_ptr<platform::TableViewCell> cellForRowAtIndexPath(platform::TableView& tableView,
                                                                    platform::IndexPath indexPath) override;
-    std::optional<double> heightForRowAtIndexPath(platform::TableView& tableView,
-                                                  platform::IndexPath indexPath) override;
-    std::optional<double> heightForHeaderInSection(platform::TableView& tableView, int section) override;
-    std::optional<double> heightForFooterInSection(platform::TableView& tableView, int section) override;
-    std::shared_ptr<platform::View> viewForHeaderInSection(platform::TableView& tableView,
-                                                           int section) override;
-    std::shared_ptr<platform::View> viewForFooterInSection(platform::TableView& tableView,
-                                                           int section) override;
     void didSelectRowAtIndexPath(platform::TableView& tableView, platform::IndexPath indexPath) override;
 
 protected:
@@ -71,8 +56,6 @@ private:
 
     std::shared_ptr<platform::ImageView> iconImgView_;
     std::shared_ptr<platform::Label> versionLab_;
-    std::shared_ptr<platform::TableView> tableView_;
-    std::vector<std::vector<platform::Value>> listDatasArr_;
 };
 
 }  // namespace marlevo

@@ -19,6 +19,7 @@
 #include "src/UI/Base/ContentSharing.h"
 #include "src/UI/Base/HudPresenter.h"
 #include "src/UI/Base/PageView.h"
+#include "src/UI/Base/ScreenNavigator.h"
 #include "src/UI/Base/ServerCall.h"
 #include "src/UI/Base/ShareEditViewStyle.h"
 #include "src/UI/Base/TabBarHost.h"
@@ -103,17 +104,10 @@ void AdministrateViewController::optionDataSorece() {
 void AdministrateViewController::optionTableView() {
     const platform::Rect frame = view()->frame();
     const bool modern = platform::AppEnvironment::current().device().systemMajorVersion() >= 7;
-    tableView_ = platform::View::make<platform::TableView>(
-        platform::Rect(frame.x(), kMineTableY, frame.width(),
-                       frame.height() - (modern ? kMineTableRoom : kMineTableRoomOld)),
-        platform::TableViewStyle::Plain);
-    auto self = platform::weakSelf(this).lock();
-    tableView_->setDelegate(std::weak_ptr<platform::TableViewDelegate>(self));
-    tableView_->setDataSource(std::weak_ptr<platform::TableViewDataSource>(self));
-    tableView_->setBackgroundColor(colorWithHexString(kPageBackgroundColour));
-    tableView_->setSeparatorStyle(platform::TableViewCellSeparatorStyle::None);
+    makeMenuTable(platform::Rect(frame.x(), kMineTableY, frame.width(),
+                                 frame.height() - (modern ? kMineTableRoom : kMineTableRoomOld)),
+                  {kMineRowHeight, kMineSectionHeader, kMineSectionHeader, 0.0});
     tableView_->setShowsVerticalScrollIndicator(false);
-    view()->addSubview(tableView_);
 }
 
 void AdministrateViewController::optionShareView() {
@@ -190,12 +184,7 @@ void AdministrateViewController::showNickName() {
 }
 
 bool AdministrateViewController::isLogin() {
-    if (ManagerGlobeUntil::sharedManager().token()) {
-        return true;
-    }
-    auto login = platform::ViewController::make<LoginViewController>();
-    presentViewController(platform::NavigationController::withRoot(login), true);
-    return false;
+    return ScreenNavigator::shared().loggedInElsePresent(*this);
 }
 
 void AdministrateViewController::loginEvent() {
@@ -224,49 +213,17 @@ void AdministrateViewController::pushScreen(const std::string& className, const 
 
 // ---- Table
 
-int AdministrateViewController::numberOfSectionsInTableView(platform::TableView&) {
-    return static_cast<int>(listDatasArr_.size());
-}
-
-int AdministrateViewController::numberOfRowsInSection(platform::TableView&, int section) {
-    return UserCenterRow::rowCount(listDatasArr_, section);
-}
-
 std::shared_ptr<platform::TableViewCell> AdministrateViewController::cellForRowAtIndexPath(
     platform::TableView& tableView, platform::IndexPath indexPath) {
     auto cell = UserCenterListTableViewCell::menuRow(tableView, kCellIdentifier,
                                                      platform::TableViewCellStyle::Default, true);
-    const Value& row =
-        listDatasArr_[static_cast<std::size_t>(indexPath.section)][static_cast<std::size_t>(indexPath.row)];
+    const Value& row = menuRow(indexPath);
     cell->contentTextLabel()->setText(UserCenterListTableViewCell::rowText(row, DATA_DIC_TITLE_KEY));
     cell->contentTextLabel()->setFont(platform::Font::named(kMineTitleFont, kMineTitleSize));
     cell->contentTextLabel()->setTextColor(colorWithHexString(kMineTitleColour));
     cell->setAccessoryType(platform::TableViewCellAccessoryType::None);
     cell->showRowPictures(row, kMineLineImage);
     return cell;
-}
-
-std::optional<double> AdministrateViewController::heightForRowAtIndexPath(platform::TableView&,
-                                                                          platform::IndexPath) {
-    return kMineRowHeight;
-}
-
-std::optional<double> AdministrateViewController::heightForHeaderInSection(platform::TableView&, int) {
-    return kMineSectionHeader;
-}
-
-std::optional<double> AdministrateViewController::heightForFooterInSection(platform::TableView&, int) {
-    return 0.0;
-}
-
-std::shared_ptr<platform::View> AdministrateViewController::viewForHeaderInSection(platform::TableView&,
-                                                                                   int) {
-    return UserCenterListTableViewCell::clearSectionView();
-}
-
-std::shared_ptr<platform::View> AdministrateViewController::viewForFooterInSection(platform::TableView&,
-                                                                                   int) {
-    return UserCenterListTableViewCell::clearSectionView();
 }
 
 void AdministrateViewController::didSelectRowAtIndexPath(platform::TableView& tableView,

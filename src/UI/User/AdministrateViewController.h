@@ -11,6 +11,7 @@
 #include "src/Core/Net/ReplyOutcome.h"
 #include "src/UI/Base/BaseViewController.h"
 #include "src/UI/User/UserInfoShowViewDelegate.h"
+#include "src/UI/User/UserMenuViewController.h"
 
 namespace platform {
 class SharePanel;
@@ -29,10 +30,8 @@ class UserInfoShowView;
 // with, so it is dropped when the token goes or changes, and a reply for an older token is ignored.
 // Sharing the client goes through the panel "更多" to QQ, WeChat and (through the edit view) Sina
 // Weibo.
-class AdministrateViewController : public BaseViewController,
+class AdministrateViewController : public UserMenuViewController,
                                    public UserInfoShowViewDelegate,
-                                   public platform::TableViewDataSource,
-                                   public platform::TableViewDelegate,
                                    public platform::ShareViewDelegate {
 public:
     static constexpr char kPageViewName[] = "我的";
@@ -41,8 +40,6 @@ public:
 
     ~AdministrateViewController() override;
 
-    const std::shared_ptr<platform::TableView>& tableView() const { return tableView_; }
-    const std::vector<std::vector<platform::Value>>& listDatasArr() const { return listDatasArr_; }
     const std::shared_ptr<UserInfoShowView>& infoShowView();
     const platform::Value& userInfoDict() const { return userInfoDict_; }
     const std::shared_ptr<platform::SharePanel>& activityView() const { return activityView_; }
@@ -63,18 +60,8 @@ public:
     static std::optional<std::string> downloadPageUrl();
 
     // Table.
-    int numberOfSectionsInTableView(platform::TableView& tableView) override;
-    int numberOfRowsInSection(platform::TableView& tableView, int section) override;
     std::shared_ptr<platform::TableViewCell> cellForRowAtIndexPath(platform::TableView& tableView,
                                                                    platform::IndexPath indexPath) override;
-    std::optional<double> heightForRowAtIndexPath(platform::TableView& tableView,
-                                                  platform::IndexPath indexPath) override;
-    std::optional<double> heightForHeaderInSection(platform::TableView& tableView, int section) override;
-    std::optional<double> heightForFooterInSection(platform::TableView& tableView, int section) override;
-    std::shared_ptr<platform::View> viewForHeaderInSection(platform::TableView& tableView,
-                                                           int section) override;
-    std::shared_ptr<platform::View> viewForFooterInSection(platform::TableView& tableView,
-                                                           int section) override;
     void didSelectRowAtIndexPath(platform::TableView& tableView, platform::IndexPath indexPath) override;
 
     // The Sina Weibo edit view: its items become "取消" and "发布", its title a gray bold label.
@@ -100,8 +87,6 @@ private:
     void shareToSinaWeibo();
     void shareResult(const platform::ShareResult& result, bool throughEditView);
 
-    std::shared_ptr<platform::TableView> tableView_;
-    std::vector<std::vector<platform::Value>> listDatasArr_;
     std::shared_ptr<UserInfoShowView> infoShowView_;
     platform::Value userInfoDict_ = platform::Value::dictionary();
     // The token userInfoDict_ was loaded with.

@@ -61,14 +61,9 @@ void UserCenterViewController::optionDataSorece() {
 }
 
 void UserCenterViewController::optionTableView() {
-    tableView_ = platform::View::make<platform::TableView>(view()->bounds(), platform::TableViewStyle::Plain);
-    tableView_->setBackgroundColor(colorWithHexString(kPageBackgroundColour));
-    tableView_->setSeparatorStyle(platform::TableViewCellSeparatorStyle::None);
+    // The second section's header follows the view's height (heightForHeaderInSection).
+    makeMenuTable(view()->bounds(), {kCentreRowHeight, kCentreFirstHeader, 0.0, kCentreFooter});
     tableView_->setShowsHorizontalScrollIndicator(false);
-    auto self = platform::weakSelf(this).lock();
-    tableView_->setDelegate(std::weak_ptr<platform::TableViewDelegate>(self));
-    tableView_->setDataSource(std::weak_ptr<platform::TableViewDataSource>(self));
-    view()->addSubview(tableView_);
 }
 
 void UserCenterViewController::viewWillAppear(bool animated) {
@@ -92,20 +87,11 @@ void UserCenterViewController::backBtnAction(platform::Button& /*sender*/) {
     }
 }
 
-int UserCenterViewController::numberOfSectionsInTableView(platform::TableView&) {
-    return static_cast<int>(listDatasArr_.size());
-}
-
-int UserCenterViewController::numberOfRowsInSection(platform::TableView&, int section) {
-    return UserCenterRow::rowCount(listDatasArr_, section);
-}
-
 std::shared_ptr<platform::TableViewCell> UserCenterViewController::cellForRowAtIndexPath(
     platform::TableView& tableView, platform::IndexPath indexPath) {
     auto cell = UserCenterListTableViewCell::menuRow(tableView, "AdministrateViewController",
                                                      platform::TableViewCellStyle::Default, true);
-    const Value& row =
-        listDatasArr_[static_cast<std::size_t>(indexPath.section)][static_cast<std::size_t>(indexPath.row)];
+    const Value& row = menuRow(indexPath);
     const auto& text = cell->contentTextLabel();
     text->setText(UserCenterListTableViewCell::rowText(row, DATA_DIC_TITLE_KEY));
     if (indexPath.section == 1) {
@@ -116,25 +102,8 @@ std::shared_ptr<platform::TableViewCell> UserCenterViewController::cellForRowAtI
     return cell;
 }
 
-std::optional<double> UserCenterViewController::heightForRowAtIndexPath(platform::TableView&,
-                                                                        platform::IndexPath) {
-    return kCentreRowHeight;
-}
-
 std::optional<double> UserCenterViewController::heightForHeaderInSection(platform::TableView&, int section) {
     return section == 0 ? kCentreFirstHeader : view()->frame().height() - kCentreLastHeaderRoom;
-}
-
-std::optional<double> UserCenterViewController::heightForFooterInSection(platform::TableView&, int) {
-    return kCentreFooter;
-}
-
-std::shared_ptr<platform::View> UserCenterViewController::viewForHeaderInSection(platform::TableView&, int) {
-    return UserCenterListTableViewCell::clearSectionView();
-}
-
-std::shared_ptr<platform::View> UserCenterViewController::viewForFooterInSection(platform::TableView&, int) {
-    return UserCenterListTableViewCell::clearSectionView();
 }
 
 void UserCenterViewController::didSelectRowAtIndexPath(platform::TableView& tableView,

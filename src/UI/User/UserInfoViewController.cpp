@@ -97,14 +97,8 @@ void UserInfoViewController::optionDataSorece() {
 }
 
 void UserInfoViewController::optionTableView() {
-    tableView_ = platform::View::make<platform::TableView>(view()->bounds(), platform::TableViewStyle::Plain);
-    tableView_->setBackgroundColor(colorWithHexString(kPageBackgroundColour));
-    tableView_->setSeparatorStyle(platform::TableViewCellSeparatorStyle::None);
+    makeMenuTable(view()->bounds(), {kInfoRowHeight, kInfoFirstHeader, kInfoSecondHeader, 0.0});
     tableView_->setShowsHorizontalScrollIndicator(false);
-    auto self = platform::weakSelf(this).lock();
-    tableView_->setDelegate(std::weak_ptr<platform::TableViewDelegate>(self));
-    tableView_->setDataSource(std::weak_ptr<platform::TableViewDataSource>(self));
-    view()->addSubview(tableView_);
 }
 
 void UserInfoViewController::viewWillAppear(bool animated) {
@@ -201,20 +195,11 @@ void UserInfoViewController::setRowValue(int row, const std::string& value) {
     tableView_->reloadRowsAtIndexPaths({platform::IndexPath{0, row}}, platform::TableViewRowAnimation::None);
 }
 
-int UserInfoViewController::numberOfSectionsInTableView(platform::TableView&) {
-    return static_cast<int>(listDatasArr_.size());
-}
-
-int UserInfoViewController::numberOfRowsInSection(platform::TableView&, int section) {
-    return UserCenterRow::rowCount(listDatasArr_, section);
-}
-
 std::shared_ptr<platform::TableViewCell> UserInfoViewController::cellForRowAtIndexPath(
     platform::TableView& tableView, platform::IndexPath indexPath) {
     auto cell = UserCenterListTableViewCell::menuRow(tableView, kInfoCellIdentifier,
                                                      platform::TableViewCellStyle::Value1, false);
-    const Value& row =
-        listDatasArr_[static_cast<std::size_t>(indexPath.section)][static_cast<std::size_t>(indexPath.row)];
+    const Value& row = menuRow(indexPath);
     cell->contentLabel()->setText(indexPath.section == 0
                                       ? UserCenterListTableViewCell::rowText(row, DATA_DIC_TITLE_KEY)
                                       : std::string());
@@ -225,27 +210,6 @@ std::shared_ptr<platform::TableViewCell> UserInfoViewController::cellForRowAtInd
     }
     cell->showRowPictures(row, kInfoLineImage);
     return cell;
-}
-
-std::optional<double> UserInfoViewController::heightForRowAtIndexPath(platform::TableView&,
-                                                                      platform::IndexPath) {
-    return kInfoRowHeight;
-}
-
-std::optional<double> UserInfoViewController::heightForHeaderInSection(platform::TableView&, int section) {
-    return section == 0 ? kInfoFirstHeader : kInfoSecondHeader;
-}
-
-std::optional<double> UserInfoViewController::heightForFooterInSection(platform::TableView&, int) {
-    return 0.0;
-}
-
-std::shared_ptr<platform::View> UserInfoViewController::viewForHeaderInSection(platform::TableView&, int) {
-    return UserCenterListTableViewCell::clearSectionView();
-}
-
-std::shared_ptr<platform::View> UserInfoViewController::viewForFooterInSection(platform::TableView&, int) {
-    return UserCenterListTableViewCell::clearSectionView();
 }
 
 void UserInfoViewController::didSelectRowAtIndexPath(platform::TableView& tableView,

@@ -13,6 +13,7 @@
 #include "src/Core/Net/ReplyOutcome.h"
 #include "src/UI/Base/BaseViewController.h"
 #include "src/UI/User/ChangeNickNameDelegate.h"
+#include "src/UI/User/UserMenuViewController.h"
 
 namespace platform {
 class TapGestureRecognizer;
@@ -26,10 +27,8 @@ namespace marlevo {
 // row; a tap anywhere while the picker shows only closes it. Values the server leaves out, or sends
 // as something other than text, read "". The loading HUD goes on every outcome, a failure showing
 // "请求失败".
-class UserInfoViewController : public BaseViewController,
+class UserInfoViewController : public UserMenuViewController,
                                public ChangeNickNameDelegate,
-                               public platform::TableViewDataSource,
-                               public platform::TableViewDelegate,
                                public platform::GestureRecognizerDelegate,
                                public platform::ActionSheetDelegate,
                                public platform::AreaPickerDelegate,
@@ -44,9 +43,7 @@ public:
 
     ~UserInfoViewController() override;
 
-    const std::shared_ptr<platform::TableView>& tableView() const { return tableView_; }
     const std::vector<std::string>& listDatasKeysArr() const { return listDatasKeysArr_; }
-    const std::vector<std::vector<platform::Value>>& listDatasArr() const { return listDatasArr_; }
     // Values by row title as loaded; the nick-name screen writes "昵称" into it.
     const std::shared_ptr<platform::Value>& listDatasDic() const { return listDatasDic_; }
     const std::shared_ptr<platform::AreaPickerView>& locatePicker() const { return locatePicker_; }
@@ -61,18 +58,8 @@ public:
     void backBtnAction(platform::Button& sender) override;
 
     // Table.
-    int numberOfSectionsInTableView(platform::TableView& tableView) override;
-    int numberOfRowsInSection(platform::TableView& tableView, int section) override;
     std::shared_ptr<platform::TableViewCell> cellForRowAtIndexPath(platform::TableView& tableView,
                                                                    platform::IndexPath indexPath) override;
-    std::optional<double> heightForRowAtIndexPath(platform::TableView& tableView,
-                                                  platform::IndexPath indexPath) override;
-    std::optional<double> heightForHeaderInSection(platform::TableView& tableView, int section) override;
-    std::optional<double> heightForFooterInSection(platform::TableView& tableView, int section) override;
-    std::shared_ptr<platform::View> viewForHeaderInSection(platform::TableView& tableView,
-                                                           int section) override;
-    std::shared_ptr<platform::View> viewForFooterInSection(platform::TableView& tableView,
-                                                           int section) override;
     void didSelectRowAtIndexPath(platform::TableView& tableView, platform::IndexPath indexPath) override;
 
     std::optional<bool> gestureRecognizerShouldBegin(platform::GestureRecognizer& recognizer) override;
@@ -99,9 +86,7 @@ private:
     static std::string residence(const std::string& province, const std::string& city,
                                  const std::string& county);
 
-    std::shared_ptr<platform::TableView> tableView_;
     std::vector<std::string> listDatasKeysArr_;
-    std::vector<std::vector<platform::Value>> listDatasArr_;
     std::shared_ptr<platform::Value> listDatasDic_ =
         std::make_shared<platform::Value>(platform::Value::dictionary());
     std::shared_ptr<platform::AreaPickerView> locatePicker_;
