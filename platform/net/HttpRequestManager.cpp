@@ -279,6 +279,24 @@ std::shared_ptr<HttpOperation> HttpRequestManager::POST(std::string_view path, c
         delivery<std::optional<Value>>(std::move(success), std::move(failure)));
 }
 
+std::shared_ptr<HttpOperation> HttpRequestManager::decodedPOST(std::string_view path,
+                                                               const FormFields& fields, Decode decode,
+                                                               DecodedSuccess success, Failure failure) {
+    return send(
+        "POST", path, formEncode(fields),
+        [acceptable = acceptableContentTypes_, decode = std::move(decode)](TransferResult&& result) {
+            JudgedReply judged{result.status, {}};
+            auto outcome = judgeJsonReply(result, acceptable);
+            if (auto* value = std::get_if<std::optional<Value>>(&outcome)) {
+                judged.outcome = decode(*value);
+            } else {
+                judged.outcome = std::get<HttpError>(std::move(outcome));
+            }
+            return judged;
+        },
+        delivery<std::any>(std::move(success), std::move(failure)));
+}
+
 namespace {
 std::atomic<std::size_t> unfinishedOperations{0};
 }  // namespace

@@ -31,6 +31,16 @@ ReplyOutcome ReplyOutcome::judge(const std::optional<platform::Value>& reply, Fa
     return ReplyOutcome(ReplyKind::Refused, std::move(shown), *reply);
 }
 
+ReplyOutcome ReplyOutcome::judge(const std::optional<platform::Value>& reply, FailurePolicy policy,
+                                 RecordReader reader) {
+    if (!ManagerHttpBase::isSuccessReply(reply)) {
+        return judge(reply, policy);
+    }
+    ReplyOutcome outcome(ReplyKind::Accepted, std::nullopt, platform::Value());
+    outcome.record_ = reader(*reply);
+    return outcome;
+}
+
 ReplyOutcome ReplyOutcome::withoutReply(ReplyKind kind, FailurePolicy policy) {
     using enum FailurePolicy;
     std::optional<std::string> shown;

@@ -494,10 +494,11 @@ void AppDetailViewController::optionTongJiWithData(const Value& reply) {
 
 void AppDetailViewController::requestAppCommentList() {
     const std::uint64_t generation = ++commentsGeneration_;
-    ServerCall::send(this, OperationId::KVR3103, {{kFieldObjId, objectId()}}, FailurePolicy::Silent,
-                     [generation](AppDetailViewController& screen, const ReplyOutcome& outcome) {
-                         screen.commentsReply(generation, outcome);
-                     });
+    ServerCall::send<CommentListModel>(
+        this, OperationId::KVR3103, {{kFieldObjId, objectId()}}, FailurePolicy::Silent,
+        [generation](AppDetailViewController& screen, const ReplyOutcome& outcome) {
+            screen.commentsReply(generation, outcome);
+        });
 }
 
 void AppDetailViewController::commentsReply(std::uint64_t generation, const ReplyOutcome& outcome) {
