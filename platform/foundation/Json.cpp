@@ -3,8 +3,7 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
-#include "platform/foundation/JsonReader.h"
-#include "platform/foundation/Log.h"
+#include "platform/foundation/JsonDocument.h"
 
 namespace platform {
 
@@ -65,20 +64,45 @@ nlohmann::json toJson(const Value& value, int depth) {
     return nullptr;
 }
 
+Value toValue(const JsonElement& element) {
+    switch (element.kind()) {
+        case JsonElement::Kind::Bool:
+            return *element.boolean();
+        case JsonElement::Kind::Integer:
+            return *element.integer();
+        case JsonElement::Kind::Real:
+            return *element.real();
+        case JsonElement::Kind::Text:
+            return *element.text();
+        case JsonElement::Kind::Array: {
+            Value::Array array;
+            array.reserve(element.size());
+            for (const JsonElement item : element.elements()) {
+                array.push_back(toValue(item));
+            }
+            return array;
+        }
+        case JsonElement::Kind::Object: {
+            Value::Dictionary dictionary;
+            for (const auto& [key, item] : element.members()) {
+                // Replies list their keys in any order; of two equal keys the last wins.
+                dictionary.insert_or_assign(dictionary.end(), std::string(key), toValue(item));
+            }
+            return dictionary;
+        }
+        default:
+            return Value();
+    }
+}
+
 }  // namespace
 
 std::optional<Value> Json::parse(std::string_view text) {
-    JsonReader reader(text, kMaxDepth);
-    std::optional<Value> value = reader.read();
-    if (!value) {
-        if (reader.tooDeep()) {
-            Log::warning("JSON nested deeper than " + std::to_string(kMaxDepth) + " levels refused");
-        } else {
-            Log::warning("not JSON (" + std::to_string(text.size()) + " bytes, error at byte " +
-                         std::to_string(reader.errorPosition()) + ")");
-        }
+    const std::optional<JsonDocument> document = JsonDocument::parse(text);
+    if (!document) {
+        return std::nullopt;
     }
-    return value;
+    return toValue(document->root());
 }
 
 std::string Json::serialize(const Value& value) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/foundation/JsonDocument.h"
 #include "platform/foundation/Value.h"
 
 namespace platform {
@@ -18,7 +19,7 @@ public:
     // Data becomes a base64 text and a date its seconds since 1970; non-finite reals become null.
     static std::string serialize(const Value& value);
 
-    static constexpr int kMaxDepth = 512;
+    static constexpr int kMaxDepth = JsonDocument::kMaxDepth;
 };
 
 }  // namespace platform

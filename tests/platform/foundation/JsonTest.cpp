@@ -54,6 +54,15 @@ TEST(Json, AnythingElseIsNothing) {
         "\"\xFF\xFE\"",
         "[1 2]",
         std::string("[\0]", 3),
+        // A raw NUL never ends the text, wherever it is.
+        std::string("\"a\0b\"", 5),
+        std::string("{}\0", 3),
+        std::string("\0{}", 3),
+        std::string("1\0", 2),
+        // One byte order mark is skipped, and only at the start.
+        "\xEF\xBB\xBF",
+        "\xEF\xBB\xBF\xEF\xBB\xBF{}",
+        " \xEF\xBB\xBF{}",
         std::string(600, '[') + std::string(600, ']'),
     };
     for (const std::string& text : bad) {
@@ -61,6 +70,47 @@ TEST(Json, AnythingElseIsNothing) {
     }
     const std::string deepButAllowed = std::string(Json::kMaxDepth, '[') + std::string(Json::kMaxDepth, ']');
     EXPECT_TRUE(Json::parse(deepButAllowed));
+}
+
+TEST(Json, NestingIsCountedTheSameWhateverIsInnermost) {
+    const auto nested = [](int levels, const std::string& open, const std::string& inner,
+                           const std::string& close) {
+        std::string text;
+        for (int i = 0; i < levels; ++i) {
+            text += open;
+        }
+        text += inner;
+        for (int i = 0; i < levels; ++i) {
+            text += close;
+        }
+        return text;
+    };
+    struct Row {
+        int levels;
+        std::string open;
+        std::string inner;
+        std::string close;
+        bool allowed;
+    };
+    const Row rows[] = {
+        {512, "[", "", "]", true},
+        {512, "[", "1", "]", true},
+        {512, "{\"a\":", "1", "}", true},
+        {511, "{\"a\":", "{}", "}", true},
+        {511, "[", "[\"x\"]", "]", true},
+        {256, "[{\"k\":", "1", "}]", true},
+        {513, "[", "", "]", false},
+        {513, "[", "1", "]", false},
+        {513, "{\"a\":", "null", "}", false},
+        {512, "{\"a\":", "{}", "}", false},
+        {512, "[", "[]", "]", false},
+        {256, "[{\"k\":", "[]", "}]", false},
+    };
+    for (const Row& row : rows) {
+        const std::string text = nested(row.levels, row.open, row.inner, row.close);
+        EXPECT_EQ(Json::parse(text).has_value(), row.allowed)
+            << row.levels << " x " << row.open << row.inner << row.close;
+    }
 }
 
 TEST(Json, TextsDecodeEscapesAndKeepOnlyValidUtf8) {
@@ -105,20 +155,51 @@ TEST(Json, NumbersKeepTheirKindUpToTheEdges) {
         {"1E2", Value(100.0)},
         {"1e-400", Value(0.0)},  // too small for a double: zero
         {"4.9e-324", Value(4.9e-324)},
+        // Integers beyond 64 bits are reals too, never wrapped nor refused.
+        {"18446744073709551615", Value(18446744073709551615.0)},
+        {"18446744073709551616", Value(18446744073709551616.0)},
+        {"-9999999999999999999", Value(-9999999999999999999.0)},
+        {"123456789012345678901234567890", Value(123456789012345678901234567890.0)},
+        {"[99999999999999999999999, \"99999999999999999999999\", {\"99999999999999999999\": "
+         "-99999999999999999999}]",
+         Value::array({99999999999999999999999.0, "99999999999999999999999",
+                       Value::dictionary({{"99999999999999999999", -99999999999999999999.0}})})},
+        {"[\"\\\"\", 18446744073709551616]", Value::array({"\"", 18446744073709551616.0})},
     };
     for (const auto& [text, expected] : numbers) {
         const auto parsed = Json::parse(text);
         ASSERT_TRUE(parsed) << text;
         EXPECT_EQ(*parsed, expected) << text;
     }
-    for (const char* text :
-         {"1e400", "-1e400", "01", "1.", ".5", "-", "+1", "1e", "1e+", "0x10", "Infinity"}) {
+    const std::string tooLarge[] = {
+        "1e400",
+        "-1e400",
+        "01",
+        "1.",
+        ".5",
+        "-",
+        "+1",
+        "1e",
+        "1e+",
+        "0x10",
+        "Infinity",
+        "1" + std::string(400, '0'),    // an integer too large for a double
+        "-1" + std::string(400, '0'),   //
+        "012345678901234567890123",     // a leading zero, however long
+        "123456789012345678901234x",    //
+        "123456789012345678901234.",    //
+        "[123456789012345678901234,]",  // a big integer does not hide another fault
+    };
+    for (const std::string& text : tooLarge) {
         EXPECT_EQ(Json::parse(text), std::nullopt) << text;
     }
 }
 
 TEST(Json, TheLastOfTwoEqualKeysWins) {
     EXPECT_EQ(Json::parse(R"({"a": 1, "b": 2, "a": 3})"), Value::dictionary({{"a", 3}, {"b", 2}}));
+    EXPECT_EQ(Json::parse(R"({"a": {"x": 1}, "a": [2], "a": "three"})"), Value::dictionary({{"a", "three"}}));
+    EXPECT_EQ(Json::parse(R"({"o": {"k": 1, "k": null}, "k": 2})"),
+              Value::dictionary({{"o", Value::dictionary({{"k", nullptr}})}, {"k", 2}}));
 }
 
 TEST(Json, RoundTripKeepsKinds) {

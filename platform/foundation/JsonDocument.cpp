@@ -1,0 +1,162 @@
+#include "platform/foundation/JsonDocument.h"
+
+#include <simdjson.h>
+#include <algorithm>
+#include <charconv>
+#include <cstdint>
+#include <string>
+#include <system_error>
+#include <utility>
+
+#include "platform/foundation/Log.h"
+
+namespace platform {
+
+struct JsonDocument::Storage {
+    simdjson::dom::document document;
+    JsonElement::Tape tape;
+};
+
+namespace {
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// The parser does not count an innermost empty array or object as a level: it is asked for one
+// level more, and the depth is then checked on the tape (countedDepth).
+constexpr std::size_t kParserDepth = JsonDocument::kMaxDepth + 1;
+
+// The deepest nesting of arrays and objects on a parsed tape. Only a tape long enough to hold
+// more than kMaxDepth levels is walked.
+int countedDepth(const std::uint64_t* words) {
+    const std::size_t end = static_cast<std::uint32_t>(words[0]);  // the closing root word
+    if (end < 2 * static_cast<std::size_t>(JsonDocument::kMaxDepth)) {
+        return 0;
+    }
+    int depth = 0;
+    int deepest = 0;
+    for (std::size_t i = 1; i < end; ++i) {
+        switch (static_cast<char>(words[i] >> 56)) {
+            case '[':
+            case '{':
+                deepest = std::max(deepest, ++depth);
+                break;
+            case ']':
+            case '}':
+                --depth;
+                break;
+            case 'l':
+            case 'u':
+            case 'd':
+                ++i;  // the number's own word
+                break;
+            default:
+                break;
+        }
+    }
+    return deepest;
+}
+
+bool isTokenCharacter(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '.' ||
+           c == '+' || c == '-';
+}
+
+// An integer that fits neither 64 bits signed nor (when positive) unsigned.
+bool isIntegerBeyond64Bits(std::string_view token) {
+    const std::string_view digits = token.starts_with('-') ? token.substr(1) : token;
+    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos) {
+        return false;
+    }
+    const char* first = token.data();
+    const char* last = token.data() + token.size();
+    if (token.starts_with('-')) {
+        std::int64_t value = 0;
+        return std::from_chars(first, last, value).ec == std::errc::result_out_of_range;
+    }
+    std::uint64_t value = 0;
+    return std::from_chars(first, last, value).ec == std::errc::result_out_of_range;
+}
+
+// The parser refuses integers beyond 64 bits, which are read here as reals instead (never
+// wrapped, never refused): the text again with ".0" after each of them, or std::nullopt when it
+// holds none. Texts are stepped over; anything else stays as it is for the parser to judge.
+std::optional<std::string> withBigIntegersAsReals(std::string_view text) {
+    std::string out;
+    bool changed = false;
+    std::size_t copied = 0;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        if (text[i] == '"') {
+            for (++i; i < text.size() && text[i] != '"'; ++i) {
+                i += text[i] == '\\' ? 1 : 0;
+            }
+            ++i;
+        } else if (isTokenCharacter(text[i])) {
+            const std::size_t start = i;
+            while (i < text.size() && isTokenCharacter(text[i])) {
+                ++i;
+            }
+            if (isIntegerBeyond64Bits(text.substr(start, i - start))) {
+                out.append(text.substr(copied, i - copied));
+                out += ".0";
+                copied = i;
+                changed = true;
+            }
+        } else {
+            ++i;
+        }
+    }
+    if (!changed) {
+        return std::nullopt;
+    }
+    out.append(text.substr(copied));
+    return out;
+}
+
+simdjson::error_code parseInto(simdjson::dom::document& document, std::string_view text) {
+    simdjson::dom::parser parser;
+    if (const simdjson::error_code error = parser.allocate(text.size(), kParserDepth)) {
+        return error;
+    }
+    return parser.parse_into_document(document, text.data(), text.size()).error();
+}
+
+}  // namespace
+
+std::optional<JsonDocument> JsonDocument::parse(std::string_view text) {
+    if (text.starts_with(kByteOrderMark)) {
+        text.remove_prefix(kByteOrderMark.size());
+    }
+    auto storage = std::make_unique<Storage>();
+    simdjson::error_code error = parseInto(storage->document, text);
+    if (error == simdjson::NUMBER_ERROR) {
+        if (const std::optional<std::string> widened = withBigIntegersAsReals(text)) {
+            error = parseInto(storage->document, *widened);
+        }
+    }
+    if (error == simdjson::SUCCESS && countedDepth(storage->document.tape.get()) > kMaxDepth) {
+        error = simdjson::DEPTH_ERROR;
+    }
+    if (error == simdjson::DEPTH_ERROR) {
+        Log::warning("JSON nested deeper than " + std::to_string(kMaxDepth) + " levels refused");
+        return std::nullopt;
+    }
+    if (error != simdjson::SUCCESS) {
+        Log::warning("not JSON (" + std::to_string(text.size()) +
+                     " bytes: " + simdjson::error_message(error) + ")");
+        return std::nullopt;
+    }
+    storage->tape = {storage->document.tape.get(), storage->document.string_buf.get()};
+    return JsonDocument(std::move(storage));
+}
+
+JsonDocument::JsonDocument(std::unique_ptr<Storage> storage) : storage_(std::move(storage)) {}
+JsonDocument::JsonDocument(JsonDocument&&) noexcept = default;
+JsonDocument& JsonDocument::operator=(JsonDocument&&) noexcept = default;
+JsonDocument::~JsonDocument() = default;
+
+JsonElement JsonDocument::root() const {
+    return {&storage_->tape, 1};
+}
+
+}  // namespace platform

@@ -1,0 +1,130 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace platform {
+
+// One value of a JsonDocument: a cheap view (two words, copied freely), valid while its document
+// lives. A member that is not there, or a default element, is Missing; every accessor answers
+// nothing for the wrong kind rather than converting.
+class JsonElement {
+public:
+    enum class Kind { Missing, Null, Bool, Integer, Real, Text, Array, Object };
+
+    // Where a document keeps its parsed values: one 64-bit word or two per value, in text order,
+    // and the decoded texts. Filled by JsonDocument, read only here.
+    struct Tape {
+        const std::uint64_t* words = nullptr;
+        const std::uint8_t* texts = nullptr;
+    };
+
+    class Member;
+    class ArrayRange;
+    class MemberRange;
+
+    JsonElement() = default;
+    JsonElement(const Tape* tape, std::size_t index) : tape_(tape), index_(index) {}
+
+    Kind kind() const;
+    bool exists() const { return tape_ != nullptr; }
+    bool isObject() const { return kind() == Kind::Object; }
+    bool isArray() const { return kind() == Kind::Array; }
+    bool isText() const { return kind() == Kind::Text; }
+    bool isNull() const { return kind() == Kind::Null; }
+
+    std::optional<std::string_view> text() const;  // Text only
+    std::optional<std::int64_t> integer() const;   // Integer only
+    std::optional<double> real() const;            // Real or Integer
+    std::optional<bool> boolean() const;           // Bool only
+
+    // The last member of that name (of two equal keys the last wins); Missing when there is none
+    // or this is not an object.
+    JsonElement member(std::string_view key) const;
+    // Elements of an array, members of an object, otherwise 0.
+    std::size_t size() const;
+
+    // In text order; empty for anything but an array (elements) or an object (members, equal keys
+    // each visited).
+    ArrayRange elements() const;
+    MemberRange members() const;
+
+private:
+    friend class ArrayRange;
+    friend class MemberRange;
+
+    std::uint64_t word() const;
+    // The index just past this value on the tape.
+    std::size_t next() const;
+    // The index of a container's closing word.
+    std::size_t end() const;
+
+    const Tape* tape_ = nullptr;
+    std::size_t index_ = 0;
+};
+
+class JsonElement::Member {
+public:
+    std::string_view key;
+    JsonElement value;
+};
+
+class JsonElement::ArrayRange {
+public:
+    class Iterator {
+    public:
+        Iterator(const Tape* tape, std::size_t index) : tape_(tape), index_(index) {}
+        JsonElement operator*() const { return JsonElement(tape_, index_); }
+        Iterator& operator++() {
+            index_ = JsonElement(tape_, index_).next();
+            return *this;
+        }
+        bool operator==(const Iterator& other) const { return index_ == other.index_; }
+
+    private:
+        const Tape* tape_;
+        std::size_t index_;
+    };
+
+    ArrayRange(const Tape* tape, std::size_t first, std::size_t end)
+        : tape_(tape), first_(first), end_(end) {}
+    Iterator begin() const { return {tape_, first_}; }
+    Iterator end() const { return {tape_, end_}; }
+
+private:
+    const Tape* tape_;
+    std::size_t first_;
+    std::size_t end_;
+};
+
+class JsonElement::MemberRange {
+public:
+    class Iterator {
+    public:
+        Iterator(const Tape* tape, std::size_t index) : tape_(tape), index_(index) {}
+        Member operator*() const;
+        Iterator& operator++() {
+            index_ = JsonElement(tape_, index_ + 1).next();
+            return *this;
+        }
+        bool operator==(const Iterator& other) const { return index_ == other.index_; }
+
+    private:
+        const Tape* tape_;
+        std::size_t index_;  // the key's
+    };
+
+    MemberRange(const Tape* tape, std::size_t first, std::size_t end)
+        : tape_(tape), first_(first), end_(end) {}
+    Iterator begin() const { return {tape_, first_}; }
+    Iterator end() const { return {tape_, end_}; }
+
+private:
+    const Tape* tape_;
+    std::size_t first_;
+    std::size_t end_;
+};
+
+}  // namespace platform
