@@ -15,6 +15,7 @@
 #include <variant>
 #include <vector>
 
+#include "platform/foundation/JsonElement.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Value.h"
 
@@ -115,9 +116,9 @@ public:
         std::function<void(const std::shared_ptr<HttpOperation>&, const std::vector<std::uint8_t>&)>;
     using Failure = std::function<void(const std::shared_ptr<HttpOperation>&, const HttpError&)>;
     // What the sender makes of a JSON reply, run where the reply is judged: on the judging thread
-    // for a body over 256 KiB, else on the main loop's. It gets the decoded reply (none for an empty
-    // body) and holds data only, as what it returns does.
-    using Decode = std::function<std::any(const std::optional<Value>&)>;
+    // for a body over 256 KiB, else on the main loop's. It gets the root of the parsed reply (Missing
+    // for an empty body), valid during the call, and holds data only, as what it returns does.
+    using Decode = std::function<std::any(const JsonElement& root)>;
     using DecodedSuccess = std::function<void(const std::shared_ptr<HttpOperation>&, const std::any&)>;
 
     static constexpr double kDefaultTimeout = 10;

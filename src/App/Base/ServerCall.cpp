@@ -32,7 +32,7 @@ void ServerCall::sendJudged(OperationId id, const platform::FormFields& values, 
     const auto sent = ManagerHttpBase::sharedManager().decodedRequest(
         id, values,
         // Where the reply is judged: data only, no screen.
-        [policy, reader](const std::optional<platform::Value>& reply) -> std::any {
+        [policy, reader](const platform::JsonElement& reply) -> std::any {
             return ReplyOutcome::judge(reply, policy, reader);
         },
         [deliver](const auto&, const std::any& judged) {

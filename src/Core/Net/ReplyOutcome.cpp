@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "src/Core/Model/ElementValue.h"
 #include "src/Core/Net/ManagerHttpBase.h"
 #include "src/Core/Net/ProtocolConstants.h"
 
@@ -31,13 +32,20 @@ ReplyOutcome ReplyOutcome::judge(const std::optional<platform::Value>& reply, Fa
     return ReplyOutcome(ReplyKind::Refused, std::move(shown), *reply);
 }
 
-ReplyOutcome ReplyOutcome::judge(const std::optional<platform::Value>& reply, FailurePolicy policy,
+ReplyOutcome ReplyOutcome::judge(const platform::JsonElement& reply, FailurePolicy policy,
                                  RecordReader reader) {
-    if (!ManagerHttpBase::isSuccessReply(reply)) {
-        return judge(reply, policy);
+    if (!reply.isObject()) {
+        return ReplyOutcome(ReplyKind::Malformed, std::nullopt, platform::Value());
+    }
+    // "STATE" read by the same rule as in a decoded reply; the whole reply made a Value only when
+    // it is not accepted.
+    const platform::Value state = platform::Value::dictionary(
+        {{protocol::kReplyState, elementValue(reply.member(protocol::kReplyState))}});
+    if (!ManagerHttpBase::isSuccessReply(state)) {
+        return judge(elementValue(reply), policy);
     }
     ReplyOutcome outcome(ReplyKind::Accepted, std::nullopt, platform::Value());
-    outcome.record_ = reader(*reply);
+    outcome.record_ = reader(reply);
     return outcome;
 }
 

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/foundation/JsonElement.h"
 #include "platform/foundation/Value.h"
 
 namespace marlevo {
@@ -47,14 +48,14 @@ public:
     static constexpr char kFailedText[] = "请求失败";
 
     // Makes an accepted reply into its record; safe to run away from the main loop.
-    using RecordReader = std::shared_ptr<Record> (*)(const platform::Value& reply);
+    using RecordReader = std::shared_ptr<Record> (*)(const platform::JsonElement& reply);
 
     // A reply that came: accepted, refused (its "MSG" read as text) or malformed.
     static ReplyOutcome judge(const std::optional<platform::Value>& reply, FailurePolicy policy);
-    // The same judgement, an accepted reply made into its record by the reader at once; the
-    // outcome then keeps the record and not the reply (reply() is a null value).
-    static ReplyOutcome judge(const std::optional<platform::Value>& reply, FailurePolicy policy,
-                              RecordReader reader);
+    // The same judgement of a parsed reply (Missing for none), an accepted one made into its
+    // record by the reader at once: the outcome then keeps the record and not the reply (reply() is
+    // a null value; a refused reply is kept as a Value, as judge() keeps it).
+    static ReplyOutcome judge(const platform::JsonElement& reply, FailurePolicy policy, RecordReader reader);
     // No reply: kind is TransportFailed or NotSent.
     static ReplyOutcome withoutReply(ReplyKind kind, FailurePolicy policy);
 
@@ -81,8 +82,8 @@ public:
 
     // The reader that makes records of the class.
     template <typename Model>
-    static std::shared_ptr<Record> readRecord(const platform::Value& reply) {
-        return Model::modelObjectWithDictionary(reply);
+    static std::shared_ptr<Record> readRecord(const platform::JsonElement& reply) {
+        return Model::modelObjectWithElement(reply);
     }
 
 private:
