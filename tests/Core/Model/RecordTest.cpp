@@ -315,17 +315,17 @@ namespace {
 // from the parsed document. The two records' dictionaries must be the same.
 const char* const kReplyTexts[] = {
     // Every kind where it belongs.
-    R"({"STATE":0,"MSG":"成功","ADAPTER":"KVR3105","TOTAL_COUNT":"37","DATAS":[)"
-    R"({"ID":"p1","APP_NAME":"应用一","SCORE":7,"TRADES":["物流","金融"],"SIZE":12.5,)"
-    R"("HAS_COMMENTS":"1","SUPPORT_COUNT":3,"COUNT":"4.5kg","CONTENT":"好","NAME":"要闻"}]})",
+    (R"({"STATE":0,"MSG":"成功","ADAPTER":"KVR3105","TOTAL_COUNT":"37","DATAS":[)"
+     R"({"ID":"p1","APP_NAME":"应用一","SCORE":7,"TRADES":["物流","金融"],"SIZE":12.5,)"
+     R"("HAS_COMMENTS":"1","SUPPORT_COUNT":3,"COUNT":"4.5kg","CONTENT":"好","NAME":"要闻"}]})"),
     // Wrong kinds: objects, arrays, booleans and numbers under text keys, texts under arrays.
-    R"({"STATE":[1,2],"MSG":{"a":1},"ADAPTER":true,"TOTAL_COUNT":{"n":1},"DATAS":[)"
-    R"({"ID":1001,"APP_NAME":-0.0,"TRADES":"物流","SCORE":false,"HAS_COMMENTS":[1],)"
-    R"("SUPPORT_COUNT":true,"COUNT":null,"DESC":1e300,"TIME":9223372036854775807,)"
-    R"("URL":-9223372036854775808,"LOGO":18446744073709551616,"NAME":{"x":[1,{"y":null}]}}]})",
+    (R"({"STATE":[1,2],"MSG":{"a":1},"ADAPTER":true,"TOTAL_COUNT":{"n":1},"DATAS":[)"
+     R"({"ID":1001,"APP_NAME":-0.0,"TRADES":"物流","SCORE":false,"HAS_COMMENTS":[1],)"
+     R"("SUPPORT_COUNT":true,"COUNT":null,"DESC":1e300,"TIME":9223372036854775807,)"
+     R"("URL":-9223372036854775808,"LOGO":18446744073709551616,"NAME":{"x":[1,{"y":null}]}}]})"),
     // Equal keys: the last wins, a last null too.
-    R"({"MSG":"first","MSG":"second","STATE":1,"STATE":null,"TOTAL_COUNT":5,"TOTAL_COUNT":null,)"
-    R"("DATAS":[{"ID":"a"}],"DATAS":[{"ID":"b","ID":"c","SCORE":"1","SCORE":null},{"NAME":"x","NAME":"y"}]})",
+    (R"({"MSG":"first","MSG":"second","STATE":1,"STATE":null,"TOTAL_COUNT":5,"TOTAL_COUNT":null,)"
+     R"("DATAS":[{"ID":"a"}],"DATAS":[{"ID":"b","ID":"c","SCORE":"1","SCORE":null},{"NAME":"x","NAME":"y"}]})"),
     R"({"DATAS":{"ID":"one"},"DATAS":null})",
     R"({"DATAS":[{"ID":"one"}],"DATAS":"text"})",
     // Nulls everywhere.
