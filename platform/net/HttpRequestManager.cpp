@@ -7,6 +7,7 @@
 
 #include "platform/foundation/AppEnvironment.h"
 #include "platform/foundation/Json.h"
+#include "platform/foundation/JsonDocument.h"
 #include "platform/foundation/Log.h"
 #include "platform/net/CurlTransfer.h"
 #include "platform/net/ReplyJudge.h"
@@ -139,11 +140,11 @@ std::optional<HttpError> transferError(const TransferResult& result) {
     return std::nullopt;
 }
 
-// The reply judged as the server protocol needs it.
-std::variant<std::optional<Value>, HttpError> judgeJsonReply(const TransferResult& result,
-                                                             const std::set<std::string>& acceptable) {
+// What a JSON reply is refused for before its text is read: the transfer, or its media type.
+std::optional<HttpError> jsonReplyError(const TransferResult& result,
+                                        const std::set<std::string>& acceptable) {
     if (auto error = transferError(result)) {
-        return *error;
+        return error;
     }
     if (!result.body.empty()) {
         if (!result.contentType) {
@@ -155,7 +156,25 @@ std::variant<std::optional<Value>, HttpError> judgeJsonReply(const TransferResul
                              "media type \"" + asciiHeaderText(type) + "\" is not accepted"};
         }
     }
-    if (std::all_of(result.body.begin(), result.body.end(), isJsonWhiteSpace)) {
+    return std::nullopt;
+}
+
+bool isBlank(const std::string& body) {
+    return std::all_of(body.begin(), body.end(), isJsonWhiteSpace);
+}
+
+HttpError notObjectOrArray(long status, std::string_view kind) {
+    return HttpError{HttpError::Kind::Decoding, status,
+                     "the reply is a JSON " + std::string(kind) + ", not an object or an array"};
+}
+
+// The reply judged as the server protocol needs it.
+std::variant<std::optional<Value>, HttpError> judgeJsonReply(const TransferResult& result,
+                                                             const std::set<std::string>& acceptable) {
+    if (auto error = jsonReplyError(result, acceptable)) {
+        return *error;
+    }
+    if (isBlank(result.body)) {
         return std::optional<Value>();
     }
     std::optional<Value> value = Json::parse(result.body);
@@ -163,11 +182,46 @@ std::variant<std::optional<Value>, HttpError> judgeJsonReply(const TransferResul
         return HttpError{HttpError::Kind::Decoding, result.status, "the reply is not JSON"};
     }
     if (!value->isDictionary() && !value->isArray()) {
-        return HttpError{HttpError::Kind::Decoding, result.status,
-                         "the reply is a JSON " + std::string(Value::kindName(value->kind())) +
-                             ", not an object or an array"};
+        return notObjectOrArray(result.status, Value::kindName(value->kind()));
     }
     return value;
+}
+
+// The kind of Value a scalar decodes to.
+Value::Kind scalarKind(const JsonElement& element) {
+    switch (element.kind()) {
+        case JsonElement::Kind::Bool:
+            return Value::Kind::Bool;
+        case JsonElement::Kind::Integer:
+            return Value::Kind::Integer;
+        case JsonElement::Kind::Real:
+            return Value::Kind::Real;
+        case JsonElement::Kind::Text:
+            return Value::Kind::String;
+        default:
+            return Value::Kind::Null;
+    }
+}
+
+// The same judgement, the parsed reply handed to the sender's decode step instead of made a Value.
+std::variant<std::any, HttpError> decodeJsonReply(const TransferResult& result,
+                                                  const std::set<std::string>& acceptable,
+                                                  const HttpRequestManager::Decode& decode) {
+    if (auto error = jsonReplyError(result, acceptable)) {
+        return *error;
+    }
+    if (isBlank(result.body)) {
+        return decode(JsonElement());
+    }
+    const std::optional<JsonDocument> document = JsonDocument::parse(result.body);
+    if (!document) {
+        return HttpError{HttpError::Kind::Decoding, result.status, "the reply is not JSON"};
+    }
+    const JsonElement root = document->root();
+    if (!root.isObject() && !root.isArray()) {
+        return notObjectOrArray(result.status, Value::kindName(scalarKind(root)));
+    }
+    return decode(root);
 }
 
 void logOutcome(const std::string& method, const std::string& path, long status,
@@ -277,6 +331,24 @@ std::shared_ptr<HttpOperation> HttpRequestManager::POST(std::string_view path, c
             return judged;
         },
         delivery<std::optional<Value>>(std::move(success), std::move(failure)));
+}
+
+std::shared_ptr<HttpOperation> HttpRequestManager::decodedPOST(std::string_view path,
+                                                               const FormFields& fields, Decode decode,
+                                                               DecodedSuccess success, Failure failure) {
+    return send(
+        "POST", path, formEncode(fields),
+        [acceptable = acceptableContentTypes_, decode = std::move(decode)](TransferResult&& result) {
+            JudgedReply judged{result.status, {}};
+            auto outcome = decodeJsonReply(result, acceptable, decode);
+            if (auto* decoded = std::get_if<std::any>(&outcome)) {
+                judged.outcome = std::move(*decoded);
+            } else {
+                judged.outcome = std::get<HttpError>(std::move(outcome));
+            }
+            return judged;
+        },
+        delivery<std::any>(std::move(success), std::move(failure)));
 }
 
 namespace {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <any>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -14,6 +15,7 @@
 #include <variant>
 #include <vector>
 
+#include "platform/foundation/JsonElement.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Value.h"
 
@@ -113,6 +115,11 @@ public:
     using DataSuccess =
         std::function<void(const std::shared_ptr<HttpOperation>&, const std::vector<std::uint8_t>&)>;
     using Failure = std::function<void(const std::shared_ptr<HttpOperation>&, const HttpError&)>;
+    // What the sender makes of a JSON reply, run where the reply is judged: on the judging thread
+    // for a body over 256 KiB, else on the main loop's. It gets the root of the parsed reply (Missing
+    // for an empty body), valid during the call, and holds data only, as what it returns does.
+    using Decode = std::function<std::any(const JsonElement& root)>;
+    using DecodedSuccess = std::function<void(const std::shared_ptr<HttpOperation>&, const std::any&)>;
 
     static constexpr double kDefaultTimeout = 10;
     static constexpr double kDefaultTotalTimeLimit = 60;
@@ -162,6 +169,10 @@ public:
     // (its value). Anything else fails.
     std::shared_ptr<HttpOperation> POST(std::string_view path, const FormFields& fields, Success success,
                                         Failure failure);
+
+    // The same POST, its reply handed to decode where it is judged and what that made to success.
+    std::shared_ptr<HttpOperation> decodedPOST(std::string_view path, const FormFields& fields, Decode decode,
+                                               DecodedSuccess success, Failure failure);
 
     // A GET of raw bytes: success for any status in 200-299 and any media type.
     std::shared_ptr<HttpOperation> GET(std::string_view path, DataSuccess success, Failure failure);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <any>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -20,10 +21,11 @@ class SerialQueue;
 
 namespace platform::detail {
 
-// A reply judged as its request asked: a decoded JSON reply, raw bytes or the failure.
+// A reply judged as its request asked: a decoded JSON reply, raw bytes, what the sender's decode
+// step made of the reply, or the failure.
 struct JudgedReply {
     long status = 0;
-    std::variant<std::optional<Value>, std::vector<std::uint8_t>, HttpError> outcome;
+    std::variant<std::optional<Value>, std::vector<std::uint8_t>, std::any, HttpError> outcome;
 };
 
 // Judges large replies on one background thread per run loop, so that the loop never stalls on

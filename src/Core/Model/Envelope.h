@@ -48,6 +48,22 @@ protected:
         items_ = std::move(items);
     }
 
+    // The same rule for a parsed reply.
+    void readElementItems(const platform::JsonElement& datas) override {
+        ItemList items;
+        if (datas.isArray()) {
+            items.reserve(datas.size());
+            for (const platform::JsonElement element : datas.elements()) {
+                if (element.isObject()) {
+                    items.push_back(Item::modelObjectWithElement(element));
+                }
+            }
+        } else if (datas.isObject()) {
+            items.push_back(Item::modelObjectWithElement(datas));
+        }
+        items_ = std::move(items);
+    }
+
     platform::Value itemValues(bool forArchive) const override {
         platform::Value::Array values;
         for (const auto& item : dATAS()) {

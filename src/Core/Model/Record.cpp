@@ -2,6 +2,8 @@
 
 #include "platform/foundation/KeyedArchive.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/NumberText.h"
+#include "src/Core/Model/ElementValue.h"
 
 namespace marlevo {
 
@@ -53,6 +55,58 @@ void Record::readDictionary(const Value& reply) {
                 break;
             case FieldKind::Items:
                 readItems(reply[key], false);
+                break;
+        }
+    }
+}
+
+namespace {
+
+// The number rule of readDictionary for a parsed value.
+double elementNumber(const platform::JsonElement& element) {
+    using Kind = platform::JsonElement::Kind;
+    switch (element.kind()) {
+        case Kind::Bool:
+            return *element.boolean() ? 1 : 0;
+        case Kind::Integer:
+        case Kind::Real:
+            return *element.real();
+        case Kind::Text:
+            return platform::NumberText::leadingDouble(*element.text());
+        default:
+            return 0;
+    }
+}
+
+}  // namespace
+
+void Record::readElement(const platform::JsonElement& reply, const FieldLookup& lookup) {
+    if (!reply.isObject()) {
+        return;
+    }
+    // An envelope's items are there, empty, when the reply has none.
+    for (std::size_t i = 0; i < fields_.size(); ++i) {
+        if (fields_[i].kind == FieldKind::Items) {
+            readElementItems(platform::JsonElement());
+        }
+    }
+    // Each member sets its field, so a later equal key (a null one too) replaces an earlier one.
+    for (const auto& [key, value] : reply.members()) {
+        const std::size_t i = lookup.find(key);
+        if (i == FieldLookup::kNone) {
+            continue;
+        }
+        switch (fields_[i].kind) {
+            case FieldKind::Text:
+            case FieldKind::FileText:
+            case FieldKind::Array:
+                slots_[i] = elementValue(value);
+                break;
+            case FieldKind::Number:
+                slots_[i] = Value(elementNumber(value));
+                break;
+            case FieldKind::Items:
+                readElementItems(value);
                 break;
         }
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <span>
@@ -8,7 +9,9 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/foundation/JsonElement.h"
 #include "platform/foundation/Value.h"
+#include "src/Core/Model/FieldLookup.h"
 
 namespace marlevo {
 
@@ -57,6 +60,9 @@ protected:
 
     // Fills the record from a reply; a value that is not a dictionary leaves it empty.
     void readDictionary(const platform::Value& reply);
+    // Fills the record from a parsed reply as readDictionary does from the same text, walking its
+    // members once (the last of equal keys wins); an element that is not an object leaves it empty.
+    void readElement(const platform::JsonElement& reply, const FieldLookup& lookup);
     // Fills the record from the dictionary an archive holds; false when it is not one.
     bool readArchivedFields(const platform::Value& archived);
     // The dictionary archivedData() archives.
@@ -73,6 +79,7 @@ protected:
 
     // Envelopes keep their item records themselves.
     virtual void readItems(const platform::Value&, bool /*fromArchive*/) {}
+    virtual void readElementItems(const platform::JsonElement&) {}
     virtual platform::Value itemValues(bool /*forArchive*/) const { return platform::Value::Array{}; }
     virtual bool hasItems() const { return false; }
     virtual void copyItemsFrom(const Record&) {}
@@ -96,6 +103,13 @@ public:
         return record;
     }
 
+    // The same record made straight from a parsed reply.
+    static std::shared_ptr<Self> modelObjectWithElement(const platform::JsonElement& reply) {
+        auto record = std::make_shared<Self>();
+        record->readElement(reply, fieldLookup());
+        return record;
+    }
+
     // A new record with the same reply values; the item records of an envelope are shared.
     std::shared_ptr<Self> copy() const {
         auto record = std::make_shared<Self>();
@@ -108,6 +122,13 @@ public:
 
 protected:
     RecordOf() : Record(Self::kFields) {}
+
+private:
+    static const FieldLookup& fieldLookup() {
+        static_assert(std::size(Self::kFields) <= FieldLookup::kMaxFields);
+        static const FieldLookup lookup(Self::kFields);
+        return lookup;
+    }
 };
 
 // Reads a record back from the keyed archive of its fields.

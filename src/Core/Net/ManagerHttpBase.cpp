@@ -167,6 +167,17 @@ ManagerHttpBase::Operation ManagerHttpBase::appParameters(FormFields& fields, Su
 
 ManagerHttpBase::Operation ManagerHttpBase::send(const char* pathKey, FormFields& fields, Success success,
                                                  FailureFlag failure, bool reportsFailure) {
+    return send(
+        pathKey, fields,
+        [this, &success](const std::string& path, const FormFields& sent,
+                         platform::HttpRequestManager::Failure adapted) {
+            return client_->POST(path, sent, std::move(success), std::move(adapted));
+        },
+        std::move(failure), reportsFailure);
+}
+
+ManagerHttpBase::Operation ManagerHttpBase::send(const char* pathKey, FormFields& fields, const Post& post,
+                                                 FailureFlag failure, bool reportsFailure) {
     // Nothing goes out, and nothing is called back, until the network is known to be there.
     if (isStop()) {
         return nullptr;
@@ -195,11 +206,36 @@ ManagerHttpBase::Operation ManagerHttpBase::send(const char* pathKey, FormFields
         adapted = [](const Operation&, const HttpError&) {};
     }
     // The queued operation.
-    return client_->POST(*path, fields, std::move(success), std::move(adapted));
+    return post(*path, fields, std::move(adapted));
 }
 
 ManagerHttpBase::Operation ManagerHttpBase::request(OperationId id, const FormFields& values, Success success,
                                                     FailureFlag failure, FailureReport report) {
+    return sendCatalogue(
+        id, values,
+        [this, &success](const std::string& path, const FormFields& sent,
+                         platform::HttpRequestManager::Failure adapted) {
+            return client_->POST(path, sent, std::move(success), std::move(adapted));
+        },
+        std::move(failure), report);
+}
+
+ManagerHttpBase::Operation ManagerHttpBase::decodedRequest(
+    OperationId id, const FormFields& values, platform::HttpRequestManager::Decode decode,
+    platform::HttpRequestManager::DecodedSuccess success, FailureFlag failure, FailureReport report) {
+    return sendCatalogue(
+        id, values,
+        [this, &decode, &success](const std::string& path, const FormFields& sent,
+                                  platform::HttpRequestManager::Failure adapted) {
+            return client_->decodedPOST(path, sent, std::move(decode), std::move(success),
+                                        std::move(adapted));
+        },
+        std::move(failure), report);
+}
+
+ManagerHttpBase::Operation ManagerHttpBase::sendCatalogue(OperationId id, const FormFields& values,
+                                                          const Post& post, FailureFlag failure,
+                                                          FailureReport report) {
     const ServerOperation& operation = ServerOperation::find(id);
     if (operation.wrapper == WrapperForm::OwnMethod) {
         Log::error(std::string(operation.code) + " is sent by its own method, not as a catalogue request");
@@ -211,7 +247,7 @@ ManagerHttpBase::Operation ManagerHttpBase::request(OperationId id, const FormFi
     }
     const bool reportsFailure =
         operation.wrapper == WrapperForm::SuccessFailure || report == FailureReport::Always;
-    return send(ServerOperation::configKey(operation.service), *fields, std::move(success),
+    return send(ServerOperation::configKey(operation.service), *fields, post,
                 reportsFailure ? std::move(failure) : FailureFlag{}, reportsFailure);
 }
 

@@ -65,6 +65,12 @@ public:
     // Null when nothing was sent: as the wrapper, or when the values do not fit the operation.
     Operation request(OperationId id, const platform::FormFields& values, Success success,
                       FailureFlag failure = {}, FailureReport report = FailureReport::ByRow);
+    // The same request, its reply handed to decode where it is judged (on the judging thread for
+    // a large one) and what that made to success.
+    Operation decodedRequest(OperationId id, const platform::FormFields& values,
+                             platform::HttpRequestManager::Decode decode,
+                             platform::HttpRequestManager::DecodedSuccess success, FailureFlag failure = {},
+                             FailureReport report = FailureReport::ByRow);
 
     // The device registration "MT1001" and the update check "MT1002", to the device service. Both
     // are queued whatever the network's state; the callbacks go to the HTTP client unchanged.
@@ -90,8 +96,16 @@ public:
     platform::HttpRequestManager& client() { return *client_; }
 
 private:
+    // Posts the fields to a service path with the failure callback it is given.
+    using Post = std::function<Operation(const std::string& path, const platform::FormFields& fields,
+                                         platform::HttpRequestManager::Failure failure)>;
+
     Operation send(const char* pathKey, platform::FormFields& fields, Success success, FailureFlag failure,
                    bool reportsFailure);
+    Operation send(const char* pathKey, platform::FormFields& fields, const Post& post, FailureFlag failure,
+                   bool reportsFailure);
+    Operation sendCatalogue(OperationId id, const platform::FormFields& values, const Post& post,
+                            FailureFlag failure, FailureReport report);
     // Posts to the device service; refused fields or a missing path fail through the callback,
     // later.
     Operation sendDevice(const std::optional<platform::FormFields>& fields, Success success, Failure failure);

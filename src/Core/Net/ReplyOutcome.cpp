@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "src/Core/Model/ElementValue.h"
 #include "src/Core/Net/ManagerHttpBase.h"
 #include "src/Protocol/ProtocolConstants.h"
 
@@ -29,6 +30,23 @@ ReplyOutcome ReplyOutcome::judge(const std::optional<platform::Value>& reply, Fa
         shown = std::move(message);
     }
     return ReplyOutcome(ReplyKind::Refused, std::move(shown), *reply);
+}
+
+ReplyOutcome ReplyOutcome::judge(const platform::JsonElement& reply, FailurePolicy policy,
+                                 RecordReader reader) {
+    if (!reply.isObject()) {
+        return ReplyOutcome(ReplyKind::Malformed, std::nullopt, platform::Value());
+    }
+    // "STATE" read by the same rule as in a decoded reply; the whole reply made a Value only when
+    // it is not accepted.
+    const platform::Value state = platform::Value::dictionary(
+        {{protocol::kReplyState, elementValue(reply.member(protocol::kReplyState))}});
+    if (!ManagerHttpBase::isSuccessReply(state)) {
+        return judge(elementValue(reply), policy);
+    }
+    ReplyOutcome outcome(ReplyKind::Accepted, std::nullopt, platform::Value());
+    outcome.record_ = reader(reply);
+    return outcome;
 }
 
 ReplyOutcome ReplyOutcome::withoutReply(ReplyKind kind, FailurePolicy policy) {

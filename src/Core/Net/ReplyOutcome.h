@@ -4,9 +4,12 @@
 #include <optional>
 #include <string>
 
+#include "platform/foundation/JsonElement.h"
 #include "platform/foundation/Value.h"
 
 namespace marlevo {
+
+class Record;
 
 // What became of a request.
 enum class ReplyKind {
@@ -44,8 +47,15 @@ public:
     static constexpr char kTimeoutText[] = "连接超时";
     static constexpr char kFailedText[] = "请求失败";
 
+    // Makes an accepted reply into its record; safe to run away from the main loop.
+    using RecordReader = std::shared_ptr<Record> (*)(const platform::JsonElement& reply);
+
     // A reply that came: accepted, refused (its "MSG" read as text) or malformed.
     static ReplyOutcome judge(const std::optional<platform::Value>& reply, FailurePolicy policy);
+    // The same judgement of a parsed reply (Missing for none), an accepted one made into its
+    // record by the reader at once: the outcome then keeps the record and not the reply (reply() is
+    // a null value; a refused reply is kept as a Value, as judge() keeps it).
+    static ReplyOutcome judge(const platform::JsonElement& reply, FailurePolicy policy, RecordReader reader);
     // No reply: kind is TransportFailed or NotSent.
     static ReplyOutcome withoutReply(ReplyKind kind, FailurePolicy policy);
 
@@ -56,10 +66,24 @@ public:
     // The reply object; a null value when none came or it was not an object.
     const platform::Value& reply() const { return reply_; }
 
-    // The reply made into its record, for an accepted reply; null otherwise.
-    template <typename Record>
-    std::shared_ptr<Record> record() const {
-        return accepted() ? Record::modelObjectWithDictionary(reply_) : nullptr;
+    // The reply made into its record, for an accepted reply; null otherwise. An outcome judged with a
+    // reader hands out the record it made (the same one each time; null when asked for another
+    // class); any other makes a new record from the reply.
+    template <typename Model>
+    std::shared_ptr<Model> record() const {
+        if (!accepted()) {
+            return nullptr;
+        }
+        if (record_) {
+            return std::dynamic_pointer_cast<Model>(record_);
+        }
+        return Model::modelObjectWithDictionary(reply_);
+    }
+
+    // The reader that makes records of the class.
+    template <typename Model>
+    static std::shared_ptr<Record> readRecord(const platform::JsonElement& reply) {
+        return Model::modelObjectWithElement(reply);
     }
 
 private:
@@ -68,6 +92,7 @@ private:
     ReplyKind kind_;
     std::optional<std::string> shownText_;
     platform::Value reply_;
+    std::shared_ptr<Record> record_;
 };
 
 }  // namespace marlevo

@@ -186,37 +186,39 @@ void AppAreaOrTradeViewController::requestOfTypeIsAreaOrTrade() {
 
 void AppAreaOrTradeViewController::requestAppTradeList(const std::string& objId, int tableType) {
     HudPresenter::shared().showAMHudInView(*view());
-    ServerCall::send(this, OperationId::KVR3108, {{protocol::kFieldObjId, objId}}, FailurePolicy::Silent,
-                     [tableType](AppAreaOrTradeViewController& self, const ReplyOutcome& outcome) {
-                         // Every outcome ends the load; only an accepted reply is read.
-                         HudPresenter::shared().hideAMHud();
-                         const auto list = outcome.record<AppAreaListModel>();
-                         if (!list) {
-                             return;
-                         }
-                         if (tableType == 0) {
-                             self.dataSourceOfFirstAreaArr_ = list->dATAS();
-                             self.theFirstLevelTable_->reloadData();
-                         } else if (tableType == 1) {
-                             self.dataSourceOfSecondAreaArr_ = list->dATAS();
-                             if (self.theSecondLevelTable_) {
-                                 self.theSecondLevelTable_->reloadData();
-                             }
-                         }
-                     });
+    ServerCall::send<AppAreaListModel>(
+        this, OperationId::KVR3108, {{protocol::kFieldObjId, objId}}, FailurePolicy::Silent,
+        [tableType](AppAreaOrTradeViewController& self, const ReplyOutcome& outcome) {
+            // Every outcome ends the load; only an accepted reply is read.
+            HudPresenter::shared().hideAMHud();
+            const auto list = outcome.record<AppAreaListModel>();
+            if (!list) {
+                return;
+            }
+            if (tableType == 0) {
+                self.dataSourceOfFirstAreaArr_ = list->dATAS();
+                self.theFirstLevelTable_->reloadData();
+            } else if (tableType == 1) {
+                self.dataSourceOfSecondAreaArr_ = list->dATAS();
+                if (self.theSecondLevelTable_) {
+                    self.theSecondLevelTable_->reloadData();
+                }
+            }
+        });
 }
 
 void AppAreaOrTradeViewController::requestAppIndustryList() {
     HudPresenter::shared().showAMHudInView(*view());
-    ServerCall::send(this, OperationId::KVR3109, {}, FailurePolicy::Silent,
-                     [](AppAreaOrTradeViewController& self, const ReplyOutcome& outcome) {
-                         // Every outcome ends the load; only an accepted reply is read.
-                         HudPresenter::shared().hideAMHud();
-                         if (const auto list = outcome.record<AppIndustryListModel>()) {
-                             self.dataSourceOfIndustryArr_ = list->dATAS();
-                             self.theFirstLevelTable_->reloadData();
-                         }
-                     });
+    ServerCall::send<AppIndustryListModel>(
+        this, OperationId::KVR3109, {}, FailurePolicy::Silent,
+        [](AppAreaOrTradeViewController& self, const ReplyOutcome& outcome) {
+            // Every outcome ends the load; only an accepted reply is read.
+            HudPresenter::shared().hideAMHud();
+            if (const auto list = outcome.record<AppIndustryListModel>()) {
+                self.dataSourceOfIndustryArr_ = list->dATAS();
+                self.theFirstLevelTable_->reloadData();
+            }
+        });
 }
 
 void AppAreaOrTradeViewController::beatClassificationButtonEvent(platform::Button& sender) {

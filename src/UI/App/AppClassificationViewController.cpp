@@ -184,7 +184,7 @@ void AppClassificationViewController::requestAPPListRequest(long long index, std
     }
     HudPresenter::shared().showAMHudInView(*view());
     const std::uint64_t generation = segment->generation;
-    ServerCall::send(
+    ServerCall::send<AppListModel>(
         this, OperationId::KVR3105,
         {{protocol::kFieldStartPos, std::to_string(start)},
          {protocol::kFieldCount, protocol::kPageSize20},

@@ -32,7 +32,7 @@ void AppRatingsPage::setComments(std::vector<std::shared_ptr<CommentListDATAS>> 
 
 void AppRatingsPage::load(const std::string& appId, std::function<void()> shown) {
     const std::uint64_t generation = ++generation_;
-    ServerCall::sendJudged(
+    ServerCall::sendJudged<CommentListModel>(
         OperationId::KVR3103, {{protocol::kFieldObjId, appId}}, FailurePolicy::Silent, FailureReport::ByRow,
         platform::bindWeak(
             this, [generation, shown = std::move(shown)](AppRatingsPage& page, const ReplyOutcome& outcome) {

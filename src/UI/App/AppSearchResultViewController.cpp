@@ -74,22 +74,22 @@ void AppSearchResultViewController::backBtnAction(platform::Button& /*sender*/) 
 
 void AppSearchResultViewController::requestSearchApp() {
     HudPresenter::shared().showAMHudInView(*view());
-    ServerCall::send(this, OperationId::KVR3107,
-                     {{protocol::kFieldAppName, ""},
-                      {protocol::kFieldKeyId, keyId_},
-                      {protocol::kFieldKey, key_},
-                      {protocol::kFieldTradeName, tradeName_},
-                      {protocol::kFieldStartPos, protocol::kStartPosFirst},
-                      {protocol::kFieldCount, protocol::kPageSize20}},
-                     FailurePolicy::Silent,
-                     [](AppSearchResultViewController& self, const ReplyOutcome& outcome) {
-                         if (const auto results = outcome.record<AppSearchListModel>()) {
-                             self.dataSource_ = results->dATAS();
-                             self.tableView_->reloadData();
-                         }
-                         // Whatever came, or if nothing went out, the load is over.
-                         HudPresenter::shared().hideAMHud();
-                     });
+    ServerCall::send<AppSearchListModel>(
+        this, OperationId::KVR3107,
+        {{protocol::kFieldAppName, ""},
+         {protocol::kFieldKeyId, keyId_},
+         {protocol::kFieldKey, key_},
+         {protocol::kFieldTradeName, tradeName_},
+         {protocol::kFieldStartPos, protocol::kStartPosFirst},
+         {protocol::kFieldCount, protocol::kPageSize20}},
+        FailurePolicy::Silent, [](AppSearchResultViewController& self, const ReplyOutcome& outcome) {
+            if (const auto results = outcome.record<AppSearchListModel>()) {
+                self.dataSource_ = results->dATAS();
+                self.tableView_->reloadData();
+            }
+            // Whatever came, or if nothing went out, the load is over.
+            HudPresenter::shared().hideAMHud();
+        });
 }
 
 int AppSearchResultViewController::numberOfRowsInSection(platform::TableView& /*tableView*/,

@@ -301,27 +301,27 @@ void AppSearchViewController::clearAllSearchHistory() {
 void AppSearchViewController::requestSearchApp() {
     const std::uint64_t generation = ++searchGeneration_;
     HudPresenter::shared().showAMHudInView(*view());
-    ServerCall::send(this, OperationId::KVR3107,
-                     {{protocol::kFieldAppName, appName_},
-                      {protocol::kFieldKeyId, ""},
-                      {protocol::kFieldKey, ""},
-                      {protocol::kFieldTradeName, ""},
-                      {protocol::kFieldStartPos, protocol::kStartPosFirst},
-                      {protocol::kFieldCount, kSearchResultCount}},
-                     FailurePolicy::Silent,
-                     [generation](AppSearchViewController& self, const ReplyOutcome& outcome) {
-                         // Only the last search counts, and only the results list takes it.
-                         const auto results = outcome.record<AppSearchListModel>();
-                         if (results && generation == self.searchGeneration_) {
-                             self.dataSourceOfSearchResultArr_ = results->dATAS();
-                             if (self.currentSearchType_ == kModeResults) {
-                                 self.changeTableFrameWithDataSource();
-                                 self.tableView_->reloadData();
-                             }
-                         }
-                         // Whatever came, or if nothing went out, the load is over.
-                         HudPresenter::shared().hideAMHud();
-                     });
+    ServerCall::send<AppSearchListModel>(
+        this, OperationId::KVR3107,
+        {{protocol::kFieldAppName, appName_},
+         {protocol::kFieldKeyId, ""},
+         {protocol::kFieldKey, ""},
+         {protocol::kFieldTradeName, ""},
+         {protocol::kFieldStartPos, protocol::kStartPosFirst},
+         {protocol::kFieldCount, kSearchResultCount}},
+        FailurePolicy::Silent, [generation](AppSearchViewController& self, const ReplyOutcome& outcome) {
+            // Only the last search counts, and only the results list takes it.
+            const auto results = outcome.record<AppSearchListModel>();
+            if (results && generation == self.searchGeneration_) {
+                self.dataSourceOfSearchResultArr_ = results->dATAS();
+                if (self.currentSearchType_ == kModeResults) {
+                    self.changeTableFrameWithDataSource();
+                    self.tableView_->reloadData();
+                }
+            }
+            // Whatever came, or if nothing went out, the load is over.
+            HudPresenter::shared().hideAMHud();
+        });
 }
 
 int AppSearchViewController::numberOfRowsInSection(platform::TableView& /*tableView*/, int /*section*/) {

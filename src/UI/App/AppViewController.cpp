@@ -176,18 +176,19 @@ void AppViewController::requestAd() {
 
 void AppViewController::requestAPPListRequest() {
     HudPresenter::shared().showAMHudInView(*view());
-    ServerCall::send(this, OperationId::KVR3105,
-                     {{protocol::kFieldStartPos, protocol::kStartPosFirst},
-                      {protocol::kFieldCount, protocol::kPageSize20},
-                      {protocol::kFieldType, kAppsListType}},
-                     FailurePolicy::Silent, [](AppViewController& self, const ReplyOutcome& outcome) {
-                         if (const auto list = outcome.record<AppListModel>()) {
-                             self.appDataListArr_ = list->dATAS();
-                             self.tableView_->reloadData();
-                         }
-                         // Whatever came, or if nothing went out, the load is over.
-                         self.endListLoad();
-                     });
+    ServerCall::send<AppListModel>(this, OperationId::KVR3105,
+                                   {{protocol::kFieldStartPos, protocol::kStartPosFirst},
+                                    {protocol::kFieldCount, protocol::kPageSize20},
+                                    {protocol::kFieldType, kAppsListType}},
+                                   FailurePolicy::Silent,
+                                   [](AppViewController& self, const ReplyOutcome& outcome) {
+                                       if (const auto list = outcome.record<AppListModel>()) {
+                                           self.appDataListArr_ = list->dATAS();
+                                           self.tableView_->reloadData();
+                                       }
+                                       // Whatever came, or if nothing went out, the load is over.
+                                       self.endListLoad();
+                                   });
 }
 
 void AppViewController::endListLoad() {

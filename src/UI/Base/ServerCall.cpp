@@ -1,5 +1,7 @@
 #include "src/UI/Base/ServerCall.h"
 
+#include <any>
+
 #include "src/Core/Net/ManagerHttpBase.h"
 #include "src/Core/State/ManagerGlobeUntil.h"
 #include "src/UI/Base/HudPresenter.h"
@@ -18,6 +20,24 @@ void ServerCall::sendJudged(OperationId id, const platform::FormFields& values, 
         id, values,
         [deliver, policy](const auto&, const std::optional<platform::Value>& reply) {
             deliver(ReplyOutcome::judge(reply, policy));
+        },
+        [deliver, policy](bool) { deliver(ReplyOutcome::withoutReply(ReplyKind::TransportFailed, policy)); },
+        report);
+    if (!sent) {
+        deliver(ReplyOutcome::withoutReply(ReplyKind::NotSent, policy));
+    }
+}
+
+void ServerCall::sendJudged(OperationId id, const platform::FormFields& values, FailurePolicy policy,
+                            FailureReport report, Deliver deliver, ReplyOutcome::RecordReader reader) {
+    const auto sent = ManagerHttpBase::sharedManager().decodedRequest(
+        id, values,
+        // Where the reply is judged: data only, no screen.
+        [policy, reader](const platform::JsonElement& reply) -> std::any {
+            return ReplyOutcome::judge(reply, policy, reader);
+        },
+        [deliver](const auto&, const std::any& judged) {
+            deliver(std::any_cast<const ReplyOutcome&>(judged));
         },
         [deliver, policy](bool) { deliver(ReplyOutcome::withoutReply(ReplyKind::TransportFailed, policy)); },
         report);

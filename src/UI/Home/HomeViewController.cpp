@@ -107,22 +107,22 @@ void HomeViewController::requestHomeListData() {
     if (homeListArr_.empty()) {
         HudPresenter::shared().showAMHudInView(*view());
     }
-    ServerCall::send(this, OperationId::KVR4115,
-                     {{protocol::kFieldStartPos, kListStart}, {protocol::kFieldCount, kListCount}},
-                     FailurePolicy::ShowRefusalOrTimeout,
-                     [](HomeViewController& self, const ReplyOutcome& outcome) {
-                         if (const auto list = outcome.record<HomeListModel>()) {
-                             self.homeListArr_ = list->dATAS();
-                             self.tableView_->reloadData();
-                         }
-                         // Whatever came, or if nothing went out, the load is over.
-                         self.endListLoad();
-                     });
+    ServerCall::send<HomeListModel>(
+        this, OperationId::KVR4115,
+        {{protocol::kFieldStartPos, kListStart}, {protocol::kFieldCount, kListCount}},
+        FailurePolicy::ShowRefusalOrTimeout, [](HomeViewController& self, const ReplyOutcome& outcome) {
+            if (const auto list = outcome.record<HomeListModel>()) {
+                self.homeListArr_ = list->dATAS();
+                self.tableView_->reloadData();
+            }
+            // Whatever came, or if nothing went out, the load is over.
+            self.endListLoad();
+        });
 }
 
 void HomeViewController::requestNewsCategory() {
     // The categories are the whole app's: they are taken even when the screen has gone.
-    ServerCall::sendJudged(
+    ServerCall::sendJudged<NewsCategoryModel>(
         OperationId::KVR4110, {}, FailurePolicy::Silent, FailureReport::ByRow,
         [](const ReplyOutcome& outcome) {
             if (const auto categories = outcome.record<NewsCategoryModel>()) {

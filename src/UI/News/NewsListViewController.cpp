@@ -221,11 +221,11 @@ void NewsListViewController::requestNews(const std::string& category, bool isPre
                                       {protocol::kFieldTotalCount, totalText(totalCount())}};
     // The outcome holds the screen until it has been handled: a reply that comes after the user
     // has left still fills the process-wide rows.
-    ServerCall::send(platform::weakSelf(this).lock(), OperationId::KVR4105, values,
-                     FailurePolicy::ShowRefusal,
-                     [category, isPre](NewsListViewController& self, const ReplyOutcome& outcome) {
-                         self.takeReply(category, isPre, outcome);
-                     });
+    ServerCall::send<HomeListModel>(
+        platform::weakSelf(this).lock(), OperationId::KVR4105, values, FailurePolicy::ShowRefusal,
+        [category, isPre](NewsListViewController& self, const ReplyOutcome& outcome) {
+            self.takeReply(category, isPre, outcome);
+        });
 }
 
 void NewsListViewController::takeReply(const std::string& category, bool isPre, const ReplyOutcome& outcome) {

@@ -127,18 +127,18 @@ void NewsViewController::requestNewsListData() {
     if (newsListArr().empty()) {
         HudPresenter::shared().showAMHudInView(*view());
     }
-    ServerCall::send(this, OperationId::KVR4112,
-                     {{protocol::kFieldStartPos, kListStart},
-                      {protocol::kFieldCount, kListCount},
-                      {protocol::kFieldLastTime, dataLastTime_.value_or("")}},
-                     FailurePolicy::ShowRefusalOrTimeout,
-                     [](NewsViewController& self, const ReplyOutcome& outcome) {
-                         if (const auto list = outcome.record<HomeListModel>()) {
-                             self.mergeNewest(list->dATAS());
-                         }
-                         // Whatever came, or if nothing went out, the load is over.
-                         self.endListLoad();
-                     });
+    ServerCall::send<HomeListModel>(this, OperationId::KVR4112,
+                                    {{protocol::kFieldStartPos, kListStart},
+                                     {protocol::kFieldCount, kListCount},
+                                     {protocol::kFieldLastTime, dataLastTime_.value_or("")}},
+                                    FailurePolicy::ShowRefusalOrTimeout,
+                                    [](NewsViewController& self, const ReplyOutcome& outcome) {
+                                        if (const auto list = outcome.record<HomeListModel>()) {
+                                            self.mergeNewest(list->dATAS());
+                                        }
+                                        // Whatever came, or if nothing went out, the load is over.
+                                        self.endListLoad();
+                                    });
 }
 
 void NewsViewController::mergeNewest(const std::vector<std::shared_ptr<HomeListDATAS>>& items) {
@@ -166,22 +166,23 @@ void NewsViewController::endListLoad() {
 }
 
 void NewsViewController::requestNewsCategory() {
-    ServerCall::send(this, OperationId::KVR4110, {}, FailurePolicy::Silent,
-                     [](NewsViewController& self, const ReplyOutcome& outcome) {
-                         const auto model = outcome.record<NewsCategoryModel>();
-                         if (!model) {
-                             return;
-                         }
-                         self.newsCategory_.clear();
-                         for (const auto& category : model->dATAS()) {
-                             // A category without a name has no title to show.
-                             if (const auto name = category->nAME(); name && !name->empty()) {
-                                 self.newsCategory_.push_back(category);
-                             }
-                         }
-                         ManagerGlobeUntil::sharedManager().setNewsCategory(self.newsCategory_);
-                         self.newsTableView_->reloadData();
-                     });
+    ServerCall::send<NewsCategoryModel>(
+        this, OperationId::KVR4110, {}, FailurePolicy::Silent,
+        [](NewsViewController& self, const ReplyOutcome& outcome) {
+            const auto model = outcome.record<NewsCategoryModel>();
+            if (!model) {
+                return;
+            }
+            self.newsCategory_.clear();
+            for (const auto& category : model->dATAS()) {
+                // A category without a name has no title to show.
+                if (const auto name = category->nAME(); name && !name->empty()) {
+                    self.newsCategory_.push_back(category);
+                }
+            }
+            ManagerGlobeUntil::sharedManager().setNewsCategory(self.newsCategory_);
+            self.newsTableView_->reloadData();
+        });
 }
 
 void NewsViewController::sectionHeaderBtnAction(platform::Button& sender) {

@@ -73,7 +73,7 @@ void UserCollectViewController::requestNewData(long long segment) {
 
 void UserCollectViewController::requestMyInfo() {
     // The refresh ends whatever happens, a failed transfer included.
-    ServerCall::send(
+    ServerCall::send<HomeListModel>(
         this, OperationId::KVR4116, {}, FailurePolicy::Silent,
         [](UserCollectViewController& self, const ReplyOutcome& outcome) {
             if (const auto list = outcome.record<HomeListModel>()) {
@@ -87,7 +87,7 @@ void UserCollectViewController::requestMyInfo() {
 
 void UserCollectViewController::requestAppdatas() {
     // The refresh ends whatever happens, a failed transfer included.
-    ServerCall::send(
+    ServerCall::send<AppListModel>(
         this, OperationId::KVR3111, {}, FailurePolicy::Silent,
         [](UserCollectViewController& self, const ReplyOutcome& outcome) {
             if (const auto list = outcome.record<AppListModel>()) {

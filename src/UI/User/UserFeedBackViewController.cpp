@@ -89,12 +89,12 @@ void UserFeedBackViewController::renewData() {
 }
 
 void UserFeedBackViewController::selectedRequest() {
-    ServerCall::send(this, OperationId::KVR7101, {}, FailurePolicy::ShowRefusal,
-                     [](UserFeedBackViewController& self, const ReplyOutcome& outcome) {
-                         if (const auto conversation = outcome.record<FAQqueryModel>()) {
-                             self.takeConversation(*conversation);
-                         }
-                     });
+    ServerCall::send<FAQqueryModel>(this, OperationId::KVR7101, {}, FailurePolicy::ShowRefusal,
+                                    [](UserFeedBackViewController& self, const ReplyOutcome& outcome) {
+                                        if (const auto conversation = outcome.record<FAQqueryModel>()) {
+                                            self.takeConversation(*conversation);
+                                        }
+                                    });
 }
 
 void UserFeedBackViewController::takeConversation(const FAQqueryModel& conversation) {

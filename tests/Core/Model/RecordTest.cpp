@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "platform/foundation/Json.h"
+#include "platform/foundation/JsonDocument.h"
 #include "platform/foundation/KeyedArchive.h"
 #include "src/Core/Model/AdModel.h"
 #include "src/Core/Model/AppAreaListModel.h"
@@ -306,3 +308,91 @@ TEST(Envelopes, ArchivedItemsComeBackAsRecordsOfTheirClass) {
     EXPECT_EQ(back->dATAS()[0]->valueForKey("TITLE"), Value(3));  // kept as it came
     EXPECT_EQ(back->dATAS()[0]->tITLE(), "3");
 }
+
+namespace {
+
+// Reply texts read both ways, as a record of each class below: from the decoded value and straight
+// from the parsed document. The two records' dictionaries must be the same.
+const char* const kReplyTexts[] = {
+    // Every kind where it belongs.
+    (R"({"STATE":0,"MSG":"成功","ADAPTER":"KVR3105","TOTAL_COUNT":"37","DATAS":[)"
+     R"({"ID":"p1","APP_NAME":"应用一","SCORE":7,"TRADES":["物流","金融"],"SIZE":12.5,)"
+     R"("HAS_COMMENTS":"1","SUPPORT_COUNT":3,"COUNT":"4.5kg","CONTENT":"好","NAME":"要闻"}]})"),
+    // Wrong kinds: objects, arrays, booleans and numbers under text keys, texts under arrays.
+    (R"({"STATE":[1,2],"MSG":{"a":1},"ADAPTER":true,"TOTAL_COUNT":{"n":1},"DATAS":[)"
+     R"({"ID":1001,"APP_NAME":-0.0,"TRADES":"物流","SCORE":false,"HAS_COMMENTS":[1],)"
+     R"("SUPPORT_COUNT":true,"COUNT":null,"DESC":1e300,"TIME":9223372036854775807,)"
+     R"("URL":-9223372036854775808,"LOGO":18446744073709551616,"NAME":{"x":[1,{"y":null}]}}]})"),
+    // Equal keys: the last wins, a last null too.
+    (R"({"MSG":"first","MSG":"second","STATE":1,"STATE":null,"TOTAL_COUNT":5,"TOTAL_COUNT":null,)"
+     R"("DATAS":[{"ID":"a"}],"DATAS":[{"ID":"b","ID":"c","SCORE":"1","SCORE":null},{"NAME":"x","NAME":"y"}]})"),
+    R"({"DATAS":{"ID":"one"},"DATAS":null})",
+    R"({"DATAS":[{"ID":"one"}],"DATAS":"text"})",
+    // Nulls everywhere.
+    R"({"STATE":null,"MSG":null,"ADAPTER":null,"TOTAL_COUNT":null,"DATAS":null})",
+    R"({"DATAS":[null,{"ID":null,"TRADES":null,"HAS_COMMENTS":null,"SUPPORT_COUNT":null}]})",
+    // "DATAS" as one object, as elements that are not all objects, as nested arrays, absent.
+    R"({"DATAS":{"ID":"single","TRADES":["钢铁"],"COUNT":"12"}})",
+    R"({"DATAS":[1,"x",true,[{"ID":"nested"}],{"ID":"kept"},{}]})",
+    R"({"DATAS":[]})",
+    R"({"MSG":"无列表"})",
+    R"({})",
+    // Numbers as texts under number keys: their beginning, or 0.
+    R"({"TOTAL_COUNT":" 12abc","DATAS":[{"HAS_COMMENTS":"-3.5e2x","SUPPORT_COUNT":"abc","COUNT":"0x10"}]})",
+    // Keys of no field, and keys that differ only in case or length.
+    R"({"state":0,"MS":"x","MSGG":"y","DATA":[1],"DATAS":[{"id":"lower","ID ":"space","ID":"right"}]})",
+    // Not objects at the top.
+    R"([{"STATE":0,"DATAS":[{"ID":"p1"}]}])",
+    R"("text")",
+    R"(7)",
+    R"(null)",
+    R"(true)",
+};
+
+template <typename T>
+void expectSameBothWays(const char* text) {
+    const auto value = platform::Json::parse(text);
+    const auto document = platform::JsonDocument::parse(text);
+    ASSERT_TRUE(value.has_value());
+    ASSERT_TRUE(document.has_value());
+    const auto fromValue = T::modelObjectWithDictionary(*value);
+    const auto fromDocument = T::modelObjectWithElement(document->root());
+    EXPECT_EQ(fromDocument->dictionaryRepresentation(), fromValue->dictionaryRepresentation())
+        << fromDocument->description() << "\nnot\n"
+        << fromValue->description();
+    EXPECT_EQ(fromDocument->archivedData(), fromValue->archivedData());
+}
+
+TEST(RecordsFromTheDocument, AreTheRecordsOfTheDecodedValue) {
+    for (const char* text : kReplyTexts) {
+        SCOPED_TRACE(text);
+        expectSameBothWays<AppListModel>(text);
+        expectSameBothWays<AppListDATAS>(text);
+        expectSameBothWays<HomeListModel>(text);
+        expectSameBothWays<NewsListModel>(text);
+        expectSameBothWays<CommentListModel>(text);
+        expectSameBothWays<AppIndustryListModel>(text);
+        expectSameBothWays<NewsCommonModel>(text);
+        expectSameBothWays<NewsCategoryModel>(text);
+    }
+}
+
+TEST(RecordsFromTheDocument, ReadTheFieldsAsTheyCame) {
+    const auto document =
+        platform::JsonDocument::parse(R"({"STATE":0,"MSG":"旧","MSG":"新","TOTAL_COUNT":"37","DATAS":[)"
+                                      R"({"ID":"n1","TITLE":"标题"},7,{"ID":5}]})");
+    ASSERT_TRUE(document.has_value());
+    const auto list = NewsListModel::modelObjectWithElement(document->root());
+    EXPECT_EQ(list->mSG(), "新");
+    EXPECT_EQ(list->sTATE(), "0");
+    EXPECT_EQ(list->tOTALCOUNT(), 37);
+    ASSERT_EQ(list->dATAS().size(), 2u);
+    EXPECT_EQ(list->dATAS()[0]->iDProperty(), "n1");
+    EXPECT_EQ(list->dATAS()[1]->iDProperty(), "5");
+    EXPECT_TRUE(list->hasDATAS());
+    const auto notObject = platform::JsonDocument::parse("[1]");
+    ASSERT_TRUE(notObject.has_value());
+    EXPECT_FALSE(NewsListModel::modelObjectWithElement(notObject->root())->hasDATAS());
+}
+
+}  // namespace

@@ -2,14 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/net/Reachability.h"
 #include "platform/ui/SwipeBackNavigationController.h"
 #include "platform/ui/ViewController.h"
+#include "src/Core/Model/Envelope.h"
+#include "src/Core/Model/HomeListModel.h"
 #include "src/Core/State/ManagerGlobeUntil.h"
 #include "tests/support/ClientFixture.h"
 
@@ -26,6 +30,38 @@ using marlevo::ServerCall;
 class CallingScreen : public platform::ViewController {
 public:
     std::vector<ReplyKind> kinds;
+};
+
+// The thread the test runs the main loop on, and the list items made on it and elsewhere.
+std::thread::id loopThread;
+std::atomic<int> itemsMadeOnLoop{0};
+std::atomic<int> itemsMadeElsewhere{0};
+
+// A list item that notes the thread it is made on.
+class NotedItem : public marlevo::RecordOf<NotedItem> {
+#define FIELDS(FIELD) FIELD(Text, nAME, NAME, "NAME")
+    MARLEVO_RECORD_FIELDS(FIELDS)
+#undef FIELDS
+public:
+    NotedItem() {
+        ++(std::this_thread::get_id() == loopThread ? itemsMadeOnLoop : itemsMadeElsewhere);
+    }
+};
+
+class NotedList : public marlevo::Envelope<NotedList, NotedItem> {
+#define FIELDS(FIELD)                  \
+    FIELD(Text, sTATE, STATE, "STATE") \
+    FIELD(Items, dATAS, DATAS, "DATAS")
+    MARLEVO_RECORD_FIELDS(FIELDS)
+#undef FIELDS
+};
+
+// A screen that keeps the list it is handed.
+class ListScreen : public platform::ViewController {
+public:
+    std::vector<ReplyKind> kinds;
+    std::shared_ptr<NotedList> list;
+    std::shared_ptr<marlevo::HomeListModel> otherClass;
 };
 
 class ServerCallTest : public testsupport::ClientFixture {
@@ -129,6 +165,68 @@ TEST_F(ServerCallTest, ASenderThatHearsFailuresAlwaysHearsThemFromASuccessOnlyOp
     EXPECT_EQ(sent[0].form,
               (std::map<std::string, std::string>{
                   {"ADAPTER", "KVR4111"}, {"SIGNATURE", "sig-1"}, {"TOKEN", ""}, {"TYPE", "0"}}));
+}
+
+TEST_F(ServerCallTest, ARecordAskedForIsMadeWhereTheReplyIsJudgedAwayFromTheLoopWhenLarge) {
+    // 4,000 items of about 90 bytes: a reply over 256 KiB, judged on the judging thread.
+    std::string body = R"({"STATE":0,"MSG":"成功","DATAS":[)";
+    for (int i = 0; i < 4000; ++i) {
+        body += (i ? "," : "") + std::string(R"({"NAME":"应用)") + std::to_string(i) +
+                R"(","DESC":"面向大宗商品交易的一站式服务平台，行情与下单"})";
+    }
+    body += "]}";
+    ASSERT_GT(body.size(), 256u * 1024u);
+    struct Case {
+        const char* name;
+        std::string body;
+        ReplyKind kind;
+        std::size_t items;      // items of the record handed over
+        int madeOnLoop;         // items made on the loop's thread
+        const char* firstName;  // "" when no record
+    };
+    const std::vector<Case> cases = {
+        {"large list", body, ReplyKind::Accepted, 4000, 0, "应用0"},
+        // Small replies are judged in place, on the loop's thread.
+        {"small list", R"({"STATE":0,"DATAS":[{"NAME":"甲"},{"NAME":"乙"}]})", ReplyKind::Accepted, 2, 2,
+         "甲"},
+        {"single item", R"({"STATE":"0","DATAS":{"NAME":"丙"}})", ReplyKind::Accepted, 1, 1, "丙"},
+        {"refused", R"({"STATE":1,"MSG":"不在服务时间","DATAS":[{"NAME":"丁"}]})", ReplyKind::Refused, 0, 0,
+         ""},
+        {"malformed", R"([{"NAME":"戊"}])", ReplyKind::Malformed, 0, 0, ""},
+    };
+    loopThread = std::this_thread::get_id();
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        itemsMadeOnLoop = 0;
+        itemsMadeElsewhere = 0;
+        server_.setDefaultReply(json(test.body));
+        auto screen = platform::ViewController::make<ListScreen>();
+        navigation_->pushViewController(screen, false);
+        environment_.loop().runUntilIdle();
+        ServerCall::send<NotedList>(screen.get(), OperationId::KVR4115, {}, FailurePolicy::Silent,
+                                    [](ListScreen& self, const ReplyOutcome& outcome) {
+                                        self.kinds.push_back(outcome.kind());
+                                        self.list = outcome.record<NotedList>();
+                                        self.otherClass = outcome.record<marlevo::HomeListModel>();
+                                    });
+        ASSERT_TRUE(waitForReplies());
+        ASSERT_TRUE(runUntil([&] { return !screen->kinds.empty(); }));
+        EXPECT_EQ(screen->kinds, std::vector<ReplyKind>{test.kind});
+        EXPECT_EQ(itemsMadeOnLoop.load(), test.madeOnLoop);
+        EXPECT_EQ(itemsMadeOnLoop.load() + itemsMadeElsewhere.load(), static_cast<int>(test.items));
+        // The record handed over is of the class asked for at the send, and of no other.
+        EXPECT_EQ(screen->otherClass, nullptr);
+        if (*test.firstName == '\0') {
+            EXPECT_EQ(screen->list, nullptr);
+        } else {
+            ASSERT_NE(screen->list, nullptr);
+            ASSERT_EQ(screen->list->dATAS().size(), test.items);
+            EXPECT_EQ(screen->list->dATAS().front()->nAME(), test.firstName);
+            EXPECT_EQ(screen->list->sTATE(), "0");
+        }
+        navigation_->popViewController(false);
+        environment_.loop().runUntilIdle();
+    }
 }
 
 }  // namespace

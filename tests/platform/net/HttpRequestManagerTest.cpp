@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <any>
 #include <atomic>
 #include <filesystem>
 #include <memory>
@@ -15,6 +16,7 @@
 #include "platform/foundation/AppEnvironment.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Json.h"
+#include "platform/foundation/JsonElement.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/RequestQueue.h"
@@ -341,6 +343,87 @@ TEST_F(HttpRequestManagerTest, RepliesAreAcceptedOnlyWithA2xxStatusAnAcceptedTyp
         } else {
             EXPECT_TRUE(delivery.succeeded) << delivery.error.message;
             EXPECT_EQ(delivery.value, c.json ? Json::parse(*c.json) : std::nullopt);
+        }
+    }
+}
+
+TEST_F(HttpRequestManagerTest, ADecodedPostIsJudgedAlikeAndItsDecodeStepRunsWhereTheReplyIsJudged) {
+    using Kind = HttpError::Kind;
+    using Element = platform::JsonElement;
+    // What the decode step saw: the root's kind and its size, and whether it ran on the loop's thread.
+    struct Seen {
+        Element::Kind kind = Element::Kind::Missing;
+        std::size_t size = 0;
+        bool onLoop = false;
+    };
+    std::string large = R"({"DATAS":[)";
+    for (int i = 0; i < 20000; ++i) {
+        large += (i ? "," : "") + std::string(R"({"NAME":"应用","N":)") + std::to_string(i) + "}";
+    }
+    large += "]}";
+    ASSERT_GT(large.size(), 256u * 1024u);
+    struct Case {
+        int status;
+        std::string mediaType;
+        std::string body;
+        std::optional<Kind> failure;  // std::nullopt: success, and decode saw:
+        Element::Kind kind;
+        std::size_t size;
+        bool onLoop;
+    };
+    const std::vector<Case> cases = {
+        {200, "text/html", R"({"STATE":0,"MSG":"ok","MSG":"again"})", std::nullopt, Element::Kind::Object, 3,
+         true},
+        {200, "text/html", "[1,2]", std::nullopt, Element::Kind::Array, 2, true},
+        {200, "text/html", " \r\n ", std::nullopt, Element::Kind::Missing, 0, true},
+        {204, "text/html", "", std::nullopt, Element::Kind::Missing, 0, true},
+        {200, "text/html", large, std::nullopt, Element::Kind::Object, 1, false},
+        {500, "text/html", "{}", Kind::Status, Element::Kind::Missing, 0, true},
+        {200, "text/plain", "{}", Kind::MediaType, Element::Kind::Missing, 0, true},
+        {200, "text/html", "42", Kind::Decoding, Element::Kind::Missing, 0, true},
+        {200, "text/html", "{\"a\":", Kind::Decoding, Element::Kind::Missing, 0, true},
+    };
+    const std::thread::id loopThread = std::this_thread::get_id();
+    std::vector<std::shared_ptr<Delivery>> deliveries;
+    std::vector<std::shared_ptr<std::optional<Seen>>> seen;
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        server_.reply("app/decoded" + std::to_string(i),
+                      FixtureReply(cases[i].status, cases[i].mediaType, cases[i].body));
+        auto delivery = std::make_shared<Delivery>();
+        auto saw = std::make_shared<std::optional<Seen>>();
+        delivery->operation = manager_->decodedPOST(
+            "decoded" + std::to_string(i), {},
+            [loopThread](const Element& root) -> std::any {
+                return Seen{root.kind(), root.size(), std::this_thread::get_id() == loopThread};
+            },
+            [delivery, saw](const std::shared_ptr<HttpOperation>& operation, const std::any& decoded) {
+                record(*delivery, *operation);
+                delivery->succeeded = true;
+                *saw = std::any_cast<Seen>(decoded);
+            },
+            [delivery](const std::shared_ptr<HttpOperation>& operation, const HttpError& error) {
+                record(*delivery, *operation);
+                delivery->error = error;
+            });
+        deliveries.push_back(delivery);
+        seen.push_back(saw);
+    }
+    ASSERT_TRUE(waitFor(deliveries));
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(std::to_string(c.status) + " \"" + c.mediaType + "\" " + c.body.substr(0, 40));
+        EXPECT_EQ(deliveries[i]->calls, 1);
+        EXPECT_EQ(deliveries[i]->thread, loopThread);
+        if (c.failure) {
+            EXPECT_FALSE(deliveries[i]->succeeded);
+            EXPECT_EQ(deliveries[i]->error.kind, *c.failure)
+                << HttpError::kindName(deliveries[i]->error.kind);
+            EXPECT_FALSE(seen[i]->has_value());
+        } else {
+            ASSERT_TRUE(seen[i]->has_value()) << deliveries[i]->error.message;
+            EXPECT_EQ((*seen[i])->kind, c.kind);
+            EXPECT_EQ((*seen[i])->size, c.size);
+            EXPECT_EQ((*seen[i])->onLoop, c.onLoop);
         }
     }
 }
