@@ -63,8 +63,11 @@ std::string sizeName(std::uint64_t bytes) {
     return bytes >= kMiB ? std::to_string(bytes / kMiB) + "MiB" : std::to_string(bytes / kKiB) + "KiB";
 }
 
-// --queue URL HOME: one package through the download queue of an app home, until it is filed.
-int queueFetch(const std::string& url, const std::string& home) {
+// --queue URL HOME FIGURES: one package through the download queue of an app home, until it is
+// filed. Writes to FIGURES the milliseconds from the last byte written to the package being filed:
+// the filing's safety steps (the digest check, the synced writes of the info file, the manifest and
+// the finished list, and the renames).
+int queueFetch(const std::string& url, const std::string& home, const std::string& figures) {
     platform::AppEnvironment::Options options;
     options.home = home;
     platform::AppEnvironment environment(options);
@@ -73,17 +76,26 @@ int queueFetch(const std::string& url, const std::string& home) {
     record->setURL(url);
     bool done = false;
     bool ok = false;
+    Clock::time_point lastByte = Clock::now();
+    Clock::time_point filed = lastByte;
     environment.notificationCenter().addObserver(marlevo::DownLoadListOperation::kSuccNotification, nullptr,
                                                  [&](const platform::Notification&) {
+                                                     filed = Clock::now();
                                                      done = true;
                                                      ok = true;
                                                  });
     environment.notificationCenter().addObserver(marlevo::DownLoadListOperation::kFailedNotification, nullptr,
                                                  [&](const platform::Notification&) { done = true; });
-    if (!marlevo::DownLoadListOperation::downLoadListOperation()->downloadWithUrl(record, {})) {
+    // The progress as the downloads screen takes it.
+    const auto progress = [&lastByte](const platform::Value&) { lastByte = Clock::now(); };
+    if (!marlevo::DownLoadListOperation::downLoadListOperation()->downloadWithUrl(record, progress)) {
         return 1;
     }
     environment.mainLoop().runUntil([&] { return done; }, 600);
+    if (FILE* out = std::fopen(figures.c_str(), "w")) {
+        std::fprintf(out, "%.3f\n", std::chrono::duration<double>(filed - lastByte).count() * 1e3);
+        std::fclose(out);
+    }
     return ok ? 0 : 1;
 }
 
@@ -381,14 +393,22 @@ int compareQueue(const std::string& self) {
     const std::filesystem::path home = folder / "home";
     const std::filesystem::path package = home / "Documents" / "DownLoad" / "files" / "Bench.ipa";
     const std::filesystem::path output = folder / "curl.bin";
-    std::vector<double> ours, oursCpu, curl, curlCpu;
+    const std::filesystem::path figures = folder / "filing.txt";
+    std::vector<double> ours, oursCpu, curl, curlCpu, filing;
     long oursPeak = 0;
     long curlPeak = 0;
     int status = 0;
     for (int round = 0; round < kRounds; ++round) {
         std::error_code ignored;
         std::filesystem::remove_all(home, ignored);
-        const Measure a = runChild({self, "--queue", url, home.string()}, package, size);
+        const Measure a = runChild({self, "--queue", url, home.string(), figures.string()}, package, size);
+        if (FILE* in = std::fopen(figures.c_str(), "r")) {
+            double milliseconds = 0;
+            if (std::fscanf(in, "%lf", &milliseconds) == 1) {
+                filing.push_back(milliseconds);
+            }
+            std::fclose(in);
+        }
         // -L: the package's address redirects to the server that streams it, as for the queue.
         const Measure b = runChild({"curl", "-s", "-L", "-o", output.string(), url}, output, size);
         if (!a.ok || !b.ok) {
@@ -416,6 +436,12 @@ int compareQueue(const std::string& self) {
         std::printf(
             "  throughput ratio: %.2fx curl's (target >= 0.90x); CPU time ratio: %.2fx (target <= 1.10x)\n",
             median(curl) / median(ours), median(oursCpu) / median(curlCpu));
+        if (!filing.empty()) {
+            std::printf(
+                "  filing after the last byte (digest check, synced info file, manifest and list, renames): "
+                "%.1f ms (%.1f%% of the download)\n",
+                median(filing), median(filing) / 1e3 / median(ours) * 100);
+        }
     }
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);
@@ -425,8 +451,8 @@ int compareQueue(const std::string& self) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 4 && std::string(argv[1]) == "--queue") {
-        return queueFetch(argv[2], argv[3]);
+    if (argc == 5 && std::string(argv[1]) == "--queue") {
+        return queueFetch(argv[2], argv[3], argv[4]);
     }
     const std::string self = std::filesystem::canonical("/proc/self/exe").string();
     const int status = compare();
