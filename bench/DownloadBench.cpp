@@ -1,10 +1,11 @@
-// The download transfer beside the curl command-line tool, in one run: files of 64 MiB and 1 GiB
-// read from disk and sent over 127.0.0.1 by a small sendfile server in this process, fetched into a
-// file by each client in a process of its own (this program with --fetch, and curl -o), alternately,
-// three times each. Prints throughput and CPU time (user + system, from wait4) with their ratios
-// (targets: throughput at least 0.9x curl's, CPU time at most 1.1x) and each client's peak
-// resident memory, which must not grow with the file. Times are never asserted; it exits non-zero
-// only when a download fails or comes out the wrong size.
+// The download transfer beside the curl command-line tool, in one run: a file of 4 KiB (the fixed
+// cost of a transfer, process start included) and files of 16 MiB, 64 MiB and 1 GiB, read from disk
+// and sent over 127.0.0.1 by a small sendfile server in this process, fetched into a file by each
+// client in a process of its own (download_fetch, and curl -o), alternately, several
+// times each. Prints throughput and CPU time (user + system, from wait4) with their ratios against
+// curl's in the same run (targets: throughput at least 0.9x curl's, CPU time at most 1.1x) and each
+// client's peak resident memory, which must not grow with the file. Times are never asserted; it
+// exits non-zero only when a download fails or comes out the wrong size.
 //
 // Then the download queue, filing included (the package moved into place with its manifest and the
 // finished list), fetching the demo server's 1 GiB package (the server in a process of its own)
@@ -37,7 +38,6 @@
 #include <vector>
 
 #include "platform/foundation/AppEnvironment.h"
-#include "platform/foundation/Clock.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/DownloadTransfer.h"
@@ -49,31 +49,25 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr int kRounds = 3;
+constexpr std::uint64_t kKiB = 1024;
 constexpr std::uint64_t kMiB = 1024 * 1024;
 
-// --fetch URL FILE: one download through the transfer on a run loop of its own.
-int fetch(const std::string& url, const std::string& file) {
-    platform::SystemClock clock;
-    platform::RunLoop loop(clock);
-    platform::DownloadTransfer transfer(loop, url, file);
-    std::uint64_t chunks = 0;
-    bool done = false;
-    bool ok = false;
-    transfer.setProgressHandler([&chunks](const platform::DownloadProgress&) { ++chunks; });
-    transfer.setFinishedHandler([&](const std::optional<platform::DownloadError>& error) {
-        done = true;
-        ok = !error;
-        if (error) {
-            std::fprintf(stderr, "download_bench: %s\n", error->message.c_str());
-        }
-    });
-    transfer.start();
-    loop.runUntil([&] { return done; }, 600);
-    return ok ? 0 : 1;
+// Each file size and how many times each client fetches it: the small ones are quick and vary more.
+struct Size {
+    std::uint64_t bytes;
+    int rounds;
+};
+constexpr Size kSizes[] = {{4 * kKiB, 15}, {16 * kMiB, 9}, {64 * kMiB, 5}, {1024 * kMiB, kRounds}};
+
+std::string sizeName(std::uint64_t bytes) {
+    return bytes >= kMiB ? std::to_string(bytes / kMiB) + "MiB" : std::to_string(bytes / kKiB) + "KiB";
 }
 
-// --queue URL HOME: one package through the download queue of an app home, until it is filed.
-int queueFetch(const std::string& url, const std::string& home) {
+// --queue URL HOME FIGURES: one package through the download queue of an app home, until it is
+// filed. Writes to FIGURES the milliseconds from the last byte written to the package being filed:
+// the filing's safety steps (the digest check, the synced writes of the info file, the manifest and
+// the finished list, and the renames).
+int queueFetch(const std::string& url, const std::string& home, const std::string& figures) {
     platform::AppEnvironment::Options options;
     options.home = home;
     platform::AppEnvironment environment(options);
@@ -82,17 +76,26 @@ int queueFetch(const std::string& url, const std::string& home) {
     record->setURL(url);
     bool done = false;
     bool ok = false;
+    Clock::time_point lastByte = Clock::now();
+    Clock::time_point filed = lastByte;
     environment.notificationCenter().addObserver(marlevo::DownLoadListOperation::kSuccNotification, nullptr,
                                                  [&](const platform::Notification&) {
+                                                     filed = Clock::now();
                                                      done = true;
                                                      ok = true;
                                                  });
     environment.notificationCenter().addObserver(marlevo::DownLoadListOperation::kFailedNotification, nullptr,
                                                  [&](const platform::Notification&) { done = true; });
-    if (!marlevo::DownLoadListOperation::downLoadListOperation()->downloadWithUrl(record, {})) {
+    // The progress as the downloads screen takes it.
+    const auto progress = [&lastByte](const platform::Value&) { lastByte = Clock::now(); };
+    if (!marlevo::DownLoadListOperation::downLoadListOperation()->downloadWithUrl(record, progress)) {
         return 1;
     }
     environment.mainLoop().runUntil([&] { return done; }, 600);
+    if (FILE* out = std::fopen(figures.c_str(), "w")) {
+        std::fprintf(out, "%.3f\n", std::chrono::duration<double>(filed - lastByte).count() * 1e3);
+        std::fclose(out);
+    }
     return ok ? 0 : 1;
 }
 
@@ -239,10 +242,17 @@ struct Measure {
     bool ok = false;
 };
 
+// Runs the client under GNU time, which forks it and writes down its peak resident memory: a child
+// spawned straight from this process would report this process's memory as its own peak (the peak
+// is kept across exec). time adds the same little work to both clients.
 Measure runChild(const std::vector<std::string>& arguments, const std::filesystem::path& output,
                  std::uint64_t expectedSize) {
+    const std::filesystem::path peakFile =
+        std::filesystem::temp_directory_path() / ("marlevo-bench-peak-" + std::to_string(::getpid()));
+    std::vector<std::string> command = {"/usr/bin/time", "-f", "%M", "-o", peakFile.string()};
+    command.insert(command.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
-    for (const std::string& argument : arguments) {
+    for (const std::string& argument : command) {
         argv.push_back(const_cast<char*>(argument.c_str()));
     }
     argv.push_back(nullptr);
@@ -259,11 +269,17 @@ Measure runChild(const std::vector<std::string>& arguments, const std::filesyste
     measure.seconds = std::chrono::duration<double>(Clock::now() - start).count();
     measure.cpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
                          static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-    measure.peakKiB = usage.ru_maxrss;
+    if (FILE* peak = std::fopen(peakFile.c_str(), "r")) {
+        if (std::fscanf(peak, "%ld", &measure.peakKiB) != 1) {
+            measure.peakKiB = 0;
+        }
+        std::fclose(peak);
+    }
     std::error_code error;
     measure.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0 &&
                  std::filesystem::file_size(output, error) == expectedSize && !error;
     std::filesystem::remove(output, error);
+    std::filesystem::remove(peakFile, error);
     return measure;
 }
 
@@ -282,13 +298,16 @@ bool makeFile(const std::filesystem::path& path, std::uint64_t size) {
         block[i] = static_cast<char>((i * 2654435761u) >> 13);
     }
     bool ok = true;
-    for (std::uint64_t written = 0; written < size && ok; written += block.size()) {
-        ok = ::write(file, block.data(), block.size()) == static_cast<ssize_t>(block.size());
+    for (std::uint64_t written = 0; written < size && ok;) {
+        const std::size_t piece =
+            static_cast<std::size_t>(std::min<std::uint64_t>(block.size(), size - written));
+        ok = ::write(file, block.data(), piece) == static_cast<ssize_t>(piece);
+        written += piece;
     }
     return ::close(file) == 0 && ok;
 }
 
-int compare(const std::string& self) {
+int compare() {
     std::string pattern = (std::filesystem::temp_directory_path() / "marlevo-download-bench-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) {
         std::fprintf(stderr, "download_bench: cannot make a temporary folder\n");
@@ -300,10 +319,15 @@ int compare(const std::string& self) {
     int status = 0;
     {
         FileServer server(served);
-        std::printf("downloads from disk over 127.0.0.1 into a file, median of %d alternate runs each:\n",
-                    kRounds);
-        for (const std::uint64_t size : {64 * kMiB, 1024 * kMiB}) {
-            const std::string name = std::to_string(size / kMiB) + "MiB.bin";
+        std::printf(
+            "downloads from disk over 127.0.0.1 into a file, median of alternate runs of each client:\n");
+        std::printf("  %-8s %5s %23s %23s %10s %10s %19s\n", "size", "runs", "DownloadTransfer", "curl -o",
+                    "throughput", "CPU time", "peak RSS KiB");
+        std::printf("  %-8s %5s %23s %23s %10s %10s %19s\n", "", "", "MB/s    CPU s", "MB/s    CPU s",
+                    "(>= 0.90x)", "(<= 1.10x)", "ours / curl's");
+        for (const Size& entry : kSizes) {
+            const std::uint64_t size = entry.bytes;
+            const std::string name = sizeName(size) + ".bin";
             if (!makeFile(served / name, size)) {
                 std::fprintf(stderr, "download_bench: cannot write the served file\n");
                 status = 1;
@@ -314,8 +338,9 @@ int compare(const std::string& self) {
             std::vector<double> ours, oursCpu, curl, curlCpu;
             long oursPeak = 0;
             long curlPeak = 0;
-            for (int round = 0; round < kRounds && status == 0; ++round) {
-                const Measure a = runChild({self, "--fetch", url, output.string()}, output, size);
+            for (int round = 0; round < entry.rounds && status == 0; ++round) {
+                const Measure a =
+                    runChild({MARLEVO_DOWNLOAD_FETCH_PROGRAM, url, output.string()}, output, size);
                 const Measure b = runChild({"curl", "-s", "-o", output.string(), url}, output, size);
                 if (!a.ok || !b.ok) {
                     std::fprintf(stderr, "download_bench: a download of %s failed (%s)\n", name.c_str(),
@@ -335,15 +360,15 @@ int compare(const std::string& self) {
                 break;
             }
             const double megabytes = static_cast<double>(size) / 1e6;
-            std::printf("%s:\n", name.c_str());
-            std::printf("  DownloadTransfer: %8.1f MB/s  CPU %6.3f s  peak RSS %6ld KiB\n",
-                        megabytes / median(ours), median(oursCpu), oursPeak);
-            std::printf("  curl -o:          %8.1f MB/s  CPU %6.3f s  peak RSS %6ld KiB\n",
-                        megabytes / median(curl), median(curlCpu), curlPeak);
-            std::printf(
-                "  throughput ratio: %.2fx curl's (target >= 0.90x); CPU time ratio: %.2fx (target <= "
-                "1.10x)\n",
-                median(curl) / median(ours), median(oursCpu) / median(curlCpu));
+            std::printf("  %-8s %5d %9.1f %9.4f    %9.1f %9.4f    %9.2fx %9.2fx %9ld / %ld\n",
+                        sizeName(size).c_str(), entry.rounds, megabytes / median(ours), median(oursCpu),
+                        megabytes / median(curl), median(curlCpu), median(curl) / median(ours),
+                        median(oursCpu) / median(curlCpu), oursPeak, curlPeak);
+            if (size < kMiB) {
+                std::printf(
+                    "  %-8s %5s   %.2f ms a transfer, curl's %.2f ms (%.2fx): process start included\n", "",
+                    "", median(ours) * 1e3, median(curl) * 1e3, median(ours) / median(curl));
+            }
         }
     }
     std::error_code ignored;
@@ -368,14 +393,22 @@ int compareQueue(const std::string& self) {
     const std::filesystem::path home = folder / "home";
     const std::filesystem::path package = home / "Documents" / "DownLoad" / "files" / "Bench.ipa";
     const std::filesystem::path output = folder / "curl.bin";
-    std::vector<double> ours, oursCpu, curl, curlCpu;
+    const std::filesystem::path figures = folder / "filing.txt";
+    std::vector<double> ours, oursCpu, curl, curlCpu, filing;
     long oursPeak = 0;
     long curlPeak = 0;
     int status = 0;
     for (int round = 0; round < kRounds; ++round) {
         std::error_code ignored;
         std::filesystem::remove_all(home, ignored);
-        const Measure a = runChild({self, "--queue", url, home.string()}, package, size);
+        const Measure a = runChild({self, "--queue", url, home.string(), figures.string()}, package, size);
+        if (FILE* in = std::fopen(figures.c_str(), "r")) {
+            double milliseconds = 0;
+            if (std::fscanf(in, "%lf", &milliseconds) == 1) {
+                filing.push_back(milliseconds);
+            }
+            std::fclose(in);
+        }
         // -L: the package's address redirects to the server that streams it, as for the queue.
         const Measure b = runChild({"curl", "-s", "-L", "-o", output.string(), url}, output, size);
         if (!a.ok || !b.ok) {
@@ -403,6 +436,12 @@ int compareQueue(const std::string& self) {
         std::printf(
             "  throughput ratio: %.2fx curl's (target >= 0.90x); CPU time ratio: %.2fx (target <= 1.10x)\n",
             median(curl) / median(ours), median(oursCpu) / median(curlCpu));
+        if (!filing.empty()) {
+            std::printf(
+                "  filing after the last byte (digest check, synced info file, manifest and list, renames): "
+                "%.1f ms (%.1f%% of the download)\n",
+                median(filing), median(filing) / 1e3 / median(ours) * 100);
+        }
     }
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);
@@ -412,13 +451,10 @@ int compareQueue(const std::string& self) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 4 && std::string(argv[1]) == "--fetch") {
-        return fetch(argv[2], argv[3]);
-    }
-    if (argc == 4 && std::string(argv[1]) == "--queue") {
-        return queueFetch(argv[2], argv[3]);
+    if (argc == 5 && std::string(argv[1]) == "--queue") {
+        return queueFetch(argv[2], argv[3], argv[4]);
     }
     const std::string self = std::filesystem::canonical("/proc/self/exe").string();
-    const int status = compare(self);
+    const int status = compare();
     return compareQueue(self) != 0 ? 1 : status;
 }

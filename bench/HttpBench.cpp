@@ -1,10 +1,12 @@
 // The HTTP client against the fixture server on 127.0.0.1, in one run:
 //  1. the cost of one form POST round trip with a 1 KB reply through HttpRequestManager, including
 //     the JSON judgement and the delivery on the main run loop, beside the same POST made with bare
-//     libcurl easy calls on the calling thread (target: the client's median within 1.15x), both
-//     keeping the reply body in memory; and beside bare libcurl that also decodes the reply as
-//     JSON, which is what the client does with it (the same work on both sides). The three are
-//     taken in turn, one request each, and every request is timed;
+//     libcurl easy calls on the calling thread (target: the client's median within 1.10x in every
+//     run, and the calling thread's CPU time within 1.15x), both keeping the reply body in memory;
+//     and beside bare libcurl that also decodes the reply as JSON, which is what the client does
+//     with it (the same work on both sides). The three are taken in turn, one request each, every
+//     request is timed, and the requests are split into runs whose ratios are given as their
+//     minimum, median and maximum;
 //  2. 200 requests through the queue together with one 2.3 MB reply: the most the server saw at
 //     once (must be at most 4) and the longest the main loop was blocked meanwhile, read from a
 //     1 ms heartbeat timer (target: under 16 ms, one frame);
@@ -46,7 +48,9 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-constexpr int kRequests = 1000;
+constexpr int kRuns = 5;
+constexpr int kRequestsPerRun = 400;
+constexpr int kRequests = kRuns * kRequestsPerRun;
 constexpr int kQueueRequests = 200;
 constexpr int kLargeItems = 23000;  // about 2.3 MB of JSON
 constexpr double kIdleSeconds = 2;
@@ -160,14 +164,28 @@ int run(platform::AppEnvironment& environment) {
     enum Path { Bare, Decoded, Client };
     std::vector<double> wall[3];
     double cpu[3] = {};  // of this thread, the one that waits for the replies
-    for (int i = 0; i < kRequests && ok; ++i) {
+    std::vector<double> runRatios, runCpuRatios;
+    for (int run = 0; run < kRuns && ok; ++run) {
+        std::vector<double> runWall[3];
+        double runCpu[3] = {};
+        for (int i = 0; i < kRequestsPerRun && ok; ++i) {
+            for (Path path : {Bare, Decoded, Client}) {
+                const Clock::time_point start = Clock::now();
+                const double cpuStart = threadCpuSeconds();
+                ok = ok && (path == Client ? clientPost(*manager, loop)
+                                           : barePost(curl, url, body, headers, path == Decoded));
+                runCpu[path] += threadCpuSeconds() - cpuStart;
+                runWall[path].push_back(seconds(Clock::now() - start) * 1e6);
+            }
+        }
+        if (!ok) {
+            break;
+        }
+        runRatios.push_back(median(runWall[Client]) / median(runWall[Bare]));
+        runCpuRatios.push_back(runCpu[Client] / runCpu[Bare]);
         for (Path path : {Bare, Decoded, Client}) {
-            const Clock::time_point start = Clock::now();
-            const double cpuStart = threadCpuSeconds();
-            ok = ok && (path == Client ? clientPost(*manager, loop)
-                                       : barePost(curl, url, body, headers, path == Decoded));
-            cpu[path] += threadCpuSeconds() - cpuStart;
-            wall[path].push_back(seconds(Clock::now() - start) * 1e6);
+            wall[path].insert(wall[path].end(), runWall[path].begin(), runWall[path].end());
+            cpu[path] += runCpu[path];
         }
     }
     curl_easy_cleanup(curl);
@@ -179,13 +197,19 @@ int run(platform::AppEnvironment& environment) {
     const double bareEach = median(wall[Bare]);
     const double decodedEach = median(wall[Decoded]);
     const double clientEach = median(wall[Client]);
-    std::printf("form POST round trip, %zu-byte reply, 127.0.0.1, %d requests each, taken in turn:\n",
-                replyBody().size(), kRequests);
+    std::printf(
+        "form POST round trip, %zu-byte reply, 127.0.0.1, %d runs of %d requests each, taken in turn:\n",
+        replyBody().size(), kRuns, kRequestsPerRun);
     std::printf(
         "  median per request: bare libcurl easy calls %.1f us, HttpRequestManager with run-loop delivery "
         "%.1f us\n",
         bareEach, clientEach);
-    std::printf("  ratio client / bare libcurl:           %8.2fx (target <= 1.15x)\n", clientEach / bareEach);
+    std::printf("  ratio client / bare libcurl, all runs: %8.2fx (target <= 1.10x)\n", clientEach / bareEach);
+    std::printf(
+        "  ratio of each run's medians:           min %.2fx  median %.2fx  max %.2fx (target: max <= "
+        "1.10x)\n",
+        *std::min_element(runRatios.begin(), runRatios.end()), median(runRatios),
+        *std::max_element(runRatios.begin(), runRatios.end()));
     std::printf("  ratio of the means:                    %8.2fx (%.1f us / %.1f us)\n",
                 mean(wall[Client]) / mean(wall[Bare]), mean(wall[Client]), mean(wall[Bare]));
     std::printf("  bare libcurl, reply decoded as JSON:   %8.1f us/request (client / this: %.2fx)\n",
@@ -193,6 +217,11 @@ int run(platform::AppEnvironment& environment) {
     std::printf(
         "  CPU time of the calling thread:        %8.1f us bare, %.1f us bare with JSON, %.1f us client\n",
         cpu[Bare] / kRequests * 1e6, cpu[Decoded] / kRequests * 1e6, cpu[Client] / kRequests * 1e6);
+    std::printf(
+        "  CPU ratio client / bare, each run:     min %.2fx  median %.2fx  max %.2fx (target: <= 1.15x); "
+        "all runs %.2fx\n",
+        *std::min_element(runCpuRatios.begin(), runCpuRatios.end()), median(runCpuRatios),
+        *std::max_element(runCpuRatios.begin(), runCpuRatios.end()), cpu[Client] / cpu[Bare]);
 
     const std::string large = largeBody();
     server.reply("app/large", FixtureReply(200, "text/html", large));

@@ -16,6 +16,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/HeaderText.h"
 #include "platform/net/PublishedDigest.h"
+#include "platform/net/Sha256.h"
 #include "platform/net/TransferDriver.h"
 #include "platform/net/Url.h"
 
@@ -74,6 +75,10 @@ std::optional<ContentRange> parseContentRange(std::string_view text) {
     }
     return range;
 }
+
+// Body bytes gathered before they are written: one write for each turn of the loop (or each full
+// buffer) rather than one for each of curl's 16 KiB pieces.
+constexpr std::size_t kWriteBytes = 256 * 1024;
 
 std::string errorText(int error) {
     return std::strerror(error);
@@ -321,7 +326,7 @@ private:
         }
         // Never past the whole file's length, nor past the cap when it is not known.
         const std::uint64_t limit = run.expectedFile_.value_or(run.unknownLengthCap_);
-        if (run.fileBytes_ + bytes > limit) {
+        if (run.fileBytes_ + run.pending_.size() + bytes > limit) {
             run.verdict_ = DownloadError{
                 DownloadError::Kind::Status, run.lineStatus_, run.replyHeaders_,
                 run.expectedFile_
@@ -329,33 +334,91 @@ private:
                     : "a body of unknown length past " + std::to_string(limit) + " bytes"};
             return 0;
         }
-        for (std::size_t written = 0; written < bytes;) {
-            const ssize_t wrote = ::write(run.fd_, data + written, bytes - written);
-            if (wrote < 0 && errno == EINTR) {
-                continue;
-            }
-            if (wrote <= 0) {
-                const int error = wrote < 0 ? errno : ENOSPC;
-                run.fileBytes_ += written;
-                run.verdict_ = DownloadError{DownloadError::Kind::File, run.lineStatus_, run.replyHeaders_,
-                                             "the file could not be written: " + errorText(error)};
+        if (run.pending_.capacity() < kWriteBytes) {
+            run.pending_.reserve(kWriteBytes);
+        }
+        run.pending_.append(data, bytes);
+        if (run.pending_.size() >= kWriteBytes) {
+            if (!run.flush()) {
                 return 0;
             }
-            written += static_cast<std::size_t>(wrote);
-        }
-        run.received_ += bytes;
-        run.fileBytes_ += bytes;
-        if (run.owner_ != nullptr) {
-            const DownloadProgress progress{run.received_, run.expectedThisRun_, run.fileBytes_,
-                                            run.expectedFile_};
-            run.inOwnerCallback_ = true;
-            run.owner_->runProgressed(progress);
-            run.inOwnerCallback_ = false;
+        } else {
+            run.flushNextTurn();
         }
         return run.stopRequested_ ? 0 : bytes;
     }
 
+    // Writes the gathered bytes and tells the owner what made it to the file (also when only
+    // some did). False, with the verdict, when the file refused any of them.
+    bool flush() {
+        std::size_t written = 0;
+        int error = 0;
+        while (written < pending_.size()) {
+            const ssize_t wrote = ::write(fd_, pending_.data() + written, pending_.size() - written);
+            if (wrote < 0 && errno == EINTR) {
+                continue;
+            }
+            if (wrote <= 0) {
+                error = wrote < 0 ? errno : ENOSPC;
+                break;
+            }
+            written += static_cast<std::size_t>(wrote);
+        }
+        received_ += written;
+        fileBytes_ += written;
+        if (error != 0) {
+            verdict_ = DownloadError{DownloadError::Kind::File, lineStatus_, replyHeaders_,
+                                     "the file could not be written: " + errorText(error)};
+        }
+        if (written > 0 && owner_ != nullptr) {
+            const DownloadProgress progress{received_, expectedThisRun_, fileBytes_, expectedFile_};
+            inOwnerCallback_ = true;
+            owner_->runWrote(pending_.data(), written);
+            owner_->runProgressed(progress);
+            inOwnerCallback_ = false;
+        }
+        pending_.clear();
+        return error == 0;
+    }
+
+    // The bytes gathered in this turn are written in the next one, once curl has handed over all
+    // it read.
+    void flushNextTurn() {
+        if (flushPosted_) {
+            return;
+        }
+        if (auto driver = driver_.lock()) {
+            flushPosted_ = true;
+            driver->post([weak = weak_from_this()] {
+                if (auto run = weak.lock()) {
+                    run->flushPosted();
+                }
+            });
+        }
+    }
+
+    void flushPosted() {
+        flushPosted_ = false;
+        if (owner_ == nullptr || !added_ || pending_.empty()) {
+            return;  // stopped: what was not written yet is fetched again by the next run
+        }
+        const bool flushed = flush();
+        if (flushed && !stopRequested_) {
+            return;
+        }
+        if (auto driver = driver_.lock(); driver && added_) {
+            added_ = false;
+            driver->remove(easy_);
+        }
+        if (!flushed) {
+            report(std::move(verdict_));
+        }
+    }
+
     void ended(CURLcode code) {
+        if (owner_ != nullptr && !pending_.empty()) {
+            flush();  // a refusal is the verdict
+        }
         if (owner_ == nullptr) {
             return;  // stopped while curl finished
         }
@@ -418,6 +481,8 @@ private:
     bool added_ = false;
     bool inOwnerCallback_ = false;
     bool stopRequested_ = false;
+    std::string pending_;  // body bytes received and not yet written
+    bool flushPosted_ = false;
 };
 
 }  // namespace detail
@@ -454,6 +519,11 @@ void DownloadTransfer::start() {
                                      ? static_cast<std::uint64_t>(facts.st_size)
                                      : 0;
     fileBytes_ = offset;
+    if (offset == 0) {
+        restartDigest();
+    } else if (offset != digestedBytes_) {
+        digestCoversFile_ = false;  // bytes this transfer did not write, or not all of them
+    }
     run_ = std::make_shared<detail::DownloadRun>(*this, driver_, fd, offset, unknownLengthCap_);
     auto driver = driver_.lock();
     if (!Url::isHttp(url_)) {
@@ -496,7 +566,44 @@ void DownloadTransfer::runProgressed(const DownloadProgress& progress) {
     }
 }
 
+void DownloadTransfer::setKeepsSha256(bool keeps) {
+    if (!keeps) {
+        digest_.reset();
+    } else if (!digest_) {
+        digest_ = std::make_unique<Sha256>();
+        // It covers the file only when nothing has been written to it yet.
+        digestCoversFile_ = digestCoversFile_ && digestedBytes_ == 0;
+    }
+}
+
+std::optional<std::string> DownloadTransfer::writtenSha256() const {
+    if (!digest_ || !digestCoversFile_ || digestedBytes_ != fileBytes_) {
+        return std::nullopt;
+    }
+    return digest_->hex();
+}
+
+void DownloadTransfer::restartDigest() {
+    digestedBytes_ = 0;
+    digestCoversFile_ = true;
+    if (digest_) {
+        digest_->reset();
+    }
+}
+
+void DownloadTransfer::runWrote(const char* bytes, std::size_t size) {
+    if (digest_ && digestCoversFile_) {
+        digest_->update(bytes, size);
+        digestedBytes_ += size;
+    } else {
+        digestCoversFile_ = false;
+    }
+}
+
 void DownloadTransfer::runReplied(const DownloadReply& reply) {
+    if (reply.status == 200) {
+        restartDigest();  // the file was emptied for the whole body
+    }
     // A 200 is the file anew: its validator, or none, is the one a resume sends from now on.
     if (reply.status == 200 || reply.validator) {
         ifRange_ = reply.validator;

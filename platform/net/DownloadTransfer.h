@@ -13,6 +13,8 @@ namespace platform {
 
 class RunLoop;
 
+class Sha256;
+
 namespace detail {
 class DownloadRun;
 class TransferDriver;
@@ -107,6 +109,15 @@ public:
     std::uint64_t unknownLengthCap() const { return unknownLengthCap_; }
     void setUnknownLengthCap(std::uint64_t bytes) { unknownLengthCap_ = bytes; }
 
+    // Whether the transfer works out the SHA-256 of the file as it writes it (off by default), so
+    // that a file can be checked without reading it again. Turned on before a run's first byte
+    // (the reply handler is in time), it covers what that run writes.
+    void setKeepsSha256(bool keeps);
+    // The SHA-256 of the whole file in lower-case hex, when this transfer wrote every byte of it,
+    // from the first, with the digest kept; nullopt otherwise (a file an earlier transfer began, a
+    // write that failed, bytes written while it was off).
+    std::optional<std::string> writtenSha256() const;
+
     // Seconds without progress before a run fails; 300 by default. For runs started afterwards.
     double idleTimeout() const { return idleTimeout_; }
     void setIdleTimeout(double seconds);
@@ -130,7 +141,10 @@ private:
     void stopRun();
     void runProgressed(const DownloadProgress& progress);
     void runReplied(const DownloadReply& reply);
+    void runWrote(const char* bytes, std::size_t size);
     void runEnded(std::optional<DownloadError> error);
+    // The file starts from its first byte: the digest starts again.
+    void restartDigest();
 
     RunLoop& loop_;
     std::weak_ptr<detail::TransferDriver> driver_;
@@ -145,6 +159,11 @@ private:
     std::uint64_t unknownLengthCap_ = kDefaultUnknownLengthCap;
     State state_ = State::Idle;
     std::uint64_t fileBytes_ = 0;
+    // The digest of the file's first digestedBytes_ bytes, while digestCoversFile_ says that they
+    // are the bytes this transfer wrote, every one of them fed to it.
+    std::unique_ptr<Sha256> digest_;
+    std::uint64_t digestedBytes_ = 0;
+    bool digestCoversFile_ = false;
     std::shared_ptr<detail::DownloadRun> run_;
 };
 

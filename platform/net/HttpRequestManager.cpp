@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 
 #include "platform/foundation/AppEnvironment.h"
@@ -226,12 +227,17 @@ std::variant<std::any, HttpError> decodeJsonReply(const TransferResult& result,
 
 void logOutcome(const std::string& method, const std::string& path, long status,
                 const std::optional<HttpError>& error) {
-    const std::string request = "HTTP " + method + " " + path;
+    // One line built in one buffer: every request writes it.
+    std::string line;
+    line.reserve(32 + method.size() + path.size());
+    line.append("HTTP ").append(method).append(" ").append(path);
     if (!error) {
-        Log::info(request + ": " + std::to_string(status));
+        char number[24];
+        const auto end = std::to_chars(number, number + sizeof number, status).ptr;
+        Log::info(line.append(": ").append(number, end));
         return;
     }
-    std::string line = request + " failed (" + std::string(HttpError::kindName(error->kind));
+    line.append(" failed (").append(HttpError::kindName(error->kind));
     if (error->status != 0 && error->kind != HttpError::Kind::Status) {
         line += ", HTTP " + std::to_string(error->status);
     }

@@ -1,13 +1,12 @@
 #include "platform/net/PublishedDigest.h"
 
-#include <openssl/evp.h>
-
 #include <array>
 #include <fstream>
 #include <memory>
 #include <string_view>
 
 #include "platform/net/HeaderText.h"
+#include "platform/net/Sha256.h"
 
 namespace platform {
 
@@ -113,27 +112,16 @@ std::optional<std::string> PublishedDigest::sha256OfFile(const std::filesystem::
     if (!in) {
         return std::nullopt;
     }
-    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), EVP_MD_CTX_free);
-    if (!context || EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) != 1) {
-        return std::nullopt;
-    }
+    Sha256 digest;
     std::string piece(kReadPiece, '\0');
     while (in) {
         in.read(piece.data(), static_cast<std::streamsize>(piece.size()));
-        const auto got = static_cast<std::size_t>(in.gcount());
-        if (got > 0 && EVP_DigestUpdate(context.get(), piece.data(), got) != 1) {
-            return std::nullopt;
-        }
+        digest.update(piece.data(), static_cast<std::size_t>(in.gcount()));
     }
     if (in.bad()) {
         return std::nullopt;
     }
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int size = 0;
-    if (EVP_DigestFinal_ex(context.get(), digest, &size) != 1 || size != kSha256Bytes) {
-        return std::nullopt;
-    }
-    return hexOf(digest, size);
+    return digest.hex();
 }
 
 }  // namespace platform

@@ -294,6 +294,9 @@ void DownLoadListOperation::transferReplied(std::uint64_t token, const Record& r
             if (reply.status == 200 || reply.sha256) {
                 entry.sha256 = reply.sha256;
             }
+            // With a digest to meet, the transfer works it out as it writes: the package need not
+            // be read again before it is filed.
+            entry.HTTPRequest->requestOperation()->setKeepsSha256(entry.sha256.has_value());
         }
     }
     saveDownloadFile(record);
@@ -343,9 +346,11 @@ void DownLoadListOperation::getFileSuccessFromData(std::uint64_t token, const Re
     const Value manifest = InstallManifest::manifest(InstallManifest::fileUrl(base, package), name);
     const Value row = rowOf(*record);
     std::optional<std::string> sha256;
+    std::optional<std::string> written;  // the digest of the bytes as they were written, when known
     for (const Entry& entry : downLoadingList_) {
         if (entry.token == token) {
             sha256 = entry.sha256;
+            written = sha256 ? entry.HTTPRequest->requestOperation()->writtenSha256() : std::nullopt;
         }
     }
     auto rows = storedRows_;
@@ -353,8 +358,9 @@ void DownLoadListOperation::getFileSuccessFromData(std::uint64_t token, const Re
     std::weak_ptr<DownLoadListOperation> self = weak_from_this();
     fileQueue_.post([=] {
         bool filed = false;
-        const std::optional<std::string> got =
-            sha256 ? platform::PublishedDigest::sha256OfFile(temp) : std::nullopt;
+        const std::optional<std::string> got = !sha256   ? std::nullopt
+                                               : written ? written
+                                                         : platform::PublishedDigest::sha256OfFile(temp);
         // The partial file becomes the package, the manifest and the list row follow, and the info
         // file goes last: a kill at any point leaves the info file, so nothing half-filed is listed.
         if (!Files::exists(info)) {

@@ -123,6 +123,55 @@ TEST_F(FilingChecksTest, APublishedDigestIsCheckedBeforeFiling) {
     }
 }
 
+// A package resumed from a partial file of an earlier launch: the bytes it holds were not written
+// by this transfer, so the whole file is what is checked against the published digest.
+TEST_F(FilingChecksTest, AResumedPackageIsCheckedWholeBeforeFiling) {
+    const std::string content = patternBytes(40000, 46);
+    struct Case {
+        const char* name;
+        std::string partial;  // the partial file left by the earlier launch
+        bool filed;
+    };
+    const std::vector<Case> cases = {
+        {"the first bytes are the package's", content.substr(0, 15000), true},
+        {"the first bytes are another's", std::string(15000, 'x'), false},
+    };
+    std::size_t notices = 0;
+    std::size_t rows = 0;
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string name = "Resumed" + std::to_string(index++);
+        FixtureFileOptions options;
+        options.headers = {{"Repr-Digest", reprDigestOf(content)}, {"ETag", "\"r1\""}};
+        server_.serveBytes(name + ".ipa", content, options);
+        writeFile(temp(name), c.partial);
+        ASSERT_TRUE(PropertyList::writeFile(temp(name + ".plist"),
+                                            Value::dictionary({{"fILENAME", Value(name)},
+                                                               {"uRL", Value(server_.url(name + ".ipa"))},
+                                                               {"time", Value("12-14 08:00:00")},
+                                                               {"basepath", Value("DownLoad")},
+                                                               {"tarpath", Value("files")},
+                                                               {"validator", Value("\"r1\"")},
+                                                               {"sha256", Value(sha256Hex(content))}})));
+        auto record = queue()->getTempfile(temp(name + ".plist"));
+        ASSERT_TRUE(record);
+        ASSERT_TRUE(queue()->downloadWithUrl(record, {}));
+        ASSERT_TRUE(runUntilNotices(++notices));
+        queue()->waitForFileWork();
+        environment_.loop().runUntilIdle();
+        EXPECT_EQ(server_.requests(name + ".ipa").back().header("Range"), "bytes=15000-");
+        rows += c.filed ? 1 : 0;
+        EXPECT_EQ(listedRows(), rows);
+        EXPECT_EQ(noticesFor(c.filed ? kSuccNotice : kFailedNotice, record.get()), 1);
+        EXPECT_EQ(fs::exists(packageFile(name)), c.filed);
+        if (!c.filed) {
+            EXPECT_FALSE(fs::exists(temp(name)));
+            EXPECT_FALSE(fs::exists(temp(name + ".plist")));
+        }
+    }
+}
+
 // A package that changed on the server between the two halves of its transfer: the first reply's
 // validator, kept in the info file beside the partial file, goes with the resumed request as
 // If-Range, and the server's 200 starts the file again.

@@ -612,6 +612,60 @@ TEST_F(DownloadTransferTest, TheReplyTellsTheDigestTheServerPublishes) {
     EXPECT_EQ(reply->validator.value_or(""), "\"e1\"");
 }
 
+TEST_F(DownloadTransferTest, TheDigestOfWhatItWroteCoversTheWholeFileOrIsNotGiven) {
+    // SHA-256 of "abc".
+    const std::string abc = "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
+    enum class Keep { Off, Before, InReplyHandler, FromTheSecondRun };
+    struct Case {
+        const char* name;
+        std::string before;  // the file's bytes before the transfer starts ("": no file)
+        FixtureFileOptions options;
+        Keep keep;
+        std::string expected;  // "" for none
+    };
+    FixtureFileOptions whole;
+    FixtureFileOptions dropped;
+    dropped.cutAfter = 1;  // every reply ends after its first byte: one run a byte
+    FixtureFileOptions rangeIgnored;
+    rangeIgnored.ignoreRange = true;
+    const std::vector<Case> cases = {
+        {"a new file in one run", "", whole, Keep::Before, abc},
+        {"kept from the reply handler on", "", whole, Keep::InReplyHandler, abc},
+        {"not kept (the default)", "", whole, Keep::Off, ""},
+        {"a file an earlier transfer began", "a", whole, Keep::Before, ""},
+        {"runs resumed by the same transfer", "", dropped, Keep::Before, abc},
+        {"kept only from the second run on", "", dropped, Keep::FromTheSecondRun, ""},
+        {"a 200 that starts a begun file again", "xy", rangeIgnored, Keep::Before, abc},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string name = "written/" + std::to_string(index++) + ".bin";
+        server_.serveBytes(name, "abc", c.options);
+        const auto file = path("written-" + std::to_string(index));
+        if (!c.before.empty()) {
+            writeFile(file, c.before);
+        }
+        auto report = std::make_shared<Report>();
+        auto transfer = make(server_.url(name), file, report);
+        transfer->setKeepsSha256(c.keep == Keep::Before);
+        if (c.keep == Keep::InReplyHandler) {
+            transfer->setReplyHandler(
+                [&](const platform::DownloadReply&) { transfer->setKeepsSha256(true); });
+        }
+        for (int run = 1; run <= 4 && transfer->state() != DownloadTransfer::State::Completed; ++run) {
+            if (run == 2 && c.keep == Keep::FromTheSecondRun) {
+                transfer->setKeepsSha256(true);
+            }
+            transfer->start();
+            ASSERT_TRUE(runUntilFinished(*report, run));
+        }
+        ASSERT_EQ(transfer->state(), DownloadTransfer::State::Completed);
+        ASSERT_EQ(readFile(file), "abc");
+        EXPECT_EQ(transfer->writtenSha256().value_or(""), c.expected);
+    }
+}
+
 TEST_F(DownloadTransferTest, OnlyHttpAndHttpsAreFetched) {
     for (const std::string url : {"file:///etc/hosts", "ftp://127.0.0.1/x", "gopher://127.0.0.1/"}) {
         SCOPED_TRACE(url);

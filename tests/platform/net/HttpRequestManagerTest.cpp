@@ -734,6 +734,12 @@ TEST_F(HttpRequestManagerTest, TheLogShowsMethodPathAndOutcomeButNeverABody) {
     EXPECT_TRUE(capture.contains("POST /app/broken"));
     EXPECT_TRUE(capture.contains("decoding"));
     EXPECT_TRUE(capture.contains("POST /app/denied"));
+    // The whole line up to the reason: method, path, status or kind of failure.
+    for (const char* text :
+         {"HTTP POST /app/login: 200",
+          "HTTP POST /app/broken failed (decoding, HTTP 200): ", "HTTP POST /app/denied failed (status): "}) {
+        EXPECT_TRUE(capture.contains(text)) << text;
+    }
     for (const std::string& line : capture.lines()) {
         EXPECT_EQ(line.find("secret"), std::string::npos) << line;
     }
