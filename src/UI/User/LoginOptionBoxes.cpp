@@ -33,8 +33,8 @@ std::shared_ptr<LoginOptionBoxes> LoginOptionBoxes::create(platform::View& view)
          {boxes->saveAccountBtn_, boxes->saveCaptionBtn_, boxes->autoLoginBtn_, boxes->autoCaptionBtn_}) {
         view.addSubview(control);
     }
-    boxes->saveBtnImageView_ = AccountScreenStyle::layImage(*boxes->saveAccountBtn_, kBoxImage);
-    boxes->autoBtnImageView_ = AccountScreenStyle::layImage(*boxes->autoLoginBtn_, kBoxImage);
+    boxes->saveBtnImageView_ = AccountScreenStyle::layTick(*boxes->saveAccountBtn_);
+    boxes->autoBtnImageView_ = AccountScreenStyle::layTick(*boxes->autoLoginBtn_);
     boxes->connect();
     return boxes;
 }
@@ -89,7 +89,7 @@ bool LoginOptionBoxes::logsInAutomatically() const {
 
 void LoginOptionBoxes::showSaveTicked(bool ticked) {
     saveAccountBtn_->setSelected(ticked);
-    saveBtnImageView_->setImage(platform::Picture::named(ticked ? kBoxTickedImage : kBoxImage));
+    AccountScreenStyle::showTick(*saveBtnImageView_, ticked);
 }
 
 void LoginOptionBoxes::toggleSave() {
@@ -101,15 +101,14 @@ void LoginOptionBoxes::toggleAutoLogin() {
     autoLoginBtn_->setSelected(on);
     saveAccountBtn_->setEnabled(!on);
     saveCaptionBtn_->setEnabled(!on);
+    // Logging in by itself at launch needs the saved password.
     if (on) {
         if (!saveAccountBtn_->isSelected()) {
             saveAccountBtn_->setSelected(true);
         }
-        saveBtnImageView_->setImage(platform::Picture::named(kBoxTickedImage));
-        autoBtnImageView_->setImage(platform::Picture::named(kBoxTickedImage));
-    } else {
-        autoBtnImageView_->setImage(platform::Picture::named(kBoxImage));
+        AccountScreenStyle::showTick(*saveBtnImageView_, true);
     }
+    AccountScreenStyle::showTick(*autoBtnImageView_, on);
 }
 
 }  // namespace marlevo

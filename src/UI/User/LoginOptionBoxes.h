@@ -20,8 +20,6 @@ class LoginOptionBoxes : public std::enable_shared_from_this<LoginOptionBoxes> {
 public:
     static constexpr char kSaveAccountTitle[] = "记住密码";
     static constexpr char kAutoLoginTitle[] = "自动登录";
-    static constexpr char kBoxImage[] = "fxk";
-    static constexpr char kBoxTickedImage[] = "fxk_choose";
 
     // Makes the boxes and their captions and adds them to the view: the first box, its caption,
     // the second box, its caption.

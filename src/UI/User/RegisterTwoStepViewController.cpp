@@ -142,7 +142,7 @@ void RegisterTwoStepViewController::viewDidLoad() {
                          platform::ControlEventEditingDidBegin);
     }
     if (!agreeBtnImageView_) {
-        agreeBtnImageView_ = AccountScreenStyle::layImage(*isAngreeBtn_, kBoxImage);
+        agreeBtnImageView_ = AccountScreenStyle::layTick(*isAngreeBtn_);
     }
     addBackNavItem();
 
@@ -287,7 +287,7 @@ void RegisterTwoStepViewController::isAngreementEvent() {
 }
 
 void RegisterTwoStepViewController::changeRegisterButtonStatusWithIsAngree(bool agreed) {
-    agreeBtnImageView_->setImage(platform::Picture::named(agreed ? kBoxTickedImage : kBoxImage));
+    AccountScreenStyle::showTick(*agreeBtnImageView_, agreed);
 }
 
 bool RegisterTwoStepViewController::requestParamsIsRight() {

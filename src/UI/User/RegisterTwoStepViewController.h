@@ -56,8 +56,6 @@ public:
     static constexpr char kAgreementMissing[] = "请阅读并同意《Marlevo服务条款";
     static constexpr char kLoading[] = "加载中...";
     static constexpr char kBlueButtonImage[] = "blue_button.png";
-    static constexpr char kBoxImage[] = "fxk";
-    static constexpr char kBoxTickedImage[] = "fxk_choose";
     static constexpr std::size_t kShortestPassword = 6;
     static constexpr double kGap = 23;
     static constexpr double kLoginDelay = 1.5;
