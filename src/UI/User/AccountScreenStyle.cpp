@@ -34,6 +34,14 @@ std::shared_ptr<platform::ImageView> AccountScreenStyle::layImage(platform::Butt
     return image;
 }
 
+std::shared_ptr<platform::ImageView> AccountScreenStyle::layTick(platform::Button& box) {
+    return layImage(box, kBoxImage);
+}
+
+void AccountScreenStyle::showTick(platform::ImageView& tick, bool ticked) {
+    tick.setImage(platform::Picture::named(ticked ? kBoxTickedImage : kBoxImage));
+}
+
 void AccountScreenStyle::focusWhenShown(const std::shared_ptr<platform::TextField>& field) {
     platform::AppEnvironment::current().mainLoop().post(
         platform::bindWeak(field, [](platform::TextField& shown) { shown.becomeFirstResponder(); }));

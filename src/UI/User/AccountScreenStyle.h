@@ -23,6 +23,8 @@ public:
     static constexpr char kFieldBackground[] = "intPutBg";
     static constexpr double kCaps = 6;
     static constexpr double kTextInset = 8;
+    static constexpr char kBoxImage[] = "fxk";
+    static constexpr char kBoxTickedImage[] = "fxk_choose";
 
     // The resource image stretched with caps of 6 points; none when it is missing.
     static std::optional<platform::Picture> stretched(std::string_view name);
@@ -30,6 +32,10 @@ public:
     static void styleField(platform::TextField& field);
     // The image, in its own size, at the centre of the box; the view laid over it.
     static std::shared_ptr<platform::ImageView> layImage(platform::Button& box, std::string_view name);
+    // A check box's tick image, unticked, laid over the box.
+    static std::shared_ptr<platform::ImageView> layTick(platform::Button& box);
+    // Shows the tick image ticked or unticked.
+    static void showTick(platform::ImageView& tick, bool ticked);
     // The field takes the focus once its screen's view is in the window (a screen coming on
     // screen is put there after its will-appear).
     static void focusWhenShown(const std::shared_ptr<platform::TextField>& field);

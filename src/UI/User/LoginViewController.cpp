@@ -22,6 +22,7 @@
 #include "src/UI/Base/TabBarHost.h"
 #include "src/UI/User/AccountScreenStyle.h"
 #include "src/UI/User/AutoSpreadTableView.h"
+#include "src/UI/User/LoginOptionBoxes.h"
 #include "src/UI/User/RegisterFlow.h"
 #include "src/UI/User/RegisterOneStepViewController.h"
 
@@ -35,14 +36,8 @@ namespace login_screen {
 // The interface file's layout, in the screen's 320 points.
 constexpr platform::Rect kAccountFrame{20, 30, 280, 40};
 constexpr platform::Rect kPasswordFrame{20, 85, 280, 40};
-constexpr platform::Rect kSaveBoxFrame{20, 140, 24, 24};
-constexpr platform::Rect kSaveCaptionFrame{46, 137, 80, 30};
-constexpr platform::Rect kAutoBoxFrame{128, 140, 24, 24};
-constexpr platform::Rect kAutoCaptionFrame{154, 137, 80, 30};
 constexpr platform::Rect kForgetFrame{236, 137, 64, 30};
 constexpr platform::Rect kLoginFrame{20, 190, 280, 44};
-constexpr double kCaptionFontSize = 14;
-constexpr char kCaptionColour[] = "555555";
 constexpr char kForgetColour[] = "316cbc";
 // The "注册" item of the navigation bar.
 constexpr platform::Rect kRegisterItemFrame{0, 0, 50, 44};
@@ -67,20 +62,10 @@ std::string changedText(const std::string& text, platform::TextRange range, cons
     return text.substr(0, start) + replacement + text.substr(end);
 }
 
-std::shared_ptr<platform::Button> makeCaption(platform::Rect frame, const char* title, const char* colour) {
-    auto caption = platform::View::make<platform::Button>(frame);
-    caption->setTitle(std::string(title));
-    caption->setTitleColor(colorWithHexString(colour));
-    caption->titleLabel().setFont(platform::Font::systemFont(kCaptionFontSize));
-    caption->setContentHorizontalAlignment(platform::ContentHorizontalAlignment::Left);
-    return caption;
-}
-
 }  // namespace login_screen
 
 LoginViewController::~LoginViewController() {
-    for (const auto& button :
-         {saveAccountBtn_, autoLoginBtn_, saveCaptionBtn_, autoCaptionBtn_, fogetPasswordBtn_, loginBtn_}) {
+    for (const auto& button : {fogetPasswordBtn_, loginBtn_}) {
         if (button) {
             button->removeTarget(this);
         }
@@ -101,42 +86,21 @@ void LoginViewController::loadInterfaceFile() {
     loginPasswordTextField_->setSecureTextEntry(true);
     loginPasswordTextField_->setReturnKeyType(platform::ReturnKeyType::Go);
     loginPasswordTextField_->setTag(kPasswordFieldTag);
-
-    saveAccountBtn_ = platform::View::make<platform::Button>(kSaveBoxFrame);
-    autoLoginBtn_ = platform::View::make<platform::Button>(kAutoBoxFrame);
-    // The boxes' captions take taps for them.
-    saveCaptionBtn_ = makeCaption(kSaveCaptionFrame, kSaveAccountTitle, kCaptionColour);
-    autoCaptionBtn_ = makeCaption(kAutoCaptionFrame, kAutoLoginTitle, kCaptionColour);
-    fogetPasswordBtn_ = makeCaption(kForgetFrame, kForgetPasswordTitle, kForgetColour);
-
+    fogetPasswordBtn_ = LoginOptionBoxes::makeCaption(kForgetFrame, kForgetPasswordTitle, kForgetColour);
     loginBtn_ = platform::View::make<platform::Button>(kLoginFrame);
     loginBtn_->setTitle(std::string(kLoginTitle));
     loginBtn_->setTitleColor(platform::Color::white());
 
-    for (const auto& control : std::initializer_list<std::shared_ptr<platform::View>>{
-             loginAccountTextField_, loginPasswordTextField_, saveAccountBtn_, saveCaptionBtn_, autoLoginBtn_,
-             autoCaptionBtn_, fogetPasswordBtn_, loginBtn_}) {
-        view()->addSubview(control);
-    }
+    view()->addSubview(loginAccountTextField_);
+    view()->addSubview(loginPasswordTextField_);
+    boxes_ = LoginOptionBoxes::create(*view());
+    view()->addSubview(fogetPasswordBtn_);
+    view()->addSubview(loginBtn_);
 
     auto on = [this](void (LoginViewController::*action)()) {
         return platform::bindWeak(
             this, [action](LoginViewController& self, platform::Control&) { (self.*action)(); });
     };
-    saveAccountBtn_->addTarget(this, on(&LoginViewController::isSaveAccountEvent),
-                               platform::ControlEventTouchUpInside);
-    autoLoginBtn_->addTarget(this, on(&LoginViewController::autoLoginEvent),
-                             platform::ControlEventTouchUpInside);
-    saveCaptionBtn_->addTarget(
-        this,
-        platform::bindWeak(
-            this, [](LoginViewController& self, platform::Control&) { self.saveAccountBtn_->tap(); }),
-        platform::ControlEventTouchUpInside);
-    autoCaptionBtn_->addTarget(
-        this,
-        platform::bindWeak(this,
-                           [](LoginViewController& self, platform::Control&) { self.autoLoginBtn_->tap(); }),
-        platform::ControlEventTouchUpInside);
     fogetPasswordBtn_->addTarget(this, on(&LoginViewController::isFogotPasswordEvent),
                                  platform::ControlEventTouchUpInside);
     loginBtn_->addTarget(this, on(&LoginViewController::loginEvent), platform::ControlEventTouchUpInside);
@@ -151,12 +115,6 @@ void LoginViewController::viewDidLoad() {
     AccountScreenStyle::styleField(*loginAccountTextField_);
     AccountScreenStyle::styleField(*loginPasswordTextField_);
     loginBtn_->setBackgroundImage(AccountScreenStyle::stretched(kLoginButtonImage));
-    if (!saveBtnImageView_) {
-        saveBtnImageView_ = AccountScreenStyle::layImage(*saveAccountBtn_, kBoxImage);
-    }
-    if (!autoBtnImageView_) {
-        autoBtnImageView_ = AccountScreenStyle::layImage(*autoLoginBtn_, kBoxImage);
-    }
     addRegisterItem();
     addBackNavItem();
 
@@ -228,18 +186,19 @@ void LoginViewController::viewWillAppear(bool animated) {
 
 void LoginViewController::viewDidAppear(bool animated) {
     BaseViewController::viewDidAppear(animated);
-    accountInfo_ = getOldDataArrayfromKeychain();
+    accountInfo_ = SavedAccounts::read();
     if (!accountInfo_.entries.empty()) {
         oldLoginAccount_ = SavedAccounts::accountOf(accountInfo_.entries.back());
         loginAccountTextField_->setText(oldLoginAccount_);
     }
     autoTableView();
     const std::string& account = loginAccountTextField_->text();
-    if (!accountInfo_.entries.empty() && (account.empty() || findObject(account))) {
-        setSelectedBackgroundImageOfSaveButton(true, 0);
+    if (!accountInfo_.entries.empty() &&
+        (account.empty() || SavedAccounts::contains(accountInfo_, account))) {
+        boxes_->showSaveTicked(true);
         loginPasswordTextField_->becomeFirstResponder();
     } else {
-        setSelectedBackgroundImageOfSaveButton(false, 0);
+        boxes_->showSaveTicked(false);
         loginAccountTextField_->becomeFirstResponder();
     }
 }
@@ -249,7 +208,7 @@ const std::shared_ptr<AutoSpreadTableView>& LoginViewController::autoTableView()
         autoTableView_ = AutoSpreadTableView::initWithTextField(loginAccountTextField_, *this, {});
         autoTableView_->setDataDelegate(std::weak_ptr<AutoSpreadTableViewDelegate>(platform::weakSelf(this)));
     }
-    autoTableView_->setDataSourceOfTableArr(allKeysOfAccount());
+    autoTableView_->setDataSourceOfTableArr(SavedAccounts::accounts(accountInfo_));
     return autoTableView_;
 }
 
@@ -269,52 +228,30 @@ void LoginViewController::isFogotPasswordEvent() {
     }
 }
 
-void LoginViewController::setSelectedBackgroundImageOfSaveButton(bool ticked, long typeOfLogin) {
-    if (typeOfLogin == 0) {
-        saveAccountBtn_->setSelected(ticked);
-        saveBtnImageView_->setImage(platform::Picture::named(ticked ? kBoxTickedImage : kBoxImage));
-    } else if (typeOfLogin == 1) {
-        autoLoginBtn_->setSelected(ticked);
-        if (ticked) {
-            saveBtnImageView_->setImage(platform::Picture::named(kBoxTickedImage));
-            autoBtnImageView_->setImage(platform::Picture::named(kBoxTickedImage));
-        } else {
-            autoBtnImageView_->setImage(platform::Picture::named(kBoxImage));
-        }
-    }
+std::shared_ptr<platform::Button> LoginViewController::saveAccountBtn() const {
+    return boxes_ ? boxes_->saveAccountBtn() : nullptr;
 }
 
-void LoginViewController::isSaveAccountEvent() {
-    setSelectedBackgroundImageOfSaveButton(!saveAccountBtn_->isSelected(), 0);
+std::shared_ptr<platform::Button> LoginViewController::autoLoginBtn() const {
+    return boxes_ ? boxes_->autoLoginBtn() : nullptr;
 }
 
-void LoginViewController::autoLoginEvent() {
-    const bool on = !autoLoginBtn_->isSelected();
-    autoLoginBtn_->setSelected(on);
-    // Logging in by itself at launch needs the saved password.
-    if (on) {
-        saveAccountBtn_->setEnabled(false);
-        saveCaptionBtn_->setEnabled(false);
-        if (!saveAccountBtn_->isSelected()) {
-            saveAccountBtn_->setSelected(true);
-        }
-    } else {
-        saveAccountBtn_->setEnabled(true);
-        saveCaptionBtn_->setEnabled(true);
-    }
-    setSelectedBackgroundImageOfSaveButton(on, 1);
+std::shared_ptr<platform::ImageView> LoginViewController::saveBtnImageView() const {
+    return boxes_ ? boxes_->saveBtnImageView() : nullptr;
+}
+
+std::shared_ptr<platform::ImageView> LoginViewController::autoBtnImageView() const {
+    return boxes_ ? boxes_->autoBtnImageView() : nullptr;
 }
 
 std::optional<bool> LoginViewController::shouldChangeCharactersInRange(platform::TextField& field,
                                                                        platform::TextRange range,
                                                                        const std::string& replacement) {
     if (&field == loginAccountTextField_.get()) {
+        // A number that is not saved ticks the first box only while the automatic login holds it.
         const std::string text = login_screen::changedText(field.text(), range, replacement);
-        if (lookUpString(text)) {
-            setSelectedBackgroundImageOfSaveButton(autoLoginBtn_->isSelected(), 0);
-        } else {
-            setSelectedBackgroundImageOfSaveButton(true, 0);
-        }
+        const bool unsaved = !text.empty() && !SavedAccounts::contains(accountInfo_, text);
+        boxes_->showSaveTicked(!unsaved || boxes_->logsInAutomatically());
     } else if (&field == loginPasswordTextField_.get() && autoTableView_) {
         autoTableView_->hideOptionsView();
     }
@@ -349,28 +286,21 @@ void LoginViewController::loginPasswordTextFieldEvent() {
 }
 
 void LoginViewController::removeObject(const std::string& account) {
-    if (findObject(account)) {
-        deleteObject(account);
-    }
+    SavedAccounts::remove(accountInfo_, account);
     autoTableView()->dropSuggestion(account);
-    UpdataKeyChainData();
+    SavedAccounts::write(accountInfo_);
 }
 
 void LoginViewController::remindIsSaveOfpreviouslyAfterSelectedAccount(long row) {
     const std::vector<std::string>& suggestions = autoTableView_->suggestionOptions();
     if (row >= 0 && static_cast<std::size_t>(row) < suggestions.size()) {
         const std::string account = suggestions[static_cast<std::size_t>(row)];
-        if (account != oldLoginAccount_ && findObject(account)) {
-            const Value entry =
-                *std::find_if(accountInfo_.entries.begin(), accountInfo_.entries.end(),
-                              [&](const Value& saved) { return SavedAccounts::accountOf(saved) == account; });
-            deleteObject(account);
-            accountInfo_.entries.push_back(entry);
+        if (account != oldLoginAccount_ && SavedAccounts::moveToEnd(accountInfo_, account)) {
             autoTableView();
-            UpdataKeyChainData();
+            SavedAccounts::write(accountInfo_);
         }
     }
-    setSelectedBackgroundImageOfSaveButton(true, 0);
+    boxes_->showSaveTicked(true);
 }
 
 void LoginViewController::loginEvent() {
@@ -429,15 +359,15 @@ void LoginViewController::loginReply(const std::string& account, const std::stri
     state.setPhoneNumber(account);
     state.setToken(*token);
     platform::UserDefaults& defaults = platform::UserDefaults::standard();
-    defaults.setBool(kAutoLoginKey, autoLoginBtn_->isSelected());
+    defaults.setBool(kAutoLoginKey, boxes_->logsInAutomatically());
     defaults.synchronize();
-    if (saveAccountBtn_->isSelected()) {
-        addAccount(account, password);
-    } else if (findObject(account)) {
-        deleteObject(account);
+    if (boxes_->savesAccount()) {
+        SavedAccounts::add(accountInfo_, account, password);
+    } else {
+        SavedAccounts::remove(accountInfo_, account);
     }
     autoTableView();
-    UpdataKeyChainData();
+    SavedAccounts::write(accountInfo_);
     leave_ = platform::AppEnvironment::current().mainLoop().after(
         kLeaveDelay, platform::bindWeak(this, [](LoginViewController& self) {
             if (self.isStillShown()) {
@@ -481,41 +411,6 @@ void LoginViewController::backBtnAction(platform::Button& /*sender*/) {
     if (auto navigation = navigationController()) {
         navigation->popToRootViewController(true);
     }
-}
-
-SavedAccounts::List LoginViewController::getOldDataArrayfromKeychain() const {
-    return SavedAccounts::read();
-}
-
-void LoginViewController::UpdataKeyChainData() {
-    SavedAccounts::write(accountInfo_);
-}
-
-bool LoginViewController::findObject(const std::string& account) const {
-    return std::any_of(accountInfo_.entries.begin(), accountInfo_.entries.end(),
-                       [&](const Value& saved) { return SavedAccounts::accountOf(saved) == account; });
-}
-
-void LoginViewController::deleteObject(const std::string& account) {
-    std::erase_if(accountInfo_.entries,
-                  [&](const Value& saved) { return SavedAccounts::accountOf(saved) == account; });
-}
-
-void LoginViewController::addAccount(const std::string& account, const std::string& password) {
-    deleteObject(account);
-    accountInfo_.entries.push_back(SavedAccounts::entry(account, password));
-}
-
-std::vector<std::string> LoginViewController::allKeysOfAccount() const {
-    std::vector<std::string> accounts;
-    for (const Value& saved : accountInfo_.entries) {
-        accounts.push_back(SavedAccounts::accountOf(saved));
-    }
-    return accounts;
-}
-
-bool LoginViewController::lookUpString(const std::string& text) const {
-    return !text.empty() && !findObject(text);
 }
 
 }  // namespace marlevo

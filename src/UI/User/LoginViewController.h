@@ -21,10 +21,11 @@ class TapGestureRecognizer;
 namespace marlevo {
 
 class AutoSpreadTableView;
+class LoginOptionBoxes;
 
 // The login screen: a phone number and a password, a box that keeps the account and its password
-// in the saved list and one that logs in automatically at launch (ticking it ticks and locks the
-// first), the login button, the forgotten-password button and "注册" in the navigation bar.
+// in the saved list and one that logs in automatically at launch (LoginOptionBoxes), the login button, the
+// forgotten-password button and "注册" in the navigation bar.
 //
 // Each time it comes on screen it reads the saved accounts again and fills in the last one (never
 // its password). While the user types a number, a drop-down offers the saved accounts that begin
@@ -43,8 +44,6 @@ public:
     static constexpr char kTitle[] = "Marlevo";
     static constexpr char kAccountPlaceholder[] = "手机号码";
     static constexpr char kPasswordPlaceholder[] = "密码";
-    static constexpr char kSaveAccountTitle[] = "记住密码";
-    static constexpr char kAutoLoginTitle[] = "自动登录";
     static constexpr char kForgetPasswordTitle[] = "忘记密码?";
     static constexpr char kLoginTitle[] = "登录";
     static constexpr char kRegisterTitle[] = "注册";
@@ -53,8 +52,6 @@ public:
     static constexpr char kFailed[] = "请求失败";
     static constexpr char kFieldBackgroundImage[] = "intPutBg";
     static constexpr char kLoginButtonImage[] = "blue_button";
-    static constexpr char kBoxImage[] = "fxk";
-    static constexpr char kBoxTickedImage[] = "fxk_choose";
     static constexpr char kRegisterLineImage[] = "toubu_line";
     static constexpr double kLeaveDelay = 0.3;
     // The field that logs in on return.
@@ -68,12 +65,12 @@ public:
     const std::shared_ptr<platform::TextField>& loginPasswordTextField() const {
         return loginPasswordTextField_;
     }
-    const std::shared_ptr<platform::Button>& saveAccountBtn() const { return saveAccountBtn_; }
-    const std::shared_ptr<platform::Button>& autoLoginBtn() const { return autoLoginBtn_; }
+    std::shared_ptr<platform::Button> saveAccountBtn() const;
+    std::shared_ptr<platform::Button> autoLoginBtn() const;
     const std::shared_ptr<platform::Button>& fogetPasswordBtn() const { return fogetPasswordBtn_; }
     const std::shared_ptr<platform::Button>& loginBtn() const { return loginBtn_; }
-    const std::shared_ptr<platform::ImageView>& saveBtnImageView() const { return saveBtnImageView_; }
-    const std::shared_ptr<platform::ImageView>& autoBtnImageView() const { return autoBtnImageView_; }
+    std::shared_ptr<platform::ImageView> saveBtnImageView() const;
+    std::shared_ptr<platform::ImageView> autoBtnImageView() const;
     const platform::Value::Array& accountInfoArr() const { return accountInfo_.entries; }
     const std::string& oldLoginAccount() const { return oldLoginAccount_; }
     // The drop-down, made on first use; every call hands it the current accounts.
@@ -83,15 +80,11 @@ public:
     // "注册" (flow 0) and the forgotten-password button (flow 2): the phone step of the code flows.
     void zhuCeBtnAction();
     void isFogotPasswordEvent();
-    void isSaveAccountEvent();
-    void autoLoginEvent();
     // The login button: checks the password, then sends the login.
     void loginEvent();
     bool requestLoginParamsIsRight();
     void loadLoginRequest();
     void loginSuccessEvent();
-    // Kind 0 the save box, 1 the auto-login box; other kinds do nothing.
-    void setSelectedBackgroundImageOfSaveButton(bool ticked, long typeOfLogin);
 
     // TextFieldDelegate
     std::optional<bool> shouldChangeCharactersInRange(platform::TextField& field, platform::TextRange range,
@@ -117,16 +110,6 @@ private:
     void addRegisterItem();
     void switchSwipeBackOff();
 
-    // The saved list (its entries are accountInfoArr).
-    SavedAccounts::List getOldDataArrayfromKeychain() const;
-    void UpdataKeyChainData();
-    bool findObject(const std::string& account) const;
-    void deleteObject(const std::string& account);
-    void addAccount(const std::string& account, const std::string& password);
-    std::vector<std::string> allKeysOfAccount() const;
-    // True when the text is not empty and no entry has it as its account.
-    bool lookUpString(const std::string& text) const;
-
     void loginReply(const std::string& account, const std::string& password,
                     const std::optional<platform::Value>& reply);
     // Whether the screen is still where the login left it: on its navigation stack, shown.
@@ -134,16 +117,12 @@ private:
 
     std::shared_ptr<platform::TextField> loginAccountTextField_;
     std::shared_ptr<platform::TextField> loginPasswordTextField_;
-    std::shared_ptr<platform::Button> saveAccountBtn_;
-    std::shared_ptr<platform::Button> autoLoginBtn_;
-    std::shared_ptr<platform::Button> saveCaptionBtn_;
-    std::shared_ptr<platform::Button> autoCaptionBtn_;
+    std::shared_ptr<LoginOptionBoxes> boxes_;
     std::shared_ptr<platform::Button> fogetPasswordBtn_;
     std::shared_ptr<platform::Button> loginBtn_;
-    std::shared_ptr<platform::ImageView> saveBtnImageView_;
-    std::shared_ptr<platform::ImageView> autoBtnImageView_;
     std::shared_ptr<AutoSpreadTableView> autoTableView_;
     std::shared_ptr<platform::TapGestureRecognizer> hideTap_;
+    // The saved list, as last read or changed here.
     SavedAccounts::List accountInfo_;
     std::string oldLoginAccount_;
     platform::ScopedTimer leave_;

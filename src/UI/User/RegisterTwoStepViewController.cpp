@@ -1,12 +1,11 @@
 #include "src/UI/User/RegisterTwoStepViewController.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <utility>
 
 #include "platform/foundation/AppEnvironment.h"
 #include "platform/foundation/BindWeak.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/ui/Animation.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -20,6 +19,8 @@
 #include "src/UI/Base/HudPresenter.h"
 #include "src/UI/Base/ServerCall.h"
 #include "src/UI/User/AccountScreenStyle.h"
+#include "src/UI/User/CodeCountdownButton.h"
+#include "src/UI/User/CodeStepKeyboardLift.h"
 #include "src/UI/User/LoginViewController.h"
 #include "src/UI/User/RegisterFlow.h"
 #include "src/UI/User/SavedAccounts.h"
@@ -41,25 +42,7 @@ constexpr platform::Rect kAgreeBoxFrame{20, 282, 24, 24};
 constexpr platform::Rect kAgreeTextFrame{50, 282, 250, 24};
 constexpr platform::Rect kSubmitFrame{20, 329, 280, 44};
 constexpr double kSmallFontSize = 13;
-// The code button's title: its longest, "59秒后重新获取", is 85 points wide at 12 points and
-// leaves the 100-point button about 7 points at either end.
-constexpr double kCodeButtonFontSize = 12;
 constexpr char kAgreementColour[] = "666666";
-// The one display on which the keyboard leaves the fields free, in pixels.
-constexpr double kTallDisplayWidth = 640;
-constexpr double kTallDisplayHeight = 1136;
-// Where the view goes while a field is edited (Rest: back to rest; none: it stays).
-constexpr double kRestOld = 0;
-constexpr double kRest = 64;
-constexpr double kCodeMoveOld = -34;
-constexpr double kCodeMove = -20;
-constexpr double kPasswordMoveOld = -34;
-constexpr double kPasswordMove = -20;
-constexpr double kPhonePasswordMoveOld = -64;
-constexpr double kPhonePasswordMove = -34;
-constexpr double kConfirmMoveOld = -34;
-constexpr double kPhoneConfirmMoveOld = -132;
-constexpr double kPhoneConfirmMove = -34;
 
 // The text's length in UTF-16 units, as the password rule counts it.
 std::size_t utf16Length(const std::string& text) {
@@ -85,7 +68,7 @@ std::shared_ptr<platform::TextField> makeField(platform::Rect frame, int tag, bo
 }  // namespace code_step
 
 RegisterTwoStepViewController::~RegisterTwoStepViewController() {
-    for (const auto& button : {getCheckCodeBtn_, isAngreeBtn_, registerBtn_}) {
+    for (const auto& button : {getCheckCodeBtn(), isAngreeBtn_, registerBtn_}) {
         if (button) {
             button->removeTarget(this);
         }
@@ -108,10 +91,7 @@ void RegisterTwoStepViewController::loadInterfaceFile() {
     rePasswordTextField_ = makeField(kConfirmFrame, kConfirmTag, true);
     rePasswordTextField_->setReturnKeyType(platform::ReturnKeyType::Done);
 
-    getCheckCodeBtn_ = platform::View::make<platform::Button>(kCodeButtonFrame);
-    getCheckCodeBtn_->setTitle(std::string(kGetCodeTitle));
-    getCheckCodeBtn_->setTitleColor(platform::Color::white());
-    getCheckCodeBtn_->titleLabel().setFont(platform::Font::systemFont(kCodeButtonFontSize));
+    countdown_ = std::make_shared<CodeCountdownButton>(kCodeButtonFrame);
     isAngreeBtn_ = platform::View::make<platform::Button>(kAgreeBoxFrame);
     angreeContentLabel_ = platform::View::make<platform::Label>(kAgreeTextFrame);
     angreeContentLabel_->setText(kAgreementText);
@@ -121,7 +101,7 @@ void RegisterTwoStepViewController::loadInterfaceFile() {
     registerBtn_->setTitleColor(platform::Color::white());
 
     for (const auto& control : std::initializer_list<std::shared_ptr<platform::View>>{
-             phoneNumTextField_, checkCodeTextField_, getCheckCodeBtn_, passwordTextField_,
+             phoneNumTextField_, checkCodeTextField_, countdown_->button(), passwordTextField_,
              rePasswordTextField_, isAngreeBtn_, angreeContentLabel_, registerBtn_}) {
         view()->addSubview(control);
     }
@@ -129,8 +109,8 @@ void RegisterTwoStepViewController::loadInterfaceFile() {
         return platform::bindWeak(
             this, [action](RegisterTwoStepViewController& self, platform::Control&) { (self.*action)(); });
     };
-    getCheckCodeBtn_->addTarget(this, on(&RegisterTwoStepViewController::beatGetCheckCodeEvent),
-                                platform::ControlEventTouchUpInside);
+    countdown_->button()->addTarget(this, on(&RegisterTwoStepViewController::beatGetCheckCodeEvent),
+                                    platform::ControlEventTouchUpInside);
     isAngreeBtn_->addTarget(this, on(&RegisterTwoStepViewController::isAngreementEvent),
                             platform::ControlEventTouchUpInside);
     registerBtn_->addTarget(this, on(&RegisterTwoStepViewController::beatRegisterEvent),
@@ -140,24 +120,29 @@ void RegisterTwoStepViewController::loadInterfaceFile() {
 void RegisterTwoStepViewController::viewDidLoad() {
     BaseViewController::viewDidLoad();
     loadInterfaceFile();
-    totalTime_ = kCountFrom;
     registerBtn_->setBackgroundImage(AccountScreenStyle::stretched(kBlueButtonImage));
-    getCheckCodeBtn_->setBackgroundImage(AccountScreenStyle::stretched(kGrayButtonImage));
     auto self = platform::weakSelf(this).lock();
-    for (const auto& field :
-         {checkCodeTextField_, rePasswordTextField_, passwordTextField_, phoneNumTextField_}) {
+    using Field = CodeStepKeyboardLift::Field;
+    const std::pair<std::shared_ptr<platform::TextField>, Field> fields[] = {
+        {checkCodeTextField_, Field::Code},
+        {rePasswordTextField_, Field::Confirmation},
+        {passwordTextField_, Field::Password},
+        {phoneNumTextField_, Field::NewNumber}};
+    for (const auto& [field, role] : fields) {
         AccountScreenStyle::styleField(*field);
         field->setDelegate(std::weak_ptr<platform::TextFieldDelegate>(self));
-        field->addTarget(
-            this,
-            platform::bindWeak(this,
-                               [](RegisterTwoStepViewController& s, platform::Control& sender) {
-                                   s.fieldBeganEditing(static_cast<platform::TextField&>(sender));
-                               }),
-            platform::ControlEventEditingDidBegin);
+        // A field that begins editing moves the view as far as the flow asks.
+        field->addTarget(this,
+                         platform::bindWeak(this,
+                                            [role](RegisterTwoStepViewController& s, platform::Control&) {
+                                                CodeStepKeyboardLift::fieldBegan(
+                                                    *s.view(), role,
+                                                    s.typeOfView_ == RegisterFlow::kModifyPhone);
+                                            }),
+                         platform::ControlEventEditingDidBegin);
     }
     if (!agreeBtnImageView_) {
-        agreeBtnImageView_ = AccountScreenStyle::layImage(*isAngreeBtn_, kBoxImage);
+        agreeBtnImageView_ = AccountScreenStyle::layTick(*isAngreeBtn_);
     }
     addBackNavItem();
 
@@ -177,9 +162,10 @@ void RegisterTwoStepViewController::viewWillAppear(bool animated) {
         if (phoneNumTextField_->text().empty()) {
             AccountScreenStyle::focusWhenShown(phoneNumTextField_);
         }
-        setEnabledBackgrounOfgetCheckCode(true);
+        countdown_->setOffered(true);
     } else {
-        beginTimer();
+        // The count holds the screen until it ends, even once the screen has left.
+        countdown_->start(platform::sharedSelf(this));
     }
     settitleOfView();
     isHideHadAccountButton();
@@ -229,7 +215,7 @@ void RegisterTwoStepViewController::changeSubViewFrame() {
     // The hidden new number's room closes up.
     const double top = phoneNumTextField_->frame().minY();
     AccountScreenStyle::moveTop(*checkCodeTextField_, top);
-    AccountScreenStyle::moveTop(*getCheckCodeBtn_, top);
+    AccountScreenStyle::moveTop(*countdown_->button(), top);
     AccountScreenStyle::moveTop(*passwordTextField_, checkCodeTextField_->frame().maxY() + kGap);
     AccountScreenStyle::moveTop(*rePasswordTextField_, passwordTextField_->frame().maxY() + kGap);
     if (typeOfView_ == RegisterFlow::kRegister) {
@@ -244,44 +230,18 @@ void RegisterTwoStepViewController::changeSubViewFrame() {
 void RegisterTwoStepViewController::recoverSubViewFrame() {
     const double codeTop = phoneNumTextField_->frame().maxY() + kGap;
     AccountScreenStyle::moveTop(*checkCodeTextField_, codeTop);
-    AccountScreenStyle::moveTop(*getCheckCodeBtn_, codeTop);
+    AccountScreenStyle::moveTop(*countdown_->button(), codeTop);
     AccountScreenStyle::moveTop(*passwordTextField_, checkCodeTextField_->frame().maxY() + kGap);
     AccountScreenStyle::moveTop(*rePasswordTextField_, passwordTextField_->frame().maxY() + kGap);
     AccountScreenStyle::moveTop(*registerBtn_, rePasswordTextField_->frame().maxY() + kGap);
 }
 
-void RegisterTwoStepViewController::beginTimer() {
-    if (timer_.isValid()) {
-        return;
-    }
-    // The count holds the screen until it ends, even once the screen has left.
-    auto self = platform::sharedSelf(this);
-    timer_ = platform::AppEnvironment::current().mainLoop().every(kTick, [self] { self->judgeIsOverTime(); });
-    timer_.fire();
+std::shared_ptr<platform::Button> RegisterTwoStepViewController::getCheckCodeBtn() const {
+    return countdown_ ? countdown_->button() : nullptr;
 }
 
-void RegisterTwoStepViewController::endTimer() {
-    timer_.cancel();
-}
-
-void RegisterTwoStepViewController::judgeIsOverTime() {
-    --totalTime_;
-    if (totalTime_ > 0) {
-        char title[64];
-        std::snprintf(title, sizeof title, kCountdownFormat, static_cast<long>(totalTime_));
-        setEnabledBackgrounOfgetCheckCode(false);
-        getCheckCodeBtn_->setTitle(std::string(title), platform::ControlStateDisabled);
-    } else {
-        endTimer();
-        setEnabledBackgrounOfgetCheckCode(true);
-        getCheckCodeBtn_->setTitle(std::string(kGetCodeTitle));
-    }
-}
-
-void RegisterTwoStepViewController::setEnabledBackgrounOfgetCheckCode(bool enabled) {
-    getCheckCodeBtn_->setEnabled(enabled);
-    getCheckCodeBtn_->setBackgroundImage(
-        AccountScreenStyle::stretched(enabled ? kBlueButtonImage : kGrayButtonImage));
+bool RegisterTwoStepViewController::isCounting() const {
+    return countdown_ && countdown_->isCounting();
 }
 
 bool RegisterTwoStepViewController::isRightBeforeRequestCheckCode() {
@@ -295,7 +255,7 @@ bool RegisterTwoStepViewController::isRightBeforeRequestCheckCode() {
 
 void RegisterTwoStepViewController::beatGetCheckCodeEvent() {
     hideKeyboard();
-    totalTime_ = kCountFrom;
+    countdown_->restart();
     if (isRightBeforeRequestCheckCode()) {
         loadCheckCodeRequest();
     }
@@ -316,7 +276,7 @@ void RegisterTwoStepViewController::loadCheckCodeRequest() {
         [](RegisterTwoStepViewController& self, const ReplyOutcome& outcome) {
             HudPresenter::shared().hideAllHUDFormeView(*self.view());
             if (outcome.accepted()) {
-                self.beginTimer();
+                self.countdown_->start(platform::sharedSelf(&self));
             }
         });
 }
@@ -327,7 +287,7 @@ void RegisterTwoStepViewController::isAngreementEvent() {
 }
 
 void RegisterTwoStepViewController::changeRegisterButtonStatusWithIsAngree(bool agreed) {
-    agreeBtnImageView_->setImage(platform::Picture::named(agreed ? kBoxTickedImage : kBoxImage));
+    AccountScreenStyle::showTick(*agreeBtnImageView_, agreed);
 }
 
 bool RegisterTwoStepViewController::requestParamsIsRight() {
@@ -481,57 +441,8 @@ void RegisterTwoStepViewController::requestSuccessShowVC() {
     }
 }
 
-bool RegisterTwoStepViewController::keyboardMovesView() {
-    const platform::DeviceInfo& device = platform::AppEnvironment::current().device();
-    const bool tallDisplay = device.screenWidth * device.screenScale == code_step::kTallDisplayWidth &&
-                             device.screenHeight * device.screenScale == code_step::kTallDisplayHeight;
-    return !tallDisplay;
-}
-
-double RegisterTwoStepViewController::restPosition() const {
-    return platform::AppEnvironment::current().device().systemMajorVersion() < 7 ? code_step::kRestOld
-                                                                                 : code_step::kRest;
-}
-
-void RegisterTwoStepViewController::fieldBeganEditing(const platform::TextField& field) {
-    using namespace code_step;
-    if (!keyboardMovesView()) {
-        return;
-    }
-    const bool old = platform::AppEnvironment::current().device().systemMajorVersion() < 7;
-    const bool changePhone = typeOfView_ == RegisterFlow::kModifyPhone;
-    if (&field == phoneNumTextField_.get()) {
-        if (changePhone) {
-            moveView(restPosition());
-        }
-    } else if (&field == checkCodeTextField_.get()) {
-        if (changePhone) {
-            moveView(old ? kCodeMoveOld : kCodeMove);
-        }
-    } else if (&field == passwordTextField_.get()) {
-        if (changePhone) {
-            moveView(old ? kPhonePasswordMoveOld : kPhonePasswordMove);
-        } else {
-            moveView(old ? kPasswordMoveOld : kPasswordMove);
-        }
-    } else if (&field == rePasswordTextField_.get()) {
-        if (changePhone) {
-            moveView(old ? kPhoneConfirmMoveOld : kPhoneConfirmMove);
-        } else if (old) {
-            moveView(kConfirmMoveOld);
-        }
-    }
-}
-
-void RegisterTwoStepViewController::moveView(double y) {
-    std::shared_ptr<platform::View> moved = view();
-    platform::Animation::animate(kMoveDuration, [moved, y] { AccountScreenStyle::moveTop(*moved, y); });
-}
-
 void RegisterTwoStepViewController::recoverSuperFrame() {
-    if (keyboardMovesView()) {
-        moveView(restPosition());
-    }
+    CodeStepKeyboardLift::rest(*view());
 }
 
 void RegisterTwoStepViewController::hideKeyboard() {

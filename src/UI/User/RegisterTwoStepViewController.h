@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,9 +20,11 @@ class TapGestureRecognizer;
 
 namespace marlevo {
 
+class CodeCountdownButton;
+
 // The second step of the four account flows (RegisterFlow): the SMS code, the password and its
-// confirmation (and, in the phone change, the new number). The code button counts down from 60
-// once a second after a code was asked for and offers a new code when the count has run out.
+// confirmation (and, in the phone change, the new number). The code button (CodeCountdownButton)
+// counts down after a code was asked for; the view rides up for the keyboard (CodeStepKeyboardLift).
 // The input is checked here, the flow's final request sent, and when the server agrees the login
 // screen comes on top 1.5 s later.
 //
@@ -35,8 +36,6 @@ class RegisterTwoStepViewController : public BaseViewController,
                                       public platform::GestureRecognizerDelegate,
                                       public platform::TextFieldDelegate {
 public:
-    static constexpr char kGetCodeTitle[] = "获取验证码";
-    static constexpr char kCountdownFormat[] = "%ld秒后重新获取";
     static constexpr char kNewPhonePlaceholder[] = "输入新手机号码";
     static constexpr char kCodePlaceholder[] = "输入验证码";
     static constexpr char kAgreementText[] = "我已阅读并同意《Marlevo服务条款》";
@@ -57,15 +56,9 @@ public:
     static constexpr char kAgreementMissing[] = "请阅读并同意《Marlevo服务条款";
     static constexpr char kLoading[] = "加载中...";
     static constexpr char kBlueButtonImage[] = "blue_button.png";
-    static constexpr char kGrayButtonImage[] = "gray_button.png";
-    static constexpr char kBoxImage[] = "fxk";
-    static constexpr char kBoxTickedImage[] = "fxk_choose";
-    static constexpr std::int64_t kCountFrom = 60;
-    static constexpr double kTick = 1.0;
     static constexpr std::size_t kShortestPassword = 6;
     static constexpr double kGap = 23;
     static constexpr double kLoginDelay = 1.5;
-    static constexpr double kMoveDuration = 0.3;
     // The fields' tags, which the return key follows.
     static constexpr int kNewPhoneTag = 1;
     static constexpr int kPasswordTag = 2;
@@ -77,24 +70,19 @@ public:
     void setTypeOfView(int flow) { typeOfView_ = flow; }
     const std::string& phoneNum() const { return phoneNum_; }
     void setPhoneNum(std::string phone) { phoneNum_ = std::move(phone); }
-    std::int64_t totalTime() const { return totalTime_; }
-    bool isCounting() const { return timer_.isValid(); }
+    bool isCounting() const;
 
     const std::shared_ptr<platform::TextField>& phoneNumTextField() const { return phoneNumTextField_; }
     const std::shared_ptr<platform::TextField>& checkCodeTextField() const { return checkCodeTextField_; }
     const std::shared_ptr<platform::TextField>& passwordTextField() const { return passwordTextField_; }
     const std::shared_ptr<platform::TextField>& rePasswordTextField() const { return rePasswordTextField_; }
-    const std::shared_ptr<platform::Button>& getCheckCodeBtn() const { return getCheckCodeBtn_; }
+    std::shared_ptr<platform::Button> getCheckCodeBtn() const;
     const std::shared_ptr<platform::Button>& isAngreeBtn() const { return isAngreeBtn_; }
     const std::shared_ptr<platform::Label>& angreeContentLabel() const { return angreeContentLabel_; }
     const std::shared_ptr<platform::ImageView>& agreeBtnImageView() const { return agreeBtnImageView_; }
     const std::shared_ptr<platform::Button>& registerBtn() const { return registerBtn_; }
 
     void backBtnAction(platform::Button& sender) override;
-    void beginTimer();
-    void endTimer();
-    void judgeIsOverTime();
-    void setEnabledBackgrounOfgetCheckCode(bool enabled);
     // The code button.
     void beatGetCheckCodeEvent();
     bool isRightBeforeRequestCheckCode();
@@ -104,8 +92,6 @@ public:
     void beatRegisterEvent();
     void loadRquestEvent();
     bool requestParamsIsRight();
-    // Where the view rests when no field moves it.
-    double restPosition() const;
     void recoverSuperFrame();
     void hideKeyboard();
 
@@ -128,11 +114,6 @@ private:
     void finalReply(const platform::FormFields& sent, const std::optional<platform::Value>& reply);
     void requestSuccessShowVC();
     std::string getOldpasswordFromKeychain() const;
-    // A field began editing: the view moves as far as the flow asks.
-    void fieldBeganEditing(const platform::TextField& field);
-    void moveView(double y);
-    // Whether the keyboard can cover the fields: every display but 640 x 1136 pixels.
-    static bool keyboardMovesView();
     bool isOnTop();
 
     int typeOfView_ = 0;
@@ -141,14 +122,12 @@ private:
     std::shared_ptr<platform::TextField> checkCodeTextField_;
     std::shared_ptr<platform::TextField> passwordTextField_;
     std::shared_ptr<platform::TextField> rePasswordTextField_;
-    std::shared_ptr<platform::Button> getCheckCodeBtn_;
+    std::shared_ptr<CodeCountdownButton> countdown_;
     std::shared_ptr<platform::Button> isAngreeBtn_;
     std::shared_ptr<platform::Label> angreeContentLabel_;
     std::shared_ptr<platform::ImageView> agreeBtnImageView_;
     std::shared_ptr<platform::Button> registerBtn_;
     std::shared_ptr<platform::TapGestureRecognizer> hideTap_;
-    platform::ScopedTimer timer_;
-    std::int64_t totalTime_ = kCountFrom;
     platform::ScopedTimer showLogin_;
 };
 

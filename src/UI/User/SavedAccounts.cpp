@@ -11,6 +11,15 @@ namespace marlevo {
 using platform::Value;
 using namespace marlevo::protocol;
 
+namespace saved_accounts {
+
+// Whether an entry is one of the account's.
+auto ofAccount(const std::string& account) {
+    return [&account](const Value& saved) { return SavedAccounts::accountOf(saved) == account; };
+}
+
+}  // namespace saved_accounts
+
 SavedAccounts::List SavedAccounts::read() {
     const SaveDataInKeychain::ShowResult stored = SaveDataInKeychain::lookup(kKeychainUsername);
     List list;
@@ -49,6 +58,39 @@ std::string SavedAccounts::passwordOf(const Value& entry) {
     return text != nullptr ? *text : std::string();
 }
 
+bool SavedAccounts::contains(const List& list, const std::string& account) {
+    return std::any_of(list.entries.begin(), list.entries.end(), saved_accounts::ofAccount(account));
+}
+
+std::vector<std::string> SavedAccounts::accounts(const List& list) {
+    std::vector<std::string> accounts;
+    for (const Value& saved : list.entries) {
+        accounts.push_back(accountOf(saved));
+    }
+    return accounts;
+}
+
+void SavedAccounts::remove(List& list, const std::string& account) {
+    std::erase_if(list.entries, saved_accounts::ofAccount(account));
+}
+
+void SavedAccounts::add(List& list, const std::string& account, const std::string& password) {
+    remove(list, account);
+    list.entries.push_back(entry(account, password));
+}
+
+bool SavedAccounts::moveToEnd(List& list, const std::string& account) {
+    const auto first =
+        std::find_if(list.entries.begin(), list.entries.end(), saved_accounts::ofAccount(account));
+    if (first == list.entries.end()) {
+        return false;
+    }
+    const Value moved = *first;
+    remove(list, account);
+    list.entries.push_back(moved);
+    return true;
+}
+
 std::optional<std::string> SavedAccounts::passwordFor(const List& list, const std::string& account) {
     for (const Value& saved : list.entries) {
         if (accountOf(saved) == account) {
@@ -60,8 +102,8 @@ std::optional<std::string> SavedAccounts::passwordFor(const List& list, const st
 
 bool SavedAccounts::replace(List& list, const std::string& account, const std::string& newAccount,
                             const std::string& newPassword) {
-    const auto first = std::find_if(list.entries.begin(), list.entries.end(),
-                                    [&](const Value& saved) { return accountOf(saved) == account; });
+    const auto first =
+        std::find_if(list.entries.begin(), list.entries.end(), saved_accounts::ofAccount(account));
     if (first == list.entries.end()) {
         return false;
     }

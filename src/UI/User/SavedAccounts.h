@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/foundation/Value.h"
 
@@ -32,6 +33,18 @@ public:
     // An entry's account and password; "" for what is not a text.
     static std::string accountOf(const platform::Value& entry);
     static std::string passwordOf(const platform::Value& entry);
+
+    // Whether an entry has the account.
+    static bool contains(const List& list, const std::string& account);
+    // The entries' accounts, in the list's order.
+    static std::vector<std::string> accounts(const List& list);
+    // Drops every entry of the account.
+    static void remove(List& list, const std::string& account);
+    // Keeps the account with the password as the most recently used entry, its only one.
+    static void add(List& list, const std::string& account, const std::string& password);
+    // Makes the first entry of the account the most recently used one, its only one. False when the
+    // account has no entry.
+    static bool moveToEnd(List& list, const std::string& account);
 
     // The password of the first entry of the account, if any.
     static std::optional<std::string> passwordFor(const List& list, const std::string& account);

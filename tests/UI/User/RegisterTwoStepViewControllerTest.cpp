@@ -15,6 +15,7 @@
 #include "platform/ui/Renderer.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/Window.h"
+#include "src/UI/User/CodeStepKeyboardLift.h"
 #include "src/UI/User/LoginViewController.h"
 #include "tests/UI/User/AccountScreenTest.h"
 #include "tests/support/PngPixels.h"
@@ -476,7 +477,7 @@ TEST_F(CodeStepTest, TheViewMovesForTheKeyboardExceptOnA640By1136Display) {
         device.screenHeight = c.screenHeight;
         device.systemVersion = c.system;
         auto step = open(c.flow);
-        const double rest = step->restPosition();
+        const double rest = CodeStepKeyboardLift::restPosition();
         EXPECT_EQ(rest, std::string(c.system) == "6.1" ? 0 : 64);
         step->view()->setFrame(platform::Rect(0, rest, 320, step->view()->frame().height()));
         const std::map<std::string, platform::TextField*> fields = {
