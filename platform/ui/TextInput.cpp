@@ -151,14 +151,25 @@ bool TextInput::ensureEditing() {
     return firstResponder_ || becomeFirstResponder();
 }
 
+std::optional<std::string> TextInput::replacing(std::string_view text, TextRange range,
+                                                std::string_view replacement) {
+    const std::optional<std::size_t> begin = byteOffset(text, range.location);
+    const std::optional<std::size_t> end =
+        begin ? byteOffset(text, range.location + range.length) : std::nullopt;
+    if (!begin || !end) {
+        return std::nullopt;
+    }
+    std::string result(text.substr(0, *begin));
+    result.append(replacement);
+    result.append(text.substr(*end));
+    return result;
+}
+
 bool TextInput::replaceText(TextRange range, std::string_view replacement) {
     if (!ensureEditing()) {
         return false;
     }
-    const std::optional<std::size_t> begin = byteOffset(text_, range.location);
-    const std::optional<std::size_t> end =
-        begin ? byteOffset(text_, range.location + range.length) : std::optional<std::size_t>();
-    if (!begin || !end) {
+    if (!replacing(text_, range, {})) {
         Log::warning("Text change outside the text ignored");
         return false;
     }
@@ -168,13 +179,11 @@ bool TextInput::replaceText(TextRange range, std::string_view replacement) {
         return false;
     }
     // The delegate may have changed the text; apply the change only where it still fits.
-    const std::optional<std::size_t> from = byteOffset(text_, range.location);
-    const std::optional<std::size_t> to =
-        from ? byteOffset(text_, range.location + range.length) : std::nullopt;
-    if (!from || !to) {
+    std::optional<std::string> changed = replacing(text_, range, replacementText);
+    if (!changed) {
         return false;
     }
-    text_.replace(*from, *to - *from, replacementText);
+    text_ = std::move(*changed);
     setNeedsLayout();
     tellDidChange();
     return true;

@@ -75,6 +75,11 @@ public:
     bool becomeFirstResponder() override;
     bool resignFirstResponder();
 
+    // The text with the range's characters replaced; std::nullopt when the range does not lie within
+    // the text. What a delegate asked about a change works out the text the change would leave.
+    static std::optional<std::string> replacing(std::string_view text, TextRange range,
+                                                std::string_view replacement);
+
     // Drivers. Each returns whether its change was made. Typing starts editing first when needed
     // (false if that is refused).
     // Replaces the range (characters; it must lie within the text) with the replacement.

@@ -42,31 +42,6 @@ platform::Rect barFrame(platform::Rect frame) {
                            : platform::Rect(frame.x(), kBarStatusOffset, frame.width(), frame.height());
 }
 
-// The text with the characters (code points) of the range replaced.
-std::string replacedText(const std::string& text, platform::TextRange range, const std::string& replacement) {
-    std::size_t characters = 0;
-    std::size_t begin = text.size();
-    std::size_t end = text.size();
-    for (std::size_t i = 0; i <= text.size(); ++i) {
-        const bool boundary = i == text.size() || (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80;
-        if (!boundary) {
-            continue;
-        }
-        if (characters == range.location && begin == text.size()) {
-            begin = i;
-        }
-        if (characters == range.location + range.length) {
-            end = i;
-            break;
-        }
-        ++characters;
-    }
-    if (begin > end) {
-        return text;
-    }
-    return text.substr(0, begin) + replacement + text.substr(end);
-}
-
 }  // namespace
 
 AppSearchNavigationBar::AppSearchNavigationBar(platform::Rect frame) : platform::View(barFrame(frame)) {
@@ -288,7 +263,8 @@ std::optional<bool> AppSearchNavigationBar::shouldChangeCharactersInRange(platfo
                                                                           const std::string& replacement) {
     // The text as it will stand, wherever the change is made.
     if (auto delegate = delegate_.lock()) {
-        delegate->textFieldIsEditing(replacedText(field.text(), range, replacement));
+        delegate->textFieldIsEditing(
+            platform::TextInput::replacing(field.text(), range, replacement).value_or(field.text()));
     }
     return true;
 }

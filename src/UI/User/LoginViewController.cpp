@@ -45,23 +45,6 @@ constexpr platform::Rect kRegisterLineFrame{0, 0, 3, 44};
 constexpr double kRegisterFontSize = 15;
 constexpr char kRegisterColour[] = "555555";  // dark grey
 
-// The text a change of the field makes: the range (in characters) replaced.
-std::string changedText(const std::string& text, platform::TextRange range, const std::string& replacement) {
-    auto byteOf = [&](std::size_t characters) {
-        std::size_t at = 0;
-        for (std::size_t seen = 0; at < text.size() && seen < characters; ++seen) {
-            ++at;
-            while (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) {
-                ++at;
-            }
-        }
-        return at;
-    };
-    const std::size_t start = byteOf(range.location);
-    const std::size_t end = byteOf(range.location + range.length);
-    return text.substr(0, start) + replacement + text.substr(end);
-}
-
 }  // namespace login_screen
 
 LoginViewController::~LoginViewController() {
@@ -249,7 +232,8 @@ std::optional<bool> LoginViewController::shouldChangeCharactersInRange(platform:
                                                                        const std::string& replacement) {
     if (&field == loginAccountTextField_.get()) {
         // A number that is not saved ticks the first box only while the automatic login holds it.
-        const std::string text = login_screen::changedText(field.text(), range, replacement);
+        const std::string text =
+            platform::TextInput::replacing(field.text(), range, replacement).value_or(field.text());
         const bool unsaved = !text.empty() && !SavedAccounts::contains(accountInfo_, text);
         boxes_->showSaveTicked(!unsaved || boxes_->logsInAutomatically());
     } else if (&field == loginPasswordTextField_.get() && autoTableView_) {

@@ -432,3 +432,27 @@ TEST_F(TextInputTest, ATextFieldsSideViewsFollowTheirModes) {
     input->setLeftView(nullptr);
     EXPECT_EQ(left->superview(), nullptr);
 }
+
+TEST(TextInputReplacing, RangesCountCharactersAndMustLieWithinTheText) {
+    struct Case {
+        std::string text;
+        TextRange range;
+        std::string replacement;
+        std::optional<std::string> expected;
+    };
+    const std::vector<Case> cases = {
+        {"13800138000", {11, 0}, "1", "138001380001"},
+        {"13800138000", {10, 1}, "", "1380013800"},
+        {"abc", {0, 3}, "x", "x"},
+        {"应用搜索", {2, 0}, "大全", "应用大全搜索"},
+        {"应用搜索", {1, 2}, "", "应索"},
+        {"a中b", {1, 1}, "z", "azb"},
+        {"", {0, 0}, "中", "中"},
+        {"abc", {4, 0}, "x", std::nullopt},
+        {"应用", {1, 2}, "", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(TextInput::replacing(c.text, c.range, c.replacement), c.expected)
+            << c.text << " at " << c.range.location << "+" << c.range.length;
+    }
+}
