@@ -496,15 +496,20 @@ HttpRequestManager::Delivery HttpRequestManager::delivery(
 }
 
 std::string HttpRequestManager::formEncode(const FormFields& fields) {
+    std::size_t plain = 0;  // the size when nothing needs escaping, room enough most of the time
+    for (const auto& [key, value] : fields) {
+        plain += key.size() + value.size() + 2;
+    }
     std::string body;
+    body.reserve(plain);
     for (const auto& [key, value] : fields) {
         if (!body.empty()) {
             body += '&';
         }
         // A key keeps its brackets ("LIST[0]"), as the server reads them.
-        body += Url::percentEncoded(key, "[]");
+        Url::appendPercentEncoded(body, key, "[]");
         body += '=';
-        body += Url::percentEncoded(value);
+        Url::appendPercentEncoded(body, value);
     }
     return body;
 }
