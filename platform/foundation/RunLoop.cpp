@@ -465,7 +465,8 @@ void RunLoop::removeTurnEndObserver(TurnEndObserverId id) {
 }
 
 std::size_t RunLoop::runTurn() {
-    std::deque<Task> posted;
+    // Made only for a turn with posted tasks: an empty deque allocates already.
+    std::optional<std::deque<Task>> posted;
     std::vector<Task> released;
     std::vector<std::shared_ptr<TimerEntry>> due;
     std::vector<std::shared_ptr<TimerEntry>> realDue;
@@ -474,7 +475,9 @@ std::size_t RunLoop::runTurn() {
     {
         std::lock_guard lock(core_->mutex);
         core_->loopThread = std::this_thread::get_id();
-        posted.swap(core_->posted);
+        if (!core_->posted.empty()) {
+            posted.emplace().swap(core_->posted);
+        }
         released.swap(core_->released);
         turnTime = nowNanoseconds();
         for (const auto& [key, entry] : core_->timers) {
@@ -496,10 +499,12 @@ std::size_t RunLoop::runTurn() {
     released.clear();
 
     std::size_t ran = 0;
-    for (Task& task : posted) {
-        runGuarded(task);
-        task = nullptr;  // its captured state goes before the next task runs
-        ++ran;
+    if (posted) {
+        for (Task& task : *posted) {
+            runGuarded(task);
+            task = nullptr;  // its captured state goes before the next task runs
+            ++ran;
+        }
     }
     ran += runReadyWatches();
     for (const std::shared_ptr<TimerEntry>& entry : due) {

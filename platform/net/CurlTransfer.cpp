@@ -18,11 +18,6 @@ namespace {
 // a large reply never holds the loop for long (first touches of fresh memory are slow).
 constexpr std::size_t kMaxBodyBytesPerTurn = 128 * 1024;
 
-struct HeaderListDeleter {
-    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
-};
-using HeaderListHandle = std::unique_ptr<curl_slist, HeaderListDeleter>;
-
 long milliseconds(double seconds) {
     return std::max(1L, std::lround(std::min(seconds, 1e6) * 1000));
 }
@@ -101,26 +96,10 @@ private:
         if (easy_ == nullptr) {
             return false;
         }
-        CURL* curl = easy_;
-        auto addHeader = [this](const std::string& line) {
-            curl_slist* head = curl_slist_append(headers_.get(), line.c_str());
-            if (head == nullptr) {
-                return false;
-            }
-            (void)headers_.release();
-            headers_.reset(head);
-            return true;
-        };
-        bool headersMade = true;
-        for (const auto& [name, value] : request_.headers) {
-            headersMade = headersMade && addHeader(name + ": " + value);
-        }
-        if (request_.method == "POST") {
-            headersMade = headersMade && addHeader("Expect:");  // send the body at once, no "100 Continue"
-        }
-        if (!headersMade) {
+        if (!request_.headers) {
             return false;
         }
+        CURL* curl = easy_;
         const double timeout = idleTimeout();
         curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText_);
         curl_easy_setopt(curl, CURLOPT_URL, request_.url.c_str());
@@ -138,7 +117,7 @@ private:
         if (request_.maxBody > 0) {
             curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request_.maxBody));
         }
-        curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers_.get());
+        curl_easy_setopt(curl, CURLOPT_HTTPHEADER, request_.headers->list());
         if (request_.method == "POST") {
             curl_easy_setopt(curl, CURLOPT_POST, 1L);
             curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE,
@@ -259,7 +238,6 @@ private:
     std::function<void(TransferResult&&)> done_;
     TransferDriver* driver_ = nullptr;  // the loop's, which outlives every exchange it runs
     CURL* easy_ = nullptr;              // the driver's, given back when the exchange ends
-    HeaderListHandle headers_;
     TransferResult result_;
     char errorText_[CURL_ERROR_SIZE] = {};
     long lineStatus_ = 0;
@@ -270,6 +248,31 @@ private:
 };
 
 }  // namespace
+
+std::shared_ptr<const HeaderLines> HeaderLines::make(const HeaderList& headers, bool forPost) {
+    auto lines = std::make_shared<HeaderLines>();
+    auto add = [&lines](const std::string& line) {
+        curl_slist* head = curl_slist_append(lines->list_, line.c_str());
+        if (head == nullptr) {
+            return false;
+        }
+        lines->list_ = head;
+        return true;
+    };
+    for (const auto& [name, value] : headers) {
+        if (!add(name + ": " + value)) {
+            return nullptr;
+        }
+    }
+    if (forPost && !add("Expect:")) {  // send the body at once, no "100 Continue"
+        return nullptr;
+    }
+    return lines;
+}
+
+HeaderLines::~HeaderLines() {
+    curl_slist_free_all(list_);
+}
 
 void startTransfer(TransferDriver& driver, TransferRequest request,
                    std::function<void(TransferResult&&)> done) {

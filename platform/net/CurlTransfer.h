@@ -10,18 +10,38 @@
 
 // One HTTP exchange over libcurl, for the network classes of this folder (not for the app).
 
+struct curl_slist;
+
 namespace platform::detail {
 
 using HeaderList = std::vector<std::pair<std::string, std::string>>;
 
+// A request's header lines as libcurl takes them, made once and shared by every request that
+// sends them: libcurl only reads them while a transfer runs.
+class HeaderLines {
+public:
+    // "Name: value" lines, and for a POST the one that keeps curl from waiting for
+    // "100 Continue"; nullptr when libcurl could not hold them.
+    static std::shared_ptr<const HeaderLines> make(const HeaderList& headers, bool forPost);
+    HeaderLines() = default;  // no lines
+    ~HeaderLines();
+    HeaderLines(const HeaderLines&) = delete;
+    HeaderLines& operator=(const HeaderLines&) = delete;
+
+    curl_slist* list() const { return list_; }
+
+private:
+    curl_slist* list_ = nullptr;
+};
+
 struct TransferRequest {
-    std::string method;  // "GET" or "POST"
-    std::string url;     // curl fetches only http and https, redirects included
-    HeaderList headers;
-    std::string body;         // POST only
-    double timeout = 10;      // seconds without progress
-    double totalLimit = 60;   // seconds for the whole exchange
-    std::size_t maxBody = 0;  // bytes of reply body at most; 0: no limit
+    std::string method;                          // "GET" or "POST"
+    std::string url;                             // curl fetches only http and https, redirects included
+    std::shared_ptr<const HeaderLines> headers;  // nullptr: the transfer fails at once
+    std::string body;                            // POST only
+    double timeout = 10;                         // seconds without progress
+    double totalLimit = 60;                      // seconds for the whole exchange
+    std::size_t maxBody = 0;                     // bytes of reply body at most; 0: no limit
 };
 
 struct TransferResult {

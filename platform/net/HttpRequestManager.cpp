@@ -316,10 +316,11 @@ void HttpRequestManager::setTimeoutInterval(double seconds) {
 }
 
 void HttpRequestManager::setAcceptableContentTypes(const std::set<std::string>& types) {
-    acceptableContentTypes_.clear();
+    std::set<std::string> accepted;
     for (const std::string& type : types) {
-        acceptableContentTypes_.insert(mediaTypeOf(type));
+        accepted.insert(mediaTypeOf(type));
     }
+    acceptableContentTypes_ = std::make_shared<const std::set<std::string>>(std::move(accepted));
 }
 
 std::shared_ptr<HttpOperation> HttpRequestManager::POST(std::string_view path, const FormFields& fields,
@@ -328,7 +329,7 @@ std::shared_ptr<HttpOperation> HttpRequestManager::POST(std::string_view path, c
         "POST", path, formEncode(fields),
         [acceptable = acceptableContentTypes_](TransferResult&& result) {
             JudgedReply judged{result.status, {}};
-            auto outcome = judgeJsonReply(result, acceptable);
+            auto outcome = judgeJsonReply(result, *acceptable);
             if (auto* value = std::get_if<std::optional<Value>>(&outcome)) {
                 judged.outcome = std::move(*value);
             } else {
@@ -346,7 +347,7 @@ std::shared_ptr<HttpOperation> HttpRequestManager::decodedPOST(std::string_view 
         "POST", path, formEncode(fields),
         [acceptable = acceptableContentTypes_, decode = std::move(decode)](TransferResult&& result) {
             JudgedReply judged{result.status, {}};
-            auto outcome = decodeJsonReply(result, acceptable, decode);
+            auto outcome = decodeJsonReply(result, *acceptable, decode);
             if (auto* decoded = std::get_if<std::any>(&outcome)) {
                 judged.outcome = std::move(*decoded);
             } else {
@@ -413,11 +414,9 @@ std::shared_ptr<HttpOperation> HttpRequestManager::send(std::string method, std:
              refused = std::move(refused)]() mutable { delivery(operation, judgement(std::move(refused))); });
         return operation;
     }
-    TransferRequest request{std::move(method), *resolved.url,   defaultHeaders_,   std::move(body),
+    const bool isPost = method == "POST";
+    TransferRequest request{std::move(method), *resolved.url,   headerLines(isPost), std::move(body),
                             timeout_,          totalTimeLimit_, kMaxReplyBodyBytes};
-    if (request.method == "POST") {
-        request.headers.emplace_back("Content-Type", kFormContentType);
-    }
     // The job holds no reference to the manager: it runs, and answers, after the manager is gone.
     queue_->add([operation, request = std::move(request), judgement = std::move(judgement),
                  delivery = std::move(delivery), driver = driver_,
@@ -448,6 +447,18 @@ std::shared_ptr<HttpOperation> HttpRequestManager::send(std::string method, std:
             });
     });
     return operation;
+}
+
+std::shared_ptr<const detail::HeaderLines> HttpRequestManager::headerLines(bool forPost) {
+    std::shared_ptr<const detail::HeaderLines>& lines = forPost ? postHeaderLines_ : getHeaderLines_;
+    if (!lines) {  // made on first use, and again after libcurl could not hold them
+        HeaderFields headers = defaultHeaders_;
+        if (forPost) {
+            headers.emplace_back("Content-Type", kFormContentType);
+        }
+        lines = detail::HeaderLines::make(headers, forPost);
+    }
+    return lines;
 }
 
 const HttpRequestManager::Target& HttpRequestManager::target(std::string_view path) {
@@ -485,15 +496,20 @@ HttpRequestManager::Delivery HttpRequestManager::delivery(
 }
 
 std::string HttpRequestManager::formEncode(const FormFields& fields) {
+    std::size_t plain = 0;  // the size when nothing needs escaping, room enough most of the time
+    for (const auto& [key, value] : fields) {
+        plain += key.size() + value.size() + 2;
+    }
     std::string body;
+    body.reserve(plain);
     for (const auto& [key, value] : fields) {
         if (!body.empty()) {
             body += '&';
         }
         // A key keeps its brackets ("LIST[0]"), as the server reads them.
-        body += Url::percentEncoded(key, "[]");
+        Url::appendPercentEncoded(body, key, "[]");
         body += '=';
-        body += Url::percentEncoded(value);
+        Url::appendPercentEncoded(body, value);
     }
     return body;
 }

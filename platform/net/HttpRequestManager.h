@@ -26,6 +26,7 @@ struct DeviceInfo;
 class RequestQueue;
 
 namespace detail {
+class HeaderLines;
 struct TransferRequest;
 struct TransferResult;
 struct JudgedReply;
@@ -157,7 +158,7 @@ public:
 
     // Media types a non-empty JSON reply may have, compared in lower case and without parameters;
     // {"text/html"} by default.
-    const std::set<std::string>& acceptableContentTypes() const { return acceptableContentTypes_; }
+    const std::set<std::string>& acceptableContentTypes() const { return *acceptableContentTypes_; }
     void setAcceptableContentTypes(const std::set<std::string>& types);
 
     // Width 4; suspend it to hold back requests not yet started.
@@ -209,6 +210,8 @@ private:
     const Target& target(std::string_view path);
     std::shared_ptr<HttpOperation> send(std::string method, std::string_view path, std::string body,
                                         Judgement judgement, Delivery delivery);
+    // The header lines of every request of a method, made once.
+    std::shared_ptr<const detail::HeaderLines> headerLines(bool forPost);
     template <typename Payload>
     static Delivery delivery(
         std::function<void(const std::shared_ptr<HttpOperation>&, const Payload&)> success, Failure failure);
@@ -216,9 +219,13 @@ private:
     std::string baseURL_;
     std::map<std::string, Target, std::less<>> targets_;
     HeaderFields defaultHeaders_;
+    std::shared_ptr<const detail::HeaderLines> postHeaderLines_;
+    std::shared_ptr<const detail::HeaderLines> getHeaderLines_;
     double timeout_ = kDefaultTimeout;
     double totalTimeLimit_ = kDefaultTotalTimeLimit;
-    std::set<std::string> acceptableContentTypes_{"text/html"};
+    // Shared with the judgements of requests in flight, which keep the types they were sent with.
+    std::shared_ptr<const std::set<std::string>> acceptableContentTypes_ =
+        std::make_shared<const std::set<std::string>>(std::set<std::string>{"text/html"});
     RunLoop::Poster mainLoop_;
     std::weak_ptr<detail::TransferDriver> driver_;
     std::shared_ptr<RequestQueue> queue_;

@@ -92,9 +92,14 @@ std::string Url::path(std::string_view text) {
 }
 
 std::string Url::percentEncoded(std::string_view text, std::string_view keep) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
     std::string out;
-    out.reserve(text.size());
+    appendPercentEncoded(out, text, keep);
+    return out;
+}
+
+void Url::appendPercentEncoded(std::string& out, std::string_view text, std::string_view keep) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    out.reserve(out.size() + text.size());
     for (const char ch : text) {
         const auto c = static_cast<unsigned char>(ch);
         const bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
@@ -102,12 +107,10 @@ std::string Url::percentEncoded(std::string_view text, std::string_view keep) {
         if (unreserved || keep.find(ch) != std::string_view::npos) {
             out += ch;
         } else {
-            out += '%';
-            out += kHex[c >> 4];
-            out += kHex[c & 0x0F];
+            const char escaped[] = {'%', kHex[c >> 4], kHex[c & 0x0F]};
+            out.append(escaped, sizeof escaped);
         }
     }
-    return out;
 }
 
 }  // namespace platform

@@ -34,6 +34,8 @@ public:
     // The text with every byte but the unreserved ones (A-Z a-z 0-9 - . _ ~) and those of keep
     // written as %XX in upper-case hex: a query value or form field with no keep, a path with "/".
     static std::string percentEncoded(std::string_view text, std::string_view keep = {});
+    // The same, appended to out.
+    static void appendPercentEncoded(std::string& out, std::string_view text, std::string_view keep = {});
 };
 
 }  // namespace platform
