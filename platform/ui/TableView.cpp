@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
+#include "platform/foundation/AppEnvironment.h"
+#include "platform/foundation/BindWeak.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/ui/ScreenDescription.h"
 #include "platform/ui/ShownRows.h"
 #include "platform/ui/TableViewHeaderFooterView.h"
@@ -147,6 +151,7 @@ void TableView::reloadData() {
     // them out) before the rows at the offset are laid out.
     keepOffsetWithinContent();
     layoutVisibleRows();
+    scheduleMeasuring();
     --reloadDepth_;
 }
 
@@ -332,6 +337,19 @@ void TableView::scrollToRowAtIndexPath(IndexPath indexPath, TableViewScrollPosit
     if (!checkRow(indexPath, "scrolled to")) {
         return;
     }
+    if (!busy_) {
+        auto keep = weak_from_this().lock();
+        busy_ = true;
+        measureRows(0, -std::numeric_limits<double>::infinity(), indexPath);
+        busy_ = false;
+        if (reloadWaiting_) {
+            reloadWaiting_ = false;
+            reloadData();
+            if (!checkRow(indexPath, "scrolled to")) {
+                return;
+            }
+        }
+    }
     const Rect rect = rectForRowAtIndexPath(indexPath);
     const double height = bounds().height();
     double y = contentOffset().y;
@@ -446,8 +464,28 @@ double TableView::answeredHeight(std::optional<double> answer, double fallback,
     return height;
 }
 
+double TableView::rowHeightOf(TableViewDelegate* delegate, IndexPath indexPath) {
+    const std::optional<double> answer =
+        delegate ? delegate->heightForRowAtIndexPath(*this, indexPath) : std::nullopt;
+    const double wanted = answer.value_or(rowHeight_);
+    // The row's name is only made for the warning about a height that is not one.
+    return std::isfinite(wanted) && wanted >= 0
+               ? wanted
+               : answeredHeight(answer, rowHeight_, "row " + indexPath.description());
+}
+
 void TableView::computeGeometry() {
     sections_.clear();
+    measureTimer_.cancel();
+    // No row is left to measure until the budget runs out (the front lies past every section).
+    front_ = MeasureFront{std::numeric_limits<std::size_t>::max(), 0, 0};
+    // Without a loop to ask the rest in later turns, every height is asked now.
+    const std::size_t rowsAtOnce =
+        AppEnvironment::exists() ? kRowsMeasuredAtOnce : std::numeric_limits<std::size_t>::max();
+    std::size_t measured = 0;
+    double measuredHeight = 0;
+    bool estimating = false;
+    double estimate = rowHeight_;
     auto dataSource = dataSource_.lock();
     auto delegate = tableDelegate_.lock();
     int sectionCount = dataSource ? dataSource->numberOfSectionsInTableView(*this) : 0;
@@ -474,14 +512,17 @@ void TableView::computeGeometry() {
         g.rowTops.reserve(static_cast<std::size_t>(rows));
         g.rowHeights.reserve(static_cast<std::size_t>(rows));
         for (int r = 0; r < rows; ++r) {
-            const IndexPath indexPath{s, r};
-            const std::optional<double> answer =
-                delegate ? delegate->heightForRowAtIndexPath(*this, indexPath) : std::nullopt;
-            const double wanted = answer.value_or(rowHeight_);
-            // The row's name is only made for the warning about a height that is not one.
-            const double height = std::isfinite(wanted) && wanted >= 0
-                                      ? wanted
-                                      : answeredHeight(answer, rowHeight_, "row " + indexPath.description());
+            if (measured == rowsAtOnce && !estimating) {
+                // The rest is estimated from the rows measured so far and asked in later turns.
+                front_ = MeasureFront{static_cast<std::size_t>(s), static_cast<std::size_t>(r), y};
+                estimating = true;
+                estimate = measured > 0 ? measuredHeight / static_cast<double>(measured) : rowHeight_;
+            }
+            const double height = estimating ? estimate : rowHeightOf(delegate.get(), IndexPath{s, r});
+            if (!estimating) {
+                ++measured;
+                measuredHeight += height;
+            }
             g.rowTops.push_back(y);
             g.rowHeights.push_back(height);
             y += height;
@@ -511,6 +552,91 @@ void TableView::computeGeometry() {
     }
     // The offset is brought within the new rows once the reload has placed them.
     setContentSizeKeepingOffset(Size{bounds().width(), y});
+}
+
+void TableView::measureRows(std::size_t count, double bottom, IndexPath through) {
+    if (!measuring()) {
+        return;
+    }
+    auto delegate = tableDelegate_.lock();
+    std::size_t s = front_.section;
+    std::size_t r = front_.row;
+    double y = front_.top;
+    std::size_t asked = 0;
+    // The same sums in the same order as a reload that asks every height at once.
+    while (s < sections_.size()) {
+        SectionGeometry& g = sections_[s];
+        if (r < g.rowTops.size()) {
+            const IndexPath indexPath{static_cast<int>(s), static_cast<int>(r)};
+            if (asked >= count && y > bottom && through < indexPath) {
+                break;
+            }
+            const double height = rowHeightOf(delegate.get(), indexPath);
+            g.rowTops[r] = y;
+            g.rowHeights[r] = height;
+            y += height;
+            ++r;
+            ++asked;
+            continue;
+        }
+        g.footerTop = y;
+        y += g.footerHeight;
+        ++s;
+        r = 0;
+        if (s < sections_.size()) {
+            sections_[s].headerTop = y;
+            y += sections_[s].headerHeight;
+        }
+    }
+    if (s == front_.section && r == front_.row) {
+        return;
+    }
+    double contentHeight = y + (tableFooterView_ ? tableFooterView_->frame().height() : 0);
+    if (s < sections_.size()) {
+        // What follows the new front keeps its estimated heights, moved by what the answers changed.
+        const double shift = y - sections_[s].rowTops[r];
+        SectionGeometry& g = sections_[s];
+        for (std::size_t row = r; row < g.rowTops.size(); ++row) {
+            g.rowTops[row] += shift;
+        }
+        g.footerTop += shift;
+        for (std::size_t later = s + 1; later < sections_.size(); ++later) {
+            SectionGeometry& next = sections_[later];
+            next.headerTop += shift;
+            for (double& top : next.rowTops) {
+                top += shift;
+            }
+            next.footerTop += shift;
+        }
+        contentHeight = contentSize().height + shift;
+    }
+    front_ = MeasureFront{s, r, y};
+    setContentSizeKeepingOffset(Size{bounds().width(), contentHeight});
+    placeExtraViews();
+}
+
+void TableView::scheduleMeasuring() {
+    if (measuring()) {
+        measureTimer_ = AppEnvironment::current().mainLoop().after(
+            0, bindWeak(this, [](TableView& self) { self.measureLaterRows(); }));
+    }
+}
+
+void TableView::measureLaterRows() {
+    if (busy_) {
+        scheduleMeasuring();
+        return;
+    }
+    auto keep = weak_from_this().lock();
+    busy_ = true;
+    measureRows(kRowsMeasuredPerTurn, -std::numeric_limits<double>::infinity(), IndexPath{-1, -1});
+    busy_ = false;
+    if (reloadWaiting_) {
+        reloadWaiting_ = false;
+        reloadData();
+        return;
+    }
+    scheduleMeasuring();
 }
 
 void TableView::placeExtraViews() {
@@ -575,6 +701,12 @@ void TableView::layoutVisibleRows() {
     }
     auto keep = weak_from_this().lock();
     busy_ = true;
+    if (measuring()) {
+        // Rows about to show are measured first, with every row before them; the content may
+        // end above the offset then.
+        measureRows(0, shownPartOf(*this).maxY(), IndexPath{-1, -1});
+        keepOffsetWithinContent();
+    }
     const Rect visible = bounds();
     const Rect shownPart = shownPartOf(*this);
     const double width = visible.width();

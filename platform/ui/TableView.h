@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <memory>
 #include <optional>
@@ -7,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/ScopedTimer.h"
 #include "platform/ui/IndexPath.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TableViewCell.h"
@@ -74,9 +76,20 @@ public:
 //
 // Rows named outside the data source's counts (by a caller or a test driver) are logged and
 // ignored; so are data source answers that make no sense (negative counts and heights, no cell).
+//
+// A reload asks the heights of the first kRowsMeasuredAtOnce rows at once; the heights of any
+// further rows are asked kRowsMeasuredPerTurn at a time in the loop's later turns, so that a long
+// list never holds one turn for long. Until its height is asked, a row is taken to be as high as
+// the mean of the rows measured at the reload, and the content size and the places of the rows,
+// sections and footer after it follow from that; each answer moves what lies after it, and once
+// every height is in they are exact. A row about to show (at an offset, or scrolled to) has its
+// height and those of every row before it asked first, so what shows is always exact.
+// rectForRowAtIndexPath answers the estimate for a row not measured yet.
 class TableView : public ScrollView {
 public:
     static constexpr double kDefaultRowHeight = 44;
+    static constexpr std::size_t kRowsMeasuredAtOnce = 2000;
+    static constexpr std::size_t kRowsMeasuredPerTurn = 2000;
     static constexpr double kGroupedSectionSpacing = 10;
     static constexpr double kDefaultTitleHeight = 22;
 
@@ -201,6 +214,22 @@ private:
     // Logs a row outside the table and answers false.
     bool checkRow(IndexPath indexPath, const char* what) const;
     void computeGeometry();
+    // The first row whose height is not asked yet and its exact top; section is past the last
+    // when every height is in.
+    struct MeasureFront {
+        std::size_t section = 0;
+        std::size_t row = 0;
+        double top = 0;
+    };
+    bool measuring() const { return front_.section < sections_.size(); }
+    // Asks the heights of rows from the front on, in order, while fewer than count were asked, the
+    // next row starts at or above bottom, or it is not after through; then moves what lies after
+    // the new front by what the answers changed, and the content size and extra views with it.
+    void measureRows(std::size_t count, double bottom, IndexPath through);
+    // Asks the heights of the next kRowsMeasuredPerTurn rows and schedules the next turn's.
+    void measureLaterRows();
+    void scheduleMeasuring();
+    double rowHeightOf(TableViewDelegate* delegate, IndexPath indexPath);
     void placeExtraViews();
     // Where a section's header view shows now: its place in the content, pinned in a plain table.
     Rect shownHeaderFrame(const SectionGeometry& g) const;
@@ -232,6 +261,8 @@ private:
     bool busy_ = false;
     bool reloadWaiting_ = false;
     int reloadDepth_ = 0;
+    MeasureFront front_;
+    ScopedTimer measureTimer_;
 };
 
 }  // namespace platform

@@ -231,6 +231,36 @@ TEST_F(AppDetailRatingsTest, ALongListMakesCellsOnlyForTheCommentsInView) {
     EXPECT_EQ(driver_->findByText("评价0"), nullptr);
 }
 
+TEST_F(AppDetailRatingsTest, APageOfThousandsOfCommentsEndsAsHighAsAllItsRows) {
+    // 2,000 comments of one line, then 500 of three lines (40 wide characters): the rows after the
+    // first 2,000 are measured in later turns, and the page follows them.
+    std::string longText;
+    for (int i = 0; i < 40; ++i) {
+        longText += "好";
+    }
+    std::string body = R"({"STATE":0,"DATAS":[)";
+    for (int i = 0; i < 2500; ++i) {
+        body += std::string(i ? "," : "") + R"({"CONTENT":")" +
+                (i < 2000 ? "评价" + std::to_string(i) : longText) + R"(","USER_NAME":"u"})";
+    }
+    answer("KVR3103", body + "]}");
+    auto screen = openRatings();
+    ASSERT_EQ(screen->appraiseTableView()->numberOfRowsInSection(0), 2500);
+    environment_.advance(0.31);
+    // 145 + 2,000 x 65 + 500 x 105
+    EXPECT_EQ(screen->appraiseTableView()->contentSize().height, 182645);
+    EXPECT_EQ(screen->rootTableView()->rectForRowAtIndexPath({0, 0}).height(), 182645);
+    EXPECT_EQ(screen->appraiseTableView()->frame().height(), 182645);
+
+    // The last comment shows at the end of the screen's list.
+    platform::TableView& root = *screen->rootTableView();
+    root.setContentOffset(platform::Point(0, root.contentSize().height - root.bounds().height()));
+    window_->layoutIfNeeded();
+    ASSERT_TRUE(screen->appraiseTableView()->cellForRowAtIndexPath({0, 2499}));
+    EXPECT_EQ(screen->appraiseTableView()->cellForRowAtIndexPath({0, 2499})->frame(),
+              platform::Rect(0, 182540, 320, 105));
+}
+
 TEST_F(AppDetailRatingsTest, AnOlderCommentsReplyThatComesLastIsDropped) {
     auto screen = openRatings();
     // The first request's reply waits a second; the second's comes at once.
