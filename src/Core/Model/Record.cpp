@@ -1,9 +1,9 @@
 #include "src/Core/Model/Record.h"
 
+#include "platform/foundation/Json.h"
 #include "platform/foundation/KeyedArchive.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NumberText.h"
-#include "src/Core/Model/ElementValue.h"
 
 namespace marlevo {
 
@@ -100,7 +100,7 @@ void Record::readElement(const platform::JsonElement& reply, const FieldLookup& 
             case FieldKind::Text:
             case FieldKind::FileText:
             case FieldKind::Array:
-                slots_[i] = elementValue(value);
+                slots_[i] = platform::Json::value(value);
                 break;
             case FieldKind::Number:
                 slots_[i] = Value(elementNumber(value));
