@@ -3,6 +3,8 @@
 // (JsonDocument::parse). The old road (JSON text -> Value tree -> AppListModel) and
 // nlohmann::json::parse are printed beside it.
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -56,10 +58,21 @@ double bestSeconds(const Make& make, int rounds) {
     return best;
 }
 
+// The heap bytes the records of one reply hold, per app: the records made from a parsed document
+// and kept, the document itself left out.
+double heapBytesPerApp(const std::string& reply, int count) {
+    const auto document = platform::JsonDocument::parse(reply);
+    const std::size_t before = mallinfo2().uordblks;
+    const auto records = marlevo::AppListModel::modelObjectWithElement(document->root());
+    const std::size_t after = mallinfo2().uordblks;
+    return static_cast<double>(after - before) / count;
+}
+
 }  // namespace
 
 int main() {  // NOLINT(bugprone-exception-escape): a bench that throws ends with the exception's text
-    const std::string reply = appListReply(5000);
+    constexpr int kApps = 5000;
+    const std::string reply = appListReply(kApps);
     constexpr int kRounds = 15;
     // The parsed document, like the Value tree, is part of the road: it goes inside the time.
     const double parse =
@@ -77,12 +90,13 @@ int main() {  // NOLINT(bugprone-exception-escape): a bench that throws ends wit
         },
         kRounds);
     const double nlohmann = bestSeconds([&] { return nlohmann::json::parse(reply); }, kRounds);
-    std::printf("reply: %zu bytes, 5000 apps (best of %d)\n", reply.size(), kRounds);
+    std::printf("reply: %zu bytes, %d apps (best of %d)\n", reply.size(), kApps, kRounds);
     std::printf("JsonDocument::parse alone:               %8.2f ms\n", parse * 1e3);
     std::printf("whole road: bytes -> document -> records %8.2f ms\n", road * 1e3);
     std::printf("old road: bytes -> Value tree -> records %8.2f ms\n", oldRoad * 1e3);
     std::printf("nlohmann::json::parse:                   %8.2f ms\n", nlohmann * 1e3);
     std::printf("whole road / parse alone: %.2fx (target: within 3x); old road / parse alone: %.2fx\n",
                 road / parse, oldRoad / parse);
+    std::printf("records' heap per app: %.0f bytes\n", heapBytesPerApp(reply, kApps));
     return 0;
 }

@@ -64,7 +64,17 @@ nlohmann::json toJson(const Value& value, int depth) {
     return nullptr;
 }
 
-Value toValue(const JsonElement& element) {
+}  // namespace
+
+std::optional<Value> Json::parse(std::string_view text) {
+    const std::optional<JsonDocument> document = JsonDocument::parse(text);
+    if (!document) {
+        return std::nullopt;
+    }
+    return value(document->root());
+}
+
+Value Json::value(const JsonElement& element) {
     switch (element.kind()) {
         case JsonElement::Kind::Bool:
             return *element.boolean();
@@ -78,7 +88,7 @@ Value toValue(const JsonElement& element) {
             Value::Array array;
             array.reserve(element.size());
             for (const JsonElement item : element.elements()) {
-                array.push_back(toValue(item));
+                array.push_back(value(item));
             }
             return array;
         }
@@ -86,23 +96,13 @@ Value toValue(const JsonElement& element) {
             Value::Dictionary dictionary;
             for (const auto& [key, item] : element.members()) {
                 // Replies list their keys in any order; of two equal keys the last wins.
-                dictionary.insert_or_assign(dictionary.end(), std::string(key), toValue(item));
+                dictionary.insert_or_assign(dictionary.end(), std::string(key), value(item));
             }
             return dictionary;
         }
         default:
             return Value();
     }
-}
-
-}  // namespace
-
-std::optional<Value> Json::parse(std::string_view text) {
-    const std::optional<JsonDocument> document = JsonDocument::parse(text);
-    if (!document) {
-        return std::nullopt;
-    }
-    return toValue(document->root());
 }
 
 std::string Json::serialize(const Value& value) {

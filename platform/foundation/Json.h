@@ -16,6 +16,10 @@ public:
     // for anything that is not JSON, including empty text and nesting deeper than kMaxDepth.
     static std::optional<Value> parse(std::string_view text);
 
+    // A parsed element as the Value its text decodes to: integers stay integers, reals reals, of
+    // two equal keys the last; a Missing element gives a null value.
+    static Value value(const JsonElement& element);
+
     // Data becomes a base64 text and a date its seconds since 1970; non-finite reals become null.
     static std::string serialize(const Value& value);
 

@@ -90,6 +90,15 @@ public:
     // a boolean as "1" or "0"; "" for every other kind.
     std::string stringValue() const;
 
+    // Makes this value the text, reusing its own storage when it holds a text already.
+    void assignString(std::string_view text) {
+        if (std::string* string = std::get_if<std::string>(&storage_)) {
+            string->assign(text);
+        } else {
+            storage_.emplace<std::string>(std::string(text));
+        }
+    }
+
     // Dictionary access. find() gives nullptr when this is not a dictionary or has no such key.
     const Value* find(std::string_view key) const;
     // The value under the key, or a null value.

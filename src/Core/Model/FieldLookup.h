@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string_view>
 
@@ -24,7 +25,7 @@ public:
     std::size_t find(std::string_view key) const {
         for (std::size_t slot = hash(key) & kMask;; slot = (slot + 1) & kMask) {
             const Slot& entry = slots_[slot];
-            if (entry.field == kNone || entry.key == key) {
+            if (entry.field == kNone || sameKey(entry.key, key)) {
                 return entry.field;
             }
         }
@@ -38,6 +39,36 @@ private:
         std::string_view key;
         std::size_t field = kNone;
     };
+
+    // Keys are short: compared in place, two overlapping words from each end, never past either.
+    static bool sameKey(std::string_view a, std::string_view b) {
+        const std::size_t size = a.size();
+        if (size != b.size()) {
+            return false;
+        }
+        if (size >= 8) {
+            return size > 16 ? std::memcmp(a.data(), b.data(), size) == 0
+                             : word<std::uint64_t>(a, 0) == word<std::uint64_t>(b, 0) &&
+                                   word<std::uint64_t>(a, size - 8) == word<std::uint64_t>(b, size - 8);
+        }
+        if (size >= 4) {
+            return word<std::uint32_t>(a, 0) == word<std::uint32_t>(b, 0) &&
+                   word<std::uint32_t>(a, size - 4) == word<std::uint32_t>(b, size - 4);
+        }
+        for (std::size_t i = 0; i < size; ++i) {
+            if (a[i] != b[i]) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    template <typename Word>
+    static Word word(std::string_view text, std::size_t at) {
+        Word value;
+        std::memcpy(&value, text.data() + at, sizeof value);
+        return value;
+    }
 
     // Cheap and good enough for the few keys of one table: the length and three of the bytes.
     static std::size_t hash(std::string_view key) {

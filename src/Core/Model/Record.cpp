@@ -1,15 +1,20 @@
 #include "src/Core/Model/Record.h"
 
+#include <algorithm>
+
+#include "platform/foundation/Json.h"
 #include "platform/foundation/KeyedArchive.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NumberText.h"
-#include "src/Core/Model/ElementValue.h"
 
 namespace marlevo {
 
 using platform::Value;
 
-Record::Record(std::span<const RecordField> fields) : fields_(fields), slots_(fields.size()) {
+Record::Record(std::span<const RecordField> fields) : fields_(fields) {}
+
+void Record::attachSlots(std::span<Value> slots) {
+    slots_ = slots;
     for (std::size_t i = 0; i < fields_.size(); ++i) {
         if (fields_[i].kind == FieldKind::Number) {
             slots_[i] = Value(0.0);
@@ -100,7 +105,11 @@ void Record::readElement(const platform::JsonElement& reply, const FieldLookup& 
             case FieldKind::Text:
             case FieldKind::FileText:
             case FieldKind::Array:
-                slots_[i] = elementValue(value);
+                if (const std::optional<std::string_view> text = value.text()) {
+                    slots_[i].assignString(*text);
+                } else {
+                    slots_[i] = platform::Json::value(value);
+                }
                 break;
             case FieldKind::Number:
                 slots_[i] = Value(elementNumber(value));
@@ -207,7 +216,7 @@ std::optional<Value> unarchiveRecordFields(std::string_view bytes) {
 }
 
 void Record::copyFieldsFrom(const Record& other) {
-    slots_ = other.slots_;
+    std::copy(other.slots_.begin(), other.slots_.end(), slots_.begin());
     copyItemsFrom(other);
 }
 

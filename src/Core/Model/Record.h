@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <iterator>
 #include <memory>
@@ -32,6 +33,9 @@ struct RecordField {
 // What every record shares: built from a reply dictionary, written back to one, archived, copied.
 // A record class declares its fields in a table (see MARLEVO_RECORD_FIELDS) and this class does
 // the reading and writing for all of them.
+template <std::size_t>
+class RecordSlots;
+
 class Record {
 public:
     virtual ~Record() = default;
@@ -88,9 +92,28 @@ private:
     // An envelope reads, writes and archives its items through their record shape.
     template <typename, typename>
     friend class Envelope;
+    template <std::size_t>
+    friend class RecordSlots;
+
+    // Takes the values of the fields, one per field, kept by the record class itself.
+    void attachSlots(std::span<platform::Value> slots);
 
     std::span<const RecordField> fields_;
-    std::vector<platform::Value> slots_;
+    std::span<platform::Value> slots_;
+};
+
+// The values of a record's fields, held inside the record object itself (one allocation per
+// record) and lent to Record when the object is built. Records are never copied or moved, so the
+// loan stays valid for the record's life.
+template <std::size_t Count>
+class RecordSlots {
+public:
+    explicit RecordSlots(Record& record) { record.attachSlots(values_); }
+    RecordSlots(const RecordSlots&) = delete;
+    RecordSlots& operator=(const RecordSlots&) = delete;
+
+private:
+    std::array<platform::Value, Count> values_;
 };
 
 // The shape every record class gets from its own type: made from a reply, copied, unarchived.
@@ -160,7 +183,12 @@ std::shared_ptr<Self> RecordOf<Self>::unarchive(std::string_view bytes) {
 public:                                                                                      \
     enum FieldIndex : std::size_t { TABLE(MARLEVO_RECORD_FIELD_INDEX) kFieldCount };         \
     static constexpr ::marlevo::RecordField kFields[] = {TABLE(MARLEVO_RECORD_FIELD_ENTRY)}; \
-    TABLE(MARLEVO_RECORD_FIELD_ACCESSORS)
+    TABLE(MARLEVO_RECORD_FIELD_ACCESSORS)                                                    \
+                                                                                             \
+private:                                                                                     \
+    ::marlevo::RecordSlots<kFieldCount> recordSlots_{*this};                                 \
+                                                                                             \
+public:
 
 #define MARLEVO_RECORD_FIELD_INDEX(kind, getter, Setter, key) k_##getter,
 #define MARLEVO_RECORD_FIELD_ENTRY(kind, getter, Setter, key) {key, ::marlevo::FieldKind::kind},

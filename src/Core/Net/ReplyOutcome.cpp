@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "src/Core/Model/ElementValue.h"
+#include "platform/foundation/Json.h"
 #include "src/Core/Net/ManagerHttpBase.h"
 #include "src/Protocol/ProtocolConstants.h"
 
@@ -40,9 +40,9 @@ ReplyOutcome ReplyOutcome::judge(const platform::JsonElement& reply, FailurePoli
     // "STATE" read by the same rule as in a decoded reply; the whole reply made a Value only when
     // it is not accepted.
     const platform::Value state = platform::Value::dictionary(
-        {{protocol::kReplyState, elementValue(reply.member(protocol::kReplyState))}});
+        {{protocol::kReplyState, platform::Json::value(reply.member(protocol::kReplyState))}});
     if (!ManagerHttpBase::isSuccessReply(state)) {
-        return judge(elementValue(reply), policy);
+        return judge(platform::Json::value(reply), policy);
     }
     ReplyOutcome outcome(ReplyKind::Accepted, std::nullopt, platform::Value());
     outcome.record_ = reader(reply);

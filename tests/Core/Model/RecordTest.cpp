@@ -341,6 +341,9 @@ const char* const kReplyTexts[] = {
     R"({"TOTAL_COUNT":" 12abc","DATAS":[{"HAS_COMMENTS":"-3.5e2x","SUPPORT_COUNT":"abc","COUNT":"0x10"}]})",
     // Keys of no field, and keys that differ only in case or length.
     R"({"state":0,"MS":"x","MSGG":"y","DATA":[1],"DATAS":[{"id":"lower","ID ":"space","ID":"right"}]})",
+    // Keys of a field's length that differ from it in one byte only, at its start, middle or end.
+    (R"({"DATAS":[{"IX":"a","XD":"b","TIMX":"c","XIME":"d","APP_NAMX":"e","XPP_NAME":"f","APP_XAME":"g",)"
+     R"("DOWNLOAD_COUNX":"h","DOWNLOADXCOUNT":"i","XOWNLOAD_COUNT":"j","URL_TYPX":"k","ID":"kept"}]})"),
     // Not objects at the top.
     R"([{"STATE":0,"DATAS":[{"ID":"p1"}]}])",
     R"("text")",

@@ -208,6 +208,21 @@ TEST(Json, TheLastOfTwoEqualKeysWins) {
               Value::dictionary({{"o", Value::dictionary({{"k", nullptr}})}, {"k", 2}}));
 }
 
+TEST(Json, AnElementOfAParsedTextIsTheValueItsTextDecodesTo) {
+    const char* text = R"({"STATE": 0, "real": 2.5, "big": 18446744073709551615, "MSG": "成功",)"
+                       R"( "flag": false, "nothing": null, "DATAS": [{"ID": "7", "ID": "8"}, [], {}, 3]})";
+    const auto document = platform::JsonDocument::parse(text);
+    ASSERT_TRUE(document.has_value());
+    EXPECT_EQ(Json::value(document->root()), Json::parse(text));
+    EXPECT_EQ(Json::value(document->root().member("DATAS")),
+              Value::array({Value::dictionary({{"ID", "8"}}), Value::array(), Value::dictionary(), 3}));
+    EXPECT_TRUE(Json::value(document->root().member("STATE")).isInteger());
+    EXPECT_TRUE(Json::value(document->root().member("big")).isReal());
+    EXPECT_EQ(Json::value(document->root().member("nothing")), Value());
+    EXPECT_EQ(Json::value(document->root().member("absent")), Value());
+    EXPECT_EQ(Json::value(platform::JsonElement()), Value());
+}
+
 TEST(Json, RoundTripKeepsKinds) {
     const Value value = Value::dictionary({
         {"integer", 12},
