@@ -86,12 +86,9 @@ void Record::readElement(const platform::JsonElement& reply, const FieldLookup& 
     if (!reply.isObject()) {
         return;
     }
-    // An envelope's items are there, empty, when the reply has none.
-    for (std::size_t i = 0; i < fields_.size(); ++i) {
-        if (fields_[i].kind == FieldKind::Items) {
-            readElementItems(platform::JsonElement());
-        }
-    }
+    // An envelope's items are there, empty, when the reply has none (a record has one items field
+    // at most, and only an envelope reads it).
+    readElementItems(platform::JsonElement());
     // Each member sets its field, so a later equal key (a null one too) replaces an earlier one.
     std::size_t place = 0;
     for (const auto& [key, value] : reply.members()) {
