@@ -4,31 +4,7 @@
 
 namespace platform {
 
-// The tape holds one word per value, its kind in the top byte: a text's word gives where its
-// length (4 bytes) and bytes start among the texts; an integer or a real takes a second word, its
-// value; an array's or an object's opening word gives the index just past its closing word (low
-// 32 bits) and how many elements or members it holds (the next 24 bits, saturated). An object's
-// members are key, value, key, value...
 namespace {
-
-constexpr std::uint64_t kPayloadMask = (std::uint64_t{1} << 56) - 1;
-constexpr std::uint32_t kCountMask = 0xFFFFFF;
-
-enum TapeKind : unsigned char {
-    kTapeArray = '[',
-    kTapeObject = '{',
-    kTapeText = '"',
-    kTapeSigned = 'l',
-    kTapeUnsigned = 'u',
-    kTapeDouble = 'd',
-    kTapeTrue = 't',
-    kTapeFalse = 'f',
-    kTapeNull = 'n',
-};
-
-unsigned char tapeKind(std::uint64_t word) {
-    return static_cast<unsigned char>(word >> 56);
-}
 
 template <typename T>
 T secondWord(const JsonElement::Tape& tape, std::size_t index) {
@@ -37,68 +13,7 @@ T secondWord(const JsonElement::Tape& tape, std::size_t index) {
     return value;
 }
 
-std::string_view tapeText(const JsonElement::Tape& tape, std::uint64_t word) {
-    const std::uint8_t* start = tape.texts + (word & kPayloadMask);
-    std::uint32_t length = 0;
-    std::memcpy(&length, start, sizeof length);
-    return {reinterpret_cast<const char*>(start + sizeof length), length};
-}
-
 }  // namespace
-
-std::uint64_t JsonElement::word() const {
-    return tape_->words[index_];
-}
-
-std::size_t JsonElement::next() const {
-    const std::uint64_t w = word();
-    switch (tapeKind(w)) {
-        case kTapeArray:
-        case kTapeObject:
-            return static_cast<std::uint32_t>(w);
-        case kTapeSigned:
-        case kTapeUnsigned:
-        case kTapeDouble:
-            return index_ + 2;
-        default:
-            return index_ + 1;
-    }
-}
-
-std::size_t JsonElement::end() const {
-    return static_cast<std::uint32_t>(word()) - 1;
-}
-
-JsonElement::Kind JsonElement::kind() const {
-    if (tape_ == nullptr) {
-        return Kind::Missing;
-    }
-    switch (tapeKind(word())) {
-        case kTapeArray:
-            return Kind::Array;
-        case kTapeObject:
-            return Kind::Object;
-        case kTapeText:
-            return Kind::Text;
-        case kTapeSigned:
-            return Kind::Integer;
-        case kTapeUnsigned:  // past int64: a real, never wrapped
-        case kTapeDouble:
-            return Kind::Real;
-        case kTapeTrue:
-        case kTapeFalse:
-            return Kind::Bool;
-        default:
-            return Kind::Null;
-    }
-}
-
-std::optional<std::string_view> JsonElement::text() const {
-    if (tape_ == nullptr || tapeKind(word()) != kTapeText) {
-        return std::nullopt;
-    }
-    return tapeText(*tape_, word());
-}
 
 std::optional<std::int64_t> JsonElement::integer() const {
     if (tape_ == nullptr || tapeKind(word()) != kTapeSigned) {
@@ -181,10 +96,6 @@ JsonElement::MemberRange JsonElement::members() const {
         return {tape_, 0, 0};
     }
     return {tape_, index_ + 1, end()};
-}
-
-JsonElement::Member JsonElement::MemberRange::Iterator::operator*() const {
-    return {tapeText(*tape_, tape_->words[index_]), JsonElement(tape_, index_ + 1)};
 }
 
 }  // namespace platform

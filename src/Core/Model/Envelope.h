@@ -53,9 +53,10 @@ protected:
         ItemList items;
         if (datas.isArray()) {
             items.reserve(datas.size());
+            FieldLookup::Guesses guesses;
             for (const platform::JsonElement element : datas.elements()) {
                 if (element.isObject()) {
-                    items.push_back(Item::modelObjectWithElement(element));
+                    items.push_back(Item::modelObjectWithElement(element, guesses));
                 }
             }
         } else if (datas.isObject()) {

@@ -11,6 +11,7 @@ FieldLookup::FieldLookup(std::span<const RecordField> fields) {
             slot = (slot + 1) & kMask;
         }
         slots_[slot] = Slot{fields[i].key, i};
+        keys_[i] = fields[i].key;
     }
 }
 

@@ -19,7 +19,37 @@ public:
     // The most fields a table may have.
     static constexpr std::size_t kMaxFields = 48;
 
+    // Which field the member at each place of the last object read matched. The items of one list
+    // reply give their keys in the same order, so a walk that keeps its guesses from item to item
+    // matches most members with one comparison. A wrong guess costs one comparison more.
+    class Guesses {
+    public:
+        Guesses() { fields_.fill(kUnknown); }
+
+    private:
+        friend class FieldLookup;
+        static constexpr std::size_t kPlaces = 64;
+        static constexpr std::uint8_t kUnknown = 0xFF;
+        static constexpr std::uint8_t kNoField = 0xFE;
+        std::array<std::uint8_t, kPlaces> fields_;
+    };
+
     explicit FieldLookup(std::span<const RecordField> fields);
+
+    // find() for the member at `place` of its object, trying the field guessed for that place
+    // first and remembering the answer.
+    std::size_t find(std::string_view key, std::size_t place, Guesses& guesses) const {
+        if (place >= Guesses::kPlaces) {
+            return find(key);
+        }
+        std::uint8_t& guess = guesses.fields_[place];
+        if (guess < kMaxFields && sameKey(keys_[guess], key)) {
+            return guess;
+        }
+        const std::size_t field = find(key);
+        guess = field == kNone ? Guesses::kNoField : static_cast<std::uint8_t>(field);
+        return field;
+    }
 
     // The index of the field read from the key; kNone when no field is.
     std::size_t find(std::string_view key) const {
@@ -82,6 +112,7 @@ private:
     }
 
     std::array<Slot, kSlots> slots_{};
+    std::array<std::string_view, kMaxFields> keys_{};  // by field
 };
 
 }  // namespace marlevo

@@ -1,6 +1,7 @@
 #include "src/Core/Model/Record.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/foundation/Json.h"
 #include "platform/foundation/KeyedArchive.h"
@@ -13,27 +14,22 @@ using platform::Value;
 
 Record::Record(std::span<const RecordField> fields) : fields_(fields) {}
 
-void Record::attachSlots(std::span<Value> slots) {
-    slots_ = slots;
-    for (std::size_t i = 0; i < fields_.size(); ++i) {
-        if (fields_[i].kind == FieldKind::Number) {
-            slots_[i] = Value(0.0);
-        }
-    }
-}
-
 const Value* Record::objectOrNilForKey(std::string_view key, const Value& dictionary) {
     const Value* found = dictionary.find(key);
     return found && !found->isNull() ? found : nullptr;
 }
 
-const Value& Record::valueForKey(std::string_view key) const {
+Value Record::valueForKey(std::string_view key) const {
     for (std::size_t i = 0; i < fields_.size(); ++i) {
         if (fields_[i].key == key) {
-            return slots_[i];
+            return fieldValue(i);
         }
     }
-    return Value::null();
+    return Value();
+}
+
+Value Record::fieldValue(std::size_t field) const {
+    return fields_[field].kind == FieldKind::Number ? Value(number(field)) : slots_[field].toValue();
 }
 
 void Record::readDictionary(const Value& reply) {
@@ -47,7 +43,7 @@ void Record::readDictionary(const Value& reply) {
             case FieldKind::FileText:
             case FieldKind::Array:
                 if (const Value* value = objectOrNilForKey(key, reply)) {
-                    slots_[i] = *value;
+                    slots_[i].setValue(*value);
                 }
                 break;
             case FieldKind::Number:
@@ -55,7 +51,7 @@ void Record::readDictionary(const Value& reply) {
                 // beginning spells; anything else 0.
                 if (const Value* value = objectOrNilForKey(key, reply);
                     value && (value->isNumber() || value->isString())) {
-                    slots_[i] = Value(value->doubleValue());
+                    slots_[i].setNumber(value->doubleValue());
                 }
                 break;
             case FieldKind::Items:
@@ -85,40 +81,65 @@ double elementNumber(const platform::JsonElement& element) {
 
 }  // namespace
 
-void Record::readElement(const platform::JsonElement& reply, const FieldLookup& lookup) {
+void Record::readElement(const platform::JsonElement& reply, const FieldLookup& lookup,
+                         FieldLookup::Guesses& guesses) {
     if (!reply.isObject()) {
         return;
     }
-    // An envelope's items are there, empty, when the reply has none.
-    for (std::size_t i = 0; i < fields_.size(); ++i) {
-        if (fields_[i].kind == FieldKind::Items) {
-            readElementItems(platform::JsonElement());
-        }
-    }
+    // An envelope's items are there, empty, when the reply has none (a record has one items field
+    // at most, and only an envelope reads it).
+    readElementItems(platform::JsonElement());
     // Each member sets its field, so a later equal key (a null one too) replaces an earlier one.
+    std::size_t place = 0;
     for (const auto& [key, value] : reply.members()) {
-        const std::size_t i = lookup.find(key);
+        const std::size_t i = lookup.find(key, place++, guesses);
         if (i == FieldLookup::kNone) {
             continue;
         }
         switch (fields_[i].kind) {
             case FieldKind::Text:
             case FieldKind::FileText:
-            case FieldKind::Array:
+                // A text is viewed in the reply until the walk ends, then kept with the others.
                 if (const std::optional<std::string_view> text = value.text()) {
-                    slots_[i].assignString(*text);
+                    slots_[i].setKeptText(*text);
                 } else {
-                    slots_[i] = platform::Json::value(value);
+                    slots_[i].setValue(platform::Json::value(value));
                 }
                 break;
+            case FieldKind::Array:
+                slots_[i].setValue(platform::Json::value(value));
+                break;
             case FieldKind::Number:
-                slots_[i] = Value(elementNumber(value));
+                slots_[i].setNumber(elementNumber(value));
                 break;
             case FieldKind::Items:
                 readElementItems(value);
                 break;
         }
     }
+    keepTexts();
+}
+
+void Record::keepTexts() {
+    std::size_t total = 0;
+    for (const RecordValue& slot : slots_) {
+        if (const std::string_view* text = slot.keptText()) {
+            total += text->size();
+        }
+    }
+    std::unique_ptr<char[]> texts = total ? std::make_unique_for_overwrite<char[]>(total) : nullptr;
+    char* at = texts.get();
+    for (RecordValue& slot : slots_) {
+        if (const std::string_view* text = slot.keptText()) {
+            const std::size_t size = text->size();
+            if (size) {
+                std::memcpy(at, text->data(), size);
+            }
+            slot.setKeptText(std::string_view(size ? at : "", size));
+            at += size;
+        }
+    }
+    texts_ = std::move(texts);
 }
 
 bool Record::readArchivedFields(const Value& archived) {
@@ -134,11 +155,11 @@ bool Record::readArchivedFields(const Value& archived) {
             case FieldKind::Text:
             case FieldKind::FileText:
             case FieldKind::Array:
-                slots_[i] = *value;
+                slots_[i].setValue(*value);
                 break;
             case FieldKind::Number:
                 if (value->isNumber()) {
-                    slots_[i] = Value(value->doubleValue());
+                    slots_[i].setNumber(value->doubleValue());
                 }
                 break;
             case FieldKind::Items:
@@ -166,15 +187,15 @@ Value Record::dictionaryRepresentation() const {
         switch (fields_[i].kind) {
             case FieldKind::Text:
             case FieldKind::FileText:
-                if (!slots_[i].isNull()) {
-                    out.emplace(std::move(key), slots_[i]);
+                if (!slots_[i].isAbsent()) {
+                    out.emplace(std::move(key), fieldValue(i));
                 }
                 break;
             case FieldKind::Number:
-                out.emplace(std::move(key), slots_[i]);
+                out.emplace(std::move(key), fieldValue(i));
                 break;
             case FieldKind::Array:
-                out.emplace(std::move(key), arrayRepresentation(slots_[i]));
+                out.emplace(std::move(key), arrayRepresentation(raw(i)));
                 break;
             case FieldKind::Items:
                 out.emplace(std::move(key), itemValues(false));
@@ -195,8 +216,8 @@ Value Record::archivedFields() const {
             if (hasItems()) {
                 out.emplace(std::string(fields_[i].key), itemValues(true));
             }
-        } else if (!slots_[i].isNull()) {
-            out.emplace(std::string(fields_[i].key), slots_[i]);
+        } else if (fields_[i].kind == FieldKind::Number || !slots_[i].isAbsent()) {
+            out.emplace(std::string(fields_[i].key), fieldValue(i));
         }
     }
     return Value(std::move(out));
@@ -217,23 +238,29 @@ std::optional<Value> unarchiveRecordFields(std::string_view bytes) {
 
 void Record::copyFieldsFrom(const Record& other) {
     std::copy(other.slots_.begin(), other.slots_.end(), slots_.begin());
+    keepTexts();
     copyItemsFrom(other);
 }
 
 std::optional<std::string> Record::text(std::size_t field) const {
-    const Value& value = slots_[field];
-    if (value.isNull()) {
-        return std::nullopt;
-    }
-    return value.stringValue();
+    return slots_[field].text();
 }
 
 void Record::setText(std::size_t field, std::optional<std::string> text) {
-    slots_[field] = text ? Value(std::move(*text)) : Value();
+    if (text) {
+        slots_[field].setValue(Value(std::move(*text)));
+    } else {
+        slots_[field].clear();
+    }
+}
+
+const Value& Record::raw(std::size_t field) const {
+    const Value* value = slots_[field].value();
+    return value ? *value : Value::null();
 }
 
 void Record::setRaw(std::size_t field, Value value) {
-    slots_[field] = std::move(value);
+    slots_[field].setValue(std::move(value));
 }
 
 }  // namespace marlevo

@@ -13,6 +13,7 @@
 #include "platform/foundation/JsonElement.h"
 #include "platform/foundation/Value.h"
 #include "src/Core/Model/FieldLookup.h"
+#include "src/Core/Model/RecordValue.h"
 
 namespace marlevo {
 
@@ -55,7 +56,7 @@ public:
     static const platform::Value* objectOrNilForKey(std::string_view key, const platform::Value& dictionary);
 
     // The stored value under a reply key as it came (a null value when absent); numbers as reals.
-    const platform::Value& valueForKey(std::string_view key) const;
+    platform::Value valueForKey(std::string_view key) const;
 
     std::span<const RecordField> fields() const { return fields_; }
 
@@ -66,7 +67,9 @@ protected:
     void readDictionary(const platform::Value& reply);
     // Fills the record from a parsed reply as readDictionary does from the same text, walking its
     // members once (the last of equal keys wins); an element that is not an object leaves it empty.
-    void readElement(const platform::JsonElement& reply, const FieldLookup& lookup);
+    // The guesses are kept from one item of a list to the next.
+    void readElement(const platform::JsonElement& reply, const FieldLookup& lookup,
+                     FieldLookup::Guesses& guesses);
     // Fills the record from the dictionary an archive holds; false when it is not one.
     bool readArchivedFields(const platform::Value& archived);
     // The dictionary archivedData() archives.
@@ -76,10 +79,10 @@ protected:
 
     std::optional<std::string> text(std::size_t field) const;
     void setText(std::size_t field, std::optional<std::string> text);
-    const platform::Value& raw(std::size_t field) const { return slots_[field]; }
+    const platform::Value& raw(std::size_t field) const;
     void setRaw(std::size_t field, platform::Value value);
-    double number(std::size_t field) const { return slots_[field].doubleValue(); }
-    void setNumber(std::size_t field, double value) { slots_[field] = platform::Value(value); }
+    double number(std::size_t field) const { return slots_[field].number(); }
+    void setNumber(std::size_t field, double value) { slots_[field].setNumber(value); }
 
     // Envelopes keep their item records themselves.
     virtual void readItems(const platform::Value&, bool /*fromArchive*/) {}
@@ -96,14 +99,20 @@ private:
     friend class RecordSlots;
 
     // Takes the values of the fields, one per field, kept by the record class itself.
-    void attachSlots(std::span<platform::Value> slots);
+    void attachSlots(std::span<RecordValue> slots) { slots_ = slots; }
+    // The field as a value, as dictionaryRepresentation and valueForKey give it.
+    platform::Value fieldValue(std::size_t field) const;
+    // Copies every kept text the fields view (in a parsed reply, or in another record) into one
+    // block of this record's own, and points the fields there.
+    void keepTexts();
 
     std::span<const RecordField> fields_;
-    std::span<platform::Value> slots_;
+    std::span<RecordValue> slots_;
+    std::unique_ptr<char[]> texts_;
 };
 
-// The values of a record's fields, held inside the record object itself (one allocation per
-// record) and lent to Record when the object is built. Records are never copied or moved, so the
+// The values of a record's fields, held inside the record object itself, and lent to Record when
+// the object is built. Records are never copied or moved, so the
 // loan stays valid for the record's life.
 template <std::size_t Count>
 class RecordSlots {
@@ -113,7 +122,7 @@ public:
     RecordSlots& operator=(const RecordSlots&) = delete;
 
 private:
-    std::array<platform::Value, Count> values_;
+    std::array<RecordValue, Count> values_;
 };
 
 // The shape every record class gets from its own type: made from a reply, copied, unarchived.
@@ -128,8 +137,14 @@ public:
 
     // The same record made straight from a parsed reply.
     static std::shared_ptr<Self> modelObjectWithElement(const platform::JsonElement& reply) {
+        FieldLookup::Guesses guesses;
+        return modelObjectWithElement(reply, guesses);
+    }
+    // One of the items of a list, each made with the same guesses.
+    static std::shared_ptr<Self> modelObjectWithElement(const platform::JsonElement& reply,
+                                                        FieldLookup::Guesses& guesses) {
         auto record = std::make_shared<Self>();
-        record->readElement(reply, fieldLookup());
+        record->readElement(reply, fieldLookup(), guesses);
         return record;
     }
 

@@ -344,6 +344,14 @@ const char* const kReplyTexts[] = {
     // Keys of a field's length that differ from it in one byte only, at its start, middle or end.
     (R"({"DATAS":[{"IX":"a","XD":"b","TIMX":"c","XIME":"d","APP_NAMX":"e","XPP_NAME":"f","APP_XAME":"g",)"
      R"("DOWNLOAD_COUNX":"h","DOWNLOADXCOUNT":"i","XOWNLOAD_COUNT":"j","URL_TYPX":"k","ID":"kept"}]})"),
+    // Items whose keys come in other orders than the item before, with keys missing, added, given
+    // twice or empty: each item is read as it stands.
+    (R"({"DATAS":[{"ID":"a","TITLE":"t1","TIME":"1"},{"TIME":"2","ID":"b","TITLE":"t2"},)"
+     R"({"X":"0","ID":"c","TITLE":""},{"ID":"d","ID":"e","TIME":"3"},{"TITLE":"only"},)"
+     R"({"ID":"f","TITLE":"t3","TIME":"4"},{"ID":"g","TITLE":null,"TIME":5},)"
+     // keys of the same length as the key before them at that place: another field's, or none
+     R"({"TYPE":"1","FOCUS":"0","TITLE":"t5"},{"TIME":"2","TITLE":"t6","FOCUS":"1"},)"
+     R"({"XX":"unknown","TITLE":"t7","FOCUS":"2"},{"ID":"h","TITLF":"near","FOCUS":"3"}]})"),
     // Not objects at the top.
     R"([{"STATE":0,"DATAS":[{"ID":"p1"}]}])",
     R"("text")",
@@ -378,6 +386,47 @@ TEST(RecordsFromTheDocument, AreTheRecordsOfTheDecodedValue) {
         expectSameBothWays<NewsCommonModel>(text);
         expectSameBothWays<NewsCategoryModel>(text);
     }
+}
+
+TEST(RecordsFromTheDocument, MatchKeysFarIntoALongItem) {
+    // 70 keys of no field before the item's own, in two items.
+    std::string unknown;
+    for (int i = 0; i < 70; ++i) {
+        unknown += R"("K)" + std::to_string(i) + R"(":"v",)";
+    }
+    const std::string text = R"({"DATAS":[{)" + unknown + R"("ID":"late","TITLE":"标题"},{)" + unknown +
+                             R"("TITLE":"第二","ID":"later"}]})";
+    expectSameBothWays<NewsListModel>(text.c_str());
+    const auto document = platform::JsonDocument::parse(text);
+    ASSERT_TRUE(document.has_value());
+    const auto list = NewsListModel::modelObjectWithElement(document->root());
+    ASSERT_EQ(list->dATAS().size(), 2u);
+    EXPECT_EQ(list->dATAS()[0]->iDProperty(), "late");
+    EXPECT_EQ(list->dATAS()[1]->iDProperty(), "later");
+    EXPECT_EQ(list->dATAS()[1]->tITLE(), "第二");
+}
+
+TEST(RecordsFromTheDocument, KeepTheirTextsWhenTheReplyAndTheOriginalAreGone) {
+    const std::string longText = "一段足够长的说明文字，远远超过短字符串的长度。";
+    std::shared_ptr<AppListDATAS> copy;
+    std::shared_ptr<AppListDATAS> original;
+    {
+        const auto document = platform::JsonDocument::parse(
+            R"({"DATAS":[{"ID":"7","DESC":")" + longText +
+            R"(","LOGO":"","URL":"http://127.0.0.1:8080/packages/app7.ipa","TRADES":["物流"],"SCORE":4}]})");
+        ASSERT_TRUE(document.has_value());
+        original = AppListModel::modelObjectWithElement(document->root())->dATAS().at(0);
+    }
+    copy = original->copy();
+    original->setDESC("改过");
+    original.reset();
+    EXPECT_EQ(copy->iDProperty(), "7");
+    EXPECT_EQ(copy->dESC(), longText);
+    EXPECT_EQ(copy->lOGO(), "");
+    EXPECT_EQ(copy->uRL(), "http://127.0.0.1:8080/packages/app7.ipa");
+    EXPECT_EQ(copy->tRADES(), Value::array({"物流"}));
+    EXPECT_EQ(copy->sCORE(), "4");
+    EXPECT_EQ(copy->valueForKey("SCORE"), Value(4));
 }
 
 TEST(RecordsFromTheDocument, ReadTheFieldsAsTheyCame) {
