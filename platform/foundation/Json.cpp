@@ -93,12 +93,14 @@ Value Json::value(const JsonElement& element) {
             return array;
         }
         case JsonElement::Kind::Object: {
-            Value::Dictionary dictionary;
+            // Replies list their keys in any order: the members are taken as they come, into one
+            // reservation, and sorted once; of two equal keys the last wins.
+            Value::Dictionary::Entries members;
+            members.reserve(element.size());
             for (const auto& [key, item] : element.members()) {
-                // Replies list their keys in any order; of two equal keys the last wins.
-                dictionary.insert_or_assign(dictionary.end(), std::string(key), value(item));
+                members.emplace_back(std::string(key), value(item));
             }
-            return dictionary;
+            return Value::Dictionary::withLastOfEqualKeys(std::move(members));
         }
         default:
             return Value();

@@ -10,6 +10,8 @@
 #include <variant>
 #include <vector>
 
+#include "platform/foundation/SortedDictionary.h"
+
 namespace platform {
 
 // A point in time, as seconds since 1970-01-01 00:00:00 UTC.
@@ -30,7 +32,8 @@ public:
     enum class Kind : std::uint8_t { Null, Bool, Integer, Real, String, Data, Date, Array, Dictionary };
 
     using Array = std::vector<Value>;
-    using Dictionary = std::map<std::string, Value, std::less<>>;
+    // Sorted by key in byte order, one entry per key; answers as a std::map of them would.
+    using Dictionary = SortedDictionary<Value>;
     using Bytes = std::vector<std::uint8_t>;
 
     Value() = default;
