@@ -39,14 +39,6 @@ public:
         }
     }
 
-    // Entries in any order, made into a dictionary in place; of equal keys the last is kept.
-    static SortedDictionary withLastOfEqualKeys(Entries entries) {
-        SortedDictionary dictionary;
-        dictionary.entries_ = std::move(entries);
-        dictionary.sortKeepingLast();
-        return dictionary;
-    }
-
     iterator begin() { return entries_.begin(); }
     iterator end() { return entries_.end(); }
     const_iterator begin() const { return entries_.begin(); }
@@ -163,40 +155,7 @@ public:
     bool operator==(const SortedDictionary& other) const { return entries_ == other.entries_; }
 
 private:
-    // Short lists are sorted in place; longer ones by a stable sort with a buffer.
-    static constexpr std::size_t kShortList = 16;
-
     static bool keyBefore(const value_type& entry, std::string_view key) { return entry.first < key; }
-    static bool entryBefore(const value_type& a, const value_type& b) { return a.first < b.first; }
-
-    // Sorts by key, equal keys in the order given, then keeps the last of each run of equal keys.
-    void sortKeepingLast() {
-        const bool sorted = std::adjacent_find(entries_.begin(), entries_.end(),
-                                               [](const value_type& a, const value_type& b) {
-                                                   return !(a.first < b.first);
-                                               }) == entries_.end();
-        if (sorted) {
-            return;  // strictly: no equal keys either
-        }
-        if (entries_.size() <= kShortList) {
-            for (iterator next = entries_.begin() + 1; next != entries_.end(); ++next) {
-                const iterator place = std::upper_bound(entries_.begin(), next, *next, entryBefore);
-                std::rotate(place, next, next + 1);
-            }
-        } else {
-            std::stable_sort(entries_.begin(), entries_.end(), entryBefore);
-        }
-        iterator kept = entries_.begin();
-        for (iterator it = entries_.begin() + 1; it != entries_.end(); ++it) {
-            if (it->first != kept->first) {
-                ++kept;
-            }
-            if (kept != it) {
-                *kept = std::move(*it);
-            }
-        }
-        entries_.erase(kept + 1, entries_.end());
-    }
 
     Entries entries_;
 };
