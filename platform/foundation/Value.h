@@ -44,9 +44,9 @@ public:
         : storage_(static_cast<std::int64_t>(i)) {}
     template <typename T>
     requires std::is_floating_point_v<T> Value(T d) : storage_(static_cast<double>(d)) {}
-    Value(const char* s) : storage_(std::string(s)) {}
-    Value(std::string s) : storage_(std::move(s)) {}
-    Value(std::string_view s) : storage_(std::string(s)) {}
+    Value(const char* s) : storage_(std::in_place_type<std::string>, s) {}
+    Value(std::string s) : storage_(std::in_place_type<std::string>, std::move(s)) {}
+    Value(std::string_view s) : storage_(std::in_place_type<std::string>, s) {}
     Value(Bytes data) : storage_(std::move(data)) {}
     Value(Date date) : storage_(date) {}
     Value(Array array) : storage_(std::move(array)) {}
