@@ -39,6 +39,16 @@ public:
         }
     }
 
+    // Entries in any order made into a dictionary by one sort, for a whole dictionary read at once
+    // (inserting them one by one costs a move of the entries after each); of equal keys the last
+    // is kept.
+    static SortedDictionary withLastOfEqualKeys(Entries entries) {
+        SortedDictionary dictionary;
+        dictionary.entries_ = std::move(entries);
+        dictionary.sortKeepingLast();
+        return dictionary;
+    }
+
     iterator begin() { return entries_.begin(); }
     iterator end() { return entries_.end(); }
     const_iterator begin() const { return entries_.begin(); }
@@ -156,6 +166,25 @@ public:
 
 private:
     static bool keyBefore(const value_type& entry, std::string_view key) { return entry.first < key; }
+    static bool entryBefore(const value_type& a, const value_type& b) { return a.first < b.first; }
+
+    // Sorts by key, equal keys in the order given, then keeps the last of each run of equal keys.
+    void sortKeepingLast() {
+        if (entries_.empty()) {
+            return;
+        }
+        std::stable_sort(entries_.begin(), entries_.end(), entryBefore);
+        iterator kept = entries_.begin();
+        for (iterator it = entries_.begin() + 1; it != entries_.end(); ++it) {
+            if (it->first != kept->first) {
+                ++kept;
+            }
+            if (kept != it) {
+                *kept = std::move(*it);
+            }
+        }
+        entries_.erase(kept + 1, entries_.end());
+    }
 
     Entries entries_;
 };

@@ -216,3 +216,22 @@ TEST(Value, OfEqualKeysInOneListTheFirstIsKept) {
     entries["j"] = 4;
     EXPECT_EQ(Value(std::move(entries)).description(), "{j: 4, k: 3}");
 }
+
+TEST(Value, EntriesInAnyOrderMakeADictionaryKeepingTheLastOfEqualKeys) {
+    struct Case {
+        Value::Dictionary::Entries entries;
+        const char* description;
+    };
+    const Case cases[] = {
+        {{}, "{}"},
+        {{{"k", 1}}, "{k: 1}"},
+        {{{"b", 1}, {"a", 2}, {"b", 3}, {"", 4}}, "{: 4, a: 2, b: 3}"},
+        {{{"a", 1}, {"a", 2}, {"a", 3}}, "{a: 3}"},
+        {{{"c", 1}, {"b", 2}, {"a", 3}, {"c", 4}, {"b", 5}, {"d", 6}}, "{a: 3, b: 5, c: 4, d: 6}"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.description);
+        const Value value(Value::Dictionary::withLastOfEqualKeys(c.entries));
+        EXPECT_EQ(value.description(), c.description);
+    }
+}
