@@ -1,7 +1,10 @@
 #include "platform/foundation/Json.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <nlohmann/json.hpp>
+#include <vector>
 
 #include "platform/foundation/JsonDocument.h"
 
@@ -64,6 +67,82 @@ nlohmann::json toJson(const Value& value, int depth) {
     return nullptr;
 }
 
+// Makes the Values of a parsed text. An object's members are sorted by key as views first (equal
+// keys in text order), and each value is then made once, straight into its place: no value is
+// moved by the sorting. The views of every object being made wait in one list, one allocation
+// for the whole text.
+class JsonValueBuilder {
+public:
+    Value make(const JsonElement& element) {
+        switch (element.kind()) {
+            case JsonElement::Kind::Bool:
+                return *element.boolean();
+            case JsonElement::Kind::Integer:
+                return *element.integer();
+            case JsonElement::Kind::Real:
+                return *element.real();
+            case JsonElement::Kind::Text:
+                return *element.text();
+            case JsonElement::Kind::Array: {
+                Value::Array array;
+                array.reserve(element.size());
+                for (const JsonElement item : element.elements()) {
+                    array.push_back(make(item));
+                }
+                return array;
+            }
+            case JsonElement::Kind::Object:
+                return object(element);
+            default:
+                return Value();
+        }
+    }
+
+private:
+    // Members this short are sorted in place; longer ones by a stable sort with a buffer.
+    static constexpr std::size_t kShortObject = 16;
+
+    static bool keyBefore(const JsonElement::Member& a, const JsonElement::Member& b) {
+        return a.key < b.key;
+    }
+
+    Value object(const JsonElement& element) {
+        // Indices, not iterators: the members of nested objects join the list while this one is made.
+        const std::size_t first = pending_.size();
+        for (const JsonElement::Member member : element.members()) {
+            pending_.push_back(member);
+        }
+        const std::size_t end = pending_.size();
+        const auto begin = pending_.begin() + static_cast<std::ptrdiff_t>(first);
+        const auto stop = pending_.end();
+        if (end - first <= kShortObject) {
+            for (auto next = begin; next != stop; ++next) {
+                const JsonElement::Member member = *next;
+                auto place = next;
+                for (; place != begin && member.key < (place - 1)->key; --place) {
+                    *place = *(place - 1);
+                }
+                *place = member;
+            }
+        } else {
+            std::stable_sort(begin, stop, keyBefore);
+        }
+        Value::Dictionary dictionary;
+        dictionary.reserve(end - first);
+        for (std::size_t i = first; i < end; ++i) {
+            if (i + 1 < end && pending_[i + 1].key == pending_[i].key) {
+                continue;  // of two equal keys the last wins
+            }
+            const JsonElement::Member member = pending_[i];
+            dictionary.emplace_hint(dictionary.end(), member.key, make(member.value));
+        }
+        pending_.resize(first);
+        return dictionary;
+    }
+
+    std::vector<JsonElement::Member> pending_;
+};
+
 }  // namespace
 
 std::optional<Value> Json::parse(std::string_view text) {
@@ -75,34 +154,8 @@ std::optional<Value> Json::parse(std::string_view text) {
 }
 
 Value Json::value(const JsonElement& element) {
-    switch (element.kind()) {
-        case JsonElement::Kind::Bool:
-            return *element.boolean();
-        case JsonElement::Kind::Integer:
-            return *element.integer();
-        case JsonElement::Kind::Real:
-            return *element.real();
-        case JsonElement::Kind::Text:
-            return *element.text();
-        case JsonElement::Kind::Array: {
-            Value::Array array;
-            array.reserve(element.size());
-            for (const JsonElement item : element.elements()) {
-                array.push_back(value(item));
-            }
-            return array;
-        }
-        case JsonElement::Kind::Object: {
-            Value::Dictionary dictionary;
-            for (const auto& [key, item] : element.members()) {
-                // Replies list their keys in any order; of two equal keys the last wins.
-                dictionary.insert_or_assign(dictionary.end(), std::string(key), value(item));
-            }
-            return dictionary;
-        }
-        default:
-            return Value();
-    }
+    JsonValueBuilder builder;
+    return builder.make(element);
 }
 
 std::string Json::serialize(const Value& value) {

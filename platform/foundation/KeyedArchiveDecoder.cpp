@@ -328,7 +328,8 @@ std::optional<Value> Decoder::build(std::uint64_t uid) {
             return Value(std::move(array));
         }
         case Shape::Kind::Dictionary: {
-            Value::Dictionary dictionary;
+            Value::Dictionary::Entries entries;
+            entries.reserve(shape.keys->size());
             for (std::size_t i = 0; i < shape.keys->size(); ++i) {
                 std::optional<Value> key = buildInline((*shape.keys)[i]);
                 if (!key || !key->isString()) {
@@ -339,9 +340,10 @@ std::optional<Value> Decoder::build(std::uint64_t uid) {
                 if (!value) {
                     return std::nullopt;
                 }
-                dictionary.insert_or_assign(*key->asString(), std::move(*value));
+                entries.emplace_back(*key->asString(), std::move(*value));
             }
-            return Value(std::move(dictionary));
+            // In the archive's order, which need not be sorted: sorted once.
+            return Value(Value::Dictionary::withLastOfEqualKeys(std::move(entries)));
         }
         case Shape::Kind::Fields: {
             Value::Dictionary dictionary;

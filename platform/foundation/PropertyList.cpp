@@ -213,7 +213,8 @@ std::optional<Value> NodeReader::read(plist_t node, int depth) {
             if (depth >= PropertyList::kMaxDepth) {
                 return fail("nested too deep");
             }
-            Value::Dictionary dictionary;
+            Value::Dictionary::Entries entries;
+            entries.reserve(plist_dict_get_size(node));
             plist_dict_iter iter = nullptr;
             plist_dict_new_iter(node, &iter);
             std::unique_ptr<void, FreeDeleter> iterOwner(iter);
@@ -233,9 +234,10 @@ std::optional<Value> NodeReader::read(plist_t node, int depth) {
                 if (!value) {
                     return std::nullopt;
                 }
-                dictionary.insert_or_assign(std::string(keyText), std::move(*value));
+                entries.emplace_back(std::string(keyText), std::move(*value));
             }
-            return Value(std::move(dictionary));
+            // In the file's order, which need not be sorted: sorted once.
+            return Value(Value::Dictionary::withLastOfEqualKeys(std::move(entries)));
         }
         case PLIST_KEY:
         case PLIST_NONE:

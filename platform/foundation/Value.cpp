@@ -185,7 +185,7 @@ void Value::set(std::string key, Value value) {
     if (!isDictionary()) {
         storage_ = Dictionary{};
     }
-    (*asDictionary())[std::move(key)] = std::move(value);
+    asDictionary()->insert_or_assign(std::move(key), std::move(value));
 }
 
 bool Value::erase(std::string_view key) {

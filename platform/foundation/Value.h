@@ -10,6 +10,8 @@
 #include <variant>
 #include <vector>
 
+#include "platform/foundation/SortedDictionary.h"
+
 namespace platform {
 
 // A point in time, as seconds since 1970-01-01 00:00:00 UTC.
@@ -30,7 +32,8 @@ public:
     enum class Kind : std::uint8_t { Null, Bool, Integer, Real, String, Data, Date, Array, Dictionary };
 
     using Array = std::vector<Value>;
-    using Dictionary = std::map<std::string, Value, std::less<>>;
+    // Sorted by key in byte order, one entry per key; answers as a std::map of them would.
+    using Dictionary = SortedDictionary<Value>;
     using Bytes = std::vector<std::uint8_t>;
 
     Value() = default;
@@ -41,9 +44,9 @@ public:
         : storage_(static_cast<std::int64_t>(i)) {}
     template <typename T>
     requires std::is_floating_point_v<T> Value(T d) : storage_(static_cast<double>(d)) {}
-    Value(const char* s) : storage_(std::string(s)) {}
-    Value(std::string s) : storage_(std::move(s)) {}
-    Value(std::string_view s) : storage_(std::string(s)) {}
+    Value(const char* s) : storage_(std::in_place_type<std::string>, s) {}
+    Value(std::string s) : storage_(std::in_place_type<std::string>, std::move(s)) {}
+    Value(std::string_view s) : storage_(std::in_place_type<std::string>, s) {}
     Value(Bytes data) : storage_(std::move(data)) {}
     Value(Date date) : storage_(date) {}
     Value(Array array) : storage_(std::move(array)) {}

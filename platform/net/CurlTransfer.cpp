@@ -57,7 +57,7 @@ public:
         }
     }
 
-    static void start(TransferDriver& driver, std::unique_ptr<Exchange> self) {
+    static void start(TransferDriver& driver, std::shared_ptr<Exchange> self) {
         Exchange& exchange = *self;
         exchange.driver_ = &driver;
         if (!exchange.configure()) {
@@ -70,7 +70,7 @@ public:
         }
         CURL* easy = exchange.easy_;
         // The driver's done holds the exchange; the exchange dies once it has reported.
-        std::shared_ptr<Exchange> owned(std::move(self));
+        std::shared_ptr<Exchange> owned = std::move(self);
         const bool added = exchange.driver_->add(
             easy,
             [owned](CURLcode code) mutable {
@@ -276,7 +276,7 @@ HeaderLines::~HeaderLines() {
 
 void startTransfer(TransferDriver& driver, TransferRequest request,
                    std::function<void(TransferResult&&)> done) {
-    Exchange::start(driver, std::make_unique<Exchange>(std::move(request), std::move(done)));
+    Exchange::start(driver, std::make_shared<Exchange>(std::move(request), std::move(done)));
 }
 
 }  // namespace platform::detail

@@ -1,7 +1,6 @@
 #include "platform/net/HeaderText.h"
 
 #include <algorithm>
-#include <cctype>
 
 namespace platform::detail {
 
@@ -16,10 +15,18 @@ std::string_view trimmedHeaderText(std::string_view text) {
     return text;
 }
 
+namespace {
+
+// Header names are ASCII: only A-Z have another case.
+char asciiLower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+}  // namespace
+
 bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-    });
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](char x, char y) { return asciiLower(x) == asciiLower(y); });
 }
 
 bool startsWithIgnoringCase(std::string_view text, std::string_view prefix) {

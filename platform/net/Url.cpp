@@ -100,17 +100,21 @@ std::string Url::percentEncoded(std::string_view text, std::string_view keep) {
 void Url::appendPercentEncoded(std::string& out, std::string_view text, std::string_view keep) {
     static constexpr char kHex[] = "0123456789ABCDEF";
     out.reserve(out.size() + text.size());
-    for (const char ch : text) {
-        const auto c = static_cast<unsigned char>(ch);
+    // Runs of bytes kept as they are go out in one append each.
+    std::size_t run = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
         const bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
                                 c == '-' || c == '.' || c == '_' || c == '~';
-        if (unreserved || keep.find(ch) != std::string_view::npos) {
-            out += ch;
-        } else {
-            const char escaped[] = {'%', kHex[c >> 4], kHex[c & 0x0F]};
-            out.append(escaped, sizeof escaped);
+        if (unreserved || keep.find(text[i]) != std::string_view::npos) {
+            continue;
         }
+        out.append(text.data() + run, i - run);
+        const char escaped[] = {'%', kHex[c >> 4], kHex[c & 0x0F]};
+        out.append(escaped, sizeof escaped);
+        run = i + 1;
     }
+    out.append(text.data() + run, text.size() - run);
 }
 
 }  // namespace platform

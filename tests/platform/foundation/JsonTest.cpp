@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -246,4 +247,36 @@ TEST(Json, SerializesWhatJsonCannotHold) {
     EXPECT_EQ(Json::serialize(Value(platform::Date{86400})), "86400.0");
     EXPECT_EQ(Json::serialize(Value(std::numeric_limits<double>::infinity())), "null");
     EXPECT_EQ(Json::serialize(Value("\xFF")), "\"\xEF\xBF\xBD\"");  // invalid UTF-8 replaced, never thrown
+}
+
+TEST(Json, ObjectMembersComeInKeyOrderTheLastOfEqualKeysKept) {
+    struct Case {
+        const char* text;
+        const char* description;
+    };
+    const Case cases[] = {
+        {R"({"TITLE": "t", "ID": "7", "SUB_TITLE": "s", "TIME": "x"})",
+         R"({ID: "7", SUB_TITLE: "s", TIME: "x", TITLE: "t"})"},
+        {R"({"b": 1, "a": 2, "b": 3, "a": 4, "c": 5})", "{a: 4, b: 3, c: 5}"},
+        {R"({"": 1, "汉字": 2, "Z": 3, "a": 4, "ab": 5, "a b": 6})",
+         R"({: 1, Z: 3, a: 4, a b: 6, ab: 5, 汉字: 2})"},
+        {R"({"x": {"k": 1, "j": [], "k": {"z": 1, "y": 2}}, "w": [{"b": 1, "a": 2}]})",
+         "{w: [{a: 2, b: 1}], x: {j: [], k: {y: 2, z: 1}}}"},
+        // More members than a short list, out of order and with repeats.
+        {R"({"t": 1, "s": 2, "r": 3, "q": 4, "p": 5, "o": 6, "n": 7, "m": 8, "l": 9, "k": 10, "j": 11,)"
+         R"( "i": 12, "h": 13, "g": 14, "f": 15, "e": 16, "d": 17, "c": 18, "b": 19, "a": 20, "m": 21,)"
+         R"( "t": 22, "a": 23, "m": 24, "A": 25})",
+         "{A: 25, a: 23, b: 19, c: 18, d: 17, e: 16, f: 15, g: 14, h: 13, i: 12, j: 11, k: 10, l: 9, m: 24, "
+         "n: 7, o: 6, p: 5, q: 4, r: 3, s: 2, t: 22}"},
+        {R"({"a": 1, "b": 2, "c": 3, "d": 4, "e": 5, "f": 6, "g": 7, "h": 8, "i": 9, "j": 10, "k": 11,)"
+         R"( "l": 12, "m": 13, "n": 14, "o": 15, "p": 16, "q": 17, "r": 18, "a": 19})",
+         "{a: 19, b: 2, c: 3, d: 4, e: 5, f: 6, g: 7, h: 8, i: 9, j: 10, k: 11, l: 12, m: 13, n: 14, o: 15, "
+         "p: 16, q: 17, r: 18}"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::optional<Value> value = Json::parse(c.text);
+        ASSERT_TRUE(value.has_value());
+        EXPECT_EQ(value->description(), c.description);
+    }
 }

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -732,4 +733,23 @@ TEST(PropertyList, SharedBinaryObjectsThatExplodeAreRefused) {
 
     // Modest sharing is fine: 2^10 expanded strings.
     EXPECT_EQ(PropertyList::parse(assemble(objects, 10))->size(), 2u);
+}
+
+TEST(PropertyList, DictionaryKeysOfAFileInAnyOrderReadSorted) {
+    std::string xml =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<plist version=\"1.0\">\n<dict>\n";
+    for (const char* key : {"t", "s", "r", "q", "p", "o", "n", "m", "l", "k", "j",  "i",
+                            "h", "g", "f", "e", "d", "c", "b", "a", "B", "A", "中", ""}) {
+        xml += std::string("  <key>") + key + "</key><string>" + key + "</string>\n";
+    }
+    xml += "</dict>\n</plist>\n";
+    const std::optional<Value> value = PropertyList::parse(xml);
+    ASSERT_TRUE(value);
+    EXPECT_EQ(value->description(),
+              R"({: "", A: "A", B: "B", a: "a", b: "b", c: "c", d: "d", e: "e", f: "f", g: "g", h: "h", )"
+              R"(i: "i", j: "j", k: "k", l: "l", m: "m", n: "n", o: "o", p: "p", q: "q", r: "r", s: "s", )"
+              R"(t: "t", 中: "中"})");
+    EXPECT_EQ((*value)["m"], Value("m"));
+    EXPECT_EQ(value->find("u"), nullptr);
 }

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "platform/foundation/NumberText.h"
 
@@ -132,4 +134,104 @@ TEST(Value, CopiesAreIndependent) {
     copy.asDictionary()->at("list").append(2);
     EXPECT_EQ(original["list"].size(), 1u);
     EXPECT_EQ(copy["list"].size(), 2u);
+}
+
+namespace {
+
+std::vector<std::string> keysInOrder(const Value& dictionary) {
+    std::vector<std::string> keys;
+    for (const auto& [key, item] : *dictionary.asDictionary()) {
+        keys.push_back(key);
+    }
+    return keys;
+}
+
+}  // namespace
+
+TEST(Value, DictionaryEntriesComeInTheByteOrderOfTheirKeys) {
+    Value dictionary;
+    for (const char* key : {"b", "汉字", "B", "ab", "", "a b", "Z", "\x7f", "a"}) {
+        dictionary.set(key, key);
+    }
+    const std::vector<std::string> expected = {"", "B", "Z", "a", "a b", "ab", "b", "\x7f", "汉字"};
+    EXPECT_EQ(keysInOrder(dictionary), expected);
+    EXPECT_EQ(dictionary.description(),
+              "{: \"\", B: \"B\", Z: \"Z\", a: \"a\", a b: \"a b\", ab: \"ab\", b: \"b\", \x7f: \"\x7f\", "
+              "汉字: \"汉字\"}");
+
+    // Made in another order, it is the same dictionary.
+    Value again;
+    for (const char* key : {"a", "\x7f", "Z", "a b", "", "ab", "B", "汉字", "b"}) {
+        again.set(key, key);
+    }
+    EXPECT_EQ(again, dictionary);
+    again.set("ab", 1);
+    EXPECT_NE(again, dictionary);
+}
+
+TEST(Value, DictionaryLookUpReplaceAndErase) {
+    Value reply = Value::dictionary({{"TITLE", "t"}, {"ID", "7"}, {"SUB_TITLE", "s"}, {"TIME", "x"}});
+    EXPECT_EQ(reply.description(), R"({ID: "7", SUB_TITLE: "s", TIME: "x", TITLE: "t"})");
+    struct Case {
+        const char* key;
+        const char* found;  // nullptr: not there
+    };
+    const Case cases[] = {{"ID", "7"},     {"TITLE", "t"}, {"TIME", "x"},    {"SUB_TITLE", "s"},
+                          {"", nullptr},   {"I", nullptr}, {"IDS", nullptr}, {"TITLEX", nullptr},
+                          {"a", nullptr},  {"A", nullptr}, {"SUB", nullptr}, {"TIM", nullptr},
+                          {"id", nullptr}, {"Z", nullptr}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        const Value* found = reply.find(c.key);
+        if (c.found == nullptr) {
+            EXPECT_EQ(found, nullptr);
+            EXPECT_TRUE(reply[c.key].isNull());
+        } else {
+            ASSERT_NE(found, nullptr);
+            EXPECT_EQ(*found, Value(c.found));
+            EXPECT_EQ(reply[c.key], Value(c.found));
+        }
+    }
+
+    reply.set("ID", 8);  // replaced in its place
+    reply.set("AAA", Value::array({1}));
+    reply.set("ZZZ", Value::dictionary({{"b", 2.5}, {"a", true}}));
+    EXPECT_EQ(reply.size(), 6u);
+    EXPECT_EQ(reply.description(),
+              R"({AAA: [1], ID: 8, SUB_TITLE: "s", TIME: "x", TITLE: "t", ZZZ: {a: true, b: 2.5}})");
+    EXPECT_TRUE(reply.erase("TIME"));
+    EXPECT_TRUE(reply.erase("AAA"));
+    EXPECT_TRUE(reply.erase("ZZZ"));
+    EXPECT_FALSE(reply.erase("TIME"));
+    EXPECT_EQ(reply.description(), R"({ID: 8, SUB_TITLE: "s", TITLE: "t"})");
+    EXPECT_EQ(reply, Value::dictionary({{"SUB_TITLE", "s"}, {"TITLE", "t"}, {"ID", 8}}));
+}
+
+TEST(Value, OfEqualKeysInOneListTheFirstIsKept) {
+    const Value listed = Value::dictionary({{"k", 1}, {"a", "x"}, {"k", 2}, {"a", "y"}});
+    EXPECT_EQ(listed.size(), 2u);
+    EXPECT_EQ(listed.description(), R"({a: "x", k: 1})");
+    Value::Dictionary entries{{"k", 1}, {"k", 2}};
+    entries["k"] = 3;
+    entries["j"] = 4;
+    EXPECT_EQ(Value(std::move(entries)).description(), "{j: 4, k: 3}");
+}
+
+TEST(Value, EntriesInAnyOrderMakeADictionaryKeepingTheLastOfEqualKeys) {
+    struct Case {
+        Value::Dictionary::Entries entries;
+        const char* description;
+    };
+    const Case cases[] = {
+        {{}, "{}"},
+        {{{"k", 1}}, "{k: 1}"},
+        {{{"b", 1}, {"a", 2}, {"b", 3}, {"", 4}}, "{: 4, a: 2, b: 3}"},
+        {{{"a", 1}, {"a", 2}, {"a", 3}}, "{a: 3}"},
+        {{{"c", 1}, {"b", 2}, {"a", 3}, {"c", 4}, {"b", 5}, {"d", 6}}, "{a: 3, b: 5, c: 4, d: 6}"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.description);
+        const Value value(Value::Dictionary::withLastOfEqualKeys(c.entries));
+        EXPECT_EQ(value.description(), c.description);
+    }
 }
