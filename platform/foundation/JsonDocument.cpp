@@ -113,7 +113,20 @@ std::optional<std::string> withBigIntegersAsReals(std::string_view text) {
     return out;
 }
 
+// Texts up to this size are parsed by one parser kept per thread, whose working buffers serve one
+// reply after another; a longer text gets a parser of its own, let go of at once.
+constexpr std::size_t kKeptParserCapacity = 16 * 1024;
+
 simdjson::error_code parseInto(simdjson::dom::document& document, std::string_view text) {
+    if (text.size() <= kKeptParserCapacity) {
+        thread_local simdjson::dom::parser kept;
+        if (kept.capacity() < kKeptParserCapacity) {
+            if (const simdjson::error_code error = kept.allocate(kKeptParserCapacity, kParserDepth)) {
+                return error;
+            }
+        }
+        return kept.parse_into_document(document, text.data(), text.size()).error();
+    }
     simdjson::dom::parser parser;
     if (const simdjson::error_code error = parser.allocate(text.size(), kParserDepth)) {
         return error;

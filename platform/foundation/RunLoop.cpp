@@ -766,6 +766,18 @@ FdWatch RunLoop::watch(int fd, FdEvents events, FdWatch::Callback callback) {
                    (errno == EBADF ? std::strerror(EBADF) : "not a pipe, socket or device"));
         return {};
     }
+    return addWatch(fd, events, std::move(callback));
+}
+
+FdWatch RunLoop::watchSocket(int fd, FdEvents events, FdWatch::Callback callback) {
+    if (!callback || fd < 0) {
+        Log::error("RunLoop: refused a watch without a callback or a descriptor");
+        return {};
+    }
+    return addWatch(fd, events, std::move(callback));
+}
+
+FdWatch RunLoop::addWatch(int fd, FdEvents events, FdWatch::Callback callback) {
     auto entry = std::make_shared<FdWatchEntry>();
     entry->fd = fd;
     entry->events = events & (FdEvents::Readable | FdEvents::Writable);

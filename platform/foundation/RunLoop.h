@@ -138,6 +138,9 @@ public:
     // a time: a second, a descriptor the system cannot watch (a regular file) or an empty callback
     // is refused with an error line and an inactive FdWatch. Loop thread only.
     FdWatch watch(int fd, FdEvents events, FdWatch::Callback callback);
+    // The same for a socket the caller knows to be open (one libcurl hands over), without the
+    // system call that checks what a descriptor is: a request's socket is new every time.
+    FdWatch watchSocket(int fd, FdEvents events, FdWatch::Callback callback);
 
     // An object that lives as long as the loop, one per key, made by make on first use; the loop
     // destroys it after dropping its pending work, watches and timers. For services bound to a loop
@@ -184,6 +187,8 @@ private:
     static void fireTimer(detail::RunLoopCore& core, detail::TimerEntry& entry);
     // Used by FdWatch.
     static void cancelWatch(detail::RunLoopCore& core, detail::FdWatchEntry& entry);
+    // Registers a watch whose descriptor has been judged watchable.
+    FdWatch addWatch(int fd, FdEvents events, FdWatch::Callback callback);
     static bool isWatchActive(detail::RunLoopCore& core, const detail::FdWatchEntry& entry);
     static bool setWatchEvents(detail::RunLoopCore& core, detail::FdWatchEntry& entry, FdEvents events);
 

@@ -180,7 +180,7 @@ int TransferDriver::onSocket(CURL*, curl_socket_t socket, int what, void* data, 
     }
     // New, or a descriptor number curl closed without telling and opened again.
     driver.sockets_.erase(socket);
-    FdWatch watch = driver.loop_.watch(
+    FdWatch watch = driver.loop_.watchSocket(
         socket, events, [&driver, socket](FdEvents ready) { driver.socketReady(socket, ready); });
     if (!watch.isActive()) {
         return -1;  // curl fails the transfers on this socket

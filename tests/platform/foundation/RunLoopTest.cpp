@@ -2,8 +2,10 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -729,6 +731,34 @@ TEST_F(RunLoopTest, AWatchedDescriptorTakesItsPlaceAmongTimersOnTheManualClock) 
     pipe.write("posted");  // ready work for runUntilIdle even without timers
     EXPECT_EQ(loop.runUntilIdle(), 1u);
     EXPECT_EQ(runs.back(), (Ran{"read posted", 3}));
+}
+
+TEST_F(RunLoopTest, ASocketIsWatchedAsAnyDescriptorIsAndOnlyOnce) {
+    int sockets[2] = {-1, -1};
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, sockets), 0);
+    std::string received;
+    platform::FdWatch watch =
+        loop.watchSocket(sockets[0], platform::FdEvents::Readable, [&](platform::FdEvents ready) {
+            EXPECT_TRUE(platform::has(ready, platform::FdEvents::Readable));
+            char buffer[16];
+            const ssize_t count = ::read(sockets[0], buffer, sizeof buffer);
+            received.append(buffer, static_cast<std::size_t>(std::max<ssize_t>(count, 0)));
+        });
+    ASSERT_TRUE(watch.isActive());
+    {
+        LogCapture capture;
+        EXPECT_FALSE(
+            loop.watchSocket(sockets[0], platform::FdEvents::Readable, [](platform::FdEvents) {}).isActive());
+        EXPECT_TRUE(capture.contains("is watched already"));
+        EXPECT_FALSE(loop.watchSocket(sockets[1], platform::FdEvents::Readable, nullptr).isActive());
+        EXPECT_TRUE(capture.contains("refused a watch without a callback"));
+    }
+    loop.after(1, [&] { ASSERT_EQ(::write(sockets[1], "hello", 5), 5); });
+    loop.advance(2);
+    EXPECT_EQ(received, "hello");
+    watch = {};
+    ::close(sockets[0]);
+    ::close(sockets[1]);
 }
 
 TEST_F(RunLoopTest, AWatchCancelledInsideItsOwnCallbackFinishesAndIsNeverCalledAgain) {
