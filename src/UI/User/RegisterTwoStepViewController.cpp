@@ -132,14 +132,14 @@ void RegisterTwoStepViewController::viewDidLoad() {
         AccountScreenStyle::styleField(*field);
         field->setDelegate(std::weak_ptr<platform::TextFieldDelegate>(self));
         // A field that begins editing moves the view as far as the flow asks.
-        field->addTarget(this,
-                         platform::bindWeak(this,
-                                            [role](RegisterTwoStepViewController& s, platform::Control&) {
-                                                CodeStepKeyboardLift::fieldBegan(
-                                                    *s.view(), role,
-                                                    s.typeOfView_ == RegisterFlow::kModifyPhone);
-                                            }),
-                         platform::ControlEventEditingDidBegin);
+        field->addTarget(
+            this,
+            platform::bindWeak(this,
+                               [fieldRole = role](RegisterTwoStepViewController& s, platform::Control&) {
+                                   CodeStepKeyboardLift::fieldBegan(
+                                       *s.view(), fieldRole, s.typeOfView_ == RegisterFlow::kModifyPhone);
+                               }),
+            platform::ControlEventEditingDidBegin);
     }
     if (!agreeBtnImageView_) {
         agreeBtnImageView_ = AccountScreenStyle::layTick(*isAngreeBtn_);
