@@ -755,18 +755,15 @@ std::size_t RunLoop::runReadyWatches() {
 }
 
 FdWatch RunLoop::watch(int fd, FdEvents events, FdWatch::Callback callback) {
-    if (!callback || fd < 0) {
-        Log::error("RunLoop: refused a watch without a callback or a descriptor");
-        return {};
-    }
     // Files and folders are always "ready": waiting on them would spin.
     struct stat facts {};
-    if (::fstat(fd, &facts) != 0 || S_ISREG(facts.st_mode) || S_ISDIR(facts.st_mode)) {
+    if (callback && fd >= 0 &&
+        (::fstat(fd, &facts) != 0 || S_ISREG(facts.st_mode) || S_ISDIR(facts.st_mode))) {
         Log::error("RunLoop: cannot watch descriptor " + std::to_string(fd) + ": " +
                    (errno == EBADF ? std::strerror(EBADF) : "not a pipe, socket or device"));
         return {};
     }
-    return addWatch(fd, events, std::move(callback));
+    return watchSocket(fd, events, std::move(callback));
 }
 
 FdWatch RunLoop::watchSocket(int fd, FdEvents events, FdWatch::Callback callback) {
@@ -774,10 +771,6 @@ FdWatch RunLoop::watchSocket(int fd, FdEvents events, FdWatch::Callback callback
         Log::error("RunLoop: refused a watch without a callback or a descriptor");
         return {};
     }
-    return addWatch(fd, events, std::move(callback));
-}
-
-FdWatch RunLoop::addWatch(int fd, FdEvents events, FdWatch::Callback callback) {
     auto entry = std::make_shared<FdWatchEntry>();
     entry->fd = fd;
     entry->events = events & (FdEvents::Readable | FdEvents::Writable);

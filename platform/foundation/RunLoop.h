@@ -187,8 +187,6 @@ private:
     static void fireTimer(detail::RunLoopCore& core, detail::TimerEntry& entry);
     // Used by FdWatch.
     static void cancelWatch(detail::RunLoopCore& core, detail::FdWatchEntry& entry);
-    // Registers a watch whose descriptor has been judged watchable.
-    FdWatch addWatch(int fd, FdEvents events, FdWatch::Callback callback);
     static bool isWatchActive(detail::RunLoopCore& core, const detail::FdWatchEntry& entry);
     static bool setWatchEvents(detail::RunLoopCore& core, detail::FdWatchEntry& entry, FdEvents events);
 
