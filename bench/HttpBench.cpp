@@ -5,8 +5,10 @@
 //     run, and the calling thread's CPU time within 1.15x), both keeping the reply body in memory;
 //     and beside bare libcurl that also decodes the reply as JSON, which is what the client does
 //     with it (the same work on both sides). The three are taken in turn, one request each, every
-//     request is timed, and the requests are split into runs whose ratios are given as their
-//     minimum, median and maximum;
+//     other round in the reverse order (a request runs faster right after one of its own kind, its
+//     code still cached: in one fixed order, bare libcurl always came right after the client and
+//     paid for it); every request is timed, and the requests are split into runs whose ratios are
+//     given as their minimum, median and maximum;
 //  2. 200 requests through the queue together with one 2.3 MB reply: the most the server saw at
 //     once (must be at most 4) and the longest the main loop was blocked meanwhile, read from a
 //     1 ms heartbeat timer (target: under 16 ms, one frame);
@@ -169,7 +171,10 @@ int run(platform::AppEnvironment& environment) {
         std::vector<double> runWall[3];
         double runCpu[3] = {};
         for (int i = 0; i < kRequestsPerRun && ok; ++i) {
-            for (Path path : {Bare, Decoded, Client}) {
+            // Every other round reversed: each path comes after its own kind as often as the others.
+            static constexpr Path kForward[] = {Bare, Decoded, Client};
+            static constexpr Path kBackward[] = {Client, Decoded, Bare};
+            for (Path path : i % 2 == 0 ? kForward : kBackward) {
                 const Clock::time_point start = Clock::now();
                 const double cpuStart = threadCpuSeconds();
                 ok = ok && (path == Client ? clientPost(*manager, loop)
