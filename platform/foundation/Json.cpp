@@ -101,6 +101,7 @@ public:
 private:
     // Members this short are sorted in place; longer ones by a stable sort with a buffer.
     static constexpr std::size_t kShortObject = 16;
+    static constexpr std::size_t kPendingRoom = 64;
 
     static bool keyBefore(const JsonElement::Member& a, const JsonElement::Member& b) {
         return a.key < b.key;
@@ -109,6 +110,9 @@ private:
     Value object(const JsonElement& element) {
         // Indices, not iterators: the members of nested objects join the list while this one is made.
         const std::size_t first = pending_.size();
+        if (pending_.capacity() == 0) {
+            pending_.reserve(kPendingRoom);  // a small reply's objects then need one allocation for all
+        }
         for (const JsonElement::Member member : element.members()) {
             pending_.push_back(member);
         }

@@ -153,16 +153,22 @@ void runGuarded(const std::function<void()>& task) {
     }
 }
 
-// Releases tasks taken out of the loop: at once on the loop's thread (or when the loop is gone),
-// otherwise by the loop at its next turn, so that captured screens die on the main thread.
-// Called with the lock held; returns with it released. Tasks are never destroyed under the lock:
-// a captured object's destructor may post to the loop.
+// Whether tasks taken out of the loop are released on this thread: the loop's own, or any once the
+// loop is gone. Otherwise the loop releases them at its next turn, so that captured screens die on
+// the main thread.
+bool releasesHere(const RunLoopCore& core) {
+    return !core.alive || std::this_thread::get_id() == core.loopThread;
+}
+
+// Releases tasks taken out of the loop, here or by the loop (releasesHere). Called with the lock
+// held; returns with it released. Tasks are never destroyed under the lock: a captured object's
+// destructor may post to the loop.
 void releaseTasks(RunLoopCore& core, std::unique_lock<std::mutex>& lock, std::vector<RunLoop::Task> tasks) {
     if (tasks.empty()) {
         lock.unlock();
         return;
     }
-    if (!core.alive || std::this_thread::get_id() == core.loopThread) {
+    if (releasesHere(core)) {
         lock.unlock();
         tasks.clear();
         return;
@@ -173,6 +179,17 @@ void releaseTasks(RunLoopCore& core, std::unique_lock<std::mutex>& lock, std::ve
     lock.unlock();
     core.wake();
 }
+
+// The same for one task (none when empty), without a list to hold it.
+void releaseTask(RunLoopCore& core, std::unique_lock<std::mutex>& lock, RunLoop::Task task) {
+    if (task && !releasesHere(core)) {
+        core.released.push_back(std::move(task));
+        lock.unlock();
+        core.wake();
+        return;
+    }
+    lock.unlock();
+}  // the task, when still held, is released here, after the lock
 
 // After a call's task ran on this thread: hands the task back to a timer that still repeats,
 // or releases it here.
@@ -840,11 +857,7 @@ void RunLoop::cancelTimer(RunLoopCore& core, TimerEntry& entry) {
     }
     entry.finished = true;
     core.unschedule(entry);
-    std::vector<Task> tasks;
-    if (!entry.running) {
-        tasks.push_back(std::exchange(entry.task, nullptr));
-    }
-    releaseTasks(core, lock, std::move(tasks));
+    releaseTask(core, lock, entry.running ? nullptr : std::exchange(entry.task, nullptr));
 }
 
 bool RunLoop::isTimerValid(RunLoopCore& core, const TimerEntry& entry) {

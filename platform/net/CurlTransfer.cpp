@@ -51,7 +51,7 @@ public:
     ~Exchange() {
         if (driver_ && easy_) {
             driver_->remove(easy_);
-            driver_->giveBack(easy_);
+            driver_->giveBack(easy_, completed_);
         } else if (easy_) {
             curl_easy_cleanup(easy_);
         }
@@ -99,6 +99,7 @@ private:
         if (!request_.headers) {
             return false;
         }
+        // Every option is set, whatever its value: a handle may come with its last request's.
         CURL* curl = easy_;
         const double timeout = idleTimeout();
         curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText_);
@@ -111,12 +112,10 @@ private:
         // "Without progress": the connection must be made within the time-out, and no byte may
         // stand still for that long (the driver watches that).
         curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, milliseconds(timeout));
-        if (request_.totalLimit > 0) {
-            curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, milliseconds(request_.totalLimit));
-        }
-        if (request_.maxBody > 0) {
-            curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request_.maxBody));
-        }
+        curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS,
+                         request_.totalLimit > 0 ? milliseconds(request_.totalLimit) : 0L);
+        curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE,
+                         static_cast<curl_off_t>(request_.maxBody));  // 0: none
         curl_easy_setopt(curl, CURLOPT_HTTPHEADER, request_.headers->list());
         if (request_.method == "POST") {
             curl_easy_setopt(curl, CURLOPT_POST, 1L);
@@ -225,6 +224,7 @@ private:
             result_.error = "a redirect of a form to another scheme, host or port was refused";
         } else if (code == CURLE_OK) {
             result_.outcome = TransferResult::Outcome::Completed;
+            completed_ = true;
         } else {
             result_.outcome = code == CURLE_OPERATION_TIMEDOUT ? TransferResult::Outcome::TimedOut
                                                                : TransferResult::Outcome::Failed;
@@ -245,6 +245,7 @@ private:
     bool resumePosted_ = false;
     bool tooLarge_ = false;
     bool refusedRedirect_ = false;
+    bool completed_ = false;  // curl completed the transfer: its handle can serve the next as it is
 };
 
 }  // namespace

@@ -81,7 +81,7 @@ CURL* TransferDriver::takeHandle() {
     return easy;
 }
 
-void TransferDriver::giveBack(CURL* easy) {
+void TransferDriver::giveBack(CURL* easy, bool completed) {
     if (easy == nullptr) {
         return;
     }
@@ -89,7 +89,9 @@ void TransferDriver::giveBack(CURL* easy) {
         curl_easy_cleanup(easy);
         return;
     }
-    curl_easy_reset(easy);  // keeps its buffers; forgets every option, pointer and callback
+    if (!completed) {
+        curl_easy_reset(easy);  // keeps its buffers; forgets every option, pointer and callback
+    }
     spareHandles_.push_back(easy);
 }
 

@@ -36,12 +36,14 @@ public:
     TransferDriver(const TransferDriver&) = delete;
     TransferDriver& operator=(const TransferDriver&) = delete;
 
-    // An easy handle to configure, reset, from the handles finished transfers gave back (their
-    // buffers are kept: a fresh handle costs more than the rest of a small request); nullptr when
-    // curl cannot make one.
+    // An easy handle to configure, from the handles finished transfers gave back (their buffers
+    // are kept: a fresh handle costs more than the rest of a small request); nullptr when curl
+    // cannot make one. A handle given back as completed keeps the options its last transfer set,
+    // so the caller sets every option it relies on, whatever its value.
     CURL* takeHandle();
-    // Gives a handle back once its transfer is over (removed, or its done callback ran).
-    void giveBack(CURL* easy);
+    // Gives a handle back once its transfer is over (removed, or its done callback ran). Unless
+    // curl completed its transfer, it is reset first: one cut short may leave state behind.
+    void giveBack(CURL* easy, bool completed);
 
     // Starts a configured easy handle; the caller keeps owning it and must not free it before done
     // runs or remove() returns. False (and done is never called) when curl refused it.

@@ -1,5 +1,7 @@
 #include "platform/net/Url.h"
 
+#include <array>
+
 #include "platform/net/CurlUrlHandle.h"
 
 namespace platform {
@@ -99,14 +101,23 @@ std::string Url::percentEncoded(std::string_view text, std::string_view keep) {
 
 void Url::appendPercentEncoded(std::string& out, std::string_view text, std::string_view keep) {
     static constexpr char kHex[] = "0123456789ABCDEF";
+    // The unreserved bytes, looked up rather than compared: every form field of every request
+    // passes here byte by byte.
+    static constexpr std::array<bool, 256> kUnreserved = [] {
+        std::array<bool, 256> unreserved{};
+        for (int c = 0; c < 256; ++c) {
+            unreserved[static_cast<std::size_t>(c)] = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+                                                      (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+                                                      c == '_' || c == '~';
+        }
+        return unreserved;
+    }();
     out.reserve(out.size() + text.size());
     // Runs of bytes kept as they are go out in one append each.
     std::size_t run = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const auto c = static_cast<unsigned char>(text[i]);
-        const bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                                c == '-' || c == '.' || c == '_' || c == '~';
-        if (unreserved || keep.find(text[i]) != std::string_view::npos) {
+        if (kUnreserved[c] || keep.find(text[i]) != std::string_view::npos) {
             continue;
         }
         out.append(text.data() + run, i - run);

@@ -6,6 +6,7 @@
 #include <any>
 #include <atomic>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -539,6 +540,44 @@ TEST_F(HttpRequestManagerTest, GetDeliversTheRawBytesOfAny2xxReply) {
     EXPECT_EQ(server_.requests()[0].method, "GET");
     EXPECT_EQ(missing->error.kind, HttpError::Kind::Status);
     EXPECT_EQ(missing->error.status, 404);
+}
+
+// Requests one after another on one loop share the transfers' spare handles: each must go out
+// with its own method, body and headers, whatever the one before it set or how it ended.
+TEST_F(HttpRequestManagerTest, EachRequestGoesOutAsItselfWhateverCameBeforeItOnTheLoop) {
+    FixtureServer other;
+    server_.reply("app/svc", FixtureReply(200, "text/html", R"({"ok":true})"));
+    server_.serveBytes("app/picture.png", "picture");
+    server_.reply("app/away", FixtureReply(307, "text/html").withHeader("Location", other.url("app/svc")));
+    struct Step {
+        const char* method;
+        const char* path;
+        FormFields fields;
+        bool succeeds;
+    };
+    const std::vector<Step> steps = {
+        {"POST", "svc", {{"FIRST", "1"}}, true},
+        {"GET", "picture.png", {}, true},
+        {"POST", "away", {{"AWAY", "1"}}, false},  // ended by the client: a form sent elsewhere
+        {"POST", "svc", {{"SECOND", "2"}}, true},
+        {"GET", "picture.png", {}, true},
+        {"POST", "svc", {}, true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(std::string(step.method) + " " + step.path);
+        const std::size_t before = server_.requestCount();
+        auto delivery = std::string(step.method) == "GET" ? get(step.path) : post(step.path, step.fields);
+        ASSERT_TRUE(waitFor(delivery));
+        EXPECT_EQ(delivery->succeeded, step.succeeds);
+        ASSERT_EQ(server_.requestCount(), before + 1);
+        const RecordedRequest sent = server_.requests().back();
+        EXPECT_EQ(sent.method, step.method);
+        const std::map<std::string, std::string> form(step.fields.begin(), step.fields.end());
+        EXPECT_EQ(sent.form, form);
+        EXPECT_EQ(sent.body.empty(), step.fields.empty());
+        EXPECT_EQ(sent.hasHeader("Content-Type"), std::string(step.method) == "POST");
+    }
+    EXPECT_EQ(other.requestCount(), 0u);
 }
 
 // ---- when and where callbacks run
