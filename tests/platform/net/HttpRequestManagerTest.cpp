@@ -578,6 +578,17 @@ TEST_F(HttpRequestManagerTest, EachRequestGoesOutAsItselfWhateverCameBeforeItOnT
         EXPECT_EQ(sent.hasHeader("Content-Type"), std::string(step.method) == "POST");
     }
     EXPECT_EQ(other.requestCount(), 0u);
+    // Nor does the status of the last reply stay with a request that reaches no server.
+    std::string closedPort;
+    {
+        FixtureServer gone;
+        closedPort = gone.url("svc");
+    }
+    auto refused = post(closedPort);
+    ASSERT_TRUE(waitFor(refused));
+    EXPECT_EQ(refused->error.kind, HttpError::Kind::Transport);
+    EXPECT_EQ(refused->error.status, 0);
+    EXPECT_EQ(refused->status, 0);
 }
 
 // ---- when and where callbacks run
