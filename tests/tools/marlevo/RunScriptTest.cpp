@@ -80,7 +80,7 @@ TEST(RunScriptTest, TheHelpNamesTheScriptsOwnOptionsAndTheClients) {
 // folder, and whose programs are stand-ins: a demo server that says where it listens, a client that
 // says how it was called.
 fs::path stagedRunBuild(const fs::path& scratch) {
-    const fs::path build = scratch / "build";
+    fs::path build = scratch / "build";
     fs::create_directories(build);
     writeScratchFile(build / "CMakeCache.txt", "");
     writeScratchFile(scratch / "stub-server",
