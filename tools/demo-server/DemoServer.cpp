@@ -227,7 +227,9 @@ void DemoServer::start() {
         return;
     }
     impl.port = impl.server.listen(impl.options.host, impl.options.port);
-    impl.downloads.start(impl.options.host);
+    impl.downloads.start(impl.options.host, impl.options.publicUrl.empty()
+                                                ? std::string()
+                                                : ServerOptions::publicHostOf(impl.options.publicUrl));
     impl.server.start();
 }
 

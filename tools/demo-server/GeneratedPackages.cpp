@@ -127,12 +127,14 @@ GeneratedPackages::~GeneratedPackages() {
     stop();
 }
 
-void GeneratedPackages::start(const std::string& host) {
+void GeneratedPackages::start(const std::string& host, const std::string& publicHost) {
     if (started_) {
         return;
     }
     const int port = server_.listen(host, 0);
-    const std::string shownHost = host.find(':') != std::string::npos ? "[" + host + "]" : host;
+    const std::string shownHost = !publicHost.empty()                   ? publicHost
+                                  : host.find(':') != std::string::npos ? "[" + host + "]"
+                                                                        : host;
     base_ = "http://" + shownHost + ":" + std::to_string(port) + "/";
     server_.start();
     started_ = true;

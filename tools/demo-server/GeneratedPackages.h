@@ -36,8 +36,9 @@ public:
     GeneratedPackages& operator=(const GeneratedPackages&) = delete;
 
     // Starts the streaming server on the host and a free port (std::runtime_error when it cannot),
-    // and stops it; stop() also ends the replies being sent.
-    void start(const std::string& host);
+    // and stops it; stop() also ends the replies being sent. The addresses it gives name the public
+    // host ("demo.example", "[fd00::5]"), by default the host it listens on.
+    void start(const std::string& host, const std::string& publicHost = {});
     void stop();
     // Where the package of that name streams from; nullopt for a name it does not have.
     std::optional<std::string> addressOf(const std::string& name) const;

@@ -49,9 +49,10 @@ constexpr char kContinue[] = "HTTP/1.1 100 Continue\r\n\r\n";
 // reply (a 413 sent while the refused body still arrives).
 constexpr auto kLinger = std::chrono::seconds(2);
 constexpr std::size_t kMaxLingerBytes = 1024 * 1024;
-// Connections over the limits still get their 503 while there are at most this many of them;
-// past that they are closed at once.
-constexpr std::size_t kRefusingRoom = 64;
+// A connection over the limits holds a descriptor only while it is refused.
+constexpr std::size_t kRefusingFiles = 1;
+// What is read of a refused connection's request before it is closed.
+constexpr int kRefusedReads = 4;
 // Descriptors kept for everything but connections: the database, the data files, the threads'.
 constexpr std::size_t kReservedFiles = 64;
 
@@ -217,7 +218,6 @@ struct HttpServer::Impl {
         std::size_t written = 0;
         bool closeAfterWrite = false;
         std::size_t dropped = 0;  // bytes read and dropped while closing
-        bool counted = true;      // in perAddress
         Clock::time_point deadline{};
         bool hasDeadline = false;
         // A body made as it goes out: how much of it went, since when, and whether it waits (its
@@ -386,15 +386,17 @@ struct HttpServer::Impl {
                 return;  // EAGAIN, or out of descriptors: the rest wait in the backlog
             }
             std::string client = addressText(address);
-            if (connections.size() >= limits.maxConnections + kRefusingRoom) {
-                close(fd);
-                continue;
-            }
             const auto found = perAddress.find(client);
             const std::size_t holds = found == perAddress.end() ? 0 : found->second;
             const std::size_t reserved = limits.maxConnections * limits.reservedPercent / 100;
             const bool refused = held >= limits.maxConnections || holds >= limits.maxConnectionsPerAddress ||
                                  (held + reserved >= limits.maxConnections && holds >= limits.fewConnections);
+            if (refused) {
+                // Told why and closed at once: a refused connection holds nothing, so clients that
+                // keep coming back over their limit cannot fill the server for anyone else.
+                refuse(fd);
+                continue;
+            }
             const int on = 1;
             setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
             const std::uint64_t id = nextId++;
@@ -406,20 +408,24 @@ struct HttpServer::Impl {
                 close(fd);
                 continue;
             }
-            // A refused connection is not one the address holds: it only waits to be closed.
-            connection->counted = !refused;
-            if (connection->counted) {
-                ++perAddress[client];
-                ++held;
-            }
+            ++perAddress[client];
+            ++held;
             setDeadline(*connection, Clock::now() + limits.idleTimeout);
-            Connection& added = *connection;
             connections.emplace(id, std::move(connection));
-            if (refused) {
-                // Told why, then closed the way every last reply is (see kLinger).
-                startWriting(added, plainReply(503), false);
-            }
         }
+    }
+
+    // A 503 on a connection over the limits, in the one write the socket takes without waiting,
+    // then closed. What the client sent already is read first: closing over unread bytes would reset
+    // the connection, and the client could lose the reply.
+    static void refuse(int fd) {
+        char buffer[kReadSize];
+        for (int i = 0; i < kRefusedReads && recv(fd, buffer, sizeof buffer, MSG_DONTWAIT) > 0; ++i) {
+        }
+        const std::string reply = plainReply(503);
+        [[maybe_unused]] const auto sent = send(fd, reply.data(), reply.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        shutdown(fd, SHUT_WR);
+        close(fd);
     }
 
     Connection* find(std::uint64_t id) {
@@ -453,7 +459,7 @@ struct HttpServer::Impl {
         clearDeadline(connection);
         epoll_ctl(epollFd, EPOLL_CTL_DEL, connection.fd, nullptr);
         close(connection.fd);
-        const auto count = connection.counted ? perAddress.find(connection.address) : perAddress.end();
+        const auto count = perAddress.find(connection.address);
         if (count != perAddress.end()) {
             --held;
             if (--count->second == 0) {
@@ -760,8 +766,8 @@ void HttpServer::start() {
     rlimit files{};
     if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur != RLIM_INFINITY) {
         const std::size_t room =
-            files.rlim_cur > kReservedFiles + kRefusingRoom
-                ? static_cast<std::size_t>(files.rlim_cur) - kReservedFiles - kRefusingRoom
+            files.rlim_cur > kReservedFiles + kRefusingFiles
+                ? static_cast<std::size_t>(files.rlim_cur) - kReservedFiles - kRefusingFiles
                 : 1;
         impl.limits.maxConnections = std::min(impl.limits.maxConnections, room);
     }

@@ -133,4 +133,21 @@ std::optional<std::string> ServerOptions::publicUrlOf(const std::string& text) {
     return text.back() == '/' ? text : text + "/";
 }
 
+std::string ServerOptions::publicHostOf(const std::string& publicUrl) {
+    const std::size_t start = publicUrl.find("://");
+    if (start == std::string::npos) {
+        return {};
+    }
+    const std::size_t hostStart = start + 3;
+    const std::size_t authorityEnd = std::min(publicUrl.find('/', hostStart), publicUrl.size());
+    const std::string authority = publicUrl.substr(hostStart, authorityEnd - hostStart);
+    if (authority.empty()) {
+        return {};
+    }
+    if (authority.front() == '[') {
+        return authority.substr(0, authority.find(']') + 1);
+    }
+    return authority.substr(0, authority.find(':'));
+}
+
 }  // namespace marlevo::demo

@@ -25,7 +25,8 @@ struct ServerOptions {
     std::filesystem::path storeDir;
     bool memory = false;  // a fresh in-memory database; nothing is written
     // The address links in replies and pages start with ("http://host:port/"); empty: where the
-    // server listens. Never taken from a request.
+    // server listens. Never taken from a request. The download packages, which stream from a port
+    // of their own, are sent to plain http on this address's host and that port.
     std::string publicUrl;
     // Publish a new article every so many seconds while running (none: only the sample ones).
     std::optional<double> publishEvery;
@@ -60,6 +61,8 @@ struct ServerOptions {
     static std::filesystem::path defaultStoreDir();
     // An http or https address with a host, ending in "/" (added when missing); std::nullopt else.
     static std::optional<std::string> publicUrlOf(const std::string& text);
+    // The host of such an address, without its port ("demo.example", "[fd00::5]").
+    static std::string publicHostOf(const std::string& publicUrl);
 };
 
 }  // namespace marlevo::demo

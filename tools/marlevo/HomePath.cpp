@@ -9,7 +9,14 @@ namespace marlevo::console {
 
 namespace {
 
+// Set by scripts/run to the caller's home when the client runs in a private session whose HOME is a
+// temporary folder of its own.
+constexpr char kUserHomeVariable[] = "MARLEVO_USER_HOME";
+
 std::string userHome() {
+    if (const char* home = std::getenv(kUserHomeVariable); home != nullptr && *home != '\0') {
+        return home;
+    }
     if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
         return home;
     }

@@ -243,6 +243,57 @@ TEST_F(DemoAbuseTest, TheLastQuarterOfConnectionsIsKeptForAddressesHoldingFewerT
     EXPECT_EQ(status, 200);
 }
 
+// Four addresses that keep opening connections past their own limit, and keep them open, take no
+// more than their limit of the server: each refused connection is closed at once and counts against
+// nothing, so a fifth address is served on the main port and on the package port alike.
+TEST_F(DemoAbuseTest, AddressesChurningPastTheirLimitLeaveRoomForAnotherAddress) {
+    auto options = demotest::memoryOptions();
+    options.http.maxConnections = 40;
+    options.http.maxConnectionsPerAddress = 4;
+    DemoServerHarness harness(environment_, options);
+    const WireReply redirect = [&] {
+        RawConnection main(harness.server().port());
+        main.send("GET /downloads/marlevo-1m.ipa HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+        return main.readReply();
+    }();
+    ASSERT_EQ(redirect.status, 302);
+    const std::string location = redirect.header("Location");
+    const std::string start = "http://127.0.0.1:";
+    ASSERT_EQ(location.rfind(start, 0), 0U) << location;
+    const int packagePort = std::stoi(location.substr(start.size()));
+
+    struct Port {
+        const char* name;
+        int port;
+        const char* request;
+        int status;
+    };
+    const std::vector<Port> ports = {
+        {"main", harness.server().port(), "GET /download HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", 200},
+        {"packages", packagePort,
+         "GET /downloads/marlevo-1m.ipa HTTP/1.1\r\nHost: 127.0.0.1\r\nRange: bytes=0-9\r\n\r\n", 206},
+    };
+    for (const Port& port : ports) {
+        SCOPED_TRACE(port.name);
+        std::vector<std::unique_ptr<RawConnection>> held;
+        // Each of four addresses: its 4 connections served, then 25 more that it keeps open.
+        for (const char* source : {"127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.5"}) {
+            for (int i = 0; i < 4; ++i) {
+                held.push_back(std::make_unique<RawConnection>(port.port, source));
+                ASSERT_TRUE(held.back()->send(port.request));
+                ASSERT_EQ(held.back()->readReply().status, port.status) << source << " " << i;
+            }
+            for (int i = 0; i < 25; ++i) {
+                held.push_back(std::make_unique<RawConnection>(port.port, source));
+                held.back()->send(port.request);
+            }
+        }
+        RawConnection fifth(port.port, "127.0.0.6");
+        fifth.send(port.request);
+        EXPECT_EQ(fifth.readReply().status, port.status);
+    }
+}
+
 TEST_F(DemoAbuseTest, LinksComeFromTheConfiguredAddressNeverFromTheHostHeader) {
     struct Case {
         const char* publicUrl;  // "": where the server listens

@@ -196,6 +196,49 @@ TEST(GeneratedPackages, ThePackagePortServesWhileSlowClientsTrickle) {
     EXPECT_EQ(served, 7) << "of 7 fetches";
 }
 
+// With a public address, the main port sends a package to that address's host and the package
+// port (plain http: the package port speaks nothing else), never to the address it listens on.
+TEST(GeneratedPackages, TheRedirectToThePackagePortNamesThePublicHost) {
+    struct Case {
+        const char* publicUrl;  // "": none
+        const char* locationStart;
+    };
+    const std::vector<Case> cases = {
+        {"", "http://127.0.0.1:"},
+        {"http://192.168.1.5:8080/", "http://192.168.1.5:"},
+        {"http://demo.example:8080/shop/", "http://demo.example:"},
+        {"https://demo.example/", "http://demo.example:"},
+        {"http://[fd00::5]:8080/", "http://[fd00::5]:"},
+    };
+    testsupport::TestEnvironment environment;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.publicUrl);
+        auto options = demotest::memoryOptions();
+        options.publicUrl = c.publicUrl;
+        demotest::DemoServerHarness harness(environment, options);
+        RawConnection main(harness.server().port());
+        ASSERT_TRUE(main.send("GET /downloads/marlevo-16m.ipa HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"));
+        const WireReply redirect = main.readReply();
+        EXPECT_EQ(redirect.status, 302);
+        const std::string location = redirect.header("Location");
+        const std::size_t path = location.find("/downloads/marlevo-16m.ipa");
+        ASSERT_EQ(location.rfind(c.locationStart, 0), 0U) << location;
+        ASSERT_NE(path, std::string::npos) << location;
+        const std::string port =
+            location.substr(std::string(c.locationStart).size(), path - std::string(c.locationStart).size());
+        ASSERT_FALSE(port.empty());
+        ASSERT_EQ(port.find_first_not_of("0123456789"), std::string::npos) << location;
+        EXPECT_NE(std::stoi(port), harness.server().port());
+
+        // That port is the one the packages stream from.
+        RawConnection packages(std::stoi(port));
+        ASSERT_TRUE(packages.send(rangeRequest("marlevo-16m.ipa", "bytes=0-9")));
+        const WireReply reply = packages.readReply();
+        EXPECT_EQ(reply.status, 206);
+        EXPECT_EQ(reply.body, packageBytes("marlevo-16m.ipa", 0, 10));
+    }
+}
+
 // A package has a strong ETag of its own; a range asked under If-Range is sent only while that tag
 // still matches, else the whole package comes (200), as it does for a date (packages have no
 // Last-Modified).

@@ -63,29 +63,36 @@ TEST(ConsoleOutputTest, AFlushWritesTheLineSoFarButNotHalfACharacter) {
     EXPECT_EQ(target.str(), "marlevo> 资\\x1b");
 }
 
-// Sets HOME for one test and puts the old value back.
-class HomeVariable {
+// Sets (or, with nullptr, removes) an environment variable for one test and puts the old value
+// back.
+class ScopedVariable {
 public:
-    explicit HomeVariable(const char* value) {
-        if (const char* old = ::getenv("HOME")) {
+    ScopedVariable(const char* name, const char* value) : name_(name) {
+        if (const char* old = ::getenv(name)) {
             old_ = old;
         }
-        ::setenv("HOME", value, 1);
-    }
-    ~HomeVariable() {
-        if (old_) {
-            ::setenv("HOME", old_->c_str(), 1);
+        if (value != nullptr) {
+            ::setenv(name, value, 1);
         } else {
-            ::unsetenv("HOME");
+            ::unsetenv(name);
+        }
+    }
+    ~ScopedVariable() {
+        if (old_) {
+            ::setenv(name_.c_str(), old_->c_str(), 1);
+        } else {
+            ::unsetenv(name_.c_str());
         }
     }
 
 private:
+    std::string name_;
     std::optional<std::string> old_;
 };
 
 TEST(HomePathTest, ATildeAtTheStartNamesTheHomeFolder) {
-    const HomeVariable home("/home/mei");
+    const ScopedVariable home("HOME", "/home/mei");
+    const ScopedVariable userHome("MARLEVO_USER_HOME", nullptr);
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"~", "/home/mei"},
         {"~/", "/home/mei/"},
@@ -98,6 +105,31 @@ TEST(HomePathTest, ATildeAtTheStartNamesTheHomeFolder) {
     };
     for (const auto& [given, expanded] : cases) {
         EXPECT_EQ(HomePath::expanded(given), expanded) << given;
+    }
+}
+
+// scripts/run runs the client in a private session whose HOME is a temporary folder, and names the
+// caller's home in MARLEVO_USER_HOME: "~" is that one whenever it is set and not empty.
+TEST(HomePathTest, TheCallersHomeGivenByTheRunScriptComesBeforeHome) {
+    struct Case {
+        const char* userHome;  // nullptr: not set
+        const char* home;
+        const char* given;
+        const char* expanded;
+    };
+    const std::vector<Case> cases = {
+        {"/home/mei", "/tmp/tmp.Xk3/session", "~/x.png", "/home/mei/x.png"},
+        {"/home/mei", "/tmp/tmp.Xk3/session", "~", "/home/mei"},
+        {"/", "/tmp/tmp.Xk3/session", "~/x.png", "/x.png"},
+        {"", "/tmp/tmp.Xk3/session", "~/x.png", "/tmp/tmp.Xk3/session/x.png"},
+        {nullptr, "/home/li", "~/x.png", "/home/li/x.png"},
+        {"/home/mei", "/tmp/tmp.Xk3/session", "shots/~/x.png", "shots/~/x.png"},
+    };
+    for (const Case& c : cases) {
+        const ScopedVariable userHome("MARLEVO_USER_HOME", c.userHome);
+        const ScopedVariable home("HOME", c.home);
+        EXPECT_EQ(HomePath::expanded(c.given), c.expanded)
+            << (c.userHome != nullptr ? c.userHome : "(unset)") << " " << c.given;
     }
 }
 

@@ -98,8 +98,18 @@ fs::path sourceFolder() {
     return MARLEVO_SOURCE_DIR;
 }
 
+fs::path buildFolder() {
+    return MARLEVO_BUILD_DIR;
+}
+
 ProgramResult runMarlevo(const std::vector<std::string>& arguments, const fs::path& folder,
                          const std::string& input, double limitSeconds, const EnvironmentChanges& changes) {
+    return runProgram(marlevoProgram(), arguments, folder, input, limitSeconds, changes);
+}
+
+ProgramResult runProgram(const fs::path& program, const std::vector<std::string>& arguments,
+                         const fs::path& folder, const std::string& input, double limitSeconds,
+                         const EnvironmentChanges& changes) {
     ProgramResult result;
     int in[2];
     int out[2];
@@ -107,7 +117,7 @@ ProgramResult runMarlevo(const std::vector<std::string>& arguments, const fs::pa
     if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) {
         return result;
     }
-    std::vector<std::string> argv = {marlevoProgram().string()};
+    std::vector<std::string> argv = {program.string()};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     std::vector<std::string> envp = childEnvironment(changes);
     std::vector<char*> argPointers = pointersTo(argv);
@@ -181,9 +191,12 @@ ProgramResult runMarlevo(const std::vector<std::string>& arguments, const fs::pa
     return result;
 }
 
-TerminalMarlevo::TerminalMarlevo(const std::vector<std::string>& arguments,
-                                 const EnvironmentChanges& changes) {
-    std::vector<std::string> argv = {marlevoProgram().string()};
+TerminalMarlevo::TerminalMarlevo(const std::vector<std::string>& arguments, const EnvironmentChanges& changes)
+    : TerminalMarlevo(marlevoProgram(), arguments, changes, fs::path()) {}
+
+TerminalMarlevo::TerminalMarlevo(const fs::path& program, const std::vector<std::string>& arguments,
+                                 const EnvironmentChanges& changes, const fs::path& folder) {
+    std::vector<std::string> argv = {program.string()};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     std::vector<std::string> envp = childEnvironment(changes);
     std::vector<char*> argPointers = pointersTo(argv);
@@ -194,6 +207,9 @@ TerminalMarlevo::TerminalMarlevo(const std::vector<std::string>& arguments,
     size.ws_col = 250;
     pid_ = ::forkpty(&terminal_, nullptr, nullptr, &size);
     if (pid_ == 0) {
+        if (!folder.empty() && ::chdir(folder.c_str()) != 0) {
+            ::_exit(126);
+        }
         ::execve(argPointers[0], argPointers.data(), envPointers.data());
         ::_exit(127);
     }

@@ -10,10 +10,11 @@
 
 namespace marlevo::console::programtest {
 
-// The marlevo program built beside the tests ($MARLEVO_PROGRAM_UNDER_TEST names another), and the
-// source tree it was built from.
+// The marlevo program built beside the tests ($MARLEVO_PROGRAM_UNDER_TEST names another), the
+// source tree it was built from and the build folder it is in.
 std::filesystem::path marlevoProgram();
 std::filesystem::path sourceFolder();
+std::filesystem::path buildFolder();
 
 // Variables set (or, with an empty value, removed) in a child's environment on top of this one's.
 using EnvironmentChanges = std::map<std::string, std::string>;
@@ -29,12 +30,19 @@ struct ProgramResult {
 ProgramResult runMarlevo(const std::vector<std::string>& arguments, const std::filesystem::path& folder,
                          const std::string& input, double limitSeconds,
                          const EnvironmentChanges& changes = {});
+// The same for another program (a script of the tree, say).
+ProgramResult runProgram(const std::filesystem::path& program, const std::vector<std::string>& arguments,
+                         const std::filesystem::path& folder, const std::string& input, double limitSeconds,
+                         const EnvironmentChanges& changes = {});
 
 // The program on a pseudo-terminal, as a person runs it at a terminal: keys go to the terminal's
 // input and everything the program prints is read back from it.
 class TerminalMarlevo {
 public:
     TerminalMarlevo(const std::vector<std::string>& arguments, const EnvironmentChanges& changes);
+    // Another program on the terminal, started in the folder.
+    TerminalMarlevo(const std::filesystem::path& program, const std::vector<std::string>& arguments,
+                    const EnvironmentChanges& changes, const std::filesystem::path& folder);
     ~TerminalMarlevo();
     TerminalMarlevo(const TerminalMarlevo&) = delete;
     TerminalMarlevo& operator=(const TerminalMarlevo&) = delete;
