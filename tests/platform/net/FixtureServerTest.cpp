@@ -146,6 +146,17 @@ TEST(FixtureServer, ADroppedConnectionEndsAfterTheHeaders) {
     EXPECT_EQ(dropped.body, "");
 }
 
+TEST(FixtureServer, ADeclaredLengthLongerThanTheBodyEndsWithTheBody) {
+    FixtureServer server;
+    server.reply("short",
+                 FixtureReply(200, "application/octet-stream", "0123456789").withDeclaredLength(5000));
+    const Fetched fetched = fetch(server.url("short"));
+    EXPECT_EQ(fetched.code, CURLE_PARTIAL_FILE);
+    EXPECT_EQ(fetched.status, 200);
+    EXPECT_EQ(fetched.body, "0123456789");
+    EXPECT_NE(fetched.headers.find("Content-Length: 5000\r\n"), std::string::npos) << fetched.headers;
+}
+
 TEST(FixtureServer, EveryRequestIsRecordedRawAndAsFormFields) {
     FixtureServer server;
     fetch(server.url("app/svc?id=42&x=%20"), "ADAPTER=KVR2101&NAME=%E4%B8%AD+%2B&EMPTY=&list[0]=a",
