@@ -75,7 +75,7 @@ struct DownloadError {
 // removed: it could never be completed there.
 // Only http and https, redirects included; certificate and host checks on; the run fails after
 // 300 seconds without progress (no total limit). A file that cannot be opened or written fails
-// the run once, and what was written stays.
+// the run once, and what was written stays (but for a body of unknown length out of room, above).
 //
 // Callbacks run on the loop's thread, never inside start(): progress after every chunk written,
 // then finished exactly once per run (no error: the file is complete) unless the run was paused
