@@ -93,19 +93,33 @@ std::optional<std::uint64_t> freeSpace(int fd) {
     return static_cast<std::uint64_t>(facts.f_bavail) * facts.f_frsize;
 }
 
+// Whether a Transfer-Encoding value ends with chunked: then the body's last chunk marks its end.
+bool endsChunked(std::string_view codings) {
+    const std::size_t comma = codings.rfind(',');
+    return equalsIgnoringCase(
+        trimmedHeaderText(comma == std::string_view::npos ? codings : codings.substr(comma + 1)), "chunked");
+}
+
+// A write that failed because the file cannot grow there: the disk (or the user's quota) is full,
+// or the file is as large as the file system allows.
+bool isOutOfRoom(int error) {
+    return error == ENOSPC || error == EDQUOT || error == EFBIG;
+}
+
 }  // namespace
 
 // One run of a download: its easy handle, its file descriptor and what the reply decided.
 class DownloadRun : public std::enable_shared_from_this<DownloadRun> {
 public:
     DownloadRun(DownloadTransfer& owner, std::weak_ptr<TransferDriver> driver, int fd, std::uint64_t offset,
-                std::uint64_t unknownLengthCap)
+                std::uint64_t unknownLengthCap, std::uint64_t freeSpaceMargin)
         : owner_(&owner),
           driver_(std::move(driver)),
           fd_(fd),
           offset_(offset),
           fileBytes_(offset),
-          unknownLengthCap_(unknownLengthCap) {}
+          unknownLengthCap_(unknownLengthCap),
+          freeSpaceMargin_(freeSpaceMargin) {}
 
     ~DownloadRun() {
         if (easy_) {
@@ -204,6 +218,7 @@ private:
             }
             run.replyHeaders_.clear();
             run.sawLocation_ = false;
+            run.chunked_ = false;
             return bytes;
         }
         if (trimmedHeaderText(line).empty()) {
@@ -216,6 +231,9 @@ private:
                                            std::string(trimmedHeaderText(line.substr(colon + 1))));
             if (equalsIgnoringCase(name, "location")) {
                 run.sawLocation_ = true;
+            }
+            if (equalsIgnoringCase(name, "transfer-encoding")) {
+                run.chunked_ = endsChunked(run.replyHeaders_.back().second);
             }
         }
         return bytes;
@@ -244,7 +262,9 @@ private:
         }
         const std::optional<std::string> lengthText = replyHeader("Content-Length");
         const std::optional<std::string> rangeText = replyHeader("Content-Range");
-        const std::optional<std::uint64_t> length = lengthText ? number(*lengthText) : std::nullopt;
+        // A chunked body's length is its chunks', whatever Content-Length says.
+        const std::optional<std::uint64_t> length =
+            lengthText && !chunked_ ? number(*lengthText) : std::nullopt;
         const std::optional<ContentRange> range = rangeText ? parseContentRange(*rangeText) : std::nullopt;
         if (lineStatus_ == 206) {
             if (!range || !range->first || *range->first != offset_) {
@@ -288,12 +308,28 @@ private:
     bool hasRoom(const std::optional<std::uint64_t>& whole, std::uint64_t freed) {
         const std::uint64_t rest = whole ? *whole - std::min(*whole, lineStatus_ == 206 ? offset_ : 0) : 0;
         const std::optional<std::uint64_t> free = whole ? freeSpace(fd_) : std::nullopt;
-        if (!free || *free + freed >= rest) {
+        if (!free || (*free + freed >= rest && *free + freed - rest >= freeSpaceMargin_)) {
             return true;
         }
         verdict_ = DownloadError{DownloadError::Kind::File, lineStatus_, replyHeaders_,
-                                 "not enough space for the file: " + std::to_string(rest) +
-                                     " bytes needed, " + std::to_string(*free + freed) + " free"};
+                                 "not enough space for the file: " + std::to_string(rest) + " bytes and " +
+                                     std::to_string(freeSpaceMargin_) + " kept free needed, " +
+                                     std::to_string(*free + freed) + " free"};
+        return false;
+    }
+
+    // False (with the verdict) when writing the gathered bytes of a body of unknown length would
+    // leave less than the margin free: the body stops, and its file goes.
+    bool hasRoomToGoOn() {
+        const std::optional<std::uint64_t> free = expectedFile_ ? std::nullopt : freeSpace(fd_);
+        if (!free || (*free >= pending_.size() && *free - pending_.size() >= freeSpaceMargin_)) {
+            return true;
+        }
+        verdict_ = DownloadError{
+            DownloadError::Kind::File, lineStatus_, replyHeaders_,
+            "not enough space to go on with a file of unknown length: " + std::to_string(*free) +
+                " bytes free, " + std::to_string(freeSpaceMargin_) + " kept free"};
+        removesFile_ = true;
         return false;
     }
 
@@ -351,6 +387,10 @@ private:
     // Writes the gathered bytes and tells the owner what made it to the file (also when only
     // some did). False, with the verdict, when the file refused any of them.
     bool flush() {
+        if (!hasRoomToGoOn()) {
+            pending_.clear();
+            return false;
+        }
         std::size_t written = 0;
         int error = 0;
         while (written < pending_.size()) {
@@ -369,6 +409,7 @@ private:
         if (error != 0) {
             verdict_ = DownloadError{DownloadError::Kind::File, lineStatus_, replyHeaders_,
                                      "the file could not be written: " + errorText(error)};
+            removesFile_ = !expectedFile_ && isOutOfRoom(error);
         }
         if (written > 0 && owner_ != nullptr) {
             const DownloadProgress progress{received_, expectedThisRun_, fileBytes_, expectedFile_};
@@ -428,10 +469,10 @@ private:
             error = std::nullopt;
         } else if (verdict_) {
             error = std::move(verdict_);
-        } else if (code == CURLE_OK && writing_ && !expectedFile_) {
+        } else if (code == CURLE_OK && writing_ && !expectedFile_ && !(chunked_ && lineStatus_ == 200)) {
             error = DownloadError{DownloadError::Kind::Status, lineStatus_, replyHeaders_,
                                   "the reply did not say the file's length"};
-        } else if (code == CURLE_OK && writing_ && fileBytes_ != *expectedFile_) {
+        } else if (code == CURLE_OK && writing_ && expectedFile_ && fileBytes_ != *expectedFile_) {
             error = DownloadError{DownloadError::Kind::Transport, lineStatus_, replyHeaders_,
                                   "the body ended at " + std::to_string(fileBytes_) + " of the file's " +
                                       std::to_string(*expectedFile_) + " bytes"};
@@ -456,6 +497,9 @@ private:
         }
         DownloadTransfer* owner = std::exchange(owner_, nullptr);
         owner->fileBytes_ = fileBytes_;
+        if (removesFile_ && ::unlink(owner->file_.c_str()) == 0) {
+            owner->fileBytes_ = 0;
+        }
         owner->runEnded(std::move(error));  // may destroy the owner, and this run with it
     }
 
@@ -468,14 +512,17 @@ private:
     std::optional<std::uint64_t> expectedThisRun_;
     std::optional<std::uint64_t> expectedFile_;
     std::uint64_t unknownLengthCap_;
+    std::uint64_t freeSpaceMargin_;
     CURL* easy_ = nullptr;
     curl_slist* headerList_ = nullptr;
     std::string range_;
     char errorText_[CURL_ERROR_SIZE] = {};
     long lineStatus_ = 0;
     bool sawLocation_ = false;
+    bool chunked_ = false;  // the reply's body comes in chunks, its end marked by the last one
     DownloadTransfer::Headers replyHeaders_;
     std::optional<DownloadError> verdict_;
+    bool removesFile_ = false;  // the verdict: no room for a body of unknown length
     bool writing_ = false;
     bool complete_ = false;
     bool added_ = false;
@@ -524,7 +571,8 @@ void DownloadTransfer::start() {
     } else if (offset != digestedBytes_) {
         digestCoversFile_ = false;  // bytes this transfer did not write, or not all of them
     }
-    run_ = std::make_shared<detail::DownloadRun>(*this, driver_, fd, offset, unknownLengthCap_);
+    run_ = std::make_shared<detail::DownloadRun>(*this, driver_, fd, offset, unknownLengthCap_,
+                                                 freeSpaceMargin_);
     auto driver = driver_.lock();
     if (!Url::isHttp(url_)) {
         run_->failLater(loop_,

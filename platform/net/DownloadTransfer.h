@@ -38,7 +38,8 @@ struct DownloadReply {
     std::optional<std::string> sha256;
 };
 
-// Why a download run failed. The file keeps every byte written before.
+// Why a download run failed. The file keeps every byte written before, unless a body of unknown
+// length ran out of room (then the file is removed).
 struct DownloadError {
     enum class Kind {
         RefusedUrl,  // not an http or https URL; nothing was sent
@@ -65,12 +66,16 @@ struct DownloadError {
 //   headers, and nothing is written.
 // A resumed run sends the validator of the file's first reply as If-Range, so a server whose file
 // changed since answers 200 and the file starts again. A run completes only with the whole file's
-// length known (Content-Length of a 200, the total of a 206's Content-Range) and reached; a body of
-// unknown length is written up to a cap and then fails, and fails at its end in any case. When the
-// length is known, a file system without room for the rest fails the run before a byte is written.
+// end known and reached: the length of a 200's Content-Length or a 206's Content-Range total, or
+// the last chunk of a 200 sent chunked. Any other body of unknown length fails at its end (one
+// ended by closing the connection cannot be told from one cut short). A body of unknown length is
+// written up to a cap and then fails. When the length is known, a file system without room for
+// the rest and a margin fails the run before a byte is written; a body of unknown length stops
+// once the free space would fall below that margin (or the disk is full), and its file is
+// removed: it could never be completed there.
 // Only http and https, redirects included; certificate and host checks on; the run fails after
 // 300 seconds without progress (no total limit). A file that cannot be opened or written fails
-// the run once, and what was written stays.
+// the run once, and what was written stays (but for a body of unknown length out of room, above).
 //
 // Callbacks run on the loop's thread, never inside start(): progress after every chunk written,
 // then finished exactly once per run (no error: the file is complete) unless the run was paused
@@ -87,6 +92,7 @@ public:
 
     static constexpr double kDefaultIdleTimeout = 300;
     static constexpr std::uint64_t kDefaultUnknownLengthCap = std::uint64_t{4} << 30;  // 4 GiB
+    static constexpr std::uint64_t kDefaultFreeSpaceMargin = std::uint64_t{64} << 20;  // 64 MiB
 
     DownloadTransfer(RunLoop& loop, std::string url, std::filesystem::path file, Headers headers = {});
     ~DownloadTransfer();
@@ -108,6 +114,11 @@ public:
     // afterwards.
     std::uint64_t unknownLengthCap() const { return unknownLengthCap_; }
     void setUnknownLengthCap(std::uint64_t bytes) { unknownLengthCap_ = bytes; }
+
+    // The free space a download leaves on the file's file system; 64 MiB by default. For runs
+    // started afterwards.
+    std::uint64_t freeSpaceMargin() const { return freeSpaceMargin_; }
+    void setFreeSpaceMargin(std::uint64_t bytes) { freeSpaceMargin_ = bytes; }
 
     // Whether the transfer works out the SHA-256 of the file as it writes it (off by default), so
     // that a file can be checked without reading it again. Turned on before a run's first byte
@@ -157,6 +168,7 @@ private:
     ReplyHandler reply_;
     std::optional<std::string> ifRange_;
     std::uint64_t unknownLengthCap_ = kDefaultUnknownLengthCap;
+    std::uint64_t freeSpaceMargin_ = kDefaultFreeSpaceMargin;
     State state_ = State::Idle;
     std::uint64_t fileBytes_ = 0;
     // The digest of the file's first digestedBytes_ bytes, while digestCoversFile_ says that they

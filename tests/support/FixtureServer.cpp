@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <deque>
 #include <fstream>
 #include <iterator>
@@ -236,6 +237,14 @@ struct FixtureServer::Impl : std::enable_shared_from_this<Impl> {
                                               flight->land();
                                               return false;
                                           });
+        } else if (reply.declaredLength) {
+            response.set_content_provider(
+                *reply.declaredLength, reply.mediaType,
+                [flight, body = reply.body](std::size_t, std::size_t, httplib::DataSink& sink) {
+                    flight->land();
+                    sink.write(body.data(), body.size());
+                    return false;
+                });
         } else if (reply.mediaType.empty()) {
             // httplib adds "text/plain" to a body without a type; an empty header stops it, and
             // clients take an empty type for none.
@@ -278,6 +287,9 @@ struct FixtureServer::Impl : std::enable_shared_from_this<Impl> {
         return true;
     }
 
+    void serveChunked(const httplib::Request& request, httplib::Response& response, const Served& bytes,
+                      const std::shared_ptr<Flight>& flight, const std::shared_ptr<std::size_t>& sent);
+
     void serve(const httplib::Request& request, httplib::Response& response, const Served& bytes,
                const std::shared_ptr<Flight>& flight) {
         const std::size_t size = bytes.bytes->size();
@@ -295,6 +307,10 @@ struct FixtureServer::Impl : std::enable_shared_from_this<Impl> {
             return;
         }
         auto sent = std::make_shared<std::size_t>(0);  // body bytes of this reply so far
+        if (bytes.options.chunked) {
+            serveChunked(request, response, bytes, flight, sent);
+            return;
+        }
         if (!bytes.options.sendLength) {
             response.set_content_provider(
                 bytes.options.mediaType,
@@ -342,6 +358,66 @@ struct FixtureServer::Impl : std::enable_shared_from_this<Impl> {
             });
     }
 };
+
+// The chunks are framed here, on a body httplib sends as it is (ended by the close), so that a
+// cut can fall inside a chunk.
+void FixtureServer::Impl::serveChunked(const httplib::Request& request, httplib::Response& response,
+                                       const Served& bytes, const std::shared_ptr<Flight>& flight,
+                                       const std::shared_ptr<std::size_t>& sent) {
+    const std::size_t size = bytes.bytes->size();
+    std::size_t from = 0;
+    if (!request.ranges.empty() && request.ranges.front().first >= 0) {
+        from = static_cast<std::size_t>(request.ranges.front().first);  // below the size: checked before
+        response.status = 206;
+        response.set_header("Content-Range", "bytes " + std::to_string(from) + "-" +
+                                                 std::to_string(size - 1) + "/" + std::to_string(size));
+    }
+    const_cast<httplib::Request&>(request).ranges.clear();
+    response.set_header("Transfer-Encoding", "chunked");
+    response.set_content_provider(bytes.options.mediaType, [self = shared_from_this(), bytes, flight, sent,
+                                                            from](std::size_t, httplib::DataSink& sink) {
+        const FixtureFileOptions& options = bytes.options;
+        const std::string_view body = std::string_view(*bytes.bytes).substr(from);
+        if (!self->waitForChunk(options, *sent)) {
+            return false;
+        }
+        std::string frames;
+        bool cut = false;
+        for (std::size_t n = 0;
+             n < std::max<std::size_t>(options.chunksPerWrite, 1) && *sent < body.size() && !cut; ++n) {
+            const std::size_t chunk =
+                std::min(body.size() - *sent, std::max<std::size_t>(options.chunkSize, 1));
+            char sizeLine[24];
+            std::snprintf(sizeLine, sizeof sizeLine, "%zx\r\n", chunk);
+            frames += sizeLine;
+            std::size_t take = chunk;
+            if (options.cutAfter && *sent + chunk >= *options.cutAfter) {
+                take = *options.cutAfter - std::min(*sent, *options.cutAfter);
+                cut = true;
+            }
+            frames.append(body.substr(*sent, take));
+            *sent += take;
+            if (take == chunk) {
+                frames += "\r\n";
+            }
+        }
+        const bool last = !cut && *sent == body.size();
+        if (last) {
+            frames += "0\r\n\r\n";
+        }
+        if (cut || last) {
+            flight->land();  // the client may be done before we return
+        }
+        if (!sink.write(frames.data(), frames.size()) || cut) {
+            return false;  // httplib closes the connection
+        }
+        if (last) {
+            sink.done();
+            return true;
+        }
+        return options.pauseBetweenChunks <= 0 || self->pause(options.pauseBetweenChunks);
+    });
+}
 
 std::string RecordedRequest::header(std::string_view name) const {
     for (const auto& [key, value] : headers) {

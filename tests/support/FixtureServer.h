@@ -34,6 +34,10 @@ struct FixtureReply {
         dropConnection = true;
         return *this;
     }
+    FixtureReply& withDeclaredLength(std::size_t length) {
+        declaredLength = length;
+        return *this;
+    }
 
     int status = 200;
     // Empty: an empty Content-Type header, which HTTP clients read as no media type (cpp-httplib
@@ -42,6 +46,8 @@ struct FixtureReply {
     std::string body;
     double delay = 0;             // seconds to wait before answering (cut short when the server stops)
     bool dropConnection = false;  // send the status line and headers, then close before any body byte
+    // A Content-Length other than the body's: the body goes, then the connection closes.
+    std::optional<std::size_t> declaredLength;
     std::vector<std::pair<std::string, std::string>> headers;  // extra headers, e.g. {"Location", url}
 };
 
@@ -60,6 +66,13 @@ struct FixtureFileOptions {
     bool chunkByChunk = false;
     // false: no Content-Length; the body ends when the connection closes (ranges are ignored).
     bool sendLength = true;
+    // Send the body with Transfer-Encoding: chunked, in chunks of chunkSize ended by the last
+    // (empty) chunk, chunksPerWrite of them in each write (paced as above, by write). With cutAfter
+    // the connection closes once that many body bytes went, inside the chunk they end in (with the
+    // body's size: before the last chunk). A range is answered 206 from its first byte to the end,
+    // with the whole length in Content-Range.
+    bool chunked = false;
+    std::size_t chunksPerWrite = 1;
     // Extra headers of every reply (e.g. ETag, Last-Modified, Repr-Digest). A request whose If-Range
     // names another validator than the ETag here (or, without one, the Last-Modified) gets the
     // whole body with 200, as a server does when the file changed.

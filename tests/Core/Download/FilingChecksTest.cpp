@@ -76,6 +76,98 @@ TEST_F(FilingChecksTest, APackageWhoseWholeLengthIsUnknownIsNeverFiled) {
     }
 }
 
+// A server that streams its packages sends them chunked: the last chunk marks the package's end,
+// so it is filed, after the digest check when one is published. Its progress has no total.
+TEST_F(FilingChecksTest, APackageSentChunkedIsFiledOnceItsLastChunkCame) {
+    const std::string content = patternBytes(50000, 47);
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> headers;
+        bool filed;
+    };
+    const std::vector<Case> cases = {
+        {"no digest published", {}, true},
+        {"the digest of these bytes", {{"Repr-Digest", reprDigestOf(content)}}, true},
+        // The SHA-256 of "abc": another package's.
+        {"another digest",
+         {{"Repr-Digest", "sha-256=:ungWv48Bz+pBQUDeXa4iI7ADYaOWF3qctBD/YfIAFa0=:"}},
+         false},
+    };
+    std::size_t notices = 0;
+    std::size_t rows = 0;
+    int index = 0;
+    std::vector<std::shared_ptr<marlevo::AppListDATAS>> records;  // alive: notices name them by address
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string name = "Chunked" + std::to_string(index++);
+        FixtureFileOptions options;
+        options.chunked = true;
+        options.chunkSize = 4096;
+        options.headers = c.headers;
+        server_.serveBytes(name + ".ipa", content, options);
+        auto record = records.emplace_back(package(name, server_.url(name + ".ipa")));
+        std::vector<Value> progress;
+        ASSERT_TRUE(queue()->downloadWithUrl(record, [&](const Value& info) { progress.push_back(info); }));
+        ASSERT_TRUE(runUntilNotices(++notices));
+        queue()->waitForFileWork();
+        environment_.loop().runUntilIdle();
+
+        ASSERT_FALSE(progress.empty());
+        for (const Value& info : progress) {
+            EXPECT_EQ(info["total"].doubleValue(), 0);  // not known
+            EXPECT_LE(info["totalRead"].doubleValue(), 50000);
+        }
+        EXPECT_EQ(progress.back()["totalRead"].doubleValue(), 50000);
+        rows += c.filed ? 1 : 0;
+        EXPECT_EQ(listedRows(), rows);
+        EXPECT_EQ(noticesFor(c.filed ? kSuccNotice : kFailedNotice, record.get()), 1);
+        if (c.filed) {
+            EXPECT_EQ(sha256Hex(readFile(packageFile(name))), sha256Hex(content));
+            EXPECT_FALSE(fs::exists(temp(name)));
+        } else {
+            EXPECT_FALSE(fs::exists(packageFile(name)));
+            EXPECT_FALSE(fs::exists(temp(name)));
+            EXPECT_FALSE(fs::exists(temp(name + ".plist")));
+        }
+    }
+}
+
+// A chunked package whose connection drops inside a chunk, before the last: a failure that keeps
+// the partial file and its info file, and queueing it again resumes it by range.
+TEST_F(FilingChecksTest, AChunkedPackageCutShortKeepsItsPartialFileAndQueueingAgainFilesIt) {
+    const std::string content = patternBytes(50000, 48);
+    FixtureFileOptions cut;
+    cut.chunked = true;
+    cut.chunkSize = 4096;
+    cut.cutAfter = 20000;  // inside the fifth chunk (bytes 16,384 to 20,479)
+    cut.headers = {{"Repr-Digest", reprDigestOf(content)}};
+    server_.serveBytes("streamed.ipa", content, cut);
+    auto record = package("Streamed", server_.url("streamed.ipa"));
+    ASSERT_TRUE(queue()->downloadWithUrl(record, {}));
+    ASSERT_TRUE(runUntilNotices(1));
+    queue()->waitForFileWork();
+    environment_.loop().runUntilIdle();
+    EXPECT_EQ(noticesFor(kFailedNotice, record.get()), 1);
+    EXPECT_EQ(readFile(temp("Streamed")), content.substr(0, 20000));
+    EXPECT_TRUE(fs::exists(temp("Streamed.plist")));
+    EXPECT_FALSE(fs::exists(packageFile("Streamed")));
+    EXPECT_EQ(listedRows(), 0u);
+
+    FixtureFileOptions whole = cut;
+    whole.cutAfter = std::nullopt;
+    server_.serveBytes("streamed.ipa", content, whole);
+    ASSERT_TRUE(queue()->downloadWithUrl(record, {}));
+    ASSERT_TRUE(runUntilNotices(2));
+    queue()->waitForFileWork();
+    environment_.loop().runUntilIdle();
+    EXPECT_EQ(noticesFor(kSuccNotice, record.get()), 1);
+    EXPECT_EQ(server_.requests("streamed.ipa").back().header("Range"), "bytes=20000-");
+    EXPECT_EQ(sha256Hex(readFile(packageFile("Streamed"))), sha256Hex(content));
+    EXPECT_EQ(listedRows(), 1u);
+    EXPECT_FALSE(fs::exists(temp("Streamed")));
+    EXPECT_FALSE(fs::exists(temp("Streamed.plist")));
+}
+
 TEST_F(FilingChecksTest, APublishedDigestIsCheckedBeforeFiling) {
     const std::string content = patternBytes(30000, 42);
     struct Case {

@@ -18,6 +18,7 @@
 #include "src/Core/Download/DownLoadListOperation.h"
 #include "src/Core/State/UrlConfig.h"
 #include "src/UI/DownLoad/DownloadingTaskCell.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/FixtureServer.h"
 #include "tests/support/ScreenDriver.h"
 #include "tests/support/TestEnvironment.h"
@@ -156,6 +157,31 @@ TEST_F(DownLoadScreenTest, TheStateWalkFromDownloadToInstall) {
     EXPECT_EQ(opened[0].rfind("itms-services://?action=download-manifest&url=https://127.0.0.1:8443/", 0),
               0u);
     EXPECT_NE(opened[0].find("/Documents/DownLoad/files/Marlevo%201M.plist"), std::string::npos);
+}
+
+// A server that streams the package sends it chunked, with no length: the row's bar has no total
+// to measure a share by, so it stays at 0 % (never a share past the whole, never not a number)
+// until the last chunk comes and the package is filed.
+TEST_F(DownLoadScreenTest, APackageSentChunkedIsFiledAndItsBarShowsNoShareMeanwhile) {
+    FixtureFileOptions chunked;
+    chunked.chunked = true;
+    chunked.chunkSize = 8192;
+    chunked.chunkByChunk = true;  // each chunk after the first waits to be let go
+    const std::string bytes(200000, 'c');
+    server_.serveBytes("downloads/marlevo-1m.ipa", bytes, chunked);
+    tapAction(0);
+    const fs::path partial = environment_.home() / "Documents/DownLoad/Temp/Marlevo 1M";
+    ASSERT_TRUE(
+        driver_->runUntil([&] { return fs::exists(partial) && fs::file_size(partial) == 8192; }, kLimit));
+    EXPECT_EQ(title(0, 0), "暂停");
+    EXPECT_TRUE(barShown(0));
+    EXPECT_EQ(cell(0, 0)->downDingprogres().progress(), 0);
+    EXPECT_EQ(cell(0, 0)->downDingprogres().consoleText(), "[----------] 0%");
+
+    server_.releaseChunks(100);
+    ASSERT_TRUE(runUntilTitle(0, "安装"));
+    driver_->expectByText("下载完成（1）");
+    EXPECT_EQ(testsupport::readFile(files() / "Marlevo 1M.ipa"), bytes);
 }
 
 TEST_F(DownLoadScreenTest, OfTwoStartedRowsOnlyTheOneThatFinishedShowsInstall) {

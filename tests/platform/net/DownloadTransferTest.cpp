@@ -415,20 +415,42 @@ TEST_F(DownloadTransferTest, OnlyAFileWhoseWholeLengthIsKnownAndReachedIsComplet
 }
 
 TEST_F(DownloadTransferTest, ABodyOfUnknownLengthStopsAtTheCap) {
-    FixtureFileOptions options;
-    options.sendLength = false;
-    server_.serveBytes("endless.bin", patternBytes(300000, 23), options);
-    auto report = std::make_shared<Report>();
-    auto transfer = make(server_.url("endless.bin"), path("endless.bin"), report);
-    transfer->setUnknownLengthCap(65536);
-    EXPECT_EQ(transfer->unknownLengthCap(), 65536u);
-    transfer->start();
-    ASSERT_TRUE(runUntilFinished(*report));
-    ASSERT_TRUE(report->error);
-    EXPECT_EQ(report->error->kind, DownloadError::Kind::Status);
-    EXPECT_LE(std::filesystem::file_size(path("endless.bin")), 65536u);
-    ASSERT_FALSE(report->progress.empty());
-    EXPECT_LE(report->progress.back().fileBytes, 65536u);
+    FixtureFileOptions closeEnded;
+    closeEnded.sendLength = false;
+    // Sixteen chunks of 1,000 bytes in one write: curl hands them over one by one within a single
+    // turn of the loop, so the cap is crossed by bytes gathered and not yet written.
+    FixtureFileOptions oneWrite;
+    oneWrite.chunked = true;
+    oneWrite.chunkSize = 1000;
+    oneWrite.chunksPerWrite = 16;
+    struct Case {
+        const char* name;
+        std::size_t size;
+        FixtureFileOptions options;
+        std::uint64_t cap;
+    };
+    const std::vector<Case> cases = {
+        {"a body ended by the close", 300000, closeEnded, 65536},
+        {"chunks gathered in one turn", 16000, oneWrite, 4096},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string served = "endless/" + std::to_string(index++) + ".bin";
+        server_.serveBytes(served, patternBytes(c.size, 23), c.options);
+        const auto file = path("endless-" + std::to_string(index) + ".bin");
+        auto report = std::make_shared<Report>();
+        auto transfer = make(server_.url(served), file, report);
+        transfer->setUnknownLengthCap(c.cap);
+        EXPECT_EQ(transfer->unknownLengthCap(), c.cap);
+        transfer->start();
+        ASSERT_TRUE(runUntilFinished(*report));
+        EXPECT_LE(std::filesystem::file_size(file), c.cap);
+        ASSERT_FALSE(report->progress.empty());
+        EXPECT_LE(report->progress.back().fileBytes, c.cap);
+        ASSERT_TRUE(report->error);
+        EXPECT_EQ(report->error->kind, DownloadError::Kind::Status);
+    }
 }
 
 TEST_F(DownloadTransferTest, AWholeLargerThanTheFreeSpaceIsRefusedBeforeAnyByteIsWritten) {
@@ -445,6 +467,10 @@ TEST_F(DownloadTransferTest, AWholeLargerThanTheFreeSpaceIsRefusedBeforeAnyByteI
         {"a resumed run", "abcde",
          FixtureReply(206, "application/octet-stream", "56789")
              .withHeader("Content-Range", "bytes 5-9/4611686018427387904")},
+        {"a 200 of the whole", "",
+         FixtureReply(200, "application/octet-stream").withDeclaredLength(4611686018427387904u)},
+        {"a 200 over a begun file", "abcde",
+         FixtureReply(200, "application/octet-stream").withDeclaredLength(4611686018427387904u)},
     };
     int index = 0;
     for (const Case& c : cases) {
@@ -462,6 +488,132 @@ TEST_F(DownloadTransferTest, AWholeLargerThanTheFreeSpaceIsRefusedBeforeAnyByteI
         EXPECT_NE(report->error->message.find("space"), std::string::npos) << report->error->message;
         EXPECT_EQ(readFile(file), c.partial);
         EXPECT_TRUE(report->progress.empty());
+    }
+}
+
+TEST_F(DownloadTransferTest, AChunkedBodyCompletesTheFileAtItsLastChunkAndOneCutShortResumes) {
+    const std::string content = patternBytes(50000, 51);
+    struct Case {
+        const char* name;
+        std::optional<std::size_t> cutAfter;
+        std::size_t firstFileBytes;  // the file after the first run
+        const char* resumeRange;     // the Range header of the second run; nullptr: none needed
+    };
+    const std::vector<Case> cases = {
+        {"every chunk and the last", std::nullopt, 50000, nullptr},
+        {"cut inside a chunk", 20000, 20000, "bytes=20000-"},
+        {"every byte but not the last chunk", 50000, 50000, "bytes=50000-"},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string served = "chunked/" + std::to_string(index++) + ".bin";
+        FixtureFileOptions options;
+        options.chunked = true;
+        options.chunkSize = 4096;
+        options.cutAfter = c.cutAfter;
+        server_.serveBytes(served, content, options);
+        const auto file = path("chunked-" + std::to_string(index) + ".bin");
+        auto report = std::make_shared<Report>();
+        auto transfer = make(server_.url(served), file, report);
+        transfer->start();
+        ASSERT_TRUE(runUntilFinished(*report));
+
+        EXPECT_EQ(readFile(file), content.substr(0, c.firstFileBytes));
+        EXPECT_EQ(transfer->fileBytes(), c.firstFileBytes);
+        ASSERT_FALSE(report->progress.empty());
+        for (const DownloadProgress& progress : report->progress) {
+            EXPECT_EQ(progress.expectedThisRun, std::nullopt);
+            EXPECT_EQ(progress.expectedFileBytes, std::nullopt);
+            EXPECT_LE(progress.fileBytes, 50000u);
+        }
+        if (!c.resumeRange) {
+            EXPECT_FALSE(report->error) << report->error->message;
+            EXPECT_EQ(transfer->state(), DownloadTransfer::State::Completed);
+            continue;
+        }
+        ASSERT_TRUE(report->error);
+        EXPECT_EQ(report->error->kind, DownloadError::Kind::Transport);
+        EXPECT_EQ(transfer->state(), DownloadTransfer::State::Failed);
+
+        options.cutAfter = std::nullopt;
+        server_.serveBytes(served, content, options);
+        transfer->start();
+        ASSERT_TRUE(runUntilFinished(*report, 2));
+        EXPECT_FALSE(report->error) << report->error->message;
+        EXPECT_EQ(server_.requests(served).back().header("Range"), c.resumeRange);
+        EXPECT_EQ(sha256Hex(readFile(file)), sha256Hex(content));
+    }
+}
+
+// A disk too small for a body of unknown length, in two ways: free space below the margin the
+// transfer keeps (a margin of 2^62 bytes: more than any disk holds), and a disk that fills up
+// part-way (the file size limit of a child process stands in for it, as above). Either way the
+// body stops and its file, which could never be completed there, is removed.
+TEST_F(DownloadTransferTest, ABodyOfUnknownLengthOnADiskTooSmallStopsAndItsFileGoes) {
+    if (!testsupport::isChildProcess()) {
+        const testing::TestInfo& test = *testing::UnitTest::GetInstance()->current_test_info();
+        EXPECT_EQ(testsupport::runTestInChild(std::string(test.test_suite_name()) + "." + test.name()), 0);
+        return;
+    }
+    ASSERT_NE(std::signal(SIGXFSZ, SIG_IGN), SIG_ERR);  // a write past the limit fails instead
+    rlimit roomy{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &roomy), 0);
+    const std::string content = patternBytes(400 * 1024, 53);
+    FixtureFileOptions chunked;
+    chunked.chunked = true;
+    FixtureFileOptions chunkedWhole = chunked;
+    chunkedWhole.ignoreRange = true;
+    FixtureFileOptions closeEnded;
+    closeEnded.sendLength = false;
+    struct Case {
+        const char* name;
+        FixtureFileOptions options;
+        std::string partial;                  // the file before the run
+        std::optional<std::uint64_t> margin;  // else the default
+        std::optional<rlim_t> room;           // the size the file may reach, else no limit
+    };
+    const std::vector<Case> cases = {
+        {"chunked, less free than the margin", chunked, "", 4611686018427387904u, std::nullopt},
+        {"chunked over a begun file, less free than the margin", chunkedWhole, "abcde", 4611686018427387904u,
+         std::nullopt},
+        {"ended by the close, less free than the margin", closeEnded, "", 4611686018427387904u, std::nullopt},
+        {"chunked, the disk fills up part-way", chunked, "", std::nullopt, 100000},
+        {"chunked over a begun file, the disk fills up part-way", chunkedWhole, "abcde", std::nullopt,
+         100000},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string served = "small-disk/" + std::to_string(index++) + ".bin";
+        server_.serveBytes(served, content, c.options);
+        const auto file = path("small-disk-" + std::to_string(index) + ".bin");
+        writeFile(file, c.partial);
+        auto report = std::make_shared<Report>();
+        auto transfer = make(server_.url(served), file, report);
+        if (c.margin) {
+            transfer->setFreeSpaceMargin(*c.margin);
+            EXPECT_EQ(transfer->freeSpaceMargin(), *c.margin);
+        }
+        rlimit limited = roomy;
+        if (c.room) {
+            limited.rlim_cur = *c.room;
+        }
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+        transfer->start();
+        const bool finished = runUntilFinished(*report);
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &roomy), 0);
+
+        ASSERT_TRUE(finished);
+        ASSERT_TRUE(report->error);
+        EXPECT_EQ(report->error->kind, DownloadError::Kind::File);
+        EXPECT_EQ(transfer->state(), DownloadTransfer::State::Failed);
+        EXPECT_FALSE(std::filesystem::exists(file));
+        EXPECT_EQ(transfer->fileBytes(), 0u);
+        if (c.margin) {
+            EXPECT_NE(report->error->message.find("space"), std::string::npos) << report->error->message;
+            EXPECT_TRUE(report->progress.empty());  // stopped before its first write
+        }
     }
 }
 
@@ -723,6 +875,7 @@ TEST(DownloadTransferDefaults, AnIdleTimeOutOfThreeHundredSeconds) {
     transfer.setIdleTimeout(0);  // refused
     EXPECT_EQ(transfer.idleTimeout(), 300);
     EXPECT_EQ(transfer.unknownLengthCap(), 4294967296u);  // 4 GiB
+    EXPECT_EQ(transfer.freeSpaceMargin(), 67108864u);     // 64 MiB
 }
 
 }  // namespace

@@ -146,6 +146,17 @@ TEST(FixtureServer, ADroppedConnectionEndsAfterTheHeaders) {
     EXPECT_EQ(dropped.body, "");
 }
 
+TEST(FixtureServer, ADeclaredLengthLongerThanTheBodyEndsWithTheBody) {
+    FixtureServer server;
+    server.reply("short",
+                 FixtureReply(200, "application/octet-stream", "0123456789").withDeclaredLength(5000));
+    const Fetched fetched = fetch(server.url("short"));
+    EXPECT_EQ(fetched.code, CURLE_PARTIAL_FILE);
+    EXPECT_EQ(fetched.status, 200);
+    EXPECT_EQ(fetched.body, "0123456789");
+    EXPECT_NE(fetched.headers.find("Content-Length: 5000\r\n"), std::string::npos) << fetched.headers;
+}
+
 TEST(FixtureServer, EveryRequestIsRecordedRawAndAsFormFields) {
     FixtureServer server;
     fetch(server.url("app/svc?id=42&x=%20"), "ADAPTER=KVR2101&NAME=%E4%B8%AD+%2B&EMPTY=&list[0]=a",
@@ -238,6 +249,55 @@ TEST(FixtureServer, BytesCanIgnoreRangesBeCutShortOrThrottled) {
     EXPECT_EQ(slow.code, CURLE_OK);
     EXPECT_EQ(slow.body, bytes);
     EXPECT_EQ(slow.contentType, "application/x-itunes-ipa");
+}
+
+TEST(FixtureServer, BytesCanBeSentChunkedAndCutInsideAChunk) {
+    FixtureServer server;
+    const std::string bytes = bytesOf(10000);
+    FixtureFileOptions chunked;
+    chunked.chunked = true;
+    chunked.chunkSize = 3000;
+    chunked.chunksPerWrite = 2;
+    chunked.headers = {{"ETag", "\"c1\""}};
+    server.serveBytes("chunked", bytes, chunked);
+    FixtureFileOptions cut = chunked;
+    cut.cutAfter = 4500;  // half-way through the second chunk
+    server.serveBytes("cut", bytes, cut);
+    FixtureFileOptions allButTheEnd = chunked;
+    allButTheEnd.cutAfter = 10000;  // every byte, then no last chunk
+    server.serveBytes("no-last-chunk", bytes, allButTheEnd);
+    struct Case {
+        const char* name;
+        const char* path;
+        std::string range;
+        CURLcode expectedCode;
+        long expectedStatus;
+        std::string expectedBody;
+        std::string expectedContentRange;  // "" for none
+    };
+    const std::vector<Case> cases = {
+        {"whole", "chunked", "", CURLE_OK, 200, bytes, ""},
+        {"a range", "chunked", "2500-", CURLE_OK, 206, bytes.substr(2500), "bytes 2500-9999/10000"},
+        {"cut inside a chunk", "cut", "", CURLE_PARTIAL_FILE, 200, bytes.substr(0, 4500), ""},
+        {"a range cut inside a chunk", "cut", "1000-", CURLE_PARTIAL_FILE, 206, bytes.substr(1000, 4500),
+         "bytes 1000-9999/10000"},
+        {"every byte but no last chunk", "no-last-chunk", "", CURLE_PARTIAL_FILE, 200, bytes, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Fetched fetched = fetch(server.url(c.path), std::nullopt, {}, c.range);
+        EXPECT_EQ(fetched.code, c.expectedCode) << curl_easy_strerror(fetched.code);
+        EXPECT_EQ(fetched.status, c.expectedStatus);
+        EXPECT_EQ(fetched.body, c.expectedBody);
+        EXPECT_NE(fetched.headers.find("Transfer-Encoding: chunked"), std::string::npos) << fetched.headers;
+        EXPECT_EQ(fetched.headers.find("Content-Length"), std::string::npos) << fetched.headers;
+        if (c.expectedContentRange.empty()) {
+            EXPECT_EQ(fetched.headers.find("Content-Range"), std::string::npos) << fetched.headers;
+        } else {
+            EXPECT_NE(fetched.headers.find("Content-Range: " + c.expectedContentRange), std::string::npos)
+                << fetched.headers;
+        }
+    }
 }
 
 TEST(FixtureServer, FilesAreReadWhenServed) {
