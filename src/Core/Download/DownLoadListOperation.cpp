@@ -373,7 +373,7 @@ void DownLoadListOperation::getFileSuccessFromData(std::uint64_t token, const Re
     const platform::RunLoop::Poster back = mainLoop().poster();
     std::weak_ptr<DownLoadListOperation> self = weak_from_this();
     fileQueue_.post([=] {
-        bool filed = false;
+        Filing filed = Filing::KeptInTemp;
         const std::optional<std::string> got = !sha256   ? std::nullopt
                                                : written ? written
                                                          : platform::PublishedDigest::sha256OfFile(temp);
@@ -388,6 +388,7 @@ void DownLoadListOperation::getFileSuccessFromData(std::uint64_t token, const Re
             Log::warning("download: " + name + " does not have the published SHA-256; its files are removed");
             Files::remove(temp);
             Files::remove(info);
+            filed = Filing::Removed;
         } else if (Files::move(temp, package)) {
             if (!platform::PropertyList::writeFile(manifestFile, manifest)) {
                 Files::move(package, temp);
@@ -400,7 +401,7 @@ void DownLoadListOperation::getFileSuccessFromData(std::uint64_t token, const Re
                     Files::remove(manifestFile);
                     Files::move(package, temp);
                 } else {
-                    filed = true;
+                    filed = Filing::Filed;
                     if (Files::remove(info)) {
                         Log::info(kTempCleared + name);
                     }
@@ -415,9 +416,9 @@ void DownLoadListOperation::getFileSuccessFromData(std::uint64_t token, const Re
     });
 }
 
-void DownLoadListOperation::filingEnded(std::uint64_t token, const Record& record, bool filed) {
+void DownLoadListOperation::filingEnded(std::uint64_t token, const Record& record, Filing filed) {
     removeEntry(token);
-    if (filed) {
+    if (filed == Filing::Filed) {
         // The record of the same file, filed before, gives way to this one.
         const std::optional<std::string> target = record->targetPath();
         auto same = std::find_if(finishedlist_->begin(), finishedlist_->end(),
@@ -433,8 +434,10 @@ void DownLoadListOperation::filingEnded(std::uint64_t token, const Record& recor
         }
         postEnd(kSuccNotification, record);
     } else {
-        Log::warning("download: " + textOr(record->fILENAME()) +
-                     " could not be filed; its files stay in Temp");
+        if (filed == Filing::KeptInTemp) {
+            Log::warning("download: " + textOr(record->fILENAME()) +
+                         " could not be filed; its files stay in Temp");
+        }
         postEnd(kFailedNotification, record);
     }
     startNext();

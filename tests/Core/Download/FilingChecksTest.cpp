@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/Log.h"
 #include "platform/foundation/PropertyList.h"
 #include "src/Core/Download/DownLoadListOperation.h"
 #include "tests/Core/Download/QueueFixture.h"
@@ -105,10 +106,15 @@ TEST_F(FilingChecksTest, APublishedDigestIsCheckedBeforeFiling) {
         options.headers = c.headers;
         server_.serveBytes(name + ".ipa", content, options);
         auto record = records.emplace_back(package(name, server_.url(name + ".ipa")));
+        platform::LogCapture log;
         ASSERT_TRUE(queue()->downloadWithUrl(record, {}));
         ASSERT_TRUE(runUntilNotices(++notices));
         queue()->waitForFileWork();
         environment_.loop().runUntilIdle();
+        // What the log says of the files is what became of them.
+        EXPECT_EQ(log.contains(name + " does not have the published SHA-256; its files are removed"),
+                  !c.filed);
+        EXPECT_FALSE(log.contains("stay in Temp"));
         rows += c.filed ? 1 : 0;
         EXPECT_EQ(listedRows(), rows);
         EXPECT_EQ(noticesFor(c.filed ? kSuccNotice : kFailedNotice, record.get()), 1);
