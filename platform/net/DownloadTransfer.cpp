@@ -310,7 +310,7 @@ private:
     // What identifies the version of the file the reply is of: its strong ETag, else its
     // Last-Modified.
     std::optional<std::string> replyValidator() const {
-        const std::optional<std::string> etag = replyHeader("ETag");
+        std::optional<std::string> etag = replyHeader("ETag");
         if (etag && !etag->empty() && !startsWithIgnoringCase(*etag, "W/")) {
             return etag;
         }
