@@ -76,9 +76,26 @@ spdlog::level::level_enum toSpdlog(Log::Level level) {
     return spdlog::level::info;
 }
 
+// The first bytes of the line up to the limit, cut between two UTF-8 characters, and how many
+// were left out.
+std::string boundedLine(std::string_view line) {
+    std::size_t kept = Log::kMaxLineBytes;
+    // A character has at most three bytes after its first.
+    while (kept > Log::kMaxLineBytes - 3 && (static_cast<unsigned char>(line[kept]) & 0xC0) == 0x80) {
+        --kept;  // line[kept] continues a character that began before it
+    }
+    std::string out(line.substr(0, kept));
+    out.append(" … (").append(std::to_string(line.size() - kept)).append(" bytes left out)");
+    return out;
+}
+
 }  // namespace
 
 void Log::write(Level level, std::string_view line) {
+    if (line.size() > kMaxLineBytes) {
+        AppLogger::instance().logger->log(toSpdlog(level), "{}", boundedLine(line));
+        return;
+    }
     AppLogger::instance().logger->log(toSpdlog(level), "{}", line);
 }
 

@@ -11,10 +11,14 @@
 namespace platform {
 
 // The app's log. Lines go to the loggers the app adds (console, system log) and to any
-// LogCapture alive at the time. Never give it a secret.
+// LogCapture alive at the time. Never give it a secret. A line longer than kMaxLineBytes keeps
+// its first bytes (whole UTF-8 characters) and says how many were left out, so that text from
+// outside (an address a server sent, say) never makes a line larger than a log file.
 class Log {
 public:
     enum class Level { Debug, Info, Warning, Error };
+
+    static constexpr std::size_t kMaxLineBytes = 4096;
 
     static void write(Level level, std::string_view line);
     static void debug(std::string_view line) { write(Level::Debug, line); }

@@ -6,6 +6,8 @@
 #include <memory>
 #include <string_view>
 
+#include "platform/foundation/BindWeak.h"
+#include "platform/foundation/NumberText.h"
 #include "platform/net/CurlUrlHandle.h"
 #include "platform/net/HeaderText.h"
 #include "platform/net/TransferDriver.h"
@@ -78,6 +80,11 @@ public:
                 owned.reset();  // the driver has removed the handle; it takes it back
             },
             exchange.idleTimeout());
+        if (added && exchange.request_.totalLimit > 0) {
+            exchange.overall_ = driver.loop().after(
+                std::min(exchange.request_.totalLimit, 1e6),
+                bindWeak(&exchange, [](Exchange& running) { running.totalLimitReached(); }));
+        }
         if (!added) {
             exchange.result_.error = "libcurl refused the transfer";
             exchange.driver_ = nullptr;
@@ -112,8 +119,8 @@ private:
         // "Without progress": the connection must be made within the time-out, and no byte may
         // stand still for that long (the driver watches that).
         curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, milliseconds(timeout));
-        curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS,
-                         request_.totalLimit > 0 ? milliseconds(request_.totalLimit) : 0L);
+        // The limit of the whole exchange is the overall_ watch, on the loop's clock too.
+        curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, 0L);
         curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE,
                          static_cast<curl_off_t>(request_.maxBody));  // 0: none
         curl_easy_setopt(curl, CURLOPT_HTTPHEADER, request_.headers->list());
@@ -207,7 +214,20 @@ private:
         return a && b && *a == *b;
     }
 
+    // The whole exchange took longer than its limit, however steadily its bytes came.
+    void totalLimitReached() {
+        if (!done_ || driver_ == nullptr) {
+            return;
+        }
+        // The driver's done callback owns this exchange: it goes with the transfer's removal.
+        const std::shared_ptr<Exchange> keep = shared_from_this();
+        driver_->remove(easy_);
+        overTotalLimit_ = true;
+        finish(CURLE_OPERATION_TIMEDOUT);
+    }
+
     void finish(CURLcode code) {
+        overall_.cancel();
         CURL* curl = easy_;
         curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &result_.status);
         char* contentType = nullptr;
@@ -225,6 +245,10 @@ private:
         } else if (code == CURLE_OK) {
             result_.outcome = TransferResult::Outcome::Completed;
             completed_ = true;
+        } else if (overTotalLimit_) {
+            result_.outcome = TransferResult::Outcome::OverTotalLimit;
+            result_.error = "the whole request took longer than its limit of " +
+                            NumberText::formatDouble(request_.totalLimit) + " s";
         } else {
             result_.outcome = code == CURLE_OPERATION_TIMEDOUT ? TransferResult::Outcome::TimedOut
                                                                : TransferResult::Outcome::Failed;
@@ -246,6 +270,8 @@ private:
     bool tooLarge_ = false;
     bool refusedRedirect_ = false;
     bool completed_ = false;  // curl completed the transfer: its handle can serve the next as it is
+    bool overTotalLimit_ = false;
+    ScopedTimer overall_;  // the limit of the whole exchange
 };
 
 }  // namespace

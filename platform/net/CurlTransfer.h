@@ -40,13 +40,14 @@ struct TransferRequest {
     std::shared_ptr<const HeaderLines> headers;  // nullptr: the transfer fails at once
     std::string body;                            // POST only
     double timeout = 10;                         // seconds without progress
-    double totalLimit = 60;                      // seconds for the whole exchange
+    double totalLimit = 60;                      // seconds for the whole exchange, on the loop's clock
     std::size_t maxBody = 0;                     // bytes of reply body at most; 0: no limit
 };
 
 struct TransferResult {
     // Refused: never sent (the caller would not send it); a transfer never gives it.
-    enum class Outcome { Completed, TimedOut, Failed, Refused };
+    // TimedOut: no progress for the time-out; OverTotalLimit: the whole exchange took too long.
+    enum class Outcome { Completed, TimedOut, OverTotalLimit, Failed, Refused };
     Outcome outcome = Outcome::Failed;
     std::string error;                       // what went wrong when not completed (never the body)
     long status = 0;                         // of the last reply, 0 when none came

@@ -152,6 +152,7 @@ public:
         }
         if (offset_ > 0 && ifRange) {
             headers.emplace_back("If-Range", *ifRange);
+            sentValidator_ = ifRange;
         }
         for (const auto& [name, value] : headers) {
             curl_slist* head = curl_slist_append(headerList_, (name + ": " + value).c_str());
@@ -271,9 +272,18 @@ private:
                 refuse("the reply's range does not start at byte " + std::to_string(offset_));
                 return false;
             }
+            if (!range->total) {
+                refuse("the reply's range does not say the file's length");
+                return false;
+            }
             if (range->total && *range->last >= *range->total) {
                 refuse("the reply's range ends past the file's length");
                 return false;
+            }
+            if (sentValidator_ && replyValidator() != sentValidator_) {
+                // The rest of another version of the file than the one the partial file began:
+                // the two would make neither.
+                return startAgain();
             }
             expectedThisRun_ =
                 length ? length : std::optional<std::uint64_t>(*range->last - *range->first + 1);
@@ -333,18 +343,38 @@ private:
         return false;
     }
 
+    // What identifies the version of the file the reply is of: its strong ETag, else its
+    // Last-Modified.
+    std::optional<std::string> replyValidator() const {
+        std::optional<std::string> etag = replyHeader("ETag");
+        if (etag && !etag->empty() && !startsWithIgnoringCase(*etag, "W/")) {
+            return etag;
+        }
+        if (auto modified = replyHeader("Last-Modified"); modified && !modified->empty()) {
+            return modified;
+        }
+        return std::nullopt;
+    }
+
+    // The partial file is of another version than the reply: it is emptied, and the run ends so
+    // that the owner asks for the whole file. False stops the transfer.
+    bool startAgain() {
+        if (::ftruncate(fd_, 0) != 0) {
+            verdict_ = DownloadError{DownloadError::Kind::File, lineStatus_, replyHeaders_,
+                                     "the file could not be started again: " + errorText(errno)};
+            return false;
+        }
+        fileBytes_ = 0;
+        startsAgain_ = true;
+        return false;
+    }
+
     // The reply's body is to be written: tells the owner what the reply said of the file.
     bool startWriting() {
         if (lineStatus_ == 206 && !hasRoom(expectedFile_, 0)) {
             return false;
         }
-        DownloadReply reply{lineStatus_, std::nullopt, PublishedDigest::sha256Of(replyHeaders_)};
-        const std::optional<std::string> etag = replyHeader("ETag");
-        if (etag && !etag->empty() && !startsWithIgnoringCase(*etag, "W/")) {
-            reply.validator = etag;
-        } else if (auto modified = replyHeader("Last-Modified"); modified && !modified->empty()) {
-            reply.validator = modified;
-        }
+        const DownloadReply reply{lineStatus_, replyValidator(), PublishedDigest::sha256Of(replyHeaders_)};
         writing_ = true;
         if (owner_ != nullptr) {
             inOwnerCallback_ = true;
@@ -463,6 +493,12 @@ private:
         if (owner_ == nullptr) {
             return;  // stopped while curl finished
         }
+        if (startsAgain_ && !verdict_) {
+            DownloadTransfer* owner = std::exchange(owner_, nullptr);
+            owner->fileBytes_ = 0;
+            owner->runStartsAgain();  // may destroy the owner, and this run with it
+            return;
+        }
         std::optional<DownloadError> error;
         // The checks go in the order of the outcomes' priority: two of them end without an error.
         if (complete_) {  // NOLINT(bugprone-branch-clone)
@@ -516,6 +552,7 @@ private:
     CURL* easy_ = nullptr;
     curl_slist* headerList_ = nullptr;
     std::string range_;
+    std::optional<std::string> sentValidator_;  // sent as If-Range with the range
     char errorText_[CURL_ERROR_SIZE] = {};
     long lineStatus_ = 0;
     bool sawLocation_ = false;
@@ -525,6 +562,7 @@ private:
     bool removesFile_ = false;  // the verdict: no room for a body of unknown length
     bool writing_ = false;
     bool complete_ = false;
+    bool startsAgain_ = false;  // the partial file was emptied for the whole file
     bool added_ = false;
     bool inOwnerCallback_ = false;
     bool stopRequested_ = false;
@@ -659,6 +697,16 @@ void DownloadTransfer::runReplied(const DownloadReply& reply) {
     if (reply_) {
         reply_(reply);
     }
+}
+
+void DownloadTransfer::runStartsAgain() {
+    run_.reset();
+    Log::info("DownloadTransfer: " + Url::path(url_) +
+              " is another version than its partial file; it starts again from its first byte");
+    ifRange_.reset();
+    restartDigest();
+    state_ = State::Idle;
+    start();
 }
 
 void DownloadTransfer::runEnded(std::optional<DownloadError> error) {

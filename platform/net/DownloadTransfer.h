@@ -59,11 +59,13 @@ struct DownloadError {
 //
 // start() continues from the file's size: with bytes already there it asks for the rest with a
 // Range request. The reply decides what is written:
-//   206 whose Content-Range starts at that size: appended;
+//   206 whose Content-Range starts at that size and gives the whole file's length, of the
+//   version the If-Range named (its validator the same; any when none was sent): appended;
+//   206 of another version: the file is emptied and a new run asks for the whole file;
 //   200 (the server ignored the range): the file is started again from its first byte;
 //   416 whose Content-Range is "bytes */N" with N the file's size: the file is already complete;
-//   any other status, a 206 starting elsewhere or another 416: an error carrying the status and
-//   headers, and nothing is written.
+//   any other status, a 206 starting elsewhere or without the whole length ("bytes 5-9/*") or
+//   another 416: an error carrying the status and headers, and nothing is written.
 // A resumed run sends the validator of the file's first reply as If-Range, so a server whose file
 // changed since answers 200 and the file starts again. A run completes only with the whole file's
 // end known and reached: the length of a 200's Content-Length or a 206's Content-Range total, or
@@ -154,6 +156,8 @@ private:
     void runReplied(const DownloadReply& reply);
     void runWrote(const char* bytes, std::size_t size);
     void runEnded(std::optional<DownloadError> error);
+    // The partial file was emptied: a new run asks for the whole file.
+    void runStartsAgain();
     // The file starts from its first byte: the digest starts again.
     void restartDigest();
 

@@ -127,6 +127,8 @@ std::optional<HttpError> transferError(const TransferResult& result) {
     switch (result.outcome) {
         case TransferResult::Outcome::TimedOut:
             return HttpError{HttpError::Kind::TimedOut, result.status, "no progress within the time-out"};
+        case TransferResult::Outcome::OverTotalLimit:
+            return HttpError{HttpError::Kind::TimedOut, result.status, result.error};
         case TransferResult::Outcome::Failed:
             return HttpError{HttpError::Kind::Transport, result.status, result.error};
         case TransferResult::Outcome::Refused:

@@ -42,7 +42,7 @@ using HeaderFields = std::vector<std::pair<std::string, std::string>>;
 struct HttpError {
     enum class Kind {
         Transport,   // no usable reply: connection refused or dropped, TLS, a refused redirect...
-        TimedOut,    // no progress for the time-out
+        TimedOut,    // no progress for the time-out, or the whole request past its total limit
         Status,      // a reply outside 200-299
         MediaType,   // a non-empty reply of a media type not accepted
         Decoding,    // a reply that is not JSON with an object or an array at the top
@@ -151,8 +151,9 @@ public:
     void setTimeoutInterval(double seconds);
 
     // Seconds a whole request may take, however steadily its reply comes; 60 by default. A reply
-    // that trickles or never ends fails with a time-out once it is reached. Applies to requests sent
-    // afterwards; a value that is not positive is refused with a log line.
+    // that trickles or never ends fails with a time-out once it is reached (measured on the main
+    // loop's clock; the message names the limit). Applies to requests sent afterwards; a value that
+    // is not positive is refused with a log line.
     double totalTimeLimit() const { return totalTimeLimit_; }
     void setTotalTimeLimit(double seconds);
 

@@ -60,6 +60,7 @@ public:
     void post(RunLoop::Task task) const { poster_.post(std::move(task)); }
     // Transfers running now.
     std::size_t count() const { return transfers_.size(); }
+    RunLoop& loop() const { return loop_; }
 
 private:
     // A transfer running: its done callback and the watch over its progress.

@@ -97,6 +97,22 @@ struct DownLoadListOperation::StoredRows {
     Value::Array rows;
 
     bool write(const fs::path& file) const { return platform::PropertyList::writeFile(file, Value(rows)); }
+    // The row of the same file (the same "filepath") gives way to this one; else it is added.
+    void replace(const Value& row) {
+        const std::optional<std::string> filepath = stringAt(row, kFilepathKey);
+        auto same = std::find_if(rows.begin(), rows.end(), [&](const Value& stored) {
+            return stringAt(stored, kFilepathKey) == filepath;
+        });
+        if (same == rows.end()) {
+            rows.push_back(row);
+        } else {
+            *same = row;
+            rows.erase(std::remove_if(
+                           std::next(same), rows.end(),
+                           [&](const Value& stored) { return stringAt(stored, kFilepathKey) == filepath; }),
+                       rows.end());
+        }
+    }
     bool names(const std::string& filepath) const {
         return std::any_of(rows.begin(), rows.end(),
                            [&](const Value& row) { return stringAt(row, kFilepathKey) == filepath; });
@@ -357,7 +373,7 @@ void DownLoadListOperation::getFileSuccessFromData(std::uint64_t token, const Re
     const platform::RunLoop::Poster back = mainLoop().poster();
     std::weak_ptr<DownLoadListOperation> self = weak_from_this();
     fileQueue_.post([=] {
-        bool filed = false;
+        Filing filed = Filing::KeptInTemp;
         const std::optional<std::string> got = !sha256   ? std::nullopt
                                                : written ? written
                                                          : platform::PublishedDigest::sha256OfFile(temp);
@@ -372,17 +388,20 @@ void DownLoadListOperation::getFileSuccessFromData(std::uint64_t token, const Re
             Log::warning("download: " + name + " does not have the published SHA-256; its files are removed");
             Files::remove(temp);
             Files::remove(info);
+            filed = Filing::Removed;
         } else if (Files::move(temp, package)) {
             if (!platform::PropertyList::writeFile(manifestFile, manifest)) {
                 Files::move(package, temp);
             } else {
-                rows->rows.push_back(row);
+                // A package filed again takes its own row's place: one row a file.
+                const Value::Array before = rows->rows;
+                rows->replace(row);
                 if (!rows->write(list)) {
-                    rows->rows.pop_back();
+                    rows->rows = before;
                     Files::remove(manifestFile);
                     Files::move(package, temp);
                 } else {
-                    filed = true;
+                    filed = Filing::Filed;
                     if (Files::remove(info)) {
                         Log::info(kTempCleared + name);
                     }
@@ -397,14 +416,28 @@ void DownLoadListOperation::getFileSuccessFromData(std::uint64_t token, const Re
     });
 }
 
-void DownLoadListOperation::filingEnded(std::uint64_t token, const Record& record, bool filed) {
+void DownLoadListOperation::filingEnded(std::uint64_t token, const Record& record, Filing filed) {
     removeEntry(token);
-    if (filed) {
-        finishedlist_->push_back(record);
+    if (filed == Filing::Filed) {
+        // The record of the same file, filed before, gives way to this one.
+        const std::optional<std::string> target = record->targetPath();
+        auto same = std::find_if(finishedlist_->begin(), finishedlist_->end(),
+                                 [&](const Record& done) { return done->targetPath() == target; });
+        if (same == finishedlist_->end()) {
+            finishedlist_->push_back(record);
+        } else {
+            *same = record;
+            finishedlist_->erase(
+                std::remove_if(std::next(same), finishedlist_->end(),
+                               [&](const Record& done) { return done->targetPath() == target; }),
+                finishedlist_->end());
+        }
         postEnd(kSuccNotification, record);
     } else {
-        Log::warning("download: " + textOr(record->fILENAME()) +
-                     " could not be filed; its files stay in Temp");
+        if (filed == Filing::KeptInTemp) {
+            Log::warning("download: " + textOr(record->fILENAME()) +
+                         " could not be filed; its files stay in Temp");
+        }
         postEnd(kFailedNotification, record);
     }
     startNext();

@@ -118,7 +118,10 @@ private:
     void transferFailed(std::uint64_t token, const Record& record, const std::string& why);
     // What happens after a transfer ended well (its file work runs in the background).
     void getFileSuccessFromData(std::uint64_t token, const Record& record);
-    void filingEnded(std::uint64_t token, const Record& record, bool filed);
+    // How a filing ended: the package listed, or not, its files kept in Temp or removed (bytes that
+    // are not the package published).
+    enum class Filing { Filed, KeptInTemp, Removed };
+    void filingEnded(std::uint64_t token, const Record& record, Filing filed);
     void getFileFailedFromModld(std::uint64_t token, const Record& record);
     void removeEntry(std::uint64_t token);
     Entry* entryOf(const Record& record);

@@ -278,9 +278,11 @@ TEST_F(QueueTest, AFilingThatFailsKeepsTheTempFilesListsNothingAndIsToldAsAFailu
     // The package's place is taken by a folder with something in it: the move cannot be done.
     std::filesystem::create_directories(downloads() / "files" / "Blocked.ipa" / "inside");
     auto record = package("Blocked", server_.url("f.ipa"));
+    platform::LogCapture log;
     ASSERT_TRUE(queue()->downloadWithUrl(record, {}));
     ASSERT_TRUE(runUntilNotices(1));
     EXPECT_EQ(notices_[0].name, kFailed);
+    EXPECT_TRUE(log.contains("Blocked could not be filed; its files stay in Temp"));
     EXPECT_EQ(notices_[0].object, record.get());
     EXPECT_EQ(readFile(downloads() / "Temp" / "Blocked"), bytes);
     EXPECT_TRUE(std::filesystem::exists(downloads() / "Temp" / "Blocked.plist"));

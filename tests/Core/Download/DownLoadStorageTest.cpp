@@ -177,11 +177,14 @@ TEST_F(StorageTest, TheManifestAndTheInstallLinkNameTheFilesEncoded) {
               "itms-services://?action=download-manifest&url=" + std::string(kManifestBase) + encodedFolder +
                   "/" + encodedName + ".plist");
 
-    // Listed twice (a second record of the same name): still one install per tap.
-    auto again = package("a b&c#d 中文", server_.url("e.ipa"));
-    download(again);
-    EXPECT_EQ(queue()->finishedlist()->size(), 2u);
-    EXPECT_TRUE(queue()->insertApp(again));
+    // Listed twice (a stored list that holds the row twice): still one install per tap.
+    Value rows = readPlist(downloads() / "finishPlist.plist");
+    ASSERT_EQ(rows.size(), 1u);
+    rows.append(rows.at(0));
+    ASSERT_TRUE(PropertyList::writeFile(downloads() / "finishPlist.plist", rows));
+    DownLoadListOperation loaded;
+    ASSERT_EQ(loaded.finishedlist()->size(), 2u);
+    EXPECT_TRUE(loaded.insertApp(loaded.finishedlist()->at(1)));
     EXPECT_EQ(application.openedURLs().size(), 2u);
 
     // No manifest: nothing is opened.
@@ -192,24 +195,98 @@ TEST_F(StorageTest, TheManifestAndTheInstallLinkNameTheFilesEncoded) {
 
 TEST_F(StorageTest, RemovingAFinishedRowKeepsFilesAnotherRowNames) {
     server_.serveBytes("d.ipa", "dup");
-    auto first = package("Dup", server_.url("d.ipa"));
-    auto second = package("Dup", server_.url("d.ipa"));
-    download(first);
-    download(second);
-    ASSERT_EQ(readPlist(downloads() / "finishPlist.plist").size(), 2u);
+    download(package("Dup", server_.url("d.ipa")));
+    // A stored list that holds the row twice.
+    Value rows = readPlist(downloads() / "finishPlist.plist");
+    ASSERT_EQ(rows.size(), 1u);
+    rows.append(rows.at(0));
+    ASSERT_TRUE(PropertyList::writeFile(downloads() / "finishPlist.plist", rows));
+    auto loaded = std::make_shared<DownLoadListOperation>();
+    ASSERT_EQ(loaded->finishedlist()->size(), 2u);
+    const auto first = loaded->finishedlist()->at(0);
+    const auto second = loaded->finishedlist()->at(1);
 
-    EXPECT_TRUE(queue()->removeFinishedFile(first));
-    queue()->waitForFileWork();
+    EXPECT_TRUE(loaded->removeFinishedFile(first));
+    loaded->waitForFileWork();
     EXPECT_EQ(readPlist(downloads() / "finishPlist.plist").size(), 1u);
     EXPECT_TRUE(fs::exists(downloads() / "files" / "Dup.ipa"));  // the other row names it
 
-    EXPECT_TRUE(queue()->removeFinishedFile(second));
-    EXPECT_FALSE(queue()->removeFinishedFile(second));
-    queue()->waitForFileWork();
+    EXPECT_TRUE(loaded->removeFinishedFile(second));
+    EXPECT_FALSE(loaded->removeFinishedFile(second));
+    loaded->waitForFileWork();
     EXPECT_EQ(readPlist(downloads() / "finishPlist.plist").size(), 0u);
     EXPECT_FALSE(fs::exists(downloads() / "files" / "Dup.ipa"));
     EXPECT_FALSE(fs::exists(downloads() / "files" / "Dup.plist"));
-    EXPECT_TRUE(queue()->finishedlist()->empty());
+    EXPECT_TRUE(loaded->finishedlist()->empty());
+}
+
+// The same package downloaded again, in the same launch or a later one (a new queue reading the
+// stored list): its row gives way to the new one, and another package's row stays.
+TEST_F(StorageTest, APackageFiledAgainReplacesItsOwnRow) {
+    testsupport::ScopedTimeZone zone("UTC");
+    platform::ManualClock* clock = environment_.env().manualClock();
+    server_.serveBytes("again.ipa", "again bytes");
+    server_.serveBytes("other.ipa", "other bytes");
+    const std::string files = (downloads() / "files").string();
+    struct Step {
+        const char* name;
+        bool laterLaunch;  // a new queue, loaded from the stored files
+        const char* package;
+        double wallTime;
+        std::vector<std::pair<std::string, std::string>> rows;  // (fILENAME, time) as stored after it
+    };
+    const std::vector<Step> steps = {
+        {"filed first", false, "Again", 1772694489, {{"Again", "03-05 07:08:09"}}},  // 2026-03-05 07:08:09
+        {"another package",
+         false,
+         "Other",
+         1772694549,
+         {{"Again", "03-05 07:08:09"}, {"Other", "03-05 07:09:09"}}},
+        {"again, same launch",
+         false,
+         "Again",
+         1772694609,
+         {{"Again", "03-05 07:10:09"}, {"Other", "03-05 07:09:09"}}},
+        {"again, a later launch",
+         true,
+         "Again",
+         1772781009,
+         {{"Again", "03-06 07:10:09"}, {"Other", "03-05 07:09:09"}}},
+        {"and again, the launch after",
+         true,
+         "Again",
+         1772867409,
+         {{"Again", "03-07 07:10:09"}, {"Other", "03-05 07:09:09"}}},
+    };
+    std::shared_ptr<DownLoadListOperation> current = queue();
+    std::vector<std::shared_ptr<AppListDATAS>> records;  // alive: notices name them by address
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        if (step.laterLaunch) {
+            current = std::make_shared<DownLoadListOperation>();
+            EXPECT_EQ(current->finishedlist()->size(), 2u);
+        }
+        clock->setWallTime(step.wallTime);
+        const std::string name = step.package;
+        auto record =
+            records.emplace_back(package(name, server_.url(name == "Again" ? "again.ipa" : "other.ipa")));
+        const std::size_t before = notices_.size();
+        ASSERT_TRUE(current->downloadWithUrl(record, {}));
+        ASSERT_TRUE(runUntilNotices(before + 1));
+        ASSERT_EQ(notices_.back().name, kFiledNotice);
+
+        const Value stored = readPlist(downloads() / "finishPlist.plist");
+        ASSERT_EQ(stored.size(), step.rows.size());
+        ASSERT_EQ(current->finishedlist()->size(), step.rows.size());
+        for (std::size_t i = 0; i < step.rows.size(); ++i) {
+            EXPECT_EQ(stored.at(i)["fILENAME"].stringValue(), step.rows[i].first);
+            EXPECT_EQ(stored.at(i)["time"].stringValue(), step.rows[i].second);
+            EXPECT_EQ(stored.at(i)["filepath"].stringValue(), files + "/" + step.rows[i].first);
+            EXPECT_EQ((*current->finishedlist())[i]->time(), step.rows[i].second);
+        }
+        EXPECT_EQ(readFile(downloads() / "files" / (name + ".ipa")),
+                  name == "Again" ? "again bytes" : "other bytes");
+    }
 }
 
 }  // namespace

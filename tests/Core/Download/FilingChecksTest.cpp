@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/Log.h"
 #include "platform/foundation/PropertyList.h"
 #include "src/Core/Download/DownLoadListOperation.h"
 #include "tests/Core/Download/QueueFixture.h"
@@ -197,10 +198,15 @@ TEST_F(FilingChecksTest, APublishedDigestIsCheckedBeforeFiling) {
         options.headers = c.headers;
         server_.serveBytes(name + ".ipa", content, options);
         auto record = records.emplace_back(package(name, server_.url(name + ".ipa")));
+        platform::LogCapture log;
         ASSERT_TRUE(queue()->downloadWithUrl(record, {}));
         ASSERT_TRUE(runUntilNotices(++notices));
         queue()->waitForFileWork();
         environment_.loop().runUntilIdle();
+        // What the log says of the files is what became of them.
+        EXPECT_EQ(log.contains(name + " does not have the published SHA-256; its files are removed"),
+                  !c.filed);
+        EXPECT_FALSE(log.contains("stay in Temp"));
         rows += c.filed ? 1 : 0;
         EXPECT_EQ(listedRows(), rows);
         EXPECT_EQ(noticesFor(c.filed ? kSuccNotice : kFailedNotice, record.get()), 1);
@@ -331,3 +337,82 @@ TEST_F(FilingChecksTest, AnInfoFileWithoutAValidatorStillResumes) {
 }
 
 }  // namespace
+
+// A server that answers a resumed request's range whatever its If-Range said: the 206 is of the
+// version the partial file began only when it names the same validator. Any other is the rest of
+// another file, so the partial file is dropped and the package fetched whole from its first byte.
+TEST_F(FilingChecksTest, ARangeOfAnotherVersionIsNeverSplicedOntoThePartialFile) {
+    const std::string old = patternBytes(40000, 47);
+    const std::string changed = patternBytes(40000, 48);
+    using Headers = std::vector<std::pair<std::string, std::string>>;
+    struct Case {
+        const char* name;
+        std::optional<std::string> kept;  // the validator the info file keeps (sent as If-Range)
+        Headers rangeHeaders;             // what the 206 says of its version
+        bool startsAgain;
+    };
+    const std::vector<Case> cases = {
+        {"another ETag", "\"v1\"", {{"ETag", "\"v2\""}}, true},
+        {"no validator at all", "\"v1\"", {}, true},
+        {"only a weak ETag", "\"v1\"", {{"ETag", "W/\"v1\""}}, true},
+        {"another Last-Modified",
+         "Mon, 14 Dec 2026 07:00:00 GMT",
+         {{"Last-Modified", "Tue, 15 Dec 2026 07:00:00 GMT"}},
+         true},
+        {"the same ETag", "\"v1\"", {{"ETag", "\"v1\""}}, false},
+        {"the same Last-Modified",
+         "Mon, 14 Dec 2026 07:00:00 GMT",
+         {{"Last-Modified", "Mon, 14 Dec 2026 07:00:00 GMT"}},
+         false},
+        {"none kept, so none sent", std::nullopt, {{"ETag", "\"v1\""}}, false},
+    };
+    std::size_t notices = 0;
+    std::size_t rows = 0;
+    int index = 0;
+    std::vector<std::shared_ptr<marlevo::AppListDATAS>> records;  // alive: notices name them by address
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string name = "Version" + std::to_string(index++);
+        const std::string served = name + ".ipa";
+        // The rest from byte 15000, of the version the headers name; then, asked whole, the
+        // changed package.
+        const std::string& rest = c.startsAgain ? changed : old;
+        FixtureReply range(206, "application/octet-stream", rest.substr(15000));
+        range.withHeader("Content-Range", "bytes 15000-39999/40000");
+        for (const auto& [header, value] : c.rangeHeaders) {
+            range.withHeader(header, value);
+        }
+        server_.queueReply(served, range);
+        server_.reply(served,
+                      FixtureReply(200, "application/octet-stream", changed).withHeader("ETag", "\"v2\""));
+        writeFile(temp(name), old.substr(0, 15000));
+        Value info = Value::dictionary({{"fILENAME", Value(name)},
+                                        {"uRL", Value(server_.url(served))},
+                                        {"time", Value("12-14 08:00:00")},
+                                        {"basepath", Value("DownLoad")},
+                                        {"tarpath", Value("files")}});
+        if (c.kept) {
+            info.set("validator", Value(*c.kept));
+        }
+        ASSERT_TRUE(PropertyList::writeFile(temp(name + ".plist"), info));
+        auto record = records.emplace_back(queue()->getTempfile(temp(name + ".plist")));
+        ASSERT_TRUE(record);
+        ASSERT_TRUE(queue()->downloadWithUrl(record, {}));
+        ASSERT_TRUE(runUntilNotices(++notices));
+        queue()->waitForFileWork();
+        environment_.loop().runUntilIdle();
+
+        EXPECT_EQ(noticesFor(kSuccNotice, record.get()), 1);
+        EXPECT_EQ(listedRows(), ++rows);
+        const auto requests = server_.requests(served);
+        ASSERT_EQ(requests.size(), c.startsAgain ? 2u : 1u);
+        EXPECT_EQ(requests[0].header("Range"), "bytes=15000-");
+        EXPECT_EQ(requests[0].header("If-Range"), c.kept.value_or(""));
+        if (c.startsAgain) {
+            EXPECT_FALSE(requests[1].hasHeader("Range"));
+            EXPECT_FALSE(requests[1].hasHeader("If-Range"));
+        }
+        EXPECT_EQ(sha256Hex(readFile(packageFile(name))), sha256Hex(c.startsAgain ? changed : old));
+        EXPECT_FALSE(fs::exists(temp(name)));
+    }
+}

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "tests/support/TestEnvironment.h"
 
@@ -104,5 +107,68 @@ TEST(LogFile, NarrowsAnOpenFileItFindsAndReportsOneItCannotMake) {
     EXPECT_EQ(text.rfind("from an earlier run\n", 0), 0u) << text;
     EXPECT_NE(text.find("appended"), std::string::npos);
     EXPECT_NE(text.find("still logging"), std::string::npos);
+    fs::remove_all(folder);
+}
+
+TEST(Log, ALongLineKeepsItsFirstFourKiBAndSaysHowMuchWasLeftOut) {
+    const std::string chinese = [] {
+        std::string text;
+        for (int i = 0; i < 2000; ++i) {
+            text += "图";  // three bytes
+        }
+        return text;
+    }();
+    struct Case {
+        const char* name;
+        std::string line;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"4096 bytes: whole", std::string(4096, 'a'), std::string(4096, 'a')},
+        {"4100 bytes", std::string(4100, 'b'), std::string(4096, 'b') + " … (4 bytes left out)"},
+        {"a 2.5 MB picture address", "http://127.0.0.1/p.png?" + std::string(2500000, 'c'),
+         "http://127.0.0.1/p.png?" + std::string(4073, 'c') + " … (2495927 bytes left out)"},
+        // 1365 whole characters fit in 4096 bytes; the 1366th is not cut in two.
+        {"a cut between two characters", chinese, chinese.substr(0, 4095) + " … (1905 bytes left out)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LogCapture capture;
+        Log::warning(c.line);
+        EXPECT_EQ(capture.lines(), std::vector<std::string>{c.expected});
+    }
+}
+
+// The client's log files: 1 MiB each and three of them, so 3 MiB in all, however long the lines
+// from outside are.
+TEST(LogFile, LinesLongerThanAFileStillKeepTheFilesWithinTheirTotal) {
+    const fs::path folder = testsupport::makeTemporaryFolder();
+    const fs::path logs = folder / "Logs";
+    {
+        LogFile file(logs / "marlevo.log", 1048576, 3);
+        ASSERT_TRUE(file.isOpen());
+        for (int i = 0; i < 6; ++i) {
+            Log::info("image " + std::to_string(i) + " failed: http://127.0.0.1/p.png?" +
+                      std::string(2560000, 'x'));
+            for (int j = 0; j < 600; ++j) {
+                Log::info("line " + std::to_string(i) + "." + std::to_string(j) + " " +
+                          std::string(1000, 'y'));
+            }
+        }
+    }
+    std::uintmax_t total = 0;
+    std::string all;
+    for (const char* name : {"marlevo.log", "marlevo.1.log", "marlevo.2.log"}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(fs::exists(logs / name));
+        EXPECT_LE(fs::file_size(logs / name), 1048576u);
+        total += fs::file_size(logs / name);
+        all += fileText(logs / name);
+    }
+    EXPECT_LE(total, 3145728u);
+    EXPECT_FALSE(fs::exists(logs / "marlevo.3.log"));
+    EXPECT_NE(all.find("image 5 failed: http://127.0.0.1/p.png?xxxx"), std::string::npos);
+    EXPECT_NE(all.find(" … (2555943 bytes left out)"), std::string::npos);
+    EXPECT_NE(all.find("line 5.599 "), std::string::npos);
     fs::remove_all(folder);
 }

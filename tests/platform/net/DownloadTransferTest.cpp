@@ -372,11 +372,11 @@ TEST_F(DownloadTransferTest, OnlyAFileWhoseWholeLengthIsKnownAndReachedIsComplet
         {"200 without a length, ended by the close", "", std::nullopt, DownloadError::Kind::Status, 1000},
         {"206 of 1,000 bytes of an unknown whole", "",
          FixtureReply(206, "application/octet-stream", content).withHeader("Content-Range", "bytes 0-999/*"),
-         DownloadError::Kind::Status, 1000},
+         DownloadError::Kind::Status, 0},
         {"a resumed 206 of an unknown whole", content.substr(0, 5),
          FixtureReply(206, "application/octet-stream", content.substr(5, 5))
              .withHeader("Content-Range", "bytes 5-9/*"),
-         DownloadError::Kind::Status, 10},
+         DownloadError::Kind::Status, 5},
         {"206 whose body stops short of the whole", "",
          FixtureReply(206, "application/octet-stream", content.substr(0, 10))
              .withHeader("Content-Range", "bytes 0-9/20"),

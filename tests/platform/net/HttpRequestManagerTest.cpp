@@ -834,19 +834,57 @@ TEST_F(HttpRequestManagerTest, AReplyThatTricklesFailsAtTheTotalTimeLimit) {
     manager_->setTotalTimeLimit(0);   // refused
     manager_->setTotalTimeLimit(-5);  // refused
     EXPECT_EQ(manager_->totalTimeLimit(), 60);
-    manager_->setTotalTimeLimit(1);
-    EXPECT_EQ(manager_->totalTimeLimit(), 1);
-    // 2 bytes every half second: always progress, so the idle time-out never trips.
+    // 2 bytes every tenth of a second, far longer than the test: a reply that keeps coming.
     FixtureFileOptions trickle;
     trickle.chunkSize = 2;
-    trickle.pauseBetweenChunks = 0.5;
+    trickle.pauseBetweenChunks = 0.1;
     trickle.mediaType = "text/html";
-    server_.serveBytes("app/trickle", std::string(200, ' '), trickle);
+    server_.serveBytes("app/trickle", std::string(100000, ' '), trickle);
+    // A server that takes the request and says nothing (until the test ends).
+    server_.reply("app/silent", FixtureReply(200, "text/html", "{}").withDelay(3600));
+    struct Case {
+        const char* name;
+        const char* path;
+        double timeout;     // without progress
+        double totalLimit;  // the whole request
+        double before;      // seconds on the loop's clock after the request went out: still waiting
+        double after;       // seconds after the request went out: failed
+        const char* logged;
+    };
+    const std::vector<Case> cases = {
+        {"cut at the whole request's limit", "trickle", 100, 60, 59.99, 60,
+         "the whole request took longer than its limit of 60 s"},
+        {"a limit of 1.5 s", "trickle", 100, 1.5, 1.49, 1.5,
+         "the whole request took longer than its limit of 1.5 s"},
+        {"no progress before the limit", "silent", 10, 60, 9.99, 10, "no progress within the time-out"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        manager_->setTimeoutInterval(c.timeout);
+        manager_->setTotalTimeLimit(c.totalLimit);
+        EXPECT_EQ(manager_->totalTimeLimit(), c.totalLimit);
+        LogCapture capture;
+        const std::size_t sent = server_.requestCount();
+        auto request = post(c.path);
+        ASSERT_TRUE(server_.waitForRequests(environment_.loop(), sent + 1));
 
-    auto slow = post("trickle");
-    ASSERT_TRUE(waitFor(slow));
-    EXPECT_FALSE(slow->succeeded);
-    EXPECT_EQ(slow->error.kind, HttpError::Kind::TimedOut);
+        environment_.advance(c.before);
+        EXPECT_EQ(request->calls, 0);
+        environment_.advance(c.after - c.before);
+        ASSERT_EQ(request->calls, 1);
+        EXPECT_FALSE(request->succeeded);
+        EXPECT_EQ(request->error.kind, HttpError::Kind::TimedOut);
+        EXPECT_EQ(request->error.message, c.logged);
+        const std::string line = std::string("HTTP POST /app/") + c.path + " failed (time-out";
+        std::vector<std::string> failures;
+        for (const std::string& logged : capture.lines()) {
+            if (logged.rfind(line, 0) == 0) {
+                failures.push_back(logged);
+            }
+        }
+        ASSERT_EQ(failures.size(), 1u);
+        EXPECT_TRUE(failures[0].ends_with(std::string("): ") + c.logged)) << failures[0];
+    }
 }
 
 TEST_F(HttpRequestManagerTest, AFormIsRedirectedOnlyToTheSameSchemeHostAndPort) {
