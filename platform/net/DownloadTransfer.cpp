@@ -318,13 +318,12 @@ private:
     bool hasRoom(const std::optional<std::uint64_t>& whole, std::uint64_t freed) {
         const std::uint64_t rest = whole ? *whole - std::min(*whole, lineStatus_ == 206 ? offset_ : 0) : 0;
         const std::optional<std::uint64_t> free = whole ? freeSpace(fd_) : std::nullopt;
-        if (!free || (*free + freed >= rest && *free + freed - rest >= freeSpaceMargin_)) {
+        if (!free || *free + freed >= rest) {
             return true;
         }
         verdict_ = DownloadError{DownloadError::Kind::File, lineStatus_, replyHeaders_,
-                                 "not enough space for the file: " + std::to_string(rest) + " bytes and " +
-                                     std::to_string(freeSpaceMargin_) + " kept free needed, " +
-                                     std::to_string(*free + freed) + " free"};
+                                 "not enough space for the file: " + std::to_string(rest) +
+                                     " bytes needed, " + std::to_string(*free + freed) + " free"};
         return false;
     }
 

@@ -117,8 +117,8 @@ public:
     std::uint64_t unknownLengthCap() const { return unknownLengthCap_; }
     void setUnknownLengthCap(std::uint64_t bytes) { unknownLengthCap_ = bytes; }
 
-    // The free space a download leaves on the file's file system; 64 MiB by default. For runs
-    // started afterwards.
+    // The free space a download of unknown length leaves on the file's file system; 64 MiB by
+    // default (one of known length only has to fit). For runs started afterwards.
     std::uint64_t freeSpaceMargin() const { return freeSpaceMargin_; }
     void setFreeSpaceMargin(std::uint64_t bytes) { freeSpaceMargin_ = bytes; }
 

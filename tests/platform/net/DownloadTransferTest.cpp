@@ -617,6 +617,21 @@ TEST_F(DownloadTransferTest, ABodyOfUnknownLengthOnADiskTooSmallStopsAndItsFileG
     }
 }
 
+// The margin is for bodies whose end nobody knows: a file of known length only has to fit, so a
+// margin larger than any disk still lets it through, whatever it is.
+TEST_F(DownloadTransferTest, AFileOfKnownLengthThatFitsIsTakenWhateverTheMargin) {
+    const std::string content = patternBytes(30000, 57);
+    server_.serveBytes("fits.bin", content);
+    const auto file = path("fits.bin");
+    auto report = std::make_shared<Report>();
+    auto transfer = make(server_.url("fits.bin"), file, report);
+    transfer->setFreeSpaceMargin(4611686018427387904u);  // 2^62 bytes
+    transfer->start();
+    ASSERT_TRUE(runUntilFinished(*report));
+    EXPECT_FALSE(report->error) << report->error->message;
+    EXPECT_EQ(readFile(file), content);
+}
+
 // The first reply's validator goes with the resumed request as If-Range; the fixture server, like
 // a real one, answers a range only while that validator still holds, and the whole new file with
 // 200 otherwise.
