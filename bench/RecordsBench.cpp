@@ -1,15 +1,22 @@
 // How much turning a large app list reply into records costs over parsing its JSON alone.
-// Target: the whole road (JSON text -> parsed document -> AppListModel) within 3x of the parse alone
-// (JsonDocument::parse). The old road (JSON text -> Value tree -> AppListModel) and
-// nlohmann::json::parse are printed beside it.
+// Target: the whole road (JSON text -> parsed document -> AppListModel) within 3x of parsing the
+// text with simdjson used directly: one dom::parser reused from round to round, its document with
+// it, and the text padded as the parser asks. JsonDocument::parse alone, the old road (JSON
+// text -> Value tree -> AppListModel) and nlohmann::json::parse are printed beside it. The paths
+// are taken in turn, every other round in the reverse order, so that a machine busy with other
+// work weighs on each of them alike.
 
 #include <malloc.h>
+#include <simdjson.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <nlohmann/json.hpp>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "platform/foundation/Json.h"
 #include "platform/foundation/JsonDocument.h"
@@ -44,19 +51,20 @@ std::string appListReply(int count) {
     return reply.dump();
 }
 
-// The best time of `rounds` runs of make(); what it made is let go of outside the time, as a list
-// screen keeps its records.
+// The time of one run of make(); what it made is let go of outside the time, as a list screen
+// keeps its records.
 template <typename Make>
-double bestSeconds(const Make& make, int rounds) {
-    double best = 1e9;
-    for (int i = 0; i < rounds; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        [[maybe_unused]] const auto made = make();
-        best =
-            std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    }
-    return best;
+double secondsOf(const Make& make) {
+    const auto start = std::chrono::steady_clock::now();
+    [[maybe_unused]] const auto made = make();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
+
+struct Path {
+    const char* name;
+    std::function<double()> time;  // one run, in seconds
+    double best = 1e9;
+};
 
 // The heap bytes the records of one reply hold, per app: the records made from a parsed document
 // and kept, the document itself left out.
@@ -73,30 +81,54 @@ double heapBytesPerApp(const std::string& reply, int count) {
 int main() {  // NOLINT(bugprone-exception-escape): a bench that throws ends with the exception's text
     constexpr int kApps = 5000;
     const std::string reply = appListReply(kApps);
+    const simdjson::padded_string padded(reply);
+    simdjson::dom::parser parser;
     constexpr int kRounds = 15;
     // The parsed document, like the Value tree, is part of the road: it goes inside the time.
-    const double parse =
-        bestSeconds([&] { return platform::JsonDocument::parse(reply)->root().size(); }, kRounds);
-    const double road = bestSeconds(
-        [&] {
-            const auto document = platform::JsonDocument::parse(reply);
-            return marlevo::AppListModel::modelObjectWithElement(document->root());
-        },
-        kRounds);
-    const double oldRoad = bestSeconds(
-        [&] {
-            const auto value = platform::Json::parse(reply);
-            return marlevo::AppListModel::modelObjectWithDictionary(*value);
-        },
-        kRounds);
-    const double nlohmann = bestSeconds([&] { return nlohmann::json::parse(reply); }, kRounds);
-    std::printf("reply: %zu bytes, %d apps (best of %d)\n", reply.size(), kApps, kRounds);
-    std::printf("JsonDocument::parse alone:               %8.2f ms\n", parse * 1e3);
-    std::printf("whole road: bytes -> document -> records %8.2f ms\n", road * 1e3);
-    std::printf("old road: bytes -> Value tree -> records %8.2f ms\n", oldRoad * 1e3);
-    std::printf("nlohmann::json::parse:                   %8.2f ms\n", nlohmann * 1e3);
-    std::printf("whole road / parse alone: %.2fx (target: within 3x); old road / parse alone: %.2fx\n",
-                road / parse, oldRoad / parse);
+    std::vector<Path> paths = {
+        {"simdjson dom::parser, reused, padded text:",
+         [&] {
+             return secondsOf([&] {
+                 simdjson::dom::object root;
+                 if (parser.parse(padded).get(root) != simdjson::SUCCESS) {
+                     throw std::runtime_error("simdjson refused the reply");
+                 }
+                 return root.size();
+             });
+         }},
+        {"JsonDocument::parse alone:",
+         [&] { return secondsOf([&] { return platform::JsonDocument::parse(reply)->root().size(); }); }},
+        {"whole road: bytes -> document -> records",
+         [&] {
+             return secondsOf([&] {
+                 const auto document = platform::JsonDocument::parse(reply);
+                 return marlevo::AppListModel::modelObjectWithElement(document->root());
+             });
+         }},
+        {"old road: bytes -> Value tree -> records",
+         [&] {
+             return secondsOf([&] {
+                 const auto value = platform::Json::parse(reply);
+                 return marlevo::AppListModel::modelObjectWithDictionary(*value);
+             });
+         }},
+        {"nlohmann::json::parse:", [&] { return secondsOf([&] { return nlohmann::json::parse(reply); }); }},
+    };
+    for (int round = 0; round < kRounds; ++round) {
+        for (std::size_t k = 0; k < paths.size(); ++k) {
+            Path& path = paths[round % 2 == 0 ? k : paths.size() - 1 - k];
+            path.best = std::min(path.best, path.time());
+        }
+    }
+    const double direct = paths[0].best;
+    std::printf("reply: %zu bytes, %d apps (best of %d, taken in turn)\n", reply.size(), kApps, kRounds);
+    for (const Path& path : paths) {
+        std::printf("%-42s %8.2f ms  %6.2fx\n", path.name, path.best * 1e3, path.best / direct);
+    }
+    std::printf(
+        "whole road / direct parse: %.2fx (target: within 3x); JsonDocument::parse / direct parse: "
+        "%.2fx; old road / direct parse: %.2fx\n",
+        paths[2].best / direct, paths[1].best / direct, paths[3].best / direct);
     std::printf("records' heap per app: %.0f bytes\n", heapBytesPerApp(reply, kApps));
     return 0;
 }

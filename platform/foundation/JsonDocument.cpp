@@ -21,17 +21,17 @@ namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
-// The parser does not count an innermost empty array or object as a level: it is asked for one
-// level more, and the depth is then checked on the tape (countedDepth).
-constexpr std::size_t kParserDepth = JsonDocument::kMaxDepth + 1;
+// The parser counts the levels of nesting itself and refuses a text deeper than it was set up
+// for, but it does not count an innermost empty array or object as a level. Set up for kMaxDepth
+// levels (kParserDepth), it lets through only texts that surely nest no deeper than that. A text
+// it refuses is parsed again allowing one level more (kDeepParserDepth), and only then is the
+// depth counted on the tape, empty containers included (countedDepth).
+constexpr std::size_t kParserDepth = JsonDocument::kMaxDepth;
+constexpr std::size_t kDeepParserDepth = JsonDocument::kMaxDepth + 1;
 
-// The deepest nesting of arrays and objects on a parsed tape. Only a tape long enough to hold
-// more than kMaxDepth levels is walked.
+// The deepest nesting of arrays and objects on a parsed tape.
 int countedDepth(const std::uint64_t* words) {
     const std::size_t end = static_cast<std::uint32_t>(words[0]);  // the closing root word
-    if (end < 2 * static_cast<std::size_t>(JsonDocument::kMaxDepth)) {
-        return 0;
-    }
     int depth = 0;
     int deepest = 0;
     for (std::size_t i = 1; i < end; ++i) {
@@ -113,25 +113,41 @@ std::optional<std::string> withBigIntegersAsReals(std::string_view text) {
     return out;
 }
 
-// Texts up to this size are parsed by one parser kept per thread, whose working buffers serve one
-// reply after another; a longer text gets a parser of its own, let go of at once.
-constexpr std::size_t kKeptParserCapacity = 16 * 1024;
+// One parser is kept per thread and serves one text after another, whatever their size: it grows to
+// the longest text it has taken. Grown past kKeptParserLimit it is let go of after its text, so
+// that one huge reply does not hold its working buffers (about five bytes per byte of text) for
+// the thread's whole life; the next text starts it again at kFirstParserCapacity.
+constexpr std::size_t kFirstParserCapacity = 16 * 1024;
+constexpr std::size_t kKeptParserLimit = 16 * 1024 * 1024;
 
-simdjson::error_code parseInto(simdjson::dom::document& document, std::string_view text) {
-    if (text.size() <= kKeptParserCapacity) {
-        thread_local simdjson::dom::parser kept;
-        if (kept.capacity() < kKeptParserCapacity) {
-            if (const simdjson::error_code error = kept.allocate(kKeptParserCapacity, kParserDepth)) {
-                return error;
-            }
+simdjson::error_code parseInto(simdjson::dom::document& document, std::string_view text,
+                               std::size_t maxDepth) {
+    thread_local simdjson::dom::parser kept;
+    if (kept.capacity() == 0 || kept.max_depth() != maxDepth) {
+        const std::size_t capacity = std::max({kept.capacity(), text.size(), kFirstParserCapacity});
+        if (const simdjson::error_code error = kept.allocate(capacity, maxDepth)) {
+            kept = simdjson::dom::parser();
+            return error;
         }
-        return kept.parse_into_document(document, text.data(), text.size()).error();
     }
-    simdjson::dom::parser parser;
-    if (const simdjson::error_code error = parser.allocate(text.size(), kParserDepth)) {
+    const simdjson::error_code error = kept.parse_into_document(document, text.data(), text.size()).error();
+    if (kept.capacity() > kKeptParserLimit) {
+        kept = simdjson::dom::parser();
+    }
+    return error;
+}
+
+// The text parsed into `document` with its nesting checked against kMaxDepth.
+simdjson::error_code parseChecked(simdjson::dom::document& document, std::string_view text) {
+    const simdjson::error_code error = parseInto(document, text, kParserDepth);
+    if (error != simdjson::DEPTH_ERROR) {
         return error;
     }
-    return parser.parse_into_document(document, text.data(), text.size()).error();
+    if (const simdjson::error_code deepError = parseInto(document, text, kDeepParserDepth)) {
+        return deepError;
+    }
+    return countedDepth(document.tape.get()) > JsonDocument::kMaxDepth ? simdjson::DEPTH_ERROR
+                                                                       : simdjson::SUCCESS;
 }
 
 }  // namespace
@@ -142,14 +158,11 @@ std::optional<JsonDocument> JsonDocument::parse(std::string_view text) {
         text.remove_prefix(kByteOrderMark.size());
     }
     auto storage = std::make_unique<Storage>();
-    simdjson::error_code error = parseInto(storage->document, text);
+    simdjson::error_code error = parseChecked(storage->document, text);
     if (error == simdjson::NUMBER_ERROR) {
         if (const std::optional<std::string> widened = withBigIntegersAsReals(text)) {
-            error = parseInto(storage->document, *widened);
+            error = parseChecked(storage->document, *widened);
         }
-    }
-    if (error == simdjson::SUCCESS && countedDepth(storage->document.tape.get()) > kMaxDepth) {
-        error = simdjson::DEPTH_ERROR;
     }
     if (error == simdjson::DEPTH_ERROR) {
         Log::warning("JSON nested deeper than " + std::to_string(kMaxDepth) + " levels refused");

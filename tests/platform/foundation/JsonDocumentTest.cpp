@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -37,6 +40,44 @@ struct Seen {
 Seen see(const JsonElement& element) {
     return {element.kind(), element.text(),    element.integer(),
             element.real(), element.boolean(), element.size()};
+}
+
+// Levels of arrays and objects down to the deepest, empty ones included.
+int depthOf(const JsonElement& element) {
+    int deepest = 0;
+    for (const JsonElement item : element.elements()) {
+        deepest = std::max(deepest, depthOf(item));
+    }
+    for (const auto& [key, item] : element.members()) {
+        deepest = std::max(deepest, depthOf(item));
+    }
+    return element.isArray() || element.isObject() ? deepest + 1 : 0;
+}
+
+// [{"ID": "<tag>0", "N": 0}, {"ID": "<tag>1", "N": 1}, ...]
+std::string listText(const std::string& tag, int count) {
+    std::string text = "[";
+    for (int i = 0; i < count; ++i) {
+        text += (i > 0 ? "," : "") + std::string(R"({"ID": ")") + tag + std::to_string(i) + R"(", "N": )" +
+                std::to_string(i) + "}";
+    }
+    return text + "]";
+}
+
+// Whether `document` holds listText(tag, count), every element of it.
+bool holdsList(const JsonDocument& document, const std::string& tag, int count) {
+    const JsonElement root = document.root();
+    if (!root.isArray() || root.size() != static_cast<std::size_t>(count)) {
+        return false;
+    }
+    int i = 0;
+    for (const JsonElement item : root.elements()) {
+        if (item.member("ID").text() != tag + std::to_string(i) || item.member("N").integer() != i) {
+            return false;
+        }
+        ++i;
+    }
+    return i == count;
 }
 
 }  // namespace
@@ -209,4 +250,105 @@ TEST(JsonDocument, RefusesWhatIsNotJsonWithALogLine) {
         EXPECT_FALSE(JsonDocument::parse(text).has_value()) << text.substr(0, 40);
         EXPECT_TRUE(log.contains(line)) << text.substr(0, 40);
     }
+}
+
+TEST(JsonDocument, NestingPastFiveHundredTwelveLevelsIsRefusedAtEverySize) {
+    struct Row {
+        int levels;
+        std::string open;
+        std::string inner;
+        std::string close;
+        std::optional<int> depth;  // std::nullopt: refused
+    };
+    const Row rows[] = {
+        {511, "[", "", "]", 511},
+        {512, "[", "", "]", 512},
+        {512, "[", "1", "]", 512},
+        {511, "[", "[1]", "]", 512},
+        {511, "{\"a\":", "{}", "}", 512},
+        {512, "{\"a\":", "\"x\"", "}", 512},
+        {256, "[{\"k\":", "1", "}]", 512},
+        {513, "[", "", "]", std::nullopt},
+        {512, "[", "[]", "]", std::nullopt},
+        {512, "{\"a\":", "{}", "}", std::nullopt},
+        {513, "{\"a\":", "null", "}", std::nullopt},
+        {511, "[", "[[1]]", "]", std::nullopt},
+        {256, "[{\"k\":", "[]", "}]", std::nullopt},
+        {5000, "[", "", "]", std::nullopt},
+    };
+    // Trailing white space: a short text, one of 40 KiB and one of 1 MiB.
+    const std::size_t paddings[] = {0, 40 * 1024, 1024 * 1024};
+    for (const std::size_t padding : paddings) {
+        for (const Row& row : rows) {
+            std::string text;
+            for (int i = 0; i < row.levels; ++i) {
+                text += row.open;
+            }
+            text += row.inner;
+            for (int i = 0; i < row.levels; ++i) {
+                text += row.close;
+            }
+            text += std::string(padding, ' ');
+            const std::string label = std::to_string(row.levels) + " x " + row.open + row.inner + row.close +
+                                      ", padded with " + std::to_string(padding);
+            LogCapture log;
+            const std::optional<JsonDocument> document = JsonDocument::parse(text);
+            if (row.depth) {
+                ASSERT_TRUE(document) << label;
+                EXPECT_EQ(depthOf(document->root()), *row.depth) << label;
+                EXPECT_FALSE(log.contains("JSON nested deeper than")) << label;
+            } else {
+                EXPECT_FALSE(document) << label;
+                EXPECT_TRUE(log.contains("JSON nested deeper than 512 levels refused")) << label;
+            }
+        }
+    }
+}
+
+TEST(JsonDocument, OneThreadParsesTextsOfEverySizeInAnyOrder) {
+    struct Step {
+        std::string tag;
+        int count;
+    };
+    // About 1.5 MB, 60 bytes, 2 MB, 18 MB (past what a thread keeps its parser for), 40 bytes, 1.5 MB.
+    const Step steps[] = {{"L", 60000}, {"S", 3}, {"M", 80000}, {"H", 650000}, {"T", 2}, {"N", 60000}};
+    std::vector<JsonDocument> documents;
+    std::size_t longest = 0;
+    for (const Step& step : steps) {
+        const std::string text = listText(step.tag, step.count);
+        longest = std::max(longest, text.size());
+        std::optional<JsonDocument> document = JsonDocument::parse(text);
+        ASSERT_TRUE(document) << step.tag;
+        EXPECT_TRUE(holdsList(*document, step.tag, step.count)) << step.tag;
+        documents.push_back(std::move(*document));
+        // The nesting limit holds whatever the parser took before.
+        EXPECT_TRUE(JsonDocument::parse(std::string(512, '[') + "1" + std::string(512, ']'))) << step.tag;
+        EXPECT_FALSE(JsonDocument::parse(std::string(513, '[') + std::string(513, ']'))) << step.tag;
+        EXPECT_FALSE(JsonDocument::parse(std::string(512, '[') + "[]" + std::string(512, ']'))) << step.tag;
+    }
+    ASSERT_EQ(documents.size(), 6u);
+    EXPECT_GT(longest, 17u * 1024 * 1024);
+    // Each document stays whole while the parser goes on to other texts.
+    for (std::size_t i = 0; i < documents.size(); ++i) {
+        EXPECT_TRUE(holdsList(documents[i], steps[i].tag, steps[i].count)) << steps[i].tag;
+    }
+}
+
+TEST(JsonDocument, ThreadsParseAtTheSameTime) {
+    const auto parseInTurn = [](const std::string& tag, int& wrong) {
+        for (int round = 0; round < 10; ++round) {
+            const int count = round % 2 == 0 ? 40000 : 5;
+            const std::optional<JsonDocument> document = JsonDocument::parse(listText(tag, count));
+            wrong += document && holdsList(*document, tag, count) ? 0 : 1;
+            wrong += JsonDocument::parse(std::string(513, '[') + std::string(513, ']')) ? 1 : 0;
+        }
+    };
+    int wrongOnA = 0;
+    int wrongOnB = 0;
+    std::thread a(parseInTurn, "A", std::ref(wrongOnA));
+    std::thread b(parseInTurn, "B", std::ref(wrongOnB));
+    a.join();
+    b.join();
+    EXPECT_EQ(wrongOnA, 0);
+    EXPECT_EQ(wrongOnB, 0);
 }
