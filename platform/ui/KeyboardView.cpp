@@ -20,16 +20,38 @@ constexpr double kKeyGap = 6;
 constexpr double kKeyRadius = 5;
 constexpr double kLetterFontSize = 20;
 constexpr double kWordFontSize = 14;
-
-constexpr std::array<std::string_view, 3> kLetterRows = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
-// Where each letter row starts, in key widths from the left edge.
-constexpr std::array<double, 3> kRowIndent = {0, 0.5, 1.5};
 constexpr int kKeysInWidestRow = 10;
+
+// A row of character keys: its keys (one ASCII character each), where its first key starts and
+// how wide each key is, in key widths of the widest row.
+struct CharacterRow {
+    std::string_view keys;
+    double indent;
+    double keyWidth;
+};
+constexpr std::array<CharacterRow, 3> kLetterRows = {
+    CharacterRow{"qwertyuiop", 0, 1}, CharacterRow{"asdfghjkl", 0.5, 1}, CharacterRow{"zxcvbnm", 1.5, 1}};
+constexpr std::array<CharacterRow, 3> kPunctuationRows = {
+    CharacterRow{"1234567890", 0, 1}, CharacterRow{"-/:;()$&@\"", 0, 1}, CharacterRow{".,?!'", 1.5, 1.4}};
+
+// The pads: four rows of three keys, each a digit with the letters it stands for.
+constexpr double kPadGap = 6;
+constexpr double kDigitFontSize = 24;
+constexpr double kPadLettersFontSize = 10;
+struct PadKey {
+    std::string_view digit;
+    std::string_view letters;
+};
+constexpr std::array<PadKey, 9> kPadDigits = {PadKey{"1", ""},     PadKey{"2", "ABC"}, PadKey{"3", "DEF"},
+                                              PadKey{"4", "GHI"},  PadKey{"5", "JKL"}, PadKey{"6", "MNO"},
+                                              PadKey{"7", "PQRS"}, PadKey{"8", "TUV"}, PadKey{"9", "WXYZ"}};
+constexpr PadKey kPadZero{"0", ""};
+constexpr std::string_view kPhoneSymbols = "+*#";
 
 Color groundColour() {
     return Color::fromBytes(209, 213, 219);
 }
-Color letterKeyColour() {
+Color characterKeyColour() {
     return Color::white();
 }
 Color functionKeyColour() {
@@ -45,68 +67,170 @@ void drawKey(Painter& painter, const Rect& key, const Color& face) {
     painter.fillRoundedRect(key, kKeyRadius, face);
 }
 
-void drawKeyLabel(Painter& painter, const Rect& key, std::string_view text, double fontSize) {
+// The text on one line, centred across the key, its top at the given height.
+void drawLabelAt(Painter& painter, const Rect& key, std::string_view text, double fontSize, double top) {
     const Font font = Font::systemFont(fontSize);
     const TextLayout layout =
         TextMetrics::layoutLines(text, font, Size{key.width(), 0}, LineBreak::CharWrap, 1);
-    const double top = key.y() + (key.height() - layout.size.height) / 2;
     painter.drawTextLines(layout, font, key, top, TextAlignment::Center, Color::black());
+}
+
+void drawKeyLabel(Painter& painter, const Rect& key, std::string_view text, double fontSize) {
+    const double height = TextMetrics::lineHeight(Font::systemFont(fontSize));
+    drawLabelAt(painter, key, text, fontSize, key.y() + (key.height() - height) / 2);
+}
+
+// A digit with its letters under it, the two centred together on the key.
+void drawPadLabel(Painter& painter, const Rect& key, const PadKey& label) {
+    const double digitHeight = TextMetrics::lineHeight(Font::systemFont(kDigitFontSize));
+    const double lettersHeight =
+        label.letters.empty() ? 0 : TextMetrics::lineHeight(Font::systemFont(kPadLettersFontSize));
+    const double top = key.y() + (key.height() - digitHeight - lettersHeight) / 2;
+    drawLabelAt(painter, key, label.digit, kDigitFontSize, top);
+    if (!label.letters.empty()) {
+        drawLabelAt(painter, key, label.letters, kPadLettersFontSize, top + digitHeight);
+    }
+}
+
+// The shift key's outline arrow, at the centre of the key.
+void drawShiftArrow(Painter& painter, const Rect& key) {
+    const Point s{key.midX(), key.midY()};
+    painter.strokePolyline(
+        {Point{s.x - 4, s.y + 8}, Point{s.x - 4, s.y}, Point{s.x - 9, s.y}, Point{s.x, s.y - 9},
+         Point{s.x + 9, s.y}, Point{s.x + 4, s.y}, Point{s.x + 4, s.y + 8}, Point{s.x - 4, s.y + 8}},
+        1.5, Color::black());
+}
+
+// The delete key's outline: a tag pointing left with a cross in it, at the centre of the key.
+void drawDeleteSign(Painter& painter, const Rect& key) {
+    const Point e{key.midX(), key.midY()};
+    painter.strokePolyline({Point{e.x - 11, e.y}, Point{e.x - 5, e.y - 7}, Point{e.x + 10, e.y - 7},
+                            Point{e.x + 10, e.y + 7}, Point{e.x - 5, e.y + 7}, Point{e.x - 11, e.y}},
+                           1.5, Color::black());
+    painter.strokePolyline({Point{e.x - 1, e.y - 3}, Point{e.x + 5, e.y + 3}}, 1.5, Color::black());
+    painter.strokePolyline({Point{e.x + 5, e.y - 3}, Point{e.x - 1, e.y + 3}}, 1.5, Color::black());
 }
 
 }  // namespace
 
-KeyboardView::KeyboardView(Rect frame) : View(frame) {
+KeyboardView::KeyboardView(Rect frame, Kind kind) : View(frame), kind_(kind) {
     setUserInteractionEnabled(false);
     setBackgroundColor(groundColour());
 }
 
+KeyboardView::Kind KeyboardView::kindFor(KeyboardType type) {
+    switch (type) {
+        case KeyboardType::NumbersAndPunctuation:
+            return Kind::NumbersAndPunctuation;
+        case KeyboardType::NumberPad:
+            return Kind::NumberPad;
+        case KeyboardType::PhonePad:
+            return Kind::PhonePad;
+        case KeyboardType::Default:
+        case KeyboardType::AsciiCapable:
+        case KeyboardType::Url:
+        case KeyboardType::EmailAddress:
+            break;
+    }
+    return Kind::Letters;
+}
+
+std::string KeyboardView::nameOf(Kind kind) {
+    switch (kind) {
+        case Kind::NumbersAndPunctuation:
+            return "numbers and punctuation";
+        case Kind::NumberPad:
+            return "number pad";
+        case Kind::PhonePad:
+            return "phone pad";
+        case Kind::Letters:
+            break;
+    }
+    return "letters";
+}
+
+std::string KeyboardView::descriptionDetails() const {
+    return "kind=" + quoted(nameOf(kind_));
+}
+
 void KeyboardView::draw(Painter& painter) const {
+    if (kind_ == Kind::NumberPad || kind_ == Kind::PhonePad) {
+        drawPad(painter);
+    } else {
+        drawCharacterKeys(painter);
+    }
+}
+
+void KeyboardView::drawCharacterKeys(Painter& painter) const {
+    const bool letters = kind_ == Kind::Letters;
+    const std::array<CharacterRow, 3>& rows = letters ? kLetterRows : kPunctuationRows;
     const Size size = bounds().size;
     const double rowScale = size.height / kLayoutHeight;
     const double unit = size.width / kKeysInWidestRow;
     const double keyHeight = kKeyHeight * rowScale;
     auto rowY = [&](int row) { return (kRowTop + kRowPitch * row) * rowScale; };
 
-    for (std::size_t row = 0; row < kLetterRows.size(); ++row) {
-        const std::string_view letters = kLetterRows[row];
-        for (std::size_t i = 0; i < letters.size(); ++i) {
-            const Rect key((kRowIndent[row] + static_cast<double>(i)) * unit + kKeyGap / 2,
-                           rowY(static_cast<int>(row)), unit - kKeyGap, keyHeight);
-            drawKey(painter, key, letterKeyColour());
-            drawKeyLabel(painter, key, letters.substr(i, 1), kLetterFontSize);
+    for (std::size_t row = 0; row < rows.size(); ++row) {
+        const CharacterRow& keys = rows[row];
+        const double width = keys.keyWidth * unit;
+        for (std::size_t i = 0; i < keys.keys.size(); ++i) {
+            const Rect key(keys.indent * unit + static_cast<double>(i) * width + kKeyGap / 2,
+                           rowY(static_cast<int>(row)), width - kKeyGap, keyHeight);
+            drawKey(painter, key, characterKeyColour());
+            drawKeyLabel(painter, key, keys.keys.substr(i, 1), kLetterFontSize);
         }
     }
 
-    // Shift and delete beside the last letter row, drawn as outline arrows.
+    // Beside the last row of characters: shift (or the page of more symbols) and delete.
     const double sideWidth = 1.5 * unit - 1.5 * kKeyGap;
     const Rect shift(kKeyGap / 2, rowY(2), sideWidth, keyHeight);
     const Rect erase(size.width - kKeyGap / 2 - sideWidth, rowY(2), sideWidth, keyHeight);
     drawKey(painter, shift, functionKeyColour());
     drawKey(painter, erase, functionKeyColour());
-    const Point s{shift.midX(), shift.midY()};
-    painter.strokePolyline(
-        {Point{s.x - 4, s.y + 8}, Point{s.x - 4, s.y}, Point{s.x - 9, s.y}, Point{s.x, s.y - 9},
-         Point{s.x + 9, s.y}, Point{s.x + 4, s.y}, Point{s.x + 4, s.y + 8}, Point{s.x - 4, s.y + 8}},
-        1.5, Color::black());
-    const Point e{erase.midX(), erase.midY()};
-    painter.strokePolyline({Point{e.x - 11, e.y}, Point{e.x - 5, e.y - 7}, Point{e.x + 10, e.y - 7},
-                            Point{e.x + 10, e.y + 7}, Point{e.x - 5, e.y + 7}, Point{e.x - 11, e.y}},
-                           1.5, Color::black());
-    painter.strokePolyline({Point{e.x - 1, e.y - 3}, Point{e.x + 5, e.y + 3}}, 1.5, Color::black());
-    painter.strokePolyline({Point{e.x + 5, e.y - 3}, Point{e.x - 1, e.y + 3}}, 1.5, Color::black());
+    if (letters) {
+        drawShiftArrow(painter, shift);
+    } else {
+        drawKeyLabel(painter, shift, "#+=", kWordFontSize);
+    }
+    drawDeleteSign(painter, erase);
 
-    // The bottom row: "123", the space bar and return.
+    // The bottom row: the other page ("123" or "ABC"), the space bar and return.
     const double bottom = rowY(3);
-    const Rect numbers(kKeyGap / 2, bottom, 1.25 * unit - kKeyGap, keyHeight);
+    const Rect page(kKeyGap / 2, bottom, 1.25 * unit - kKeyGap, keyHeight);
     const Rect enter(size.width - 2.5 * unit + kKeyGap / 2, bottom, 2.5 * unit - kKeyGap, keyHeight);
-    const Rect space(numbers.maxX() + kKeyGap, bottom, enter.minX() - numbers.maxX() - 2 * kKeyGap,
-                     keyHeight);
-    drawKey(painter, numbers, functionKeyColour());
-    drawKeyLabel(painter, numbers, "123", kWordFontSize);
-    drawKey(painter, space, letterKeyColour());
+    const Rect space(page.maxX() + kKeyGap, bottom, enter.minX() - page.maxX() - 2 * kKeyGap, keyHeight);
+    drawKey(painter, page, functionKeyColour());
+    drawKeyLabel(painter, page, letters ? "123" : "ABC", kWordFontSize);
+    drawKey(painter, space, characterKeyColour());
     drawKeyLabel(painter, space, "space", kWordFontSize);
     drawKey(painter, enter, functionKeyColour());
     drawKeyLabel(painter, enter, "return", kWordFontSize);
+}
+
+void KeyboardView::drawPad(Painter& painter) const {
+    const Size size = bounds().size;
+    const double keyWidth = (size.width - 4 * kPadGap) / 3;
+    const double keyHeight = (size.height - 5 * kPadGap) / 4;
+    auto keyAt = [&](int row, int column) {
+        return Rect(kPadGap + column * (keyWidth + kPadGap), kPadGap + row * (keyHeight + kPadGap), keyWidth,
+                    keyHeight);
+    };
+    for (std::size_t i = 0; i < kPadDigits.size(); ++i) {
+        const Rect key = keyAt(static_cast<int>(i / 3), static_cast<int>(i % 3));
+        drawKey(painter, key, characterKeyColour());
+        drawPadLabel(painter, key, kPadDigits[i]);
+    }
+    // The last row: the phone pad's symbols (the number pad leaves the place empty), 0, and
+    // delete on the ground, as no key of its own.
+    if (kind_ == Kind::PhonePad) {
+        const Rect symbols = keyAt(3, 0);
+        drawKey(painter, symbols, functionKeyColour());
+        drawKeyLabel(painter, symbols, kPhoneSymbols, kLetterFontSize);
+    }
+    const Rect zero = keyAt(3, 1);
+    drawKey(painter, zero, characterKeyColour());
+    drawPadLabel(painter, zero, kPadZero);
+    drawDeleteSign(painter, keyAt(3, 2));
 }
 
 }  // namespace platform

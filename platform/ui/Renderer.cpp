@@ -13,6 +13,7 @@
 #include "platform/ui/KeyboardView.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/Painter.h"
+#include "platform/ui/TextInput.h"
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
 
@@ -62,18 +63,22 @@ void drawTree(const View& view, Painter& painter) {
     painter.restore();
 }
 
-// Over a window one of whose fields is first responder, the keyboard across the bottom of the
-// screen, on top of everything the window holds.
+// Over a window one of whose fields is first responder, the keyboard that field asks for across
+// the bottom of the screen, on top of everything the window holds.
 void drawKeyboardOver(const View& view, Painter& painter) {
     const auto* window = dynamic_cast<const Window*>(&view);
-    if (window == nullptr || !AppEnvironment::exists() ||
-        Keyboard::current().firstResponderInWindowOf(*window) == nullptr) {
+    if (window == nullptr || !AppEnvironment::exists()) {
+        return;
+    }
+    const TextInput* editing = Keyboard::current().firstResponderInWindowOf(*window);
+    if (editing == nullptr) {
         return;
     }
     const Rect onScreen = Keyboard::frame();
     const Point origin = window->frame().origin;
     const auto keyboard = View::make<KeyboardView>(
-        Rect(onScreen.x() - origin.x, onScreen.y() - origin.y, onScreen.width(), onScreen.height()));
+        Rect(onScreen.x() - origin.x, onScreen.y() - origin.y, onScreen.width(), onScreen.height()),
+        KeyboardView::kindFor(editing->keyboardType()));
     painter.save();
     painter.translate(keyboard->frame().x(), keyboard->frame().y());
     drawTree(*keyboard, painter);

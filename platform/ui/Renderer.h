@@ -60,7 +60,8 @@ struct TextOnScreen {
 // layer's masksToBounds clip the content and the subviews to the (rounded) bounds.
 //
 // A window one of whose fields is first responder gets the keyboard drawn over its content, across
-// the bottom of the screen, as the user would see it; the keyboard is no view of the tree.
+// the bottom of the screen, as the user would see it: the layout the field's keyboard type asks
+// for (KeyboardView). The keyboard is no view of the tree.
 //
 // The views are drawn as they are: lay them out first when a layout is pending.
 class Renderer {

@@ -43,6 +43,7 @@ WebPageLayout::WebPageLayout(const HtmlBox& root, double width, double visibleHe
     }
     double y = 0;
     placeBlock(root, 0, y, std::max(0.0, finiteOrZero(width)));
+    height_ = std::isnan(y) ? 0 : std::clamp(y, 0.0, std::max(0.0, finiteOrZero(visibleHeight)));
 }
 
 std::size_t WebPageLayout::linkAt(Point point) const {

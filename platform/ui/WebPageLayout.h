@@ -21,7 +21,8 @@ namespace platform {
 // in its block's font, each stretch in its own colour and on its own background. Pictures stand in
 // rows, side by side while they fit: at the size their element asks for, else their own size once
 // loaded (else 160 × 120 points), never wider than their block (the height follows) nor higher
-// than kMaxPictureHeight. Only what starts above `visibleHeight` is placed.
+// than kMaxPictureHeight. Only what starts above `visibleHeight` is placed, and the page is at most
+// that high.
 class WebPageLayout {
 public:
     static constexpr double kMaxPictureHeight = 2000;
@@ -50,6 +51,8 @@ public:
     WebPageLayout(const HtmlBox& root, double width, double visibleHeight, const PictureSize& pictureSize);
 
     const std::vector<Item>& items() const { return items_; }
+    // How high the page is: the bottom of its last block, with its margins.
+    double height() const { return height_; }
     const std::vector<Text>& texts() const { return texts_; }
     // The number (from 1) of the link drawn at the point; 0 for none.
     std::size_t linkAt(Point point) const;
@@ -69,6 +72,7 @@ private:
 
     PictureSize pictureSizeOf_;
     double visibleHeight_ = 0;
+    double height_ = 0;
     std::vector<Item> items_;
     std::vector<Text> texts_;
     std::vector<LinkArea> links_;

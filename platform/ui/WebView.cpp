@@ -1,6 +1,7 @@
 #include "platform/ui/WebView.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/foundation/BindWeak.h"
 #include "platform/foundation/Log.h"
@@ -10,8 +11,10 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/Painter.h"
 #include "platform/ui/ScreenDescription.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/TapGestureRecognizer.h"
 #include "platform/ui/TextMetrics.h"
+#include "platform/ui/WebPageView.h"
 
 namespace platform {
 
@@ -28,9 +31,48 @@ std::string linkLine(std::size_t number, const HtmlLink& link) {
 WebView::WebView(Rect frame) : View(frame) {
     setBackgroundColor(Color::white());
     setClipsToBounds(true);
+    scrollView_ = View::make<ScrollView>(Rect(Point{}, frame.size));
+    pageView_ = View::make<WebPageView>(Rect(Point{}, frame.size));
+    pageView_->setWebView(this);
+    scrollView_->addSubview(pageView_);
+    addSubview(scrollView_);
 }
 
-WebView::~WebView() = default;
+WebView::~WebView() {
+    pageView_->setWebView(nullptr);
+}
+
+bool WebView::isScrollEnabled() const {
+    return scrollView_->isScrollEnabled();
+}
+
+void WebView::setScrollEnabled(bool enabled) {
+    scrollView_->setScrollEnabled(enabled);
+}
+
+bool WebView::bounces() const {
+    return scrollView_->bounces();
+}
+
+void WebView::setBounces(bool bounces) {
+    scrollView_->setBounces(bounces);
+}
+
+void WebView::layoutSubviews() {
+    const Size size = bounds().size;
+    const double pageHeight = pageLayout().height();
+    scrollView_->setFrame(Rect(Point{}, size));
+    pageView_->setFrame(Rect(0, 0, size.width, std::max(size.height, pageHeight)));
+    scrollView_->setContentSize(Size(size.width, pageHeight));
+}
+
+bool WebView::acceptDrag(Point translation, Point velocity, int steps) {
+    const bool sideways = std::abs(translation.x) > std::abs(translation.y);
+    if (!scrollView_->isScrollEnabled() || (sideways && !scrollView_->scrollsSideways())) {
+        return false;
+    }
+    return scrollView_->acceptDrag(translation, velocity, steps);
+}
 
 bool WebView::loadRequest(const std::string& url) {
     return startPage(url, WebNavigationType::Other);
@@ -66,6 +108,8 @@ bool WebView::startPage(std::string url, WebNavigationType type) {
     picturesAsked_.clear();
     ++pageGeneration_;
     layout_.reset();
+    setNeedsLayout();
+    scrollView_->setContentOffset(Point{});
     const Load page{nextLoadId_++, true};
     pageLoadId_ = page.id;
     inFlight_.push_back(page);
@@ -226,15 +270,15 @@ void WebView::loadImages() {
 }
 
 void WebView::linkTapped(TapGestureRecognizer& recognizer) {
-    if (const std::size_t link = pageLayout().linkAt(recognizer.locationInView(this)); link != 0) {
+    if (const std::size_t link = pageLayout().linkAt(recognizer.locationInView(pageView_.get())); link != 0) {
         followLink(link);
     }
 }
 
 const WebPageLayout& WebView::pageLayout() const {
-    if (!layout_ || layoutSize_ != bounds().size) {
-        layoutSize_ = bounds().size;
-        layout_.emplace(document_.body, bounds().width(), bounds().height(), [this](const std::string& url) {
+    if (!layout_ || layoutWidth_ != bounds().width()) {
+        layoutWidth_ = bounds().width();
+        layout_.emplace(document_.body, bounds().width(), kMaxPageHeight, [this](const std::string& url) {
             const auto found = pictures_.find(url);
             return found == pictures_.end() ? std::nullopt : std::optional<Size>(found->second.size());
         });
@@ -242,12 +286,17 @@ const WebPageLayout& WebView::pageLayout() const {
     return *layout_;
 }
 
-void WebView::draw(Painter& painter) const {
+void WebView::drawPage(Painter& painter) const {
     const WebPageLayout& layout = pageLayout();
     if (const auto& canvas = layout.canvasColor()) {
-        painter.fillRoundedRect(Rect(Point{}, bounds().size), 0, *canvas);
+        painter.fillRoundedRect(Rect(Point{}, pageView_->bounds().size), 0, *canvas);
     }
+    // What lies outside the scroll view's bounds does not show.
+    const Rect shown = scrollView_->bounds();
     for (const WebPageLayout::Item& item : layout.items()) {
+        if (item.rect.maxY() < shown.minY() || item.rect.minY() > shown.maxY()) {
+            continue;
+        }
         switch (item.kind) {
             case WebPageLayout::Item::Kind::Fill:
                 painter.fillRoundedRect(item.rect, 0, item.color);

@@ -17,7 +17,9 @@
 namespace platform {
 
 class HttpRequestManager;
+class ScrollView;
 class TapGestureRecognizer;
+class WebPageView;
 
 // A view that shows a web page: the page and its frames are fetched with GET over the HTTP client
 // (http and https only) and read with an HTML parser. Its text (pageText) is the title, the blocks
@@ -29,6 +31,10 @@ class TapGestureRecognizer;
 // kMaxPicturePixels pixels, whose pixels are never decoded). No script runs. A tap on a link's text
 // or picture follows it as followLink does. Pictures load on their own: they are no loads of the
 // delegate's.
+//
+// The page scrolls in the web view's scroll view (scrollView), which fills the web view: its
+// content is the whole page laid out at the web view's width (as far as kMaxPageHeight), so a
+// drag, or an offset set by code, shows the rest of a long page. A new page starts at the top.
 //
 // Loads: loadRequest asks the delegate, then reports the page's start; when the page has come,
 // each frame is asked for and started, and the page finishes after the last of its frames has
@@ -44,10 +50,12 @@ public:
     void setDelegate(std::weak_ptr<WebViewDelegate> delegate) { delegate_ = std::move(delegate); }
     bool scalesPageToFit() const { return scalesPageToFit_; }
     void setScalesPageToFit(bool scales) { scalesPageToFit_ = scales; }
-    bool isScrollEnabled() const { return scrollEnabled_; }
-    void setScrollEnabled(bool enabled) { scrollEnabled_ = enabled; }
-    bool bounces() const { return bounces_; }
-    void setBounces(bool bounces) { bounces_ = bounces; }
+    // The scroll view the page scrolls in; the two below are its own settings.
+    const std::shared_ptr<ScrollView>& scrollView() const { return scrollView_; }
+    bool isScrollEnabled() const;
+    void setScrollEnabled(bool enabled);
+    bool bounces() const;
+    void setBounces(bool bounces);
 
     // Starts loading the page at the address; false (nothing started) when it is not an http or
     // https URL or the delegate refused it.
@@ -72,8 +80,13 @@ public:
     bool followLink(std::size_t number);
 
     static constexpr double kMaxPicturePixels = 4096.0 * 4096.0;
+    // How far down a page is laid out, and scrolls; what starts below is not shown.
+    static constexpr double kMaxPageHeight = 100000;
 
-    void draw(Painter& painter) const override;
+    // The scroll view over the whole web view, the page as high as its layout.
+    void layoutSubviews() override;
+    // A drag up or down (or sideways on a page wider than the view) scrolls the page.
+    bool acceptDrag(Point translation, Point velocity, int steps) override;
     // "(web page: TITLE)", or "(web page loading)" while the page has not come.
     void describeOnScreen(ScreenDescription& screen) const override;
 
@@ -101,12 +114,15 @@ private:
     void loadImages();
     void linkTapped(TapGestureRecognizer& recognizer);
     const WebPageLayout& pageLayout() const;
+    // Draws the page (WebPageView's content): what of it lies in the scroll view's bounds.
+    friend class WebPageView;
+    void drawPage(Painter& painter) const;
 
     std::weak_ptr<WebViewDelegate> delegate_;
     std::shared_ptr<HttpRequestManager> client_;
+    std::shared_ptr<ScrollView> scrollView_;
+    std::shared_ptr<WebPageView> pageView_;
     bool scalesPageToFit_ = true;
-    bool scrollEnabled_ = true;
-    bool bounces_ = true;
     std::string url_;
     HtmlDocument document_;
     std::vector<Load> inFlight_;
@@ -118,9 +134,9 @@ private:
     // Counts pages, so that a picture of an earlier page is dropped.
     std::uint64_t pageGeneration_ = 0;
     std::shared_ptr<TapGestureRecognizer> linkTap_;
-    // The layout drawn last, and the size it was made for; dropped when the page changes.
+    // The layout drawn last, and the width it was made for; dropped when the page changes.
     mutable std::optional<WebPageLayout> layout_;
-    mutable Size layoutSize_;
+    mutable double layoutWidth_ = 0;
 };
 
 }  // namespace platform

@@ -2,7 +2,9 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "platform/ui/KeyboardView.h"
 #include "platform/ui/Renderer.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/Window.h"
@@ -30,6 +32,19 @@ protected:
         auto file = environment_.home() / "keyboard.png";
         EXPECT_TRUE(Renderer::renderToPng(view, file));
         return file;
+    }
+
+    // The labels of the keys the renderer draws over the window, in drawing order.
+    std::vector<std::string> keyLabels() {
+        std::vector<std::string> labels;
+        for (const TextOnScreen& text : Renderer::textsOnScreen(*window)) {
+            if (text.viewClass == "KeyboardView") {
+                EXPECT_TRUE(text.shows) << text.text;
+                EXPECT_GE(text.pixels.y(), 352 * 2) << text.text;
+                labels.push_back(text.text);
+            }
+        }
+        return labels;
     }
 
     std::shared_ptr<Window> window = View::make<Window>(Rect(0, 0, 320, 568));
@@ -112,6 +127,73 @@ TEST_F(KeyboardDrawingTest, TheFieldBeingEditedDrawsItsCaretWhereItsTextEnds) {
     ASSERT_TRUE(field->resignFirstResponder());
     PngPixels after(render(*window));
     EXPECT_EQ(after.countUnlike(inField, kCaretBlue, 30), static_cast<int>(280 * 30 * 4));
+}
+
+TEST_F(KeyboardDrawingTest, TheKeyboardDrawnIsTheOneTheFieldsKeyboardTypeAsksFor) {
+    const std::vector<std::string> letters = {"q", "w", "e", "r", "t", "y", "u",   "i",     "o",     "p",
+                                              "a", "s", "d", "f", "g", "h", "j",   "k",     "l",     "z",
+                                              "x", "c", "v", "b", "n", "m", "123", "space", "return"};
+    const std::vector<std::string> punctuation = {
+        "1", "2", "3", "4", "5",  "6", "7", "8", "9", "0", "-",   "/",   ":",     ";",     "(",
+        ")", "$", "&", "@", "\"", ".", ",", "?", "!", "'", "#+=", "ABC", "space", "return"};
+    const std::vector<std::string> numberPad = {"1", "2",   "ABC", "3",    "DEF", "4",   "GHI", "5",    "JKL",
+                                                "6", "MNO", "7",   "PQRS", "8",   "TUV", "9",   "WXYZ", "0"};
+    std::vector<std::string> phonePad(numberPad.begin(), numberPad.end() - 1);
+    phonePad.insert(phonePad.end(), {"+*#", "0"});
+    struct Case {
+        KeyboardType type;
+        const char* kind;
+        const std::vector<std::string>* keys;
+    };
+    const Case cases[] = {
+        {KeyboardType::Default, "letters", &letters},
+        {KeyboardType::AsciiCapable, "letters", &letters},
+        {KeyboardType::Url, "letters", &letters},
+        {KeyboardType::EmailAddress, "letters", &letters},
+        {KeyboardType::NumbersAndPunctuation, "numbers and punctuation", &punctuation},
+        {KeyboardType::NumberPad, "number pad", &numberPad},
+        {KeyboardType::PhonePad, "phone pad", &phonePad},
+    };
+    auto other = View::make<TextField>(Rect(20, 200, 280, 30));
+    window->addSubview(other);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        field->setKeyboardType(c.type);
+        other->setKeyboardType(KeyboardType::Default);
+        ASSERT_TRUE(field->becomeFirstResponder());
+        EXPECT_EQ(keyLabels(), *c.keys);
+        EXPECT_EQ(KeyboardView::nameOf(KeyboardView::kindFor(c.type)), c.kind);
+        // The keyboard follows the focus to a field that asks for another one.
+        ASSERT_TRUE(other->becomeFirstResponder());
+        EXPECT_EQ(keyLabels(), letters);
+    }
+    ASSERT_TRUE(other->resignFirstResponder());
+    EXPECT_TRUE(keyLabels().empty());
+}
+
+TEST_F(KeyboardDrawingTest, ANumberPadIsThreeColumnsOfWhiteKeysWithDeleteOnTheGround) {
+    field->setKeyboardType(KeyboardType::NumberPad);
+    ASSERT_TRUE(field->becomeFirstResponder());
+    PngPixels pixels(render(*window));
+    ASSERT_TRUE(pixels.ok());
+    // Four rows of keys 46.5 high and 98.67 wide, 6 apart, from 6 below the keyboard's top
+    // (352): white at the middle of each key of the first three rows and of 0 ...
+    const double columns[] = {55.33, 160, 264.67};
+    const double rows[] = {381.25, 433.75, 486.25, 538.75};
+    for (int row = 0; row < 3; ++row) {
+        for (double x : columns) {
+            // Beside the digit's strokes, at the left of the key.
+            EXPECT_TRUE(testsupport::near(pixels.atPoint(x - 40, rows[row]), testsupport::kWhite, 6))
+                << x << ", " << rows[row];
+        }
+    }
+    EXPECT_TRUE(testsupport::near(pixels.atPoint(120, rows[3]), testsupport::kWhite, 6));
+    // ... the ground between the keys, where the number pad leaves the place of "+*#" and
+    // around the delete sign.
+    EXPECT_TRUE(testsupport::near(pixels.atPoint(107.33, 400), kKeyboardGrey, 6));
+    EXPECT_TRUE(testsupport::near(pixels.atPoint(20, rows[3]), kKeyboardGrey, 6));
+    EXPECT_TRUE(testsupport::near(pixels.atPoint(300, rows[3]), kKeyboardGrey, 6));
+    EXPECT_GT(pixels.countUnlike(Rect(250, 525, 30, 28), kKeyboardGrey, 60), 20) << "the delete sign";
 }
 
 }  // namespace
