@@ -1,11 +1,9 @@
 #include "src/UI/User/CodeStepKeyboardLift.h"
 
-#include <algorithm>
 #include <memory>
 
 #include "platform/foundation/AppEnvironment.h"
 #include "platform/ui/Animation.h"
-#include "platform/ui/Keyboard.h"
 #include "platform/ui/View.h"
 #include "src/UI/User/AccountScreenStyle.h"
 
@@ -47,13 +45,9 @@ bool CodeStepKeyboardLift::keyboardMovesView() {
     return !tallDisplay;
 }
 
-void CodeStepKeyboardLift::fieldBegan(platform::View& view, Field field, bool changePhone,
-                                      const platform::View& submit) {
+void CodeStepKeyboardLift::fieldBegan(platform::View& view, Field field, bool changePhone) {
     using namespace code_step_lift;
     if (!keyboardMovesView()) {
-        if (const double top = clearingSubmit(view, submit); top != view.frame().minY()) {
-            moveTo(view, top);
-        }
         return;
     }
     const bool old = oldSystem();
@@ -86,19 +80,9 @@ void CodeStepKeyboardLift::fieldBegan(platform::View& view, Field field, bool ch
 }
 
 void CodeStepKeyboardLift::rest(platform::View& view) {
-    if (keyboardMovesView() || view.frame().minY() != restPosition()) {
+    if (keyboardMovesView()) {
         moveTo(view, restPosition());
     }
-}
-
-double CodeStepKeyboardLift::clearingSubmit(const platform::View& view, const platform::View& submit) {
-    const platform::View* host = view.superview();
-    if (host == nullptr) {
-        return view.frame().minY();
-    }
-    const double keyboardTop =
-        host->convertPointFromView(platform::Point(0, platform::Keyboard::frame().minY()), nullptr).y;
-    return std::min(restPosition(), keyboardTop - kSubmitClearance - submit.frame().maxY());
 }
 
 void CodeStepKeyboardLift::moveTo(platform::View& view, double y) {

@@ -137,8 +137,7 @@ void RegisterTwoStepViewController::viewDidLoad() {
             platform::bindWeak(this,
                                [fieldRole = role](RegisterTwoStepViewController& s, platform::Control&) {
                                    CodeStepKeyboardLift::fieldBegan(
-                                       *s.view(), fieldRole, s.typeOfView_ == RegisterFlow::kModifyPhone,
-                                       *s.registerBtn_);
+                                       *s.view(), fieldRole, s.typeOfView_ == RegisterFlow::kModifyPhone);
                                }),
             platform::ControlEventEditingDidBegin);
     }
@@ -229,14 +228,12 @@ void RegisterTwoStepViewController::changeSubViewFrame() {
 }
 
 void RegisterTwoStepViewController::recoverSubViewFrame() {
-    // The new number's extra row: the controls stand closer, so that the form fits above the
-    // keyboard.
-    const double codeTop = phoneNumTextField_->frame().maxY() + kPhoneChangeGap;
+    const double codeTop = phoneNumTextField_->frame().maxY() + kGap;
     AccountScreenStyle::moveTop(*checkCodeTextField_, codeTop);
     AccountScreenStyle::moveTop(*countdown_->button(), codeTop);
-    AccountScreenStyle::moveTop(*passwordTextField_, checkCodeTextField_->frame().maxY() + kPhoneChangeGap);
-    AccountScreenStyle::moveTop(*rePasswordTextField_, passwordTextField_->frame().maxY() + kPhoneChangeGap);
-    AccountScreenStyle::moveTop(*registerBtn_, rePasswordTextField_->frame().maxY() + kPhoneChangeGap);
+    AccountScreenStyle::moveTop(*passwordTextField_, checkCodeTextField_->frame().maxY() + kGap);
+    AccountScreenStyle::moveTop(*rePasswordTextField_, passwordTextField_->frame().maxY() + kGap);
+    AccountScreenStyle::moveTop(*registerBtn_, rePasswordTextField_->frame().maxY() + kGap);
 }
 
 std::shared_ptr<platform::Button> RegisterTwoStepViewController::getCheckCodeBtn() const {

@@ -58,7 +58,6 @@ public:
     static constexpr char kBlueButtonImage[] = "blue_button.png";
     static constexpr std::size_t kShortestPassword = 6;
     static constexpr double kGap = 23;
-    static constexpr double kPhoneChangeGap = 15;
     static constexpr double kLoginDelay = 1.5;
     // The fields' tags, which the return key follows.
     static constexpr int kNewPhoneTag = 1;

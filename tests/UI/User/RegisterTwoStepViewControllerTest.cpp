@@ -469,16 +469,7 @@ TEST_F(CodeStepTest, TheViewMovesForTheKeyboardExceptOnA640By1136Display) {
          "6.1",
          0,
          {{"code", 0}, {"password", -34}, {"confirmation", -34}}},
-        // Where the table moves nothing, a form whose submit button the keyboard would cover rises
-        // just enough: the registration's button ends at 310 and the phone change's at 294 of the
-        // view, the keyboard's top is at 352 of the window and the button keeps 6 above it.
-        {"640 x 1136", 568, "8.4", 3, {{"code", 52}, {"password", 52}, {"confirmation", 52}, {"new", 52}}},
-        {"640 x 1136, registration", 568, "8.4", 0, {{"code", 36}, {"password", 36}, {"confirmation", 36}}},
-        {"640 x 1136, password change",
-         568,
-         "8.4",
-         1,
-         {{"code", 64}, {"password", 64}, {"confirmation", 64}}},
+        {"640 x 1136", 568, "8.4", 3, {{"code", 64}, {"password", 64}, {"confirmation", 64}, {"new", 64}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -504,39 +495,6 @@ TEST_F(CodeStepTest, TheViewMovesForTheKeyboardExceptOnA640By1136Display) {
         step->hideKeyboard();
         environment_.advance(0.3);
         EXPECT_EQ(step->view()->frame().minY(), rest);
-        navigation_->popToRootViewController(false);
-        environment_.advance(60);
-    }
-}
-
-TEST_F(CodeStepTest, TheSubmitButtonAndTheFieldBeingEditedShowBetweenTheBarAndTheKeyboard) {
-    // The 320 x 568 screen: the navigation bar ends at 64, the keyboard (216 high) starts at 352.
-    constexpr double kBarBottom = 64;
-    constexpr double kKeyboardTop = 568 - 216;
-    for (const int flow : {0, 1, 2, 3}) {
-        SCOPED_TRACE(flow);
-        auto step = open(flow);
-        std::vector<platform::TextField*> fields = {step->checkCodeTextField().get(),
-                                                    step->passwordTextField().get(),
-                                                    step->rePasswordTextField().get()};
-        if (flow == 3) {
-            fields.insert(fields.begin(), step->phoneNumTextField().get());
-        }
-        for (platform::TextField* field : fields) {
-            SCOPED_TRACE(field->placeholder());
-            ASSERT_TRUE(driver_->tap(*field));
-            environment_.advance(0.3);
-            ASSERT_TRUE(field->isFirstResponder());
-            const platform::Rect button = step->registerBtn()->frameInWindow();
-            const platform::Rect edited = field->frameInWindow();
-            EXPECT_LE(button.maxY(), kKeyboardTop) << button.description();
-            EXPECT_GE(edited.minY(), kBarBottom) << edited.description();
-            EXPECT_LE(edited.maxY(), kKeyboardTop) << edited.description();
-        }
-        // With the keyboard gone the view rests under the bar again.
-        step->hideKeyboard();
-        environment_.advance(0.3);
-        EXPECT_EQ(step->view()->frameInWindow().minY(), kBarBottom);
         navigation_->popToRootViewController(false);
         environment_.advance(60);
     }
