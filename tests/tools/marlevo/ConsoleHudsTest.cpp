@@ -64,7 +64,7 @@ struct HudSession {
 
 constexpr const char* kLater = "push {\"hud\": \"已保存\", \"after\": 0.5}\n";
 constexpr const char* kAtOnce = "push {\"hud\": \"已保存\"}\n";
-constexpr const char* kLine = "(( 已保存 ))\n";
+constexpr const char* kSavedHudLine = "(( 已保存 ))\n";
 
 TEST(ConsoleHudsTest, EachTextHudIsPrintedOnceAndExpectFindsItUntilTheNextCommand) {
     struct Case {
@@ -86,7 +86,7 @@ TEST(ConsoleHudsTest, EachTextHudIsPrintedOnceAndExpectFindsItUntilTheNextComman
     for (const Case& c : cases) {
         HudSession session;
         EXPECT_EQ(session.run(c.script), c.code) << c.what << "\n" << session.err.str() << session.out.str();
-        EXPECT_EQ(session.count(kLine), c.lines) << c.what << "\n" << session.out.str();
+        EXPECT_EQ(session.count(kSavedHudLine), c.lines) << c.what << "\n" << session.out.str();
     }
 }
 
