@@ -16,6 +16,11 @@ constexpr double kHudMargin = 20;
 constexpr double kPadding = 4;
 constexpr double kMinimumBoxSide = 80;
 
+ProgressHUD::ShowObserver& hudShowObserver() {
+    static ProgressHUD::ShowObserver observer;
+    return observer;
+}
+
 }  // namespace
 
 ProgressHUD::ProgressHUD(Rect frame)
@@ -74,6 +79,16 @@ int ProgressHUD::hideAllHUDsInView(const View& view, bool animated) {
     return static_cast<int>(huds.size());
 }
 
+void ProgressHUD::setShowObserver(ShowObserver observer) {
+    hudShowObserver() = std::move(observer);
+}
+
+void ProgressHUD::reportShown() const {
+    if (state_ == State::Shown && hudShowObserver()) {
+        hudShowObserver()(*this);
+    }
+}
+
 void ProgressHUD::setMode(Mode mode) {
     mode_ = mode;
     refreshParts();
@@ -100,6 +115,7 @@ void ProgressHUD::refreshParts() {
     detailsLabel_->setText(detailsLabelText_);
     detailsLabel_->setHidden(detailsLabelText_.empty());
     setNeedsLayout();
+    reportShown();
 }
 
 void ProgressHUD::show(bool animated) {
@@ -114,6 +130,7 @@ void ProgressHUD::show(bool animated) {
     } else {
         setAlpha(1);
     }
+    reportShown();
 }
 
 void ProgressHUD::hide(bool animated) {
@@ -238,17 +255,19 @@ std::string ProgressHUD::descriptionDetails() const {
 }
 
 void ProgressHUD::describeOnScreen(ScreenDescription& screen) const {
-    if (!isShowing()) {
-        return;
+    if (isShowing()) {
+        screen.line(consoleText());
     }
+}
+
+std::string ProgressHUD::consoleText() const {
     std::vector<std::string> parts;
     for (const auto* text : {&labelText(), &detailsLabelText()}) {
         if (!text->empty()) {
             parts.push_back(*text);
         }
     }
-    screen.line("(( " + (parts.empty() ? std::string("...") : ScreenDescription::joined(parts, " - ")) +
-                " ))");
+    return "(( " + (parts.empty() ? std::string("...") : ScreenDescription::joined(parts, " - ")) + " ))";
 }
 
 }  // namespace platform

@@ -42,6 +42,12 @@ public:
     // Hides every HUD in the view (each removes itself from it); returns how many were asked.
     static int hideAllHUDsInView(const View& view, bool animated);
 
+    // Told of each HUD as it shows, and again of a shown HUD whose mode or texts change, so that a
+    // HUD that shows only for a moment can still be reported. One observer at a time; an empty
+    // function removes it.
+    using ShowObserver = std::function<void(const ProgressHUD&)>;
+    static void setShowObserver(ShowObserver observer);
+
     Mode mode() const { return mode_; }
     void setMode(Mode mode);
     const std::string& labelText() const { return labelText_; }
@@ -77,6 +83,8 @@ public:
     bool isOverlay() const override { return true; }
     // "(( label - details ))" while it shows.
     void describeOnScreen(ScreenDescription& screen) const override;
+    // "(( label - details ))", "(( ... ))" without texts.
+    std::string consoleText() const;
 
 protected:
     std::string descriptionDetails() const override;
@@ -87,6 +95,8 @@ private:
     void startHiding(bool animated);
     void finishHiding();
     void refreshParts();
+    // Tells the observer, if any, of the HUD as it shows now.
+    void reportShown() const;
 
     Mode mode_ = Mode::Indeterminate;
     std::string labelText_;

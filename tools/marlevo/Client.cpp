@@ -2,6 +2,7 @@
 
 #include "platform/ui/View.h"
 #include "src/App/AppDelegate.h"
+#include "src/UI/Base/BaseViewController.h"
 #include "src/UI/Base/BottomTabBarView.h"
 
 namespace marlevo::console {
@@ -21,6 +22,7 @@ ConsoleSettings clientSettings() {
         auto delegate = AppDelegate::currentAppDelegate();
         return delegate && !delegate->isShellBuilt();
     };
+    settings.backArrowPicture = BaseViewController::kBackImageName;
     return settings;
 }
 

@@ -43,6 +43,25 @@ constexpr double kManualClockSlice = 0.02;
 constexpr double kManualClockLead = 4;
 constexpr const char* kSecureDots = "\u2022\u2022\u2022\u2022";
 
+// Whether the command may change the app, and so what its screens and HUDs show.
+bool actsOnApp(const Command& command) {
+    switch (command.kind) {
+        case Kind::Nothing:
+        case Kind::Screen:
+        case Kind::Help:
+        case Kind::Quit:
+        case Kind::Expect:
+        case Kind::Snap:
+        case Kind::Opened:
+        case Kind::Page:
+            return false;
+        case Kind::Open:
+            return !command.text.empty();
+        default:
+            return true;
+    }
+}
+
 }  // namespace
 
 Console::Console(ConsoleSettings settings, std::ostream& out)
@@ -83,8 +102,17 @@ void Console::printScreen() {
         out_ << line << "\n";
     }
     urlLines_->clear();
-    out_ << alerts_.newlyAppeared(lookup, shownPanel) << screen << std::flush;
+    out_ << huds_.newlyShown(screen) << alerts_.newlyAppeared(lookup, shownPanel) << screen << std::flush;
     lastPrinted_ = std::move(screen);
+}
+
+bool Console::screenChanged() const {
+    return ScreenText::steady(screenText()) != ScreenText::steady(lastPrinted_);
+}
+
+void Console::printShownHuds() {
+    // Printed as if with the screen last printed: a HUD line in it was printed with it.
+    out_ << huds_.newlyShown(lastPrinted_) << std::flush;
 }
 
 void Console::settle() {
@@ -144,6 +172,10 @@ Console::Outcome Console::execute(const Command& given) {
     }
     if (command.kind != Kind::Nothing && command.kind != Kind::Help && command.kind != Kind::Quit) {
         settleBeforeCommand();
+    }
+    if (actsOnApp(command)) {
+        // expect looks for the HUDs this command leads to, not for those of earlier ones.
+        huds_.forget();
     }
     Outcome outcome;
     ScreenActions actions(keyWindow());
@@ -354,8 +386,9 @@ Console::Outcome Console::opened() {
 }
 
 Console::Outcome Console::expect(const Command& command) {
+    printShownHuds();
     const auto shows = [&] { return screenText().find(command.text) != std::string::npos; };
-    if (shows() || waitFor(shows, settings_.expectTimeout)) {
+    if (huds_.printedSinceForget(command.text) || shows() || waitFor(shows, settings_.expectTimeout)) {
         return ok();
     }
     printScreen();

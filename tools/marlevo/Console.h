@@ -13,13 +13,15 @@
 #include "tools/marlevo/CommandOutcome.h"
 #include "tools/marlevo/ConsoleOutput.h"
 #include "tools/marlevo/ConsoleSettings.h"
+#include "tools/marlevo/HudAnnouncer.h"
 #include "tools/marlevo/ScreenCommands.h"
 
 namespace marlevo::console {
 
 // Runs console commands against the running application's key window on the main loop, and
 // prints the screen as text (ScreenText) after each command that acts. An alert or action sheet
-// is printed once when it appears; the screen shows the front-most one.
+// is printed once when it appears; the screen shows the front-most one. A text HUD is printed
+// once, as its "(( TEXT ))" line, though it showed only while the console waited.
 //
 // Every command starts on a settled app (see settle), and everything printed goes through one
 // ConsoleOutput, so that no control character reaches the terminal. When the app ends the client
@@ -39,12 +41,19 @@ public:
 
     // The key window's screen as text.
     std::string screenText() const;
-    // Prints the URLs the system opened or refused and the alerts that appeared since the last
-    // print ("system opens: URL", "system refuses: URL"), then the screen, and remembers the
-    // screen as the last printed.
+    // Prints the URLs the system opened or refused, the text HUDs shown and the alerts that
+    // appeared since the last print ("system opens: URL", "system refuses: URL", "(( TEXT ))"),
+    // then the screen, and remembers the screen as the last printed.
     void printScreen();
     // The screen text last printed.
     const std::string& lastPrintedScreen() const { return lastPrinted_; }
+    // Whether the screen differs from the one last printed by more than what moves on its own (a
+    // banner's page, a progress bar's fraction: ScreenText::steady).
+    bool screenChanged() const;
+    // Whether a text HUD showed since the last print.
+    bool hasShownHuds() const { return huds_.hasNewlyShown(); }
+    // Prints the lines of the text HUDs shown since the last print.
+    void printShownHuds();
 
     // Runs the commands of a script, line by line, echoing each. Stops at the first line that
     // fails, with "NAME:LINE: ..." on err. The exit code: 0 at quit or the end, 1 on a failure;
@@ -71,6 +80,8 @@ private:
     Outcome snap(const Command& command);
     // One line a text of the window's picture, tab-separated under a line of headings.
     static std::string textsOnScreenTable(const platform::View& window, double scale);
+    // Passes when the text is on screen or in a HUD line printed since the last command that
+    // acts on the app.
     Outcome expect(const Command& command);
     // Prints the URLs the app asked the system to open, oldest first.
     Outcome opened();
@@ -96,6 +107,7 @@ private:
     std::ostream& out_;
     ScreenCommands screenCommands_;
     AlertAnnouncer alerts_;
+    HudAnnouncer huds_;
     std::string lastPrinted_;
     // The lines about URLs opened or refused, not yet printed.
     std::shared_ptr<std::vector<std::string>> urlLines_ = std::make_shared<std::vector<std::string>>();

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "platform/ui/ScreenRegistry.h"
 
@@ -33,6 +34,9 @@ struct ConsoleSettings {
     platform::ScreenRegistry screens;
     // The tab bar "tab" chooses in; none when unset or when it gives nullptr.
     std::function<std::shared_ptr<platform::View>()> tabBar;
+    // The name of the back arrow's picture, which "back" taps where a screen shows it in a bar of
+    // its own (the navigation bar hidden); none when empty.
+    std::string backArrowPicture;
 };
 
 }  // namespace marlevo::console

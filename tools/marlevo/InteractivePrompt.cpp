@@ -235,11 +235,21 @@ void InteractivePrompt::runLine(const std::string& line) {
 }
 
 void InteractivePrompt::refreshIfChanged() {
-    if (busy_ || console_.screenText() == console_.lastPrintedScreen()) {
+    if (busy_) {
+        return;
+    }
+    // A banner turning its page or a download's bar moving alone prints nothing; a text HUD that
+    // came and went between two looks still prints its line.
+    const bool changed = console_.screenChanged();
+    if (!changed && !console_.hasShownHuds()) {
         return;
     }
     std::cout << kClearLine << std::flush;
-    console_.printScreen();
+    if (changed) {
+        console_.printScreen();
+    } else {
+        console_.printShownHuds();
+    }
     rl_forced_update_display();
 }
 

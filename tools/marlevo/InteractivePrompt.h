@@ -16,7 +16,9 @@ class Console;
 // The console at a terminal: a prompt with line editing and history (libedit) while the main loop
 // runs the application. A watcher thread waits for keystrokes and hands each to the main loop,
 // where libedit reads it; a whole line runs as a command. The screen is printed after each
-// command, and again when it changes while the prompt waits (a reply arriving, a HUD hiding).
+// command, and again when it changes while the prompt waits (a reply arriving, a HUD hiding), but
+// not for a banner turning its page or a progress bar moving alone; a text HUD that came and went
+// between two looks prints its line.
 //
 // Keys are read as characters of the locale (UTF-8: see main), so Chinese is typed, erased,
 // recalled and completed (the tab key) as whole characters. History is kept for the session only;

@@ -386,6 +386,14 @@ CommandOutcome ScreenCommands::back() {
             return ok();
         }
     }
+    // A screen with a bar of its own (the navigation bar hidden) shows the back arrow there.
+    if (!settings_.backArrowPicture.empty()) {
+        const std::string arrow = "image " + settings_.backArrowPicture;
+        if (auto shown = frontMost(
+                actions, [&](View& view) { return ScreenActions::showsText(view, arrow, Match::Exact); })) {
+            return outcomeOf(actions.tap(*shown), actions);
+        }
+    }
     return failed(actions.lastError());
 }
 

@@ -23,6 +23,11 @@ public:
     // The same, telling which alert or action sheet the text shows (nullptr when none).
     static std::string render(const std::shared_ptr<platform::Window>& window,
                               const platform::View*& shownPanel);
+
+    // The screen text without what moves on its own, for telling whether a screen changed: the
+    // banner in view ("banner page 2/3  TITLE" reads "banner page ?/3") and a progress bar's
+    // fraction ("[#####-----] 50%" reads "[progress]").
+    static std::string steady(const std::string& screen);
 };
 
 }  // namespace marlevo::console

@@ -94,5 +94,30 @@ TEST(CatalogueSessionTest, BrowsePageChooseATradeOpenAnAppSearchAndClearTheHisto
     EXPECT_EQ(outcome.out.find("45  "), std::string::npos) << outcome.out;
 }
 
+// The search screen draws a bar of its own (the navigation bar hidden) with a back arrow: back
+// takes it, whether or not the field is being edited.
+TEST(CatalogueSessionTest, BackLeavesTheSearchScreenByItsOwnBackArrow) {
+    DemoSession session;
+    const DemoSession::Outcome outcome = session.run(
+        "expect 首页\n"
+        "tab 2\n"
+        "expect [搜索应用]\n"
+        "tap 搜索应用\n"
+        "expect == SwipeBackNavigationController > AppSearchViewController ==\n"
+        "expect [image top-back]\n"
+        "back\n"
+        "expect == SwipeBackNavigationController > AppViewController ==\n"
+        "tap 搜索应用\n"
+        "tap 搜索应用\n"
+        "expect 没有历史记录\n"
+        "back\n"
+        "expect == SwipeBackNavigationController > AppViewController ==\n"
+        "expect [搜索应用]\n"
+        "quit\n",
+        "search-back.script");
+
+    ASSERT_EQ(outcome.code, 0) << outcome.err << outcome.out;
+}
+
 }  // namespace
 }  // namespace marlevo::console

@@ -110,5 +110,37 @@ TEST_F(ScreenTextTest, SecureTextShowsOnlyAsDotsAndTheFieldBeingEditedShowsACurs
     EXPECT_EQ(text.find("s3cret"), std::string::npos) << text;
 }
 
+// What the prompt compares to tell a changed screen: a banner's page and a progress bar's fraction
+// move on their own; anything else that changes is a change.
+TEST(ScreenTextSteadyTest, OnlyTheBannerPageAndAProgressFractionAreLeftOut) {
+    struct Case {
+        const char* before;
+        const char* after;
+        bool same;
+    };
+    const Case cases[] = {
+        {"首页\nbanner page 1/3  新品发布会\n[注册]\n", "首页\nbanner page 2/3  钢铁峰会\n[注册]\n", true},
+        {"banner page 3/3\n", "banner page 1/3\n", true},
+        {"banner page 1/3  新品发布会\n", "banner page 1/4  新品发布会\n", false},
+        {"  0  marlevo-1m.ipa  下载中  [#---------] 12%\n", "  0  marlevo-1m.ipa  下载中  [###-------] 31%\n",
+         true},
+        {"[----------] 0%\n", "[##########] 100%\n", true},
+        {"  0  marlevo-1m.ipa  下载中  [#---------] 12%\n", "  0  marlevo-1m.ipa  暂停  [#---------] 12%\n",
+         false},
+        {"  0  marlevo-1m.ipa  下载中  [#---------] 12%\n",
+         "  0  marlevo-16m.ipa  下载中  [#---------] 12%\n", false},
+        {"  0  marlevo-1m.ipa  [#---------] 12%\n", "(( 下载完成 ))\n", false},
+        // Brackets that are no progress bar stay as they are.
+        {"[确定]\n", "[取消]\n", false},
+        {"[#1]\n", "[#2]\n", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ScreenText::steady(c.before) == ScreenText::steady(c.after), c.same)
+            << c.before << "against\n"
+            << c.after << "steady:\n"
+            << ScreenText::steady(c.before) << ScreenText::steady(c.after);
+    }
+}
+
 }  // namespace
 }  // namespace consoletest

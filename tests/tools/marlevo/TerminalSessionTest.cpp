@@ -1,6 +1,9 @@
 // The marlevo program at a terminal (a pseudo-terminal, as a person's terminal is), against the
 // demo server: Chinese typed key by key, erased and typed again, recalled from the history and
-// completed; and the same commands print the same screens at the prompt as in a script.
+// completed; the same commands print the same screens at the prompt as in a script; the text HUDs
+// that tell the outcome of a login or a favourite are printed, in a script and at the prompt; and
+// the waiting prompt prints the screen again only when more than a banner's page or a download's
+// fraction changed.
 
 #include <gtest/gtest.h>
 
@@ -236,6 +239,129 @@ TEST(TerminalSessionTest, ThePromptAndAScriptPrintTheSameScreens) {
         screensOf(programtest::withoutTerminalControls(terminal.output()), "\x01");
     ASSERT_EQ(fromScript.size(), commands.size() + 1) << run.out;
     EXPECT_EQ(atPrompt, fromScript) << programtest::withoutTerminalControls(terminal.output());
+}
+
+// The program run with --script against a demo server of its own: what it printed and its exit
+// code.
+programtest::ProgramResult runScriptFile(const std::string& script) {
+    TerminalSession session;
+    const fs::path file = session.home() / "outcome.script";
+    std::ofstream(file) << script;
+    std::vector<std::string> arguments = session.arguments();
+    arguments.insert(arguments.end(), {"--script", file.string()});
+    return programtest::runMarlevo(arguments, session.home(), "", 120, session.environment("C.UTF-8"));
+}
+
+std::size_t occurrences(const std::string& text, const std::string& part) {
+    std::size_t found = 0;
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+        ++found;
+    }
+    return found;
+}
+
+TEST(ScriptOutcomeTest, EachTextHudIsPrintedOnceAfterItsCommandAndExpectFindsIt) {
+    struct Case {
+        const char* what;
+        std::string script;
+        // Each HUD's line right after the command that led to it.
+        std::vector<std::string> printed;
+    };
+    const Case cases[] = {
+        {"a login without a password, then with a wrong one",
+         "open LoginViewController\n"
+         "type 手机号码 13700137000\n"
+         "tap 登录\n"
+         "expect 密码不能为空\n"
+         "type 密码 wrong999\n"
+         "tap 登录\n"
+         "expect 密码错误\n",
+         {"> tap 登录\n(( 密码不能为空 ))\n", "> tap 登录\n(( 手机号码或密码错误 ))\n"}},
+        {"an article's favourite, set and taken back",
+         "open NewDetailViewController n1001\n"
+         "tap geng_duo\n"
+         "tap 收藏\n"
+         "type 手机号码 13700137000\n"
+         "type 密码 demo1234\n"
+         "tap 登录\n"
+         "tap geng_duo\n"
+         "tap 收藏\n"
+         "expect 收藏成功\n"
+         "tap geng_duo\n"
+         "tap 取消收藏\n"
+         "expect 取消收藏成功\n",
+         {"> tap 收藏\n(( 收藏成功 ))\n", "> tap 取消收藏\n(( 取消收藏成功 ))\n"}},
+    };
+    for (const Case& c : cases) {
+        const programtest::ProgramResult run = runScriptFile(c.script);
+        EXPECT_EQ(run.code, 0) << c.what << "\n" << run.err << run.out;
+        for (const std::string& printed : c.printed) {
+            EXPECT_EQ(occurrences(run.out, printed), 1u) << c.what << ": " << printed << run.out;
+        }
+    }
+}
+
+TEST(TerminalOutcomeTest, ALoginWithoutAPasswordPrintsItsHudAtThePromptAndExpectFindsIt) {
+    TerminalSession session;
+    TerminalMarlevo terminal(session.arguments(), session.environment("C.UTF-8"));
+    awaitPrompt(terminal);
+    for (const char* command : {"open LoginViewController\r", "type 手机号码 13700137000\r"}) {
+        terminal.typeCharacters(command);
+        ASSERT_TRUE(terminal.waitFor(kPrompt, kScreenLimit)) << terminal.output();
+    }
+
+    terminal.typeCharacters("tap 登录\r");
+    EXPECT_TRUE(terminal.waitFor("(( 密码不能为空 ))", kScreenLimit)) << terminal.output();
+    ASSERT_TRUE(terminal.waitFor(kPrompt, kScreenLimit)) << terminal.output();
+    terminal.typeCharacters("expect 密码不能为空\r");
+    ASSERT_TRUE(terminal.waitFor(kPrompt, kScreenLimit)) << terminal.output();
+
+    EXPECT_EQ(terminal.output().find("error:"), std::string::npos) << terminal.output();
+    endSession(terminal);
+}
+
+// The screens printed in the text: each begins with a line "== ... ==" (at the prompt, on the
+// prompt's line, which the screen clears first).
+std::size_t screensIn(const std::string& printed) {
+    return occurrences(programtest::withoutTerminalControls(printed), " ==\n");
+}
+
+TEST(TerminalRefreshTest, TheBannerTurningItsPageAtThePromptPrintsNothing) {
+    TerminalSession session;
+    TerminalMarlevo terminal(session.arguments(), session.environment("C.UTF-8"));
+    awaitPrompt(terminal);
+    const std::size_t before = terminal.output().size();
+
+    // Twelve seconds at the prompt on Home: the banner turns its page every four.
+    terminal.waitFor("(never printed)", 12);
+
+    EXPECT_EQ(screensIn(terminal.output().substr(before)), 0u) << terminal.output().substr(before);
+    endSession(terminal);
+}
+
+TEST(TerminalRefreshTest, ADownloadAtThePromptPrintsTheScreenOnceWhenItEnds) {
+    demo::ServerOptions options = DemoSession::inMemory();
+    // The 1 MiB package in about five seconds: a hundred steps of its bar.
+    options.throttle = 200000;
+    TerminalSession session(options);
+    TerminalMarlevo terminal(session.arguments(), session.environment("C.UTF-8"));
+    awaitPrompt(terminal);
+    terminal.typeCharacters("open DownLoadViewController\r");
+    ASSERT_TRUE(terminal.waitFor("下载完成（0）", kScreenLimit)) << terminal.output();
+    ASSERT_TRUE(terminal.waitFor(kPrompt, kScreenLimit)) << terminal.output();
+
+    terminal.typeCharacters("tap 下载 in row 0 0\r");
+    ASSERT_TRUE(terminal.waitFor("[暂停]", kScreenLimit)) << terminal.output();
+    ASSERT_TRUE(terminal.waitFor(kPrompt, kScreenLimit)) << terminal.output();
+    const std::size_t before = terminal.output().size();
+    ASSERT_TRUE(terminal.waitFor("下载完成（1）", kScreenLimit)) << terminal.output();
+    // A moment more at the prompt: nothing else to print.
+    terminal.waitFor("(never printed)", 2);
+
+    const std::string after = terminal.output().substr(before);
+    EXPECT_EQ(screensIn(after), 1u) << after;
+    EXPECT_NE(after.find("0.0  Marlevo 1M  下载中  [安装]"), std::string::npos) << after;
+    endSession(terminal);
 }
 
 }  // namespace
