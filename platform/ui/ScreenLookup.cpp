@@ -42,6 +42,36 @@ std::shared_ptr<ViewController> shownChild(const ViewController& controller) {
     return nullptr;
 }
 
+// Whether `below` is drawn before `above` (neither inside the other), so that it lies under it: a
+// view that takes no touches (a label on a card) shows over the view its touches fall through to.
+bool drawnUnder(const View& below, const View& above) {
+    std::vector<const View*> belowPath;
+    for (const View* v = &below; v != nullptr; v = v->superview()) {
+        belowPath.push_back(v);
+    }
+    for (const View* branch = &above; branch->superview() != nullptr; branch = branch->superview()) {
+        const View* parent = branch->superview();
+        const auto shared = std::find(belowPath.begin(), belowPath.end(), parent);
+        if (shared == belowPath.end()) {
+            continue;
+        }
+        if (shared == belowPath.begin()) {
+            return false;  // `below` holds `above`
+        }
+        const View* belowBranch = *(shared - 1);
+        for (const auto& child : parent->subviews()) {
+            if (child.get() == belowBranch) {
+                return true;
+            }
+            if (child.get() == branch) {
+                return false;
+            }
+        }
+        return false;
+    }
+    return false;
+}
+
 }  // namespace
 
 ScreenLookup::ScreenLookup(std::shared_ptr<Window> window) : window_(std::move(window)) {}
@@ -146,7 +176,8 @@ bool ScreenLookup::checkOnScreen(const View& view, bool throughOverlays) {
     View* hit = throughOverlays
                     ? window_->hitTestSkipping(centre, [](const View& v) { return v.isOverlay(); })
                     : window_->hitTest(centre);
-    if (hit != nullptr && hit != &view && !hit->isDescendantOf(view) && !view.isDescendantOf(*hit)) {
+    if (hit != nullptr && hit != &view && !hit->isDescendantOf(view) && !view.isDescendantOf(*hit) &&
+        !drawnUnder(*hit, view)) {
         return fail(view.className() + " is covered at its centre " + describePoint(centre) + " by " +
                     hit->className() + " " + hit->frameInWindow().description());
     }

@@ -151,6 +151,33 @@ TEST_F(ScreenDriverTest, ACoveredButtonIsNotFoundAndDoesNotFire) {
     EXPECT_EQ(taps, 1);
 }
 
+// A row's title on a card: the label takes no touches, so the finger lands on the card behind it
+// and the row's recogniser gets the tap. The card lies under the label; it does not cover it.
+TEST_F(ScreenDriverTest, AViewUnderATextThatTakesNoTouchesDoesNotHideIt) {
+    auto row = View::make(Rect(0, 100, 320, 80));
+    int rowTaps = 0;
+    row->addGestureRecognizer(
+        std::make_shared<TapGestureRecognizer>([&rowTaps](GestureRecognizer&) { ++rowTaps; }));
+    screen->view()->addSubview(row);
+    auto title = View::make<Label>(Rect(90, 10, 220, 30));
+    title->setText("新手入门：三分钟读懂挂牌交易流程");
+    row->addSubview(title);
+    auto card = View::make(Rect(8, 8, 304, 72));
+    row->insertSubview(card, 0);
+    ScreenDriver driver(window);
+
+    EXPECT_EQ(driver.findByText("新手入门：三分钟读懂挂牌交易流程"), title.get()) << driver.lastError();
+    EXPECT_TRUE(driver.tapText("新手入门：三分钟读懂挂牌交易流程")) << driver.lastError();
+    EXPECT_EQ(rowTaps, 1);
+
+    // The same card laid over the title covers it.
+    row->addSubview(card);
+    EXPECT_EQ(driver.findByText("新手入门：三分钟读懂挂牌交易流程"), nullptr);
+    EXPECT_FALSE(driver.tap(*title));
+    EXPECT_NE(driver.lastError().find("covered"), std::string::npos) << driver.lastError();
+    EXPECT_EQ(rowTaps, 1);
+}
+
 TEST_F(ScreenDriverTest, ViewsOutsideTheWindowOrScrolledOutAreNotOnScreen) {
     int taps = 0;
     auto below = addButton("Below", Rect(20, 600, 120, 44), taps);

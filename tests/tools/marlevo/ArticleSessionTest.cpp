@@ -24,7 +24,9 @@ TEST(ArticleSessionTest, ReadLikePageLogInCommentAndShareAnArticle) {
     DemoSession session;
     const DemoSession::Outcome outcome = session.run(
         "expect 首页\n"
-        "open NewDetailViewController n1001\n"
+        // The article is opened as a person would: by its title in the Home list.
+        "expect 现货电子交易平台年末成交额再创新高\n"
+        "tap 现货电子交易平台年末成交额再创新高\n"
         "expect (web page: 现货电子交易平台年末成交额再创新高)\n"
         "page\n"
         "swipe left\n"
