@@ -63,6 +63,7 @@ const std::vector<std::string> kGalleryScreens = {
     "phone-change",
     "phone-change-new-number",
     "article",
+    "article-end",
     "article-comments",
     "login-for-comment",
     "comment-entry",
