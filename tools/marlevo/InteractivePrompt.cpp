@@ -46,11 +46,11 @@ constexpr int kInterruptedExitCode = 130;
 // Keys beyond libedit's emacs map that terminals send: Home, End, Delete, Insert, and word moves
 // with Ctrl and the arrows.
 constexpr std::pair<const char*, const char*> kKeyBindings[] = {
-    {"^R", "em-inc-search-prev"},     {"\\e[1~", "ed-move-to-beg"},        {"\\e[4~", "ed-move-to-end"},
-    {"\\e[7~", "ed-move-to-beg"},     {"\\e[8~", "ed-move-to-end"},        {"\\e[H", "ed-move-to-beg"},
-    {"\\e[F", "ed-move-to-end"},      {"\\e[3~", "ed-delete-next-char"},   {"\\e[2~", "ed-quoted-insert"},
-    {"\\e[1;5C", "em-next-word"},     {"\\e[1;5D", "ed-prev-word"},        {"\\e[5C", "em-next-word"},
-    {"\\e[5D", "ed-prev-word"},       {"\\e\\e[C", "em-next-word"},        {"\\e\\e[D", "ed-prev-word"},
+    {"^R", "em-inc-search-prev"}, {"\\e[1~", "ed-move-to-beg"},      {"\\e[4~", "ed-move-to-end"},
+    {"\\e[7~", "ed-move-to-beg"}, {"\\e[8~", "ed-move-to-end"},      {"\\e[H", "ed-move-to-beg"},
+    {"\\e[F", "ed-move-to-end"},  {"\\e[3~", "ed-delete-next-char"}, {"\\e[2~", "ed-quoted-insert"},
+    {"\\e[1;5C", "em-next-word"}, {"\\e[1;5D", "ed-prev-word"},      {"\\e[5C", "em-next-word"},
+    {"\\e[5D", "ed-prev-word"},   {"\\e\\e[C", "em-next-word"},      {"\\e\\e[D", "ed-prev-word"},
 };
 
 // Ctrl-C writes a byte here; the watcher thread hands it to the main loop.
@@ -361,7 +361,8 @@ void InteractivePrompt::editOneKey() {
         return;
     }
     const bool ended = line[count - 1] == L'\n';
-    const std::string text = promptBytes(std::wstring_view(line, static_cast<std::size_t>(count - (ended ? 1 : 0))));
+    const std::string text =
+        promptBytes(std::wstring_view(line, static_cast<std::size_t>(count - (ended ? 1 : 0))));
     if (text.size() > kMaxLineBytes) {
         // Refused at once; what follows of it, up to its end, goes nowhere.
         console_.output() << "\nerror: the line is longer than the prompt takes (" << kMaxLineBytes
