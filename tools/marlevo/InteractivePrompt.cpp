@@ -38,7 +38,11 @@ constexpr const char* kClearLine = "\r\033[K";
 constexpr std::size_t kReadBytes = 64 * 1024;
 // What libedit puts in the line for Ctrl-D on an empty line: the end of input.
 constexpr wchar_t kEndOfInput = 0x04;
+// The tab key's function, by the name it is bound with. Added through the wide interface, which
+// keeps the (static) texts as they are: the narrow one copies them and never frees the copies.
 constexpr const char* kCompleteFunction = "marlevo-complete";
+constexpr const wchar_t* kCompleteFunctionName = L"marlevo-complete";
+constexpr const wchar_t* kCompleteFunctionHelp = L"Complete a command, a text on screen or a file name";
 
 // The exit code after Ctrl-C.
 constexpr int kInterruptedExitCode = 130;
@@ -156,8 +160,7 @@ int InteractivePrompt::run() {
     el_set(editLine_, EL_PROMPT, &InteractivePrompt::promptText);
     el_set(editLine_, EL_EDITOR, "emacs");
     el_set(editLine_, EL_GETCFN, &InteractivePrompt::nextCharacter);
-    el_set(editLine_, EL_ADDFN, kCompleteFunction, "Complete a command, a text on screen or a file name",
-           &InteractivePrompt::complete);
+    el_wset(editLine_, EL_ADDFN, kCompleteFunctionName, kCompleteFunctionHelp, &InteractivePrompt::complete);
     el_set(editLine_, EL_BIND, "^I", kCompleteFunction, nullptr);
     for (const auto& [keys, function] : kKeyBindings) {
         el_set(editLine_, EL_BIND, keys, function, nullptr);
