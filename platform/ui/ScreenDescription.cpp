@@ -11,6 +11,26 @@ namespace {
 
 // Views fainter than this count as not shown, as in hit testing.
 
+// The character at the start of the text when it changes the order or the lines in which the
+// terminal shows the text after it, else 0: the left-to-right and right-to-left marks (U+200E,
+// U+200F), the line and paragraph separators (U+2028, U+2029), the embeddings and overrides
+// (U+202A to U+202E) and the isolates (U+2066 to U+2069). Each is three bytes of UTF-8.
+char32_t reorderingMark(std::string_view text) {
+    if (text.size() < 3 || static_cast<unsigned char>(text[0]) != 0xE2) {
+        return 0;
+    }
+    const auto second = static_cast<unsigned char>(text[1]);
+    const auto third = static_cast<unsigned char>(text[2]);
+    if ((second != 0x80 && second != 0x81) || third < 0x80 || third > 0xBF) {
+        return 0;
+    }
+    const char32_t character = 0x2000 + ((second & 0x3Fu) << 6) + (third & 0x3Fu);
+    const bool reorders = character == 0x200E || character == 0x200F ||
+                          (character >= 0x2028 && character <= 0x202E) ||
+                          (character >= 0x2066 && character <= 0x2069);
+    return reorders ? character : 0;
+}
+
 }  // namespace
 
 ScreenDescription::ScreenDescription(ScreenLookup& lookup) : lookup_(lookup) {}
@@ -120,6 +140,12 @@ std::string ScreenDescription::escaped(std::string_view text) {
             out += kHex[control >> 4];
             out += kHex[control & 0xF];
             ++i;
+        } else if (const char32_t mark = reorderingMark(text.substr(i)); mark != 0) {
+            out += "\\u";
+            for (int shift = 12; shift >= 0; shift -= 4) {
+                out += kHex[(mark >> shift) & 0xF];
+            }
+            i += 2;
         } else {
             out += static_cast<char>(byte);
         }

@@ -26,8 +26,10 @@ class View;
 //
 // Only what is on screen shows; overlays (alerts, sheets, HUDs) come after the screen they
 // cover, which still shows. Of the alerts and action sheets only the front-most shows: the ones
-// under it are not what the user sees. Control characters in texts are escaped, so that text
-// from a server never acts on the terminal the lines are printed to.
+// under it are not what the user sees. Control characters in texts are escaped, and so are the
+// characters that reorder text (bidirectional marks, embeddings, overrides and isolates) or break
+// it into lines, so that text from a server never acts on the terminal or on the order in which
+// a person reads the lines.
 class ScreenDescription {
 public:
     // Views less opaque than this count as transparent: not shown.
@@ -59,7 +61,8 @@ public:
     // The lines so far, each ended with "\n".
     std::string text() const;
 
-    // The text with control characters shown as escapes ("\n", "\t", "\x1b", "\x00" ...).
+    // The text with control characters shown as escapes ("\n", "\t", "\x1b", "\x00" ...), the C1
+    // controls and the characters that reorder or break what follows ("\u009b", "\u202e") too.
     static std::string escaped(std::string_view text);
     // "#7" after the text when the view has a tag.
     static std::string withTag(std::string text, const View& view);

@@ -1,14 +1,18 @@
 #include "tools/marlevo/InteractivePrompt.h"
 
-#include <editline/readline.h>
 #include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 #include <iostream>
 #include <set>
+#include <string_view>
 #include <vector>
 
 #include "platform/foundation/AppEnvironment.h"
@@ -16,22 +20,43 @@
 #include "tools/marlevo/CommandParser.h"
 #include "tools/marlevo/CommandSupport.h"
 #include "tools/marlevo/Console.h"
+#include "tools/marlevo/SavedTerminal.h"
 
 namespace marlevo::console {
 
 namespace {
 
-constexpr const char* kPrompt = "marlevo> ";
+constexpr const char* kProgramName = "marlevo";
+// libedit takes the prompt as a (never changed) char*.
+char promptLine[] = "marlevo> ";
 constexpr const char* kGreeting = "Type help for the commands, quit to end.\n";
 // How often the waiting prompt looks for a changed screen, in seconds.
 constexpr double kRefreshInterval = 0.25;
 // Clears the line the prompt is on.
 constexpr const char* kClearLine = "\r\033[K";
+// What one read from the terminal takes at most.
+constexpr std::size_t kReadBytes = 64 * 1024;
+// What libedit puts in the line for Ctrl-D on an empty line: the end of input.
+constexpr wchar_t kEndOfInput = 0x04;
+// The tab key's function, by the name it is bound with. Added through the wide interface, which
+// keeps the (static) texts as they are: the narrow one copies them and never frees the copies.
+constexpr const char* kCompleteFunction = "marlevo-complete";
+constexpr const wchar_t* kCompleteFunctionName = L"marlevo-complete";
+constexpr const wchar_t* kCompleteFunctionHelp = L"Complete a command, a text on screen or a file name";
 
 // The exit code after Ctrl-C.
 constexpr int kInterruptedExitCode = 130;
 
-InteractivePrompt* activePrompt = nullptr;
+// Keys beyond libedit's emacs map that terminals send: Home, End, Delete, Insert, and word moves
+// with Ctrl and the arrows.
+constexpr std::pair<const char*, const char*> kKeyBindings[] = {
+    {"^R", "em-inc-search-prev"}, {"\\e[1~", "ed-move-to-beg"},      {"\\e[4~", "ed-move-to-end"},
+    {"\\e[7~", "ed-move-to-beg"}, {"\\e[8~", "ed-move-to-end"},      {"\\e[H", "ed-move-to-beg"},
+    {"\\e[F", "ed-move-to-end"},  {"\\e[3~", "ed-delete-next-char"}, {"\\e[2~", "ed-quoted-insert"},
+    {"\\e[1;5C", "em-next-word"}, {"\\e[1;5D", "ed-prev-word"},      {"\\e[5C", "em-next-word"},
+    {"\\e[5D", "ed-prev-word"},   {"\\e\\e[C", "em-next-word"},      {"\\e\\e[D", "ed-prev-word"},
+};
+
 // Ctrl-C writes a byte here; the watcher thread hands it to the main loop.
 int interruptPipe[2] = {-1, -1};
 
@@ -40,8 +65,38 @@ void onInterrupt(int) {
     [[maybe_unused]] const auto written = ::write(interruptPipe[1], &byte, 1);
 }
 
-// What the tab key completes to: made for each completion, read by nextCandidate.
-std::vector<std::string> candidates;
+// The characters in the locale's encoding (UTF-8).
+std::string promptBytes(std::wstring_view characters) {
+    std::string out;
+    char bytes[MB_LEN_MAX];
+    std::mbstate_t state{};
+    for (const wchar_t character : characters) {
+        const std::size_t length = std::wcrtomb(bytes, character, &state);
+        if (length != static_cast<std::size_t>(-1)) {
+            out.append(bytes, length);
+        }
+    }
+    return out;
+}
+
+// The characters of a text in the locale's encoding; bytes that are none are left out.
+std::wstring promptCharacters(std::string_view text) {
+    std::wstring out;
+    std::mbstate_t state{};
+    std::size_t at = 0;
+    while (at < text.size()) {
+        wchar_t character = 0;
+        const std::size_t length = std::mbrtowc(&character, text.data() + at, text.size() - at, &state);
+        if (length == static_cast<std::size_t>(-1) || length == static_cast<std::size_t>(-2)) {
+            state = {};
+            ++at;
+            continue;
+        }
+        out += character;
+        at += std::max<std::size_t>(length, 1);
+    }
+    return out;
+}
 
 // The texts of a screen a command may name: the words of its lines, without the brackets and
 // marks around them ("[资讯 #1]" gives 资讯) and without tags.
@@ -65,52 +120,54 @@ std::set<std::string> screenWords(const std::string& screen) {
     return words;
 }
 
-char* nextCandidate(const char* text, int state) {
-    static std::size_t next = 0;
-    if (state == 0) {
-        next = 0;
-    }
-    const std::string_view prefix(text);
-    while (next < candidates.size()) {
-        const std::string& candidate = candidates[next++];
-        if (candidate.compare(0, prefix.size(), prefix) == 0) {
-            return ::strdup(candidate.c_str());
-        }
-    }
-    return nullptr;
-}
-
 }  // namespace
 
 InteractivePrompt::InteractivePrompt(Console& console) : console_(console) {}
 
 InteractivePrompt::~InteractivePrompt() {
     stopWatching();
-    if (activePrompt == this) {
-        rl_callback_handler_remove();
-        activePrompt = nullptr;
-    }
 }
 
-void InteractivePrompt::lineHandler(char* line) {
-    if (activePrompt == nullptr) {
-        std::free(line);
-        return;
-    }
-    activePrompt->lineDone_ = true;
-    activePrompt->line_ = line ? std::make_unique<std::string>(line) : nullptr;
-    std::free(line);
+InteractivePrompt& InteractivePrompt::of(EditLine* editLine) {
+    void* prompt = nullptr;
+    el_get(editLine, EL_CLIENTDATA, &prompt);
+    return *static_cast<InteractivePrompt*>(prompt);
+}
+
+char* InteractivePrompt::promptText(EditLine* /*editLine*/) {
+    return promptLine;
 }
 
 int InteractivePrompt::run() {
+    // Put back whatever libedit leaves the terminal in, on every way out.
+    const SavedTerminal terminal(STDIN_FILENO);
     if (::pipe(wakePipe_) != 0 || ::pipe(interruptPipe) != 0) {
         std::cerr << "marlevo: cannot watch the terminal\n";
         return 2;
     }
-    activePrompt = this;
+    editLine_ = el_init(kProgramName, stdin, stdout, stderr);
+    history_ = history_init();
+    if (editLine_ == nullptr || history_ == nullptr) {
+        std::cerr << "marlevo: cannot edit lines at this terminal\n";
+        return 2;
+    }
+    HistEvent event{};
+    history(history_, &event, H_SETSIZE, INT_MAX);
+    el_set(editLine_, EL_HIST, history, history_);
+    el_set(editLine_, EL_CLIENTDATA, this);
     // Ctrl-C ends the session through the main loop, which puts the terminal back first.
-    rl_catch_signals = 0;
-    rl_attempted_completion_function = &InteractivePrompt::complete;
+    el_set(editLine_, EL_SIGNAL, 0);
+    el_set(editLine_, EL_PROMPT, &InteractivePrompt::promptText);
+    el_set(editLine_, EL_EDITOR, "emacs");
+    el_set(editLine_, EL_GETCFN, &InteractivePrompt::nextCharacter);
+    el_wset(editLine_, EL_ADDFN, kCompleteFunctionName, kCompleteFunctionHelp, &InteractivePrompt::complete);
+    el_set(editLine_, EL_BIND, "^I", kCompleteFunction, nullptr);
+    for (const auto& [keys, function] : kKeyBindings) {
+        el_set(editLine_, EL_BIND, keys, function, nullptr);
+    }
+    // The user's own settings (~/.editrc).
+    el_source(editLine_, nullptr);
+
     struct sigaction interrupt {};
     interrupt.sa_handler = &onInterrupt;
     struct sigaction previous {};
@@ -118,41 +175,98 @@ int InteractivePrompt::run() {
     console_.settle();
     console_.printScreen();
     console_.output() << kGreeting << std::flush;
-    rl_callback_handler_install(kPrompt, &InteractivePrompt::lineHandler);
+    showPrompt();
     refreshTimer_ = mainLoop().every(kRefreshInterval, [this] { refreshIfChanged(); });
     watcher_ = std::thread([this] { watchInput(); });
     mainLoop().run();
     refreshTimer_.cancel();
     stopWatching();
-    rl_callback_handler_remove();
+    hidePrompt();
     ::sigaction(SIGINT, &previous, nullptr);
     for (int& fd : interruptPipe) {
         ::close(fd);
         fd = -1;
     }
-    activePrompt = nullptr;
+    history_end(history_);
+    history_ = nullptr;
+    el_end(editLine_);
+    editLine_ = nullptr;
     return interrupted_ ? kInterruptedExitCode : endedStatus_.value_or(0);
 }
 
-char** InteractivePrompt::complete(const char* text, int start, int /*end*/) {
-    if (activePrompt == nullptr) {
-        return nullptr;
+int InteractivePrompt::nextCharacter(EditLine* editLine, wchar_t* character) {
+    InteractivePrompt& self = of(editLine);
+    for (;;) {
+        if (self.inputAt_ < self.input_.size()) {
+            std::mbstate_t state{};
+            const std::size_t length = std::mbrtowc(character, self.input_.data() + self.inputAt_,
+                                                    self.input_.size() - self.inputAt_, &state);
+            if (length == static_cast<std::size_t>(-1)) {
+                ++self.inputAt_;  // not a character: dropped, as libedit drops it
+                continue;
+            }
+            if (length != static_cast<std::size_t>(-2)) {
+                self.inputAt_ += std::max<std::size_t>(length, 1);
+                return 1;
+            }
+            // The first bytes of a character: its others are on their way.
+        }
+        if (!self.readTerminal(true)) {
+            *character = L'\0';
+            return 0;
+        }
     }
-    const std::string line(rl_line_buffer != nullptr ? rl_line_buffer : "");
+}
+
+unsigned char InteractivePrompt::complete(EditLine* editLine, int key) {
+    InteractivePrompt& self = of(editLine);
+    const LineInfoW* info = el_wline(editLine);
+    const std::string line = promptBytes(std::wstring_view(info->buffer, info->cursor - info->buffer));
+    const std::size_t space = line.rfind(' ');
+    const std::size_t start = space == std::string::npos ? 0 : space + 1;
     const std::string command = line.substr(0, line.find(' '));
-    candidates.clear();
-    if (start == 0 || line.find_first_not_of(' ') >= static_cast<std::size_t>(start)) {
+    std::vector<std::string> candidates;
+    if (line.find_first_not_of(' ') >= start) {
         candidates = CommandParser::names();
     } else if (command == "pick" || command == "snap") {
-        // File names, as the line editor completes them itself.
-        rl_attempted_completion_over = 0;
-        return nullptr;
+        // File names, as libedit completes them itself.
+        return _el_fn_complete(editLine, key);
     } else {
-        const std::set<std::string> words = screenWords(activePrompt->console_.screenText());
+        const std::set<std::string> words = screenWords(self.console_.screenText());
         candidates.assign(words.begin(), words.end());
     }
-    rl_attempted_completion_over = 1;
-    return rl_completion_matches(text, &nextCandidate);
+    const std::wstring word = promptCharacters(std::string_view(line).substr(start));
+    std::vector<std::wstring> matches;
+    for (const std::string& candidate : candidates) {
+        std::wstring characters = promptCharacters(candidate);
+        if (characters.compare(0, word.size(), word) == 0) {
+            matches.push_back(std::move(characters));
+        }
+    }
+    if (matches.empty()) {
+        return CC_REFRESH_BEEP;
+    }
+    std::wstring common = matches.front();
+    for (const std::wstring& match : matches) {
+        const auto differ = std::mismatch(common.begin(), common.end(), match.begin(), match.end());
+        common.erase(differ.first, common.end());
+    }
+    if (matches.size() == 1) {
+        common += L' ';
+    }
+    if (common.size() > word.size()) {
+        el_winsertstr(editLine, common.substr(word.size()).c_str());
+        return CC_REFRESH;
+    }
+    // Nothing more in common: the candidates, on a line under the prompt's, and the prompt again.
+    std::string listed;
+    for (const std::wstring& match : matches) {
+        listed += (listed.empty() ? "" : "  ") + promptBytes(match);
+    }
+    std::cout << "\n" << std::flush;
+    self.console_.output() << listed << "\n" << std::flush;
+    el_set(editLine, EL_REFRESH);
+    return CC_NORM;
 }
 
 void InteractivePrompt::watchInput() {
@@ -180,7 +294,7 @@ void InteractivePrompt::watchInput() {
         }
         std::unique_lock lock(mutex_);
         keyPending_ = true;
-        if (!poster.post([this] { readKey(); })) {
+        if (!poster.post([this] { readKeys(); })) {
             return;
         }
         keyRead_.wait(lock, [this] { return !keyPending_ || stopping_; });
@@ -190,23 +304,116 @@ void InteractivePrompt::watchInput() {
     }
 }
 
-void InteractivePrompt::readKey() {
-    lineDone_ = false;
-    rl_callback_read_char();
-    if (lineDone_) {
-        lineDone_ = false;
-        rl_callback_handler_remove();
-        if (!line_) {
-            // The end of input (Ctrl-D on an empty line).
-            std::cout << "\n" << std::flush;
-            mainLoop().quit();
+bool InteractivePrompt::readTerminal(bool wait) {
+    if (inputEnded_) {
+        return false;
+    }
+    pollfd terminal{STDIN_FILENO, POLLIN, 0};
+    int ready = 0;
+    while ((ready = ::poll(&terminal, 1, wait ? -1 : 0)) < 0 && errno == EINTR) {
+    }
+    if (ready == 0) {
+        return false;
+    }
+    input_.erase(0, inputAt_);
+    inputAt_ = 0;
+    const std::size_t had = input_.size();
+    input_.resize(had + kReadBytes);
+    ssize_t got = 0;
+    while ((got = ::read(STDIN_FILENO, input_.data() + had, kReadBytes)) < 0 && errno == EINTR) {
+    }
+    input_.resize(had + static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
+    if (got <= 0) {
+        // The terminal has gone (or cannot be read).
+        inputEnded_ = true;
+        return false;
+    }
+    return true;
+}
+
+void InteractivePrompt::readKeys() {
+    while (!quitting_ && (inputAt_ < input_.size() || readTerminal(false))) {
+        if (droppingLine_) {
+            dropRefusedLine();
         } else {
-            runLine(*line_);
+            editOneKey();
         }
+    }
+    if (inputEnded_ && !quitting_) {
+        quitting_ = true;
+        std::cout << "\n" << std::flush;
+        mainLoop().quit();
     }
     std::lock_guard lock(mutex_);
     keyPending_ = false;
     keyRead_.notify_all();
+}
+
+void InteractivePrompt::editOneKey() {
+    int count = 0;
+    const wchar_t* line = el_wgets(editLine_, &count);
+    if (line == nullptr || count <= 0) {
+        return;
+    }
+    if (count == 1 && line[0] == kEndOfInput) {
+        // Ctrl-D on an empty line.
+        hidePrompt();
+        quitting_ = true;
+        std::cout << "\n" << std::flush;
+        mainLoop().quit();
+        return;
+    }
+    const bool ended = line[count - 1] == L'\n';
+    const std::string text =
+        promptBytes(std::wstring_view(line, static_cast<std::size_t>(count - (ended ? 1 : 0))));
+    if (text.size() > kMaxLineBytes) {
+        // Refused at once; what follows of it, up to its end, goes nowhere.
+        console_.output() << "\nerror: the line is longer than the prompt takes (" << kMaxLineBytes
+                          << " bytes at most)\n"
+                          << std::flush;
+        if (ended) {
+            startLine();
+        } else {
+            droppingLine_ = true;
+        }
+        return;
+    }
+    if (ended) {
+        hidePrompt();
+        runLine(text);
+    }
+}
+
+void InteractivePrompt::dropRefusedLine() {
+    const std::size_t end = input_.find_first_of("\r\n", inputAt_);
+    if (end == std::string::npos) {
+        inputAt_ = input_.size();
+        return;
+    }
+    inputAt_ = end + 1;
+    droppingLine_ = false;
+    startLine();
+}
+
+void InteractivePrompt::startLine() {
+    hidePrompt();
+    showPrompt();
+}
+
+void InteractivePrompt::showPrompt() {
+    if (!promptShown_) {
+        // Raw mode, an empty line and the prompt.
+        el_set(editLine_, EL_UNBUFFERED, 1);
+        promptShown_ = true;
+    }
+}
+
+void InteractivePrompt::hidePrompt() {
+    if (promptShown_) {
+        // The terminal as the commands have it.
+        el_set(editLine_, EL_UNBUFFERED, 0);
+        promptShown_ = false;
+    }
 }
 
 void InteractivePrompt::runLine(const std::string& line) {
@@ -218,7 +425,8 @@ void InteractivePrompt::runLine(const std::string& line) {
     } else {
         if (parsed.command->kind != Command::Kind::Nothing &&
             !console_.typesIntoSecureField(*parsed.command)) {
-            add_history(line.c_str());
+            HistEvent event{};
+            history(history_, &event, H_ENTER, line.c_str());
         }
         const Console::Outcome outcome = console_.execute(*parsed.command);
         if (!outcome.ok) {
@@ -226,16 +434,17 @@ void InteractivePrompt::runLine(const std::string& line) {
         }
         if (outcome.quit) {
             endedStatus_ = outcome.ended;
+            quitting_ = true;
             mainLoop().quit();
             return;
         }
     }
     busy_ = false;
-    rl_callback_handler_install(kPrompt, &InteractivePrompt::lineHandler);
+    showPrompt();
 }
 
 void InteractivePrompt::refreshIfChanged() {
-    if (busy_) {
+    if (busy_ || !promptShown_ || droppingLine_) {
         return;
     }
     // A banner turning its page or a download's bar moving alone prints nothing; a text HUD that
@@ -250,7 +459,7 @@ void InteractivePrompt::refreshIfChanged() {
     } else {
         console_.printShownHuds();
     }
-    rl_forced_update_display();
+    el_set(editLine_, EL_REFRESH);
 }
 
 void InteractivePrompt::stopWatching() {

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <histedit.h>
+
 #include <condition_variable>
-#include <memory>
+#include <cstddef>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -14,18 +16,27 @@ namespace marlevo::console {
 class Console;
 
 // The console at a terminal: a prompt with line editing and history (libedit) while the main loop
-// runs the application. A watcher thread waits for keystrokes and hands each to the main loop,
-// where libedit reads it; a whole line runs as a command. The screen is printed after each
-// command, and again when it changes while the prompt waits (a reply arriving, a HUD hiding), but
-// not for a banner turning its page or a progress bar moving alone; a text HUD that came and went
-// between two looks prints its line.
+// runs the application. A watcher thread waits for keystrokes and hands the main loop the turn to
+// read them; the prompt reads what the terminal has and gives libedit one character at a time,
+// and a whole line runs as a command. The screen is printed after each command, and again when it
+// changes while the prompt waits (a reply arriving, a HUD hiding), but not for a banner turning
+// its page or a progress bar moving alone; a text HUD that came and went between two looks prints
+// its line.
 //
 // Keys are read as characters of the locale (UTF-8: see main), so Chinese is typed, erased,
 // recalled and completed (the tab key) as whole characters. History is kept for the session only;
-// a line that types into a secure field is not kept.
-// One prompt at a time (libedit's line handler is process-wide).
+// a line that types into a secure field is not kept. A line longer than kMaxLineBytes is refused
+// with one line saying so; the rest of it, up to its end, is dropped (a paste goes nowhere else).
+// The terminal's settings are put back on every way out (SavedTerminal).
+//
+// libedit is driven through its own interface (histedit.h), which reads the line it edits afresh
+// every time. Its readline layer keeps a pointer into a conversion buffer that it moves as a line
+// grows, and writes through the old pointer once a line passes about a thousand bytes.
 class InteractivePrompt {
 public:
+    // The longest line the prompt takes, in bytes of UTF-8.
+    static constexpr std::size_t kMaxLineBytes = 4096;
+
     explicit InteractivePrompt(Console& console);
     ~InteractivePrompt();
     InteractivePrompt(const InteractivePrompt&) = delete;
@@ -35,18 +46,44 @@ public:
     int run();
 
 private:
-    static void lineHandler(char* line);
+    static char* promptText(EditLine* editLine);
+    // libedit's source of characters: the next one of what the prompt read from the terminal.
+    static int nextCharacter(EditLine* editLine, wchar_t* character);
     // The tab key: a command's name at the start of the line, a file name after pick and snap,
     // else a text on screen.
-    static char** complete(const char* text, int start, int end);
+    static unsigned char complete(EditLine* editLine, int key);
+    static InteractivePrompt& of(EditLine* editLine);
 
     void watchInput();
-    void readKey();
+    // Reads what the terminal has and hands it to libedit (or drops it) up to its end.
+    void readKeys();
+    // Reads what the terminal has into input_, waiting for it when asked to; false at its end.
+    bool readTerminal(bool wait);
+    // One key to libedit, and what its line then is: a command, the end of input, or too long.
+    void editOneKey();
+    // Drops the rest of a refused line, up to and with its end, from input_.
+    void dropRefusedLine();
+    // A new, empty line at a new prompt.
+    void startLine();
+    // Raw mode, an empty line and the prompt; and back to the terminal as the commands have it.
+    void showPrompt();
+    void hidePrompt();
     void runLine(const std::string& line);
     void refreshIfChanged();
     void stopWatching();
 
     Console& console_;
+    // Made and ended by run().
+    EditLine* editLine_ = nullptr;
+    History* history_ = nullptr;
+    // Bytes read from the terminal that libedit has not taken yet, from inputAt_.
+    std::string input_;
+    std::size_t inputAt_ = 0;
+    bool inputEnded_ = false;
+    // Set while the rest of a line that was too long is dropped.
+    bool droppingLine_ = false;
+    bool promptShown_ = false;
+    bool quitting_ = false;
     std::thread watcher_;
     int wakePipe_[2] = {-1, -1};
     std::mutex mutex_;
@@ -56,9 +93,6 @@ private:
     bool interrupted_ = false;
     // Set while a command runs.
     bool busy_ = false;
-    // Set by the line handler for readKey.
-    bool lineDone_ = false;
-    std::unique_ptr<std::string> line_;
     // The exit status the app asked for when it ended the client.
     std::optional<int> endedStatus_;
     // Bound to `this`: the timer is this object's own member and goes with it.

@@ -95,5 +95,73 @@ TEST(ConsoleEscapeTest, ServerTextWithControlsPrintsEscapedInEveryLine) {
     }
 }
 
+// The characters that reorder what a terminal shows after them (marks, embeddings, overrides,
+// isolates) or break it into lines, as UTF-8 and as the console shows them; and their neighbours,
+// which print as they are.
+struct Reordering {
+    const char* raw;
+    const char* shown;
+};
+
+constexpr Reordering kReordering[] = {
+    {"\xe2\x80\x8e", "\\u200e"},
+    {"\xe2\x80\x8f", "\\u200f"},
+    {"\xe2\x80\xa8", "\\u2028"},
+    {"\xe2\x80\xa9", "\\u2029"},
+    {"\xe2\x80\xaa", "\\u202a"},
+    {"\xe2\x80\xab", "\\u202b"},
+    {"\xe2\x80\xac", "\\u202c"},
+    {"\xe2\x80\xad", "\\u202d"},
+    {"\xe2\x80\xae", "\\u202e"},
+    {"\xe2\x81\xa6", "\\u2066"},
+    {"\xe2\x81\xa7", "\\u2067"},
+    {"\xe2\x81\xa8", "\\u2068"},
+    {"\xe2\x81\xa9", "\\u2069"},
+    // U+2027, U+202F and U+2030 reorder nothing.
+    {"\xe2\x80\xa7", "\xe2\x80\xa7"},
+    {"\xe2\x80\xaf", "\xe2\x80\xaf"},
+    {"\xe2\x80\xb0", "\xe2\x80\xb0"},
+};
+
+TEST(ConsoleEscapeTest, ServerTextThatReordersTheLinePrintsEscaped) {
+    FixtureServer server;
+    std::string title = "Title";
+    std::string body;
+    for (const Reordering& character : kReordering) {
+        title += std::string(character.raw) + "t";
+        body += "<p>left" + std::string(character.raw) + "right</p>";
+    }
+    server.reply("page", FixtureReply(200, "text/html",
+                                      "<html><head><title>" + title + "</title></head><body>" + body +
+                                          "</body></html>"));
+    EscapeRun session;
+    const int code = session.run(
+        "open ServerTextScreen\n"
+        "expect Title\n"
+        "screen\n"
+        "page\n",
+        server.url("page"), server.url("none"));
+
+    const std::string printed = session.out.str() + session.err.str();
+    ASSERT_EQ(code, 0) << printed;
+    std::string shownTitle = "Title";
+    for (const Reordering& character : kReordering) {
+        shownTitle += std::string(character.shown) + "t";
+        const std::string paragraph = std::string("left") + character.shown + "right";
+        EXPECT_NE(printed.find(paragraph), std::string::npos) << paragraph << " not in:\n" << printed;
+        if (std::string_view(character.raw) != character.shown) {
+            EXPECT_EQ(printed.find(character.raw), std::string::npos) << character.shown << " raw in:\n"
+                                                                      << printed;
+        }
+    }
+    // The screen's line for the page (screen) and the page's own text (page) both.
+    std::size_t titles = 0;
+    for (std::size_t at = printed.find(shownTitle); at != std::string::npos;
+         at = printed.find(shownTitle, at + 1)) {
+        ++titles;
+    }
+    EXPECT_GE(titles, 2u) << shownTitle << " not twice in:\n" << printed;
+}
+
 }  // namespace
 }  // namespace consoletest

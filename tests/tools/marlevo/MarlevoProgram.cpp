@@ -8,6 +8,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -24,6 +25,8 @@ using Clock = std::chrono::steady_clock;
 
 // How long typing waits for the echo of a key before it types the next.
 constexpr int kEchoWaitMilliseconds = 1000;
+// How long a paste waits for the program to take more before it gives up.
+constexpr int kPasteWaitMilliseconds = 30000;
 
 // The environment of a child: this process's with the changes made.
 std::vector<std::string> childEnvironment(const EnvironmentChanges& changes) {
@@ -247,6 +250,45 @@ void TerminalMarlevo::typeCharacters(std::string_view text) {
         readSome(kEchoWaitMilliseconds);
         at += length;
     }
+}
+
+void TerminalMarlevo::paste(std::string_view bytes, std::size_t chunk) {
+    const int flags = ::fcntl(terminal_, F_GETFL);
+    ::fcntl(terminal_, F_SETFL, flags | O_NONBLOCK);
+    std::size_t at = 0;
+    while (at < bytes.size()) {
+        pollfd fd{terminal_, POLLIN | POLLOUT, 0};
+        if (::poll(&fd, 1, kPasteWaitMilliseconds) <= 0) {
+            break;  // the program takes nothing more
+        }
+        if ((fd.revents & POLLIN) != 0 && !readSome(0)) {
+            break;
+        }
+        if ((fd.revents & (POLLHUP | POLLERR)) != 0) {
+            break;  // the program has ended
+        }
+        if ((fd.revents & POLLOUT) != 0) {
+            const ssize_t written = ::write(terminal_, bytes.data() + at, std::min(chunk, bytes.size() - at));
+            if (written > 0) {
+                at += static_cast<std::size_t>(written);
+            } else if (written < 0 && errno != EAGAIN && errno != EINTR) {
+                break;
+            }
+        }
+    }
+    ::fcntl(terminal_, F_SETFL, flags);
+}
+
+void TerminalMarlevo::signal(int number) {
+    if (pid_ > 0) {
+        ::kill(pid_, number);
+    }
+}
+
+termios TerminalMarlevo::settings() const {
+    termios settings{};
+    ::tcgetattr(terminal_, &settings);
+    return settings;
 }
 
 bool TerminalMarlevo::readSome(int waitMilliseconds) {

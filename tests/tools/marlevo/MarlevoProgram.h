@@ -1,6 +1,7 @@
 #pragma once
 
 #include <sys/types.h>
+#include <termios.h>
 
 #include <filesystem>
 #include <map>
@@ -53,6 +54,13 @@ public:
     // Writes the text one character (its UTF-8 bytes) at a time, each in a write of its own, the
     // next once the program has echoed something (or after a second).
     void typeCharacters(std::string_view text);
+    // Writes the bytes as a terminal passes on a paste: in writes of the chunk's size, as fast as
+    // the program takes them, reading what it prints meanwhile.
+    void paste(std::string_view bytes, std::size_t chunk);
+    // Sends the program a signal.
+    void signal(int number);
+    // The terminal's settings as the program left them (its side of the pseudo-terminal).
+    termios settings() const;
     // Reads what the program prints until the text shows after the mark, or the limit (real
     // seconds) passes. The mark is then set after the text.
     bool waitFor(std::string_view text, double limitSeconds);

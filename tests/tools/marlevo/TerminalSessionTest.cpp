@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <termios.h>
+
 #include <fstream>
 #include <memory>
 #include <regex>
@@ -162,6 +165,91 @@ TEST(TerminalSessionTest, UpgradeSaysTheAddressAndThatTheClientHasEnded) {
         << terminal.output();
     EXPECT_EQ(terminal.waitForExit(kScreenLimit), 0) << terminal.output();
     fs::remove_all(data);
+}
+
+// A line at the prompt: the text after "tap ", how many bytes a write of the paste takes, and
+// whether the prompt takes it (up to 4096 bytes) or refuses it.
+struct PastedLine {
+    const char* name;
+    const char* unit;
+    std::size_t units;
+    std::size_t chunk;
+    bool taken;
+};
+
+std::string repeated(const char* unit, std::size_t times) {
+    std::string text;
+    for (std::size_t i = 0; i < times; ++i) {
+        text += unit;
+    }
+    return text;
+}
+
+class TerminalLongLineTest : public ::testing::TestWithParam<PastedLine> {};
+
+constexpr std::size_t kKiB = 1024;
+
+// "tap " and 4092 bytes make 4096; 资 is 3 bytes. Writes of 64 bytes split characters.
+INSTANTIATE_TEST_SUITE_P(Lines, TerminalLongLineTest,
+                         ::testing::Values(PastedLine{"Ascii4KiB", "x", 4092, 64, true},
+                                           PastedLine{"Chinese4KiB", "资", 1364, 64, true},
+                                           PastedLine{"AsciiOneByteOver", "x", 4093, 4100, false},
+                                           PastedLine{"Ascii8KiB", "x", 8 * kKiB, 64, false},
+                                           PastedLine{"Chinese8KiB", "资", 8 * kKiB / 3, 8 * kKiB, false},
+                                           PastedLine{"Ascii64KiB", "x", 64 * kKiB, 64 * kKiB, false},
+                                           PastedLine{"Chinese64KiB", "资", 64 * kKiB / 3, 64, false},
+                                           PastedLine{"Ascii1MiB", "x", kKiB* kKiB, 4 * kKiB, false},
+                                           PastedLine{"Chinese1MiB", "资", kKiB* kKiB / 3, 64, false}),
+                         [](const ::testing::TestParamInfo<PastedLine>& param) {
+                             return std::string(param.param.name);
+                         });
+
+TEST_P(TerminalLongLineTest, ALongLineIsTakenOrRefusedAndTheNextCommandRuns) {
+    const PastedLine& line = GetParam();
+    TerminalSession session;
+    TerminalMarlevo terminal(session.arguments(), session.environment("C.UTF-8"));
+    awaitPrompt(terminal);
+    const std::string text = repeated(line.unit, line.units);
+
+    terminal.paste("tap " + text + "\r", line.chunk);
+
+    const std::string refused = "error: the line is longer than the prompt takes (4096 bytes at most)";
+    const std::string ran = "error: nothing on screen shows \"" + text + "\"";
+    ASSERT_TRUE(terminal.waitFor(line.taken ? ran : refused, kScreenLimit))
+        << programtest::withoutTerminalControls(terminal.output()).substr(0, 2000);
+    ASSERT_TRUE(terminal.waitFor(kPrompt, kScreenLimit)) << terminal.output().size();
+    terminal.typeCharacters("tab 1\r");
+    EXPECT_TRUE(terminal.waitFor(kNewsScreen, kScreenLimit));
+    endSession(terminal);
+    // Refused once, and nothing of a refused line ran: no part of it reached the prompt later.
+    const std::string& printed = terminal.output();
+    EXPECT_EQ(printed.find(refused) == std::string::npos, line.taken);
+    if (const std::size_t first = printed.find(refused); first != std::string::npos) {
+        EXPECT_EQ(printed.find(refused, first + 1), std::string::npos);
+    }
+    EXPECT_EQ(printed.find("error: nothing on screen") != std::string::npos, line.taken);
+}
+
+// A signal that ends the client while the prompt has the terminal in raw mode leaves it as it
+// was, and the client still ends by that signal.
+class TerminalSignalTest : public ::testing::TestWithParam<int> {};
+
+INSTANTIATE_TEST_SUITE_P(Signals, TerminalSignalTest,
+                         ::testing::Values(SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGTERM, SIGHUP));
+
+TEST_P(TerminalSignalTest, TheTerminalIsPutBack) {
+    TerminalSession session;
+    TerminalMarlevo terminal(session.arguments(), session.environment("C.UTF-8"));
+    awaitPrompt(terminal);
+    const termios atPrompt = terminal.settings();
+    ASSERT_EQ(atPrompt.c_lflag & (ICANON | ECHO), 0u) << "the prompt reads keys one by one, unechoed";
+
+    terminal.signal(GetParam());
+
+    EXPECT_EQ(terminal.waitForExit(kScreenLimit), 128 + GetParam());
+    const termios after = terminal.settings();
+    EXPECT_NE(after.c_lflag & ICANON, 0u);
+    EXPECT_NE(after.c_lflag & ECHO, 0u);
 }
 
 // The screens printed after each command, in order: for a script the block after each "> "

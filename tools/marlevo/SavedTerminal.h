@@ -1,0 +1,26 @@
+#pragma once
+
+#include <termios.h>
+
+namespace marlevo::console {
+
+// The settings of a terminal as the program found them, put back on every way out: when this
+// object goes, and when a signal ends the program (a crash, an abort, SIGTERM or SIGHUP), after
+// which the signal ends it as it would have. The line editor puts the terminal in raw mode while
+// the prompt waits; without this, a program killed then would leave the shell without echo.
+// One at a time (the signal handlers are process-wide).
+class SavedTerminal {
+public:
+    explicit SavedTerminal(int fd);
+    ~SavedTerminal();
+    SavedTerminal(const SavedTerminal&) = delete;
+    SavedTerminal& operator=(const SavedTerminal&) = delete;
+
+    // Whether the settings could be read (the descriptor is a terminal).
+    bool saved() const { return saved_; }
+
+private:
+    bool saved_ = false;
+};
+
+}  // namespace marlevo::console
