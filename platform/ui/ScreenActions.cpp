@@ -56,6 +56,10 @@ bool ScreenActions::tapAtWindowPoint(View& view, Point centre) {
     // Held for the whole tap: an action may take the view off screen.
     std::shared_ptr<View> keepView = view.shared_from_this();
     std::shared_ptr<View> keepWindow = window_;
+    // The view the finger lands on is held as well: a recogniser's action may take it off screen
+    // before the touch reaches it.
+    View* landing = window_->hitTest(centre);
+    const std::shared_ptr<View> keepLanding = landing != nullptr ? landing->weak_from_this().lock() : nullptr;
     const GestureDriver::TapOutcome outcome = GestureDriver::simulateTap(*window_, centre);
     if (outcome.hitView == nullptr) {
         return fail("nothing in the window takes touches at " + describePoint(centre));
