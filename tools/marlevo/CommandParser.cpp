@@ -49,7 +49,7 @@ constexpr std::array kCommands{
     Syntax{"swipe", Kind::Swipe, "swipe left|right|back",
            "swipe the paged view on screen, or back from the left edge"},
     Syntax{"scroll", Kind::Scroll, "scroll up|down|end",
-           "scroll the list on screen (up at the top pulls to refresh; end shows its last row)"},
+           "scroll the list or web page on screen (up at the top pulls to refresh; end shows its last row)"},
     Syntax{"erase", Kind::Erase, "erase [N]", "delete the last character (or N) of the field being edited"},
     Syntax{"alert", Kind::Alert, "alert BUTTON", "press the button of the alert or action sheet on top"},
     Syntax{"tab", Kind::Tab, "tab N | tab TITLE", "choose tab N (0 is the first) or the tab of that title"},
