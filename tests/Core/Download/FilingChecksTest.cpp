@@ -42,6 +42,18 @@ protected:
     fs::path temp(const std::string& name) const { return downloads() / "Temp" / name; }
     fs::path packageFile(const std::string& name) const { return downloads() / "files" / (name + ".ipa"); }
     std::size_t listedRows() const { return storedRows(downloads() / "finishPlist.plist").size(); }
+    // What a checked package leaves: its file filed byte-exact and its temporary file gone, or,
+    // refused, nothing of it at all.
+    void expectFiledOrGone(const std::string& name, const std::string& content, bool filed) const {
+        if (filed) {
+            EXPECT_EQ(sha256Hex(readFile(packageFile(name))), sha256Hex(content));
+            EXPECT_FALSE(fs::exists(temp(name)));
+        } else {
+            EXPECT_FALSE(fs::exists(packageFile(name)));
+            EXPECT_FALSE(fs::exists(temp(name)));
+            EXPECT_FALSE(fs::exists(temp(name + ".plist")));
+        }
+    }
 };
 
 TEST_F(FilingChecksTest, APackageWhoseWholeLengthIsUnknownIsNeverFiled) {
@@ -122,14 +134,7 @@ TEST_F(FilingChecksTest, APackageSentChunkedIsFiledOnceItsLastChunkCame) {
         rows += c.filed ? 1 : 0;
         EXPECT_EQ(listedRows(), rows);
         EXPECT_EQ(noticesFor(c.filed ? kSuccNotice : kFailedNotice, record.get()), 1);
-        if (c.filed) {
-            EXPECT_EQ(sha256Hex(readFile(packageFile(name))), sha256Hex(content));
-            EXPECT_FALSE(fs::exists(temp(name)));
-        } else {
-            EXPECT_FALSE(fs::exists(packageFile(name)));
-            EXPECT_FALSE(fs::exists(temp(name)));
-            EXPECT_FALSE(fs::exists(temp(name + ".plist")));
-        }
+        expectFiledOrGone(name, content, c.filed);
     }
 }
 
@@ -210,14 +215,8 @@ TEST_F(FilingChecksTest, APublishedDigestIsCheckedBeforeFiling) {
         rows += c.filed ? 1 : 0;
         EXPECT_EQ(listedRows(), rows);
         EXPECT_EQ(noticesFor(c.filed ? kSuccNotice : kFailedNotice, record.get()), 1);
-        if (c.filed) {
-            EXPECT_EQ(sha256Hex(readFile(packageFile(name))), sha256Hex(content));
-        } else {
-            // A package that is not the one published: nothing of it is kept.
-            EXPECT_FALSE(fs::exists(packageFile(name)));
-            EXPECT_FALSE(fs::exists(temp(name)));
-            EXPECT_FALSE(fs::exists(temp(name + ".plist")));
-        }
+        // A package that is not the one published: nothing of it is kept.
+        expectFiledOrGone(name, content, c.filed);
     }
 }
 
