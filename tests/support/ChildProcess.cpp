@@ -1,5 +1,6 @@
 #include "tests/support/ChildProcess.h"
 
+#include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -9,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <string>
 #include <string_view>
 #include <system_error>
 
@@ -98,6 +100,11 @@ int runTestInChild(const std::string& testName, const ChildOptions& options) {
         return WEXITSTATUS(status);
     }
     return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
+}
+
+int runThisTestInChild(const ChildOptions& options) {
+    const testing::TestInfo& test = *testing::UnitTest::GetInstance()->current_test_info();
+    return runTestInChild(std::string(test.test_suite_name()) + "." + test.name(), options);
 }
 
 bool isChildProcess() {

@@ -24,6 +24,9 @@ struct ChildOptions {
 // or -1 when there is no such test or the program could not be started.
 int runTestInChild(const std::string& testName, const ChildOptions& options = {});
 
+// runTestInChild for the test that is running now.
+int runThisTestInChild(const ChildOptions& options = {});
+
 // True in a test program started by runTestInChild.
 bool isChildProcess();
 

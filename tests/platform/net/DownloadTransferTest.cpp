@@ -302,8 +302,7 @@ TEST_F(DownloadTransferTest, AFileThatCannotBeWrittenIsOneErrorAndWhatIsThereSta
 // limit never touches the other tests. The run then resumes to a byte-exact file once room is made.
 TEST_F(DownloadTransferTest, ADiskThatFillsUpPartWayIsOneFileErrorAndKeepsWhatWasWritten) {
     if (!testsupport::isChildProcess()) {
-        const testing::TestInfo& test = *testing::UnitTest::GetInstance()->current_test_info();
-        EXPECT_EQ(testsupport::runTestInChild(std::string(test.test_suite_name()) + "." + test.name()), 0);
+        EXPECT_EQ(testsupport::runThisTestInChild(), 0);
         return;
     }
     ASSERT_NE(std::signal(SIGXFSZ, SIG_IGN), SIG_ERR);  // a write past the limit fails instead
@@ -552,8 +551,7 @@ TEST_F(DownloadTransferTest, AChunkedBodyCompletesTheFileAtItsLastChunkAndOneCut
 // body stops and its file, which could never be completed there, is removed.
 TEST_F(DownloadTransferTest, ABodyOfUnknownLengthOnADiskTooSmallStopsAndItsFileGoes) {
     if (!testsupport::isChildProcess()) {
-        const testing::TestInfo& test = *testing::UnitTest::GetInstance()->current_test_info();
-        EXPECT_EQ(testsupport::runTestInChild(std::string(test.test_suite_name()) + "." + test.name()), 0);
+        EXPECT_EQ(testsupport::runThisTestInChild(), 0);
         return;
     }
     ASSERT_NE(std::signal(SIGXFSZ, SIG_IGN), SIG_ERR);  // a write past the limit fails instead

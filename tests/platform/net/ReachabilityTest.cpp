@@ -387,11 +387,9 @@ TEST(ReachabilityNamespaceTest, FollowsTheRoutesOfAPrivateNetworkNamespace) {
         if (runProgram({"unshare", "-n", "--", "true"}) != 0) {
             GTEST_SKIP() << "network namespaces cannot be made here";
         }
-        const testing::TestInfo& test = *testing::UnitTest::GetInstance()->current_test_info();
         testsupport::ChildOptions options;
         options.launcher = {"unshare", "-n", "--"};
-        EXPECT_EQ(
-            testsupport::runTestInChild(std::string(test.test_suite_name()) + "." + test.name(), options), 0);
+        EXPECT_EQ(testsupport::runThisTestInChild(options), 0);
         return;
     }
 

@@ -1,12 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 
 #include "platform/ui/AlertView.h"
-#include "tests/support/TestEnvironment.h"
+#include "tests/tools/marlevo/TestAppSession.h"
 #include "tests/tools/marlevo/TestScreens.h"
-#include "tools/marlevo/Session.h"
 
 namespace consoletest {
 namespace {
@@ -27,40 +25,8 @@ public:
     }
 };
 
-struct AlertSession {
-    int run(const std::string& script) {
-        std::istringstream in(script);
-        ConsoleSettings settings;
-        settings.expectTimeout = 0.05;
-        return runScript([] { return std::make_shared<AlertingDelegate>(); }, in, "alerts.script", out, err,
-                         settings);
-    }
-
-    // How often the text is in the output.
-    std::size_t count(const std::string& text) const {
-        const std::string all = out.str();
-        std::size_t found = 0;
-        for (auto at = all.find(text); at != std::string::npos; at = all.find(text, at + 1)) {
-            ++found;
-        }
-        return found;
-    }
-
-    // What the console printed for the command (from its echo to the next echo).
-    std::string printedFor(const std::string& command) const {
-        const std::string all = out.str();
-        const auto start = all.find("> " + command + "\n");
-        if (start == std::string::npos) {
-            return "(not run)";
-        }
-        const auto begin = start + command.size() + 3;
-        const auto end = all.find("\n> ", begin);
-        return all.substr(begin, end == std::string::npos ? std::string::npos : end + 1 - begin);
-    }
-
-    testsupport::TestEnvironment environment;
-    std::ostringstream out;
-    std::ostringstream err;
+struct AlertSession : TestAppSession<AlertingDelegate> {
+    AlertSession() : TestAppSession("alerts.script") {}
 };
 
 TEST(ConsoleAlertsTest, EachPendingAlertIsPrintedOnceAndTheScreenShowsOnlyTheTopOne) {

@@ -4,16 +4,14 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 
 #include "platform/foundation/AppEnvironment.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/ScopedTimer.h"
 #include "src/UI/Base/HudPresenter.h"
-#include "tests/support/TestEnvironment.h"
+#include "tests/tools/marlevo/TestAppSession.h"
 #include "tests/tools/marlevo/TestScreens.h"
-#include "tools/marlevo/Session.h"
 
 namespace consoletest {
 namespace {
@@ -39,27 +37,8 @@ private:
     ScopedTimer later_;
 };
 
-struct HudSession {
-    int run(const std::string& script) {
-        std::istringstream in(script);
-        ConsoleSettings settings;
-        settings.expectTimeout = 0.05;
-        return runScript([] { return std::make_shared<HudDelegate>(); }, in, "huds.script", out, err,
-                         settings);
-    }
-
-    std::size_t count(const std::string& text) const {
-        const std::string all = out.str();
-        std::size_t found = 0;
-        for (auto at = all.find(text); at != std::string::npos; at = all.find(text, at + 1)) {
-            ++found;
-        }
-        return found;
-    }
-
-    testsupport::TestEnvironment environment;
-    std::ostringstream out;
-    std::ostringstream err;
+struct HudSession : TestAppSession<HudDelegate> {
+    HudSession() : TestAppSession("huds.script") {}
 };
 
 constexpr const char* kLater = "push {\"hud\": \"已保存\", \"after\": 0.5}\n";
