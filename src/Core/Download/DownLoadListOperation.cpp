@@ -1,6 +1,8 @@
 #include "src/Core/Download/DownLoadListOperation.h"
 
 #include <algorithm>
+#include <iterator>
+#include <utility>
 
 #include "platform/foundation/AppEnvironment.h"
 #include "platform/foundation/BindWeak.h"
@@ -24,6 +26,19 @@ using platform::Files;
 using platform::Log;
 using platform::Value;
 namespace fs = std::filesystem;
+
+// Puts the item in the place of the first one `same` picks, and drops the others it picks; with
+// none picked, at the end. One entry a file, in the finished list and in its stored rows.
+template <class T, class Same>
+void putInPlaceOfSame(std::vector<T>& items, T item, Same same) {
+    const auto first = std::find_if(items.begin(), items.end(), same);
+    if (first == items.end()) {
+        items.push_back(std::move(item));
+        return;
+    }
+    items.erase(std::remove_if(std::next(first), items.end(), same), items.end());
+    *first = std::move(item);
+}
 
 constexpr char kBasepath[] = "DownLoad";
 constexpr char kTargetSubPath[] = "files";
@@ -100,18 +115,8 @@ struct DownLoadListOperation::StoredRows {
     // The row of the same file (the same "filepath") gives way to this one; else it is added.
     void replace(const Value& row) {
         const std::optional<std::string> filepath = stringAt(row, kFilepathKey);
-        auto same = std::find_if(rows.begin(), rows.end(), [&](const Value& stored) {
-            return stringAt(stored, kFilepathKey) == filepath;
-        });
-        if (same == rows.end()) {
-            rows.push_back(row);
-        } else {
-            *same = row;
-            rows.erase(std::remove_if(
-                           std::next(same), rows.end(),
-                           [&](const Value& stored) { return stringAt(stored, kFilepathKey) == filepath; }),
-                       rows.end());
-        }
+        putInPlaceOfSame(rows, row,
+                         [&](const Value& stored) { return stringAt(stored, kFilepathKey) == filepath; });
     }
     bool names(const std::string& filepath) const {
         return std::any_of(rows.begin(), rows.end(),
@@ -421,17 +426,8 @@ void DownLoadListOperation::filingEnded(std::uint64_t token, const Record& recor
     if (filed == Filing::Filed) {
         // The record of the same file, filed before, gives way to this one.
         const std::optional<std::string> target = record->targetPath();
-        auto same = std::find_if(finishedlist_->begin(), finishedlist_->end(),
-                                 [&](const Record& done) { return done->targetPath() == target; });
-        if (same == finishedlist_->end()) {
-            finishedlist_->push_back(record);
-        } else {
-            *same = record;
-            finishedlist_->erase(
-                std::remove_if(std::next(same), finishedlist_->end(),
-                               [&](const Record& done) { return done->targetPath() == target; }),
-                finishedlist_->end());
-        }
+        putInPlaceOfSame(*finishedlist_, record,
+                         [&](const Record& done) { return done->targetPath() == target; });
         postEnd(kSuccNotification, record);
     } else {
         if (filed == Filing::KeptInTemp) {
