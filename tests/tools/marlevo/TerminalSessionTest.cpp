@@ -408,6 +408,25 @@ TEST(TerminalOutcomeTest, ALoginWithoutAPasswordPrintsItsHudAtThePromptAndExpect
     endSession(terminal);
 }
 
+// An article row's title, as the News list prints it, is what a person types to open it.
+TEST(TerminalOutcomeTest, AnArticleOpensByTheTitleItsRowShows) {
+    TerminalSession session;
+    TerminalMarlevo terminal(session.arguments(), session.environment("C.UTF-8"));
+    awaitPrompt(terminal);
+    terminal.typeCharacters("tab 1\r");
+    ASSERT_TRUE(terminal.waitFor("新手入门：三分钟读懂挂牌交易流程  交易服务部", kScreenLimit))
+        << terminal.output();
+    ASSERT_TRUE(terminal.waitFor(kPrompt, kScreenLimit)) << terminal.output();
+
+    terminal.typeCharacters("tap 新手入门：三分钟读懂挂牌交易流程\r");
+    EXPECT_TRUE(terminal.waitFor("(web page: 新手入门：三分钟读懂挂牌交易流程)", kScreenLimit))
+        << terminal.output();
+    ASSERT_TRUE(terminal.waitFor(kPrompt, kScreenLimit)) << terminal.output();
+
+    EXPECT_EQ(terminal.output().find("error:"), std::string::npos) << terminal.output();
+    endSession(terminal);
+}
+
 // The screens printed in the text: each begins with a line "== ... ==" (at the prompt, on the
 // prompt's line, which the screen clears first).
 std::size_t screensIn(const std::string& printed) {
