@@ -1,9 +1,9 @@
 // The marlevo program at a terminal (a pseudo-terminal, as a person's terminal is), against the
 // demo server: Chinese typed key by key, erased and typed again, recalled from the history and
-// completed; the same commands print the same screens at the prompt as in a script; the text HUDs
-// that tell the outcome of a login or a favourite are printed, in a script and at the prompt; and
-// the waiting prompt prints the screen again only when more than a banner's page or a download's
-// fraction changed.
+// completed; the terminal put back by every signal that ends the client; the same commands print
+// the same screens at the prompt as in a script; the text HUDs that tell the outcome of a login or a
+// favourite are printed, in a script and at the prompt; and the waiting prompt prints the screen
+// again only when more than a banner's page or a download's fraction changed.
 
 #include <gtest/gtest.h>
 
@@ -234,8 +234,13 @@ TEST_P(TerminalLongLineTest, ALongLineIsTakenOrRefusedAndTheNextCommandRuns) {
 // was, and the client still ends by that signal.
 class TerminalSignalTest : public ::testing::TestWithParam<int> {};
 
+// Every signal whose default action ends a program (SIGINT is the prompt's own, SIGPIPE the
+// client ignores; SIGKILL and SIGSTOP cannot be caught).
 INSTANTIATE_TEST_SUITE_P(Signals, TerminalSignalTest,
-                         ::testing::Values(SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGTERM, SIGHUP));
+                         ::testing::Values(SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGTERM, SIGHUP, SIGQUIT,
+                                           SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ,
+                                           SIGSYS, SIGTRAP, SIGPOLL, SIGSTKFLT, SIGPWR, SIGRTMIN,
+                                           SIGRTMIN + 1, SIGRTMAX));
 
 TEST_P(TerminalSignalTest, TheTerminalIsPutBack) {
     TerminalSession session;
@@ -247,6 +252,21 @@ TEST_P(TerminalSignalTest, TheTerminalIsPutBack) {
     terminal.signal(GetParam());
 
     EXPECT_EQ(terminal.waitForExit(kScreenLimit), 128 + GetParam());
+    const termios after = terminal.settings();
+    EXPECT_NE(after.c_lflag & ICANON, 0u);
+    EXPECT_NE(after.c_lflag & ECHO, 0u);
+}
+
+// Ctrl-\ at the prompt: the terminal sends SIGQUIT, which ends the client with the terminal as
+// it was.
+TEST(TerminalSessionTest, CtrlBackslashEndsTheClientWithTheTerminalPutBack) {
+    TerminalSession session;
+    TerminalMarlevo terminal(session.arguments(), session.environment("C.UTF-8"));
+    awaitPrompt(terminal);
+
+    terminal.typeBytes("\x1c");
+
+    EXPECT_EQ(terminal.waitForExit(kScreenLimit), 128 + SIGQUIT);
     const termios after = terminal.settings();
     EXPECT_NE(after.c_lflag & ICANON, 0u);
     EXPECT_NE(after.c_lflag & ECHO, 0u);
