@@ -1,9 +1,10 @@
 // The marlevo program at a terminal (a pseudo-terminal, as a person's terminal is), against the
 // demo server: Chinese typed key by key, erased and typed again, recalled from the history and
-// completed; the terminal put back by every signal that ends the client; the same commands print
-// the same screens at the prompt as in a script; the text HUDs that tell the outcome of a login or a
-// favourite are printed, in a script and at the prompt; and the waiting prompt prints the screen
-// again only when more than a banner's page or a download's fraction changed.
+// completed; the terminal put back by every signal that ends the client; a command that cannot
+// be done saying why; the same commands print the same screens at the prompt as in a script; the
+// text HUDs that tell the outcome of a login or a favourite are printed, in a script and at the
+// prompt; and the waiting prompt prints the screen again only when more than a banner's page or a
+// download's fraction changed.
 
 #include <gtest/gtest.h>
 
@@ -272,6 +273,39 @@ TEST(TerminalSessionTest, CtrlBackslashEndsTheClientWithTheTerminalPutBack) {
     EXPECT_NE(after.c_lflag & ECHO, 0u);
 }
 
+// A command that cannot be done says why in a person's words, at the prompt as in a script.
+struct RefusedCommand {
+    std::vector<std::string> before;
+    std::string command;
+    std::string reason;
+};
+
+const RefusedCommand kRefusedCommands[] = {
+    {{}, "back", "nothing to go back to: HomeViewController shows no back button"},
+    {{"tab 1", "tap 新手入门：三分钟读懂挂牌交易流程"},
+     "tab 3",
+     "the tab bar is hidden while NewDetailViewController shows: go back to reach the tabs"},
+};
+
+TEST(TerminalOutcomeTest, ACommandThatCannotBeDoneSaysWhyAtThePrompt) {
+    for (const RefusedCommand& refused : kRefusedCommands) {
+        SCOPED_TRACE(refused.command);
+        TerminalSession session;
+        TerminalMarlevo terminal(session.arguments(), session.environment("C.UTF-8"));
+        awaitPrompt(terminal);
+        for (const std::string& command : refused.before) {
+            terminal.typeCharacters(command + "\r");
+            ASSERT_TRUE(terminal.waitFor(kPrompt, kScreenLimit)) << terminal.output();
+        }
+
+        terminal.typeCharacters(refused.command + "\r");
+
+        EXPECT_TRUE(terminal.waitFor("error: " + refused.reason + "\r\n", kScreenLimit)) << terminal.output();
+        ASSERT_TRUE(terminal.waitFor(kPrompt, kScreenLimit)) << terminal.output();
+        endSession(terminal);
+    }
+}
+
 // The screens printed after each command, in order: for a script the block after each "> "
 // line, at the prompt the block after each command line, up to the next prompt.
 std::vector<std::string> screensOf(const std::string& printed, const std::string& commandMark) {
@@ -406,6 +440,22 @@ TEST(ScriptOutcomeTest, EachTextHudIsPrintedOnceAfterItsCommandAndExpectFindsIt)
         for (const std::string& printed : c.printed) {
             EXPECT_EQ(occurrences(run.out, printed), 1u) << c.what << ": " << printed << run.out;
         }
+    }
+}
+
+TEST(ScriptOutcomeTest, ACommandThatCannotBeDoneSaysWhyWithItsLine) {
+    for (const RefusedCommand& refused : kRefusedCommands) {
+        SCOPED_TRACE(refused.command);
+        std::string script;
+        for (const std::string& command : refused.before) {
+            script += command + "\n";
+        }
+        script += refused.command + "\n";
+        const programtest::ProgramResult run = runScriptFile(script);
+        EXPECT_EQ(run.code, 1) << run.err << run.out;
+        const std::string line = "outcome.script:" + std::to_string(refused.before.size() + 1) + ": " +
+                                 refused.command + ": " + refused.reason + "\n";
+        EXPECT_NE((run.out + run.err).find(line), std::string::npos) << line << run.err << run.out;
     }
 }
 
