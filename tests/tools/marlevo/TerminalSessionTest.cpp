@@ -1,10 +1,10 @@
 // The marlevo program at a terminal (a pseudo-terminal, as a person's terminal is), against the
 // demo server: Chinese typed key by key, erased and typed again, recalled from the history and
-// completed; the terminal put back by every signal that ends the client; a command that cannot
-// be done saying why; the same commands print the same screens at the prompt as in a script; the
-// text HUDs that tell the outcome of a login or a favourite are printed, in a script and at the
-// prompt; and the waiting prompt prints the screen again only when more than a banner's page or a
-// download's fraction changed.
+// completed; file names completed in the home "~" names; the terminal put back by every signal
+// that ends the client; a command that cannot be done saying why; the same commands print the
+// same screens at the prompt as in a script; the text HUDs that tell the outcome of a login or a
+// favourite are printed, in a script and at the prompt; and the waiting prompt prints the screen
+// again only when more than a banner's page or a download's fraction changed.
 
 #include <gtest/gtest.h>
 
@@ -271,6 +271,40 @@ TEST(TerminalSessionTest, CtrlBackslashEndsTheClientWithTheTerminalPutBack) {
     const termios after = terminal.settings();
     EXPECT_NE(after.c_lflag & ICANON, 0u);
     EXPECT_NE(after.c_lflag & ECHO, 0u);
+}
+
+// The tab key after "snap ~/" lists and completes the files of the home "~" names in the same
+// command ($HOME), not the account's home of the password database.
+TEST(TerminalSessionTest, FileNamesAfterATildeCompleteInTheHomeTheCommandTakes) {
+    struct Case {
+        const char* typed;
+        const char* written;  // under $HOME
+    };
+    const Case cases[] = {
+        {"snap ~/zebra-s\tone.png\r", "zebra-shots/one.png"},
+        {"snap ~/zebra-shots/ol\t\r", "zebra-shots/old.png"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        TerminalSession session;
+        const fs::path home = session.home() / "user";
+        fs::create_directories(home / "zebra-shots");
+        std::ofstream(home / "zebra-shots" / "old.png") << "old";
+        EnvironmentChanges environment = session.environment("C.UTF-8");
+        environment["HOME"] = home.string();
+        environment["MARLEVO_USER_HOME"] = "";
+        TerminalMarlevo terminal(session.arguments(), environment);
+        awaitPrompt(terminal);
+
+        terminal.typeCharacters(c.typed);
+
+        EXPECT_TRUE(terminal.waitFor((home / c.written).string(), kScreenLimit)) << terminal.output();
+        ASSERT_TRUE(terminal.waitFor(kPrompt, kScreenLimit)) << terminal.output();
+        std::string signature(8, '\0');
+        std::ifstream(home / c.written, std::ios::binary).read(signature.data(), 8);
+        EXPECT_EQ(signature, "\x89PNG\r\n\x1a\n");
+        endSession(terminal);
+    }
 }
 
 // A command that cannot be done says why in a person's words, at the prompt as in a script.
