@@ -11,24 +11,35 @@ namespace {
 
 // Views fainter than this count as not shown, as in hit testing.
 
-// The character at the start of the text when it changes the order or the lines in which the
-// terminal shows the text after it, else 0: the left-to-right and right-to-left marks (U+200E,
-// U+200F), the line and paragraph separators (U+2028, U+2029), the embeddings and overrides
-// (U+202A to U+202E) and the isolates (U+2066 to U+2069). Each is three bytes of UTF-8.
-char32_t reorderingMark(std::string_view text) {
+// A character that changes the order or the lines in which the terminal shows the text after it,
+// and how many bytes of UTF-8 it takes.
+struct ReorderingMark {
+    char32_t character = 0;
+    std::size_t length = 0;
+};
+
+// The reordering character at the start of the text, else none (length 0): the Arabic letter
+// mark (U+061C), the left-to-right and right-to-left marks (U+200E, U+200F), the line and
+// paragraph separators (U+2028, U+2029), the embeddings and overrides (U+202A to U+202E) and the
+// isolates (U+2066 to U+2069).
+ReorderingMark reorderingMark(std::string_view text) {
+    if (text.size() >= 2 && static_cast<unsigned char>(text[0]) == 0xD8 &&
+        static_cast<unsigned char>(text[1]) == 0x9C) {
+        return {0x061C, 2};
+    }
     if (text.size() < 3 || static_cast<unsigned char>(text[0]) != 0xE2) {
-        return 0;
+        return {};
     }
     const auto second = static_cast<unsigned char>(text[1]);
     const auto third = static_cast<unsigned char>(text[2]);
     if ((second != 0x80 && second != 0x81) || third < 0x80 || third > 0xBF) {
-        return 0;
+        return {};
     }
     const char32_t character = 0x2000 + ((second & 0x3Fu) << 6) + (third & 0x3Fu);
     const bool reorders = character == 0x200E || character == 0x200F ||
                           (character >= 0x2028 && character <= 0x202E) ||
                           (character >= 0x2066 && character <= 0x2069);
-    return reorders ? character : 0;
+    return reorders ? ReorderingMark{character, 3} : ReorderingMark{};
 }
 
 }  // namespace
@@ -140,12 +151,12 @@ std::string ScreenDescription::escaped(std::string_view text) {
             out += kHex[control >> 4];
             out += kHex[control & 0xF];
             ++i;
-        } else if (const char32_t mark = reorderingMark(text.substr(i)); mark != 0) {
+        } else if (const ReorderingMark mark = reorderingMark(text.substr(i)); mark.length != 0) {
             out += "\\u";
             for (int shift = 12; shift >= 0; shift -= 4) {
-                out += kHex[(mark >> shift) & 0xF];
+                out += kHex[(mark.character >> shift) & 0xF];
             }
-            i += 2;
+            i += mark.length - 1;
         } else {
             out += static_cast<char>(byte);
         }

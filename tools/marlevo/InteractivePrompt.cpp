@@ -20,6 +20,7 @@
 #include "tools/marlevo/CommandParser.h"
 #include "tools/marlevo/CommandSupport.h"
 #include "tools/marlevo/Console.h"
+#include "tools/marlevo/HomePath.h"
 #include "tools/marlevo/SavedTerminal.h"
 
 namespace marlevo::console {
@@ -96,6 +97,37 @@ std::wstring promptCharacters(std::string_view text) {
         at += std::max<std::size_t>(length, 1);
     }
     return out;
+}
+
+// Puts the text in place of the line's characters [at, at + length), which end at or before the
+// cursor; the cursor stays after the same characters as before.
+void replaceInLine(EditLine* editLine, std::size_t at, std::size_t length, const std::wstring& text) {
+    const LineInfoW* info = el_wline(editLine);
+    const auto cursor = static_cast<std::size_t>(info->cursor - info->buffer);
+    const auto after = static_cast<int>(cursor - (at + length));
+    el_cursor(editLine, -after);
+    el_deletestr(editLine, static_cast<int>(length));
+    el_winsertstr(editLine, text.c_str());
+    el_cursor(editLine, after);
+}
+
+// A file name, as libedit completes it. libedit would take "~" for the account's home; the
+// commands take it for HomePath's, so "~" is that home while libedit completes, and "~" again
+// after.
+unsigned char completeFileName(EditLine* editLine, int key, std::size_t wordStart, const std::wstring& word) {
+    const std::wstring home = promptCharacters(HomePath::expanded("~"));
+    const bool fromHome = (word == L"~" || word.starts_with(L"~/")) && home != L"~" && home != L"/";
+    if (!fromHome) {
+        return _el_fn_complete(editLine, key);
+    }
+    replaceInLine(editLine, wordStart, 1, home);
+    const unsigned char result = _el_fn_complete(editLine, key);
+    const LineInfoW* info = el_wline(editLine);
+    const std::wstring_view line(info->buffer, static_cast<std::size_t>(info->lastchar - info->buffer));
+    if (line.substr(wordStart).starts_with(home)) {
+        replaceInLine(editLine, wordStart, home.size(), L"~");
+    }
+    return result;
 }
 
 // The texts of a screen a command may name: the words of its lines, without the brackets and
@@ -229,8 +261,9 @@ unsigned char InteractivePrompt::complete(EditLine* editLine, int key) {
     if (line.find_first_not_of(' ') >= start) {
         candidates = CommandParser::names();
     } else if (command == "pick" || command == "snap") {
-        // File names, as libedit completes them itself.
-        return _el_fn_complete(editLine, key);
+        return completeFileName(editLine, key,
+                                promptCharacters(std::string_view(line).substr(0, start)).size(),
+                                promptCharacters(std::string_view(line).substr(start)));
     } else {
         const std::set<std::string> words = screenWords(self.console_.screenText());
         candidates.assign(words.begin(), words.end());

@@ -4,20 +4,36 @@
 #include <unistd.h>
 
 #include <array>
+#include <vector>
 
 namespace marlevo::console {
 
 namespace {
 
-// The signals that end the program with the terminal as it was: faults, an abort, and a request
-// to end (SIGTERM) or a terminal gone (SIGHUP).
-constexpr std::array<int, 7> kEndingSignals = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGTERM, SIGHUP};
+// The signals whose default action ends the program, each of which ends it with the terminal as
+// it was: faults and an abort, a request to end (SIGTERM, SIGQUIT from Ctrl-\ ), a terminal gone
+// (SIGHUP), the timers and limits, the user's and the real-time signals. SIGINT is the prompt's
+// own; SIGKILL and SIGSTOP cannot be caught; SIGPIPE is ignored (a write to a closed connection
+// fails instead). A signal the program was started with ignored (nohup, say) stays ignored.
+constexpr std::array kFixedEndingSignals = {SIGSEGV, SIGABRT, SIGBUS,  SIGFPE,  SIGILL,    SIGTRAP, SIGSYS,
+                                            SIGTERM, SIGQUIT, SIGHUP,  SIGUSR1, SIGUSR2,   SIGALRM, SIGVTALRM,
+                                            SIGPROF, SIGXCPU, SIGXFSZ, SIGPOLL, SIGSTKFLT, SIGPWR};
+
+std::vector<int> endingSignals() {
+    std::vector<int> signals(kFixedEndingSignals.begin(), kFixedEndingSignals.end());
+    for (int realTime = SIGRTMIN; realTime <= SIGRTMAX; ++realTime) {
+        signals.push_back(realTime);
+    }
+    return signals;
+}
 
 // Read by the signal handler: written before the handlers are installed and after they are
 // taken away.
 int savedTerminalFd = -1;
 struct termios savedTerminalSettings {};
-std::array<struct sigaction, kEndingSignals.size()> previousHandlers{};
+// The handlers found where this one was installed, by signal number.
+std::array<struct sigaction, NSIG> previousHandlers{};
+std::array<bool, NSIG> handlerInstalled{};
 
 // Only calls that are safe in a signal handler: tcsetattr and raise. The handler is installed
 // with SA_RESETHAND, so the signal raised again (delivered once the handler returns) takes its
@@ -41,8 +57,12 @@ SavedTerminal::SavedTerminal(int fd) {
     action.sa_handler = &restoreTerminalAndEnd;
     action.sa_flags = SA_RESETHAND;
     sigemptyset(&action.sa_mask);
-    for (std::size_t i = 0; i < kEndingSignals.size(); ++i) {
-        ::sigaction(kEndingSignals[i], &action, &previousHandlers[i]);
+    for (const int signal : endingSignals()) {
+        const auto number = static_cast<std::size_t>(signal);
+        if (::sigaction(signal, nullptr, &previousHandlers[number]) == 0 &&
+            previousHandlers[number].sa_handler != SIG_IGN) {
+            handlerInstalled[number] = ::sigaction(signal, &action, nullptr) == 0;
+        }
     }
 }
 
@@ -50,8 +70,12 @@ SavedTerminal::~SavedTerminal() {
     if (!saved_) {
         return;
     }
-    for (std::size_t i = 0; i < kEndingSignals.size(); ++i) {
-        ::sigaction(kEndingSignals[i], &previousHandlers[i], nullptr);
+    for (const int signal : endingSignals()) {
+        const auto number = static_cast<std::size_t>(signal);
+        if (handlerInstalled[number]) {
+            ::sigaction(signal, &previousHandlers[number], nullptr);
+            handlerInstalled[number] = false;
+        }
     }
     ::tcsetattr(savedTerminalFd, TCSADRAIN, &savedTerminalSettings);
     savedTerminalFd = -1;

@@ -5,8 +5,9 @@
 namespace marlevo::console {
 
 // The settings of a terminal as the program found them, put back on every way out: when this
-// object goes, and when a signal ends the program (a crash, an abort, SIGTERM or SIGHUP), after
-// which the signal ends it as it would have. The line editor puts the terminal in raw mode while
+// object goes, and when a signal ends the program (any signal whose default action ends it: a
+// crash, an abort, SIGTERM, SIGQUIT, SIGHUP, SIGUSR1, SIGALRM, ...), after which the signal ends it
+// as it would have. The line editor puts the terminal in raw mode while
 // the prompt waits; without this, a program killed then would leave the shell without echo.
 // One at a time (the signal handlers are process-wide).
 class SavedTerminal {

@@ -51,6 +51,12 @@ std::shared_ptr<View> frontMost(ScreenActions& actions, const std::function<bool
     return nullptr;
 }
 
+// The class of the screen in front, as the screen's heading names it.
+std::string frontScreenName(const ScreenActions& actions) {
+    const auto shown = actions.shownControllers();
+    return shown.empty() ? "this screen" : shown.back()->className();
+}
+
 // The views in the subtree that take taps themselves (the tab bar's buttons), not looking inside
 // them.
 void collectTappable(View& view, std::vector<std::shared_ptr<View>>& out) {
@@ -374,8 +380,11 @@ CommandOutcome ScreenCommands::back() {
     if (actions.back()) {
         return ok();
     }
-    // A screen with a back button of its own has it as the bar's left item.
     auto navigation = actions.topNavigationController();
+    if (navigation && !navigation->isNavigationBarHidden() && navigation->navigationBar()->showsBackItem()) {
+        return failed(actions.lastError());  // a back item that cannot be tapped (covered, say)
+    }
+    // A screen with a back button of its own has it as the bar's left item.
     if (navigation && !navigation->isNavigationBarHidden()) {
         if (auto left = navigation->navigationBar()->leftBarButtonItem()) {
             if (left->customView) {
@@ -394,7 +403,7 @@ CommandOutcome ScreenCommands::back() {
             return outcomeOf(actions.tap(*shown), actions);
         }
     }
-    return failed(actions.lastError());
+    return failed("nothing to go back to: " + frontScreenName(actions) + " shows no back button");
 }
 
 CommandOutcome ScreenCommands::swipe(const Command& command) {
@@ -457,6 +466,12 @@ CommandOutcome ScreenCommands::tab(const Command& command) {
     ScreenActions actions(keyWindow());
     if (!bar) {
         return failed("there is no tab bar");
+    }
+    // The tab bar moves out of the window while a screen pushed over a tab's shows (an article).
+    if (auto window = keyWindow();
+        bar->isHidden() || !window || !bar->frameInWindow().intersects(window->bounds())) {
+        return failed("the tab bar is hidden while " + frontScreenName(actions) +
+                      " shows: go back to reach the tabs");
     }
     std::vector<std::shared_ptr<View>> buttons;
     collectTappable(*bar, buttons);

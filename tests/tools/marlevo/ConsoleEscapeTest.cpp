@@ -104,6 +104,7 @@ struct Reordering {
 };
 
 constexpr Reordering kReordering[] = {
+    {"\xd8\x9c", "\\u061c"},
     {"\xe2\x80\x8e", "\\u200e"},
     {"\xe2\x80\x8f", "\\u200f"},
     {"\xe2\x80\xa8", "\\u2028"},
@@ -117,7 +118,9 @@ constexpr Reordering kReordering[] = {
     {"\xe2\x81\xa7", "\\u2067"},
     {"\xe2\x81\xa8", "\\u2068"},
     {"\xe2\x81\xa9", "\\u2069"},
-    // U+2027, U+202F and U+2030 reorder nothing.
+    // U+061B, U+061D, U+2027, U+202F and U+2030 reorder nothing.
+    {"\xd8\x9b", "\xd8\x9b"},
+    {"\xd8\x9d", "\xd8\x9d"},
     {"\xe2\x80\xa7", "\xe2\x80\xa7"},
     {"\xe2\x80\xaf", "\xe2\x80\xaf"},
     {"\xe2\x80\xb0", "\xe2\x80\xb0"},

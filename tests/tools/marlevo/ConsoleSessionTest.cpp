@@ -104,7 +104,7 @@ TEST(ConsoleSessionTest, TheFirstCommandThatFailsEndsTheScriptWithExitCodeOne) {
         {"tab 2\n", "the tab bar has 2 tabs"},
         {"open Nothing\n", "no screen is called Nothing (open knows SecondScreen)"},
         {"type Phone 1\n", "no text field on screen shows \"Phone\""},
-        {"back\n", "shows no back item"},
+        {"back\n", "test.script:1: back: nothing to go back to: FirstScreen shows no back button\n"},
         {"snap /nonexistent-folder/x.png\n", "could not make or write the picture"},
     };
     for (const auto& [script, message] : cases) {

@@ -330,6 +330,19 @@ int TerminalMarlevo::waitForExit(double limitSeconds) {
     return status_;
 }
 
+int TerminalMarlevo::hangUp(double limitSeconds) {
+    if (terminal_ >= 0) {
+        ::close(terminal_);
+        terminal_ = -1;
+    }
+    if (pid_ <= 0) {
+        return status_;
+    }
+    status_ = reap(pid_, after(limitSeconds));
+    pid_ = -1;
+    return status_;
+}
+
 std::string withoutTerminalControls(std::string_view text) {
     std::string out;
     for (std::size_t i = 0; i < text.size(); ++i) {

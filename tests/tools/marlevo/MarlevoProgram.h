@@ -68,6 +68,9 @@ public:
     const std::string& output() const { return output_; }
     // Waits for the program to end (killed past the limit); its exit code as runMarlevo gives it.
     int waitForExit(double limitSeconds);
+    // Closes the terminal, as closing a terminal's window does (a hang-up), and waits for the
+    // program to end (killed past the limit); its exit code as runMarlevo gives it.
+    int hangUp(double limitSeconds);
 
 private:
     // Reads what is there, waiting up to the milliseconds; false once the terminal is closed.

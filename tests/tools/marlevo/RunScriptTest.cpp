@@ -1,11 +1,20 @@
-// scripts/run as a person runs it: its help, the line it shows while it builds, and "~" in the
-// client's file arguments inside the private session it makes when there is no session bus.
+// scripts/run as a person runs it: its help, the line it shows while it builds, "~" in the
+// client's file arguments inside the private session it makes when there is no session bus, the
+// terminal put back however the client ends, and nothing of a run left once its terminal closes.
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/TestEnvironment.h"
@@ -155,6 +164,183 @@ TEST(RunScriptTest, WithoutATerminalTheBuildShowsOnePlainLine) {
               0U)
         << result.err;
     fs::remove_all(scratch);
+}
+
+// A run of the real client under scripts/run at a terminal, in a scratch folder: its HOME, its
+// temporary files (TMPDIR) and its app home are there, and every process of the run carries the
+// folder's path in MARLEVO_RUN_TEST_MARK, so that the test finds them (and only them) in /proc.
+// The script runs on the terminal itself, or as a person starts it: typed at an interactive shell.
+class MarkedRun {
+public:
+    enum class Start { Script, AtAShell };
+
+    MarkedRun(bool privateSession, Start start) : scratch_(testsupport::makeTemporaryFolder()) {
+        fs::create_directories(scratch_ / "home");
+        fs::create_directories(temporaryFolder());
+        const EnvironmentChanges changes = {
+            {"HOME", (scratch_ / "home").string()},
+            {"TMPDIR", temporaryFolder().string()},
+            {"MARLEVO_HOME", (scratch_ / "app").string()},
+            {"MARLEVO_USER_HOME", ""},
+            {"MARLEVO_RUN_TEST_MARK", scratch_.string()},
+            {"DEMO_SERVER_ARGS", "--memory"},
+            {"BUILD_DIR", programtest::buildFolder().string()},
+            {"LC_ALL", "C.UTF-8"},
+            {"TERM", "xterm"},
+            {"PS1", "shell$ "},
+            // No bus: the private session; else a bus named that is not there (no keyring).
+            {"DBUS_SESSION_BUS_ADDRESS",
+             privateSession ? "" : "unix:path=" + (scratch_ / "no-bus").string()}};
+        if (start == Start::Script) {
+            run_ = std::make_unique<TerminalMarlevo>(runScriptPath(), std::vector<std::string>{"--no-build"},
+                                                     changes, scratch_);
+            return;
+        }
+        run_ = std::make_unique<TerminalMarlevo>(
+            "/bin/bash", std::vector<std::string>{"--norc", "--noprofile", "-i"}, changes, scratch_);
+        if (run_->waitFor("shell$ ", kRunScriptLimit)) {
+            run_->typeCharacters(runScriptPath().string() + " --no-build\r");
+        }
+    }
+    ~MarkedRun() {
+        run_.reset();
+        // Whatever the run left (when the test fails), ended here.
+        for (const pid_t pid : processes()) {
+            ::kill(pid, SIGKILL);
+        }
+        std::error_code ignored;
+        fs::remove_all(scratch_, ignored);
+    }
+
+    TerminalMarlevo& terminal() { return *run_; }
+    fs::path temporaryFolder() const { return scratch_ / "tmp"; }
+
+    // The processes of the run: those whose environment holds the mark.
+    std::vector<pid_t> processes() const {
+        const std::string mark = "MARLEVO_RUN_TEST_MARK=" + scratch_.string();
+        std::vector<pid_t> found;
+        std::error_code error;
+        for (const fs::directory_entry& entry : fs::directory_iterator("/proc", error)) {
+            const std::string name = entry.path().filename().string();
+            if (name.find_first_not_of("0123456789") != std::string::npos) {
+                continue;
+            }
+            std::ifstream in(entry.path() / "environ", std::ios::binary);
+            std::string variable;
+            while (std::getline(in, variable, '\0')) {
+                if (variable == mark) {
+                    found.push_back(static_cast<pid_t>(std::stol(name)));
+                    break;
+                }
+            }
+        }
+        return found;
+    }
+
+    // The names of the run's processes, as /proc gives them ("dbus-daemon", "marlevo", ...).
+    std::multiset<std::string> processNames() const {
+        std::multiset<std::string> names;
+        for (const pid_t pid : processes()) {
+            std::string name;
+            std::getline(std::ifstream("/proc/" + std::to_string(pid) + "/comm"), name);
+            names.insert(name);
+        }
+        return names;
+    }
+
+    // The client's process, once it runs (0 past the limit).
+    pid_t client(double limitSeconds) const {
+        const fs::path program = fs::canonical(programtest::marlevoProgram());
+        for (const auto end = deadline(limitSeconds); std::chrono::steady_clock::now() < end;) {
+            for (const pid_t pid : processes()) {
+                std::error_code error;
+                if (fs::read_symlink("/proc/" + std::to_string(pid) + "/exe", error) == program) {
+                    return pid;
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return 0;
+    }
+
+    // Whether the run has left no process and no temporary file, waiting up to the limit.
+    bool goneWithin(double limitSeconds) const {
+        for (const auto end = deadline(limitSeconds); std::chrono::steady_clock::now() < end;) {
+            if (processes().empty() && fs::is_empty(temporaryFolder())) {
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return processes().empty() && fs::is_empty(temporaryFolder());
+    }
+
+private:
+    static std::chrono::steady_clock::time_point deadline(double seconds) {
+        return std::chrono::steady_clock::now() +
+               std::chrono::milliseconds(static_cast<long>(seconds * 1000));
+    }
+
+    fs::path scratch_;
+    std::unique_ptr<TerminalMarlevo> run_;
+};
+
+constexpr const char* kClientPrompt = "marlevo> ";
+
+// With a session bus of the caller's, and in the private session scripts/run makes without one.
+struct RunKind {
+    const char* name;
+    bool privateSession;
+};
+
+class RunScriptEndTest : public ::testing::TestWithParam<RunKind> {};
+
+INSTANTIATE_TEST_SUITE_P(Sessions, RunScriptEndTest,
+                         ::testing::Values(RunKind{"OwnBus", false}, RunKind{"PrivateSession", true}),
+                         [](const ::testing::TestParamInfo<RunKind>& param) {
+                             return std::string(param.param.name);
+                         });
+
+// A client killed at the prompt cannot put the terminal back itself: scripts/run does.
+TEST_P(RunScriptEndTest, AClientKilledAtThePromptLeavesTheTerminalAsItWas) {
+    MarkedRun run(GetParam().privateSession, MarkedRun::Start::Script);
+    TerminalMarlevo& terminal = run.terminal();
+    ASSERT_TRUE(terminal.started());
+    const termios before = terminal.settings();
+    ASSERT_NE(before.c_lflag & ICANON, 0u);
+    ASSERT_TRUE(terminal.waitFor(kClientPrompt, kRunScriptLimit)) << terminal.output();
+    ASSERT_EQ(terminal.settings().c_lflag & (ICANON | ECHO), 0u)
+        << "the prompt reads keys one by one, unechoed";
+    const pid_t client = run.client(kRunScriptLimit);
+    ASSERT_GT(client, 0);
+
+    ::kill(client, SIGKILL);
+
+    terminal.waitForExit(kRunScriptLimit);
+    const termios after = terminal.settings();
+    EXPECT_NE(after.c_lflag & ICANON, 0u);
+    EXPECT_NE(after.c_lflag & ECHO, 0u);
+    EXPECT_EQ(after.c_lflag, before.c_lflag);
+    EXPECT_EQ(after.c_iflag, before.c_iflag);
+    EXPECT_TRUE(run.goneWithin(kRunScriptLimit)) << ::testing::PrintToString(run.processNames());
+}
+
+// The terminal's window closed while the client waits at the prompt (the shell it was started
+// from hangs up its jobs): the script, the client, the demo server, the private session's
+// dbus-daemon and keyring and the temporary folder all go.
+TEST_P(RunScriptEndTest, AHangUpLeavesNothingOfTheRun) {
+    MarkedRun run(GetParam().privateSession, MarkedRun::Start::AtAShell);
+    TerminalMarlevo& terminal = run.terminal();
+    ASSERT_TRUE(terminal.started());
+    ASSERT_TRUE(terminal.waitFor(kClientPrompt, kRunScriptLimit)) << terminal.output();
+    const std::multiset<std::string> running = run.processNames();
+    EXPECT_EQ(running.count("marlevo"), 1u) << ::testing::PrintToString(running);
+    EXPECT_EQ(running.count("marlevo-demo-se"), 1u) << ::testing::PrintToString(running);
+    EXPECT_EQ(running.count("dbus-daemon"), GetParam().privateSession ? 1u : 0u)
+        << ::testing::PrintToString(running);
+
+    terminal.hangUp(kRunScriptLimit);
+
+    EXPECT_TRUE(run.goneWithin(kRunScriptLimit)) << ::testing::PrintToString(run.processNames());
 }
 
 }  // namespace

@@ -1,9 +1,10 @@
 // The marlevo program at a terminal (a pseudo-terminal, as a person's terminal is), against the
 // demo server: Chinese typed key by key, erased and typed again, recalled from the history and
-// completed; the same commands print the same screens at the prompt as in a script; the text HUDs
-// that tell the outcome of a login or a favourite are printed, in a script and at the prompt; and
-// the waiting prompt prints the screen again only when more than a banner's page or a download's
-// fraction changed.
+// completed; file names completed in the home "~" names; the terminal put back by every signal
+// that ends the client; a command that cannot be done saying why; the same commands print the
+// same screens at the prompt as in a script; the text HUDs that tell the outcome of a login or a
+// favourite are printed, in a script and at the prompt; and the waiting prompt prints the screen
+// again only when more than a banner's page or a download's fraction changed.
 
 #include <gtest/gtest.h>
 
@@ -234,8 +235,13 @@ TEST_P(TerminalLongLineTest, ALongLineIsTakenOrRefusedAndTheNextCommandRuns) {
 // was, and the client still ends by that signal.
 class TerminalSignalTest : public ::testing::TestWithParam<int> {};
 
+// Every signal whose default action ends a program (SIGINT is the prompt's own, SIGPIPE the
+// client ignores; SIGKILL and SIGSTOP cannot be caught).
 INSTANTIATE_TEST_SUITE_P(Signals, TerminalSignalTest,
-                         ::testing::Values(SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGTERM, SIGHUP));
+                         ::testing::Values(SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGTERM, SIGHUP, SIGQUIT,
+                                           SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ,
+                                           SIGSYS, SIGTRAP, SIGPOLL, SIGSTKFLT, SIGPWR, SIGRTMIN,
+                                           SIGRTMIN + 1, SIGRTMAX));
 
 TEST_P(TerminalSignalTest, TheTerminalIsPutBack) {
     TerminalSession session;
@@ -250,6 +256,88 @@ TEST_P(TerminalSignalTest, TheTerminalIsPutBack) {
     const termios after = terminal.settings();
     EXPECT_NE(after.c_lflag & ICANON, 0u);
     EXPECT_NE(after.c_lflag & ECHO, 0u);
+}
+
+// Ctrl-\ at the prompt: the terminal sends SIGQUIT, which ends the client with the terminal as
+// it was.
+TEST(TerminalSessionTest, CtrlBackslashEndsTheClientWithTheTerminalPutBack) {
+    TerminalSession session;
+    TerminalMarlevo terminal(session.arguments(), session.environment("C.UTF-8"));
+    awaitPrompt(terminal);
+
+    terminal.typeBytes("\x1c");
+
+    EXPECT_EQ(terminal.waitForExit(kScreenLimit), 128 + SIGQUIT);
+    const termios after = terminal.settings();
+    EXPECT_NE(after.c_lflag & ICANON, 0u);
+    EXPECT_NE(after.c_lflag & ECHO, 0u);
+}
+
+// The tab key after "snap ~/" lists and completes the files of the home "~" names in the same
+// command ($HOME), not the account's home of the password database.
+TEST(TerminalSessionTest, FileNamesAfterATildeCompleteInTheHomeTheCommandTakes) {
+    struct Case {
+        const char* typed;
+        const char* written;  // under $HOME
+    };
+    const Case cases[] = {
+        {"snap ~/zebra-s\tone.png\r", "zebra-shots/one.png"},
+        {"snap ~/zebra-shots/ol\t\r", "zebra-shots/old.png"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        TerminalSession session;
+        const fs::path home = session.home() / "user";
+        fs::create_directories(home / "zebra-shots");
+        std::ofstream(home / "zebra-shots" / "old.png") << "old";
+        EnvironmentChanges environment = session.environment("C.UTF-8");
+        environment["HOME"] = home.string();
+        environment["MARLEVO_USER_HOME"] = "";
+        TerminalMarlevo terminal(session.arguments(), environment);
+        awaitPrompt(terminal);
+
+        terminal.typeCharacters(c.typed);
+
+        EXPECT_TRUE(terminal.waitFor((home / c.written).string(), kScreenLimit)) << terminal.output();
+        ASSERT_TRUE(terminal.waitFor(kPrompt, kScreenLimit)) << terminal.output();
+        std::string signature(8, '\0');
+        std::ifstream(home / c.written, std::ios::binary).read(signature.data(), 8);
+        EXPECT_EQ(signature, "\x89PNG\r\n\x1a\n");
+        endSession(terminal);
+    }
+}
+
+// A command that cannot be done says why in a person's words, at the prompt as in a script.
+struct RefusedCommand {
+    std::vector<std::string> before;
+    std::string command;
+    std::string reason;
+};
+
+const RefusedCommand kRefusedCommands[] = {
+    {{}, "back", "nothing to go back to: HomeViewController shows no back button"},
+    {{"tab 1", "tap 新手入门：三分钟读懂挂牌交易流程"},
+     "tab 3",
+     "the tab bar is hidden while NewDetailViewController shows: go back to reach the tabs"},
+};
+
+TEST(TerminalOutcomeTest, ACommandThatCannotBeDoneSaysWhyAtThePrompt) {
+    for (const RefusedCommand& refused : kRefusedCommands) {
+        SCOPED_TRACE(refused.command);
+        TerminalSession session;
+        TerminalMarlevo terminal(session.arguments(), session.environment("C.UTF-8"));
+        awaitPrompt(terminal);
+        for (const std::string& command : refused.before) {
+            terminal.typeCharacters(command + "\r");
+            ASSERT_TRUE(terminal.waitFor(kPrompt, kScreenLimit)) << terminal.output();
+        }
+
+        terminal.typeCharacters(refused.command + "\r");
+
+        EXPECT_TRUE(terminal.waitFor("error: " + refused.reason + "\r\n", kScreenLimit)) << terminal.output();
+        ASSERT_TRUE(terminal.waitFor(kPrompt, kScreenLimit)) << terminal.output();
+        endSession(terminal);
+    }
 }
 
 // The screens printed after each command, in order: for a script the block after each "> "
@@ -386,6 +474,22 @@ TEST(ScriptOutcomeTest, EachTextHudIsPrintedOnceAfterItsCommandAndExpectFindsIt)
         for (const std::string& printed : c.printed) {
             EXPECT_EQ(occurrences(run.out, printed), 1u) << c.what << ": " << printed << run.out;
         }
+    }
+}
+
+TEST(ScriptOutcomeTest, ACommandThatCannotBeDoneSaysWhyWithItsLine) {
+    for (const RefusedCommand& refused : kRefusedCommands) {
+        SCOPED_TRACE(refused.command);
+        std::string script;
+        for (const std::string& command : refused.before) {
+            script += command + "\n";
+        }
+        script += refused.command + "\n";
+        const programtest::ProgramResult run = runScriptFile(script);
+        EXPECT_EQ(run.code, 1) << run.err << run.out;
+        const std::string line = "outcome.script:" + std::to_string(refused.before.size() + 1) + ": " +
+                                 refused.command + ": " + refused.reason + "\n";
+        EXPECT_NE((run.out + run.err).find(line), std::string::npos) << line << run.err << run.out;
     }
 }
 
