@@ -361,12 +361,13 @@ void InteractivePrompt::editOneKey() {
     const std::string text =
         promptBytes(std::wstring_view(line, static_cast<std::size_t>(count - (ended ? 1 : 0))));
     if (text.size() > kMaxLineBytes) {
-        // Refused at once; what follows of it, up to its end, goes nowhere.
+        // Refused at once.
         console_.output() << "\nerror: the line is longer than the prompt takes (" << kMaxLineBytes
                           << " bytes at most)\n"
                           << std::flush;
-        // One character typed or pasted is followed by the rest of its line, which goes nowhere.
-        // A key that put in more at once (a count given with Esc, a yank) has no rest to come.
+        // One character typed or pasted is followed by the rest of its line, which goes nowhere,
+        // up to its end. A key that put in more at once (a count given with Esc, a yank) has no
+        // rest to come: the prompt is back at once.
         if (ended || count - had > 1) {
             startLine();
         } else {

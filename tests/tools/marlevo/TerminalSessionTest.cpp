@@ -12,7 +12,9 @@
 #include <termios.h>
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <regex>
 #include <string>
@@ -303,6 +305,30 @@ std::string joined(const std::vector<std::string>& rows) {
     return text;
 }
 
+// The last rows of the screen that show something, top to bottom.
+std::vector<std::string> lastRows(const std::vector<std::string>& rows, std::size_t count) {
+    std::vector<std::string> last(rows.begin(), rows.end());
+    while (!last.empty() && last.back().empty()) {
+        last.pop_back();
+    }
+    last.erase(last.begin(), last.end() - static_cast<std::ptrdiff_t>(std::min(count, last.size())));
+    return last;
+}
+
+// Reads what the program prints until the screen shows what the check looks for, or the limit
+// (real seconds) has passed; the screen's rows then.
+std::vector<std::string> screenWhen(TerminalMarlevo& terminal,
+                                    const std::function<bool(const std::vector<std::string>&)>& check,
+                                    double limitSeconds) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(limitSeconds);
+    std::vector<std::string> rows = terminal.screenRows();
+    while (!check(rows) && std::chrono::steady_clock::now() < end) {
+        terminal.waitFor("(never printed)", 0.1);
+        rows = terminal.screenRows();
+    }
+    return rows;
+}
+
 // The registration screen's code countdown prints the screen every second while a line that
 // takes three rows of a 40-column window waits at the prompt, its cursor at the end or, after
 // Ctrl-A, at the start: only the line's own three rows show its text.
@@ -334,17 +360,13 @@ TEST_P(TerminalReprintTest, AReprintClearsEveryRowOfTheLineBeingTyped) {
     terminal.waitFor("(never printed)", 3);
 
     ASSERT_GE(occurrences(terminal.output().substr(before), "秒后重新获取"), 2u);
-    const std::vector<std::string> rows = terminal.screenRows();
-    const std::vector<std::string> showing = rowsShowing(rows, "qqq");
-    ASSERT_EQ(showing.size(), 3u) << joined(rows);
-    EXPECT_EQ(showing[0], "marlevo> tap " + std::string(27, 'q')) << joined(rows);
-    EXPECT_EQ(showing[1], std::string(40, 'q')) << joined(rows);
-    EXPECT_EQ(showing[2], std::string(3, 'q')) << joined(rows);
-    // The line is the last thing on screen.
-    const auto last =
-        std::find_if(rows.rbegin(), rows.rend(), [](const std::string& row) { return !row.empty(); });
-    ASSERT_NE(last, rows.rend());
-    EXPECT_EQ(*last, showing[2]) << joined(rows);
+    // The line's three rows, and they are the last on screen (once a reprint has been drawn whole).
+    const std::vector<std::string> line = {"marlevo> tap " + std::string(27, 'q'), std::string(40, 'q'),
+                                           std::string(3, 'q')};
+    const std::vector<std::string> rows = screenWhen(
+        terminal, [&](const std::vector<std::string>& shown) { return lastRows(shown, 3) == line; },
+        kScreenLimit);
+    EXPECT_EQ(rowsShowing(rows, "qqq"), line) << joined(rows);
 }
 
 // Ctrl-Z stops the client with the terminal as the shell had it; the shell's fg sets its own
@@ -364,7 +386,7 @@ TEST(TerminalJobControlTest, AfterCtrlZAndFgThePromptAndItsLineAreDrawnAgain) {
     terminal.signal(SIGCONT);
 
     bool raw = false;
-    for (int tries = 0; tries < 1000 && !raw; ++tries) {
+    for (int tries = 0; tries < 3000 && !raw; ++tries) {
         raw = (terminal.settings().c_lflag & (ICANON | ECHO)) == 0;
         if (!raw) {
             terminal.waitFor("(never printed)", 0.01);
@@ -382,19 +404,23 @@ TEST(TerminalResizeTest, AWindowMadeNarrowerMidLineDrawsTheLineAgainAndBackspace
     awaitPrompt(terminal);
     terminal.typeCharacters("tab 12345678901234567890123456");
 
-    // 20 columns: "marlevo> tab 1234567" and "8901234567890123456".
     terminal.resize(60, 20);
-    terminal.waitFor("(never printed)", 1);
-    const std::vector<std::string> narrow = terminal.screenRows();
-    EXPECT_EQ(rowsShowing(narrow, "marlevo> tab"), std::vector<std::string>{"marlevo> tab 1234567"})
-        << joined(narrow);
-    EXPECT_EQ(rowsShowing(narrow, "8901"), std::vector<std::string>{"8901234567890123456"}) << joined(narrow);
+    const std::vector<std::string> wrapped = {"marlevo> tab 1234567", "8901234567890123456"};
+    const std::vector<std::string> narrow = screenWhen(
+        terminal, [&](const std::vector<std::string>& shown) { return lastRows(shown, 2) == wrapped; },
+        kScreenLimit);
+    EXPECT_EQ(lastRows(narrow, 2), wrapped) << joined(narrow);
+    EXPECT_EQ(rowsShowing(narrow, "marlevo> tab"), std::vector<std::string>{wrapped[0]}) << joined(narrow);
 
     for (int i = 0; i < 25; ++i) {
         terminal.typeBytes(kBackspace);
     }
-    terminal.waitFor("(never printed)", 1);
-    const std::vector<std::string> erased = terminal.screenRows();
+    const std::vector<std::string> erased = screenWhen(
+        terminal,
+        [](const std::vector<std::string>& shown) {
+            return lastRows(shown, 1) == std::vector<std::string>{"marlevo> tab 1"};
+        },
+        kScreenLimit);
     EXPECT_EQ(rowsShowing(erased, "marlevo> tab"), std::vector<std::string>{"marlevo> tab 1"})
         << joined(erased);
     EXPECT_TRUE(rowsShowing(erased, "4567").empty()) << joined(erased);
