@@ -55,7 +55,7 @@ constexpr std::array kCommands{
     Syntax{"tab", Kind::Tab, "tab N | tab TITLE", "choose tab N (0 is the first) or the tab of that title"},
     Syntax{"push", Kind::Push, "push JSON", "deliver a pushed message (a JSON object)"},
     Syntax{"network", Kind::Network, "network off|on", "take the network away or give it back"},
-    Syntax{"wait", Kind::Wait, "wait SECONDS", "let the app run that long"},
+    Syntax{"wait", Kind::Wait, "wait SECONDS", "let the app run that long (Ctrl-C ends it early)"},
     Syntax{"open", Kind::Open, "open CLASSNAME [ARGUMENT]",
            "open a screen by its class name (an article by its id, an ad page by its address); "
            "open alone lists them"},
@@ -69,7 +69,8 @@ constexpr std::array kCommands{
     Syntax{"expect", Kind::Expect, "expect TEXT", "fail unless the text shows (waiting a little for it)"},
     Syntax{"screen", Kind::Screen, "screen", "show the screen again"},
     Syntax{"help", Kind::Help, "help [COMMAND]", "list the commands, or the forms of one"},
-    Syntax{"quit", Kind::Quit, "quit", "end the session"},
+    Syntax{"quit", Kind::Quit, "quit",
+           "end the session (Ctrl-D on an empty line too; Ctrl-C drops the line typed)"},
 };
 
 bool isSpace(char c) {

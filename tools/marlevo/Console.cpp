@@ -166,6 +166,7 @@ Console::Outcome Console::executeLine(std::string_view line) {
 }
 
 Console::Outcome Console::execute(const Command& given) {
+    waitStopped_ = false;
     Command command = given;
     if (command.kind == Kind::Pick || command.kind == Kind::Snap) {
         command.text = HomePath::expanded(command.text);
@@ -427,7 +428,7 @@ Console::Outcome Console::wait(const Command& command) {
     if (loop.clock().isManual()) {
         loop.advance(command.seconds);
     } else {
-        loop.runUntil([] { return false; }, command.seconds);
+        loop.runUntil([this] { return waitStopped_; }, command.seconds);
     }
     return ok();
 }

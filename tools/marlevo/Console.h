@@ -66,6 +66,9 @@ public:
     // until the screen has stayed the same for settings.settleQuiet (at most settleLimit).
     void settle();
 
+    // Ends the wait of the command that runs (`wait SECONDS`) now: Ctrl-C at the prompt.
+    void stopWaiting() { waitStopped_ = true; }
+
     // Where the console prints (escaped; see ConsoleOutput), for the prompt's own lines.
     std::ostream& output() { return out_; }
     // The names "open" knows, one line.
@@ -111,6 +114,8 @@ private:
     std::string lastPrinted_;
     // The lines about URLs opened or refused, not yet printed.
     std::shared_ptr<std::vector<std::string>> urlLines_ = std::make_shared<std::vector<std::string>>();
+    // Set by stopWaiting until the next command.
+    bool waitStopped_ = false;
     // The exit status the app asked for when it ended the client.
     std::shared_ptr<std::optional<int>> ended_ = std::make_shared<std::optional<int>>();
 };

@@ -21,6 +21,7 @@
 #include "tools/marlevo/CommandSupport.h"
 #include "tools/marlevo/Console.h"
 #include "tools/marlevo/HomePath.h"
+#include "tools/marlevo/LineLayout.h"
 #include "tools/marlevo/SavedTerminal.h"
 
 namespace marlevo::console {
@@ -33,8 +34,19 @@ char promptLine[] = "marlevo> ";
 constexpr const char* kGreeting = "Type help for the commands, quit to end.\n";
 // How often the waiting prompt looks for a changed screen, in seconds.
 constexpr double kRefreshInterval = 0.25;
-// Clears the line the prompt is on.
-constexpr const char* kClearLine = "\r\033[K";
+// The terminal's controls the prompt moves with: ESC [ N and a letter moves the cursor N rows up
+// (A) or down (B), or N columns right (C); ESC [ J clears from the cursor to the screen's end.
+constexpr const char* kControlIntroducer = "\033[";
+constexpr char kRowsUp = 'A';
+constexpr char kRowsDown = 'B';
+constexpr char kColumnsRight = 'C';
+constexpr const char* kClearToScreenEnd = "\033[J";
+// The width libedit lays the line out for, by its terminal capability's name; and the width
+// taken when it cannot say.
+constexpr const char* kColumnsCapability = "co";
+constexpr int kDefaultColumns = 80;
+// What the prompt shows where Ctrl-C took the line away.
+constexpr const char* kInterruptShown = "^C";
 // What one read from the terminal takes at most.
 constexpr std::size_t kReadBytes = 64 * 1024;
 // What libedit puts in the line for Ctrl-D on an empty line: the end of input.
@@ -44,9 +56,6 @@ constexpr wchar_t kEndOfInput = 0x04;
 constexpr const char* kCompleteFunction = "marlevo-complete";
 constexpr const wchar_t* kCompleteFunctionName = L"marlevo-complete";
 constexpr const wchar_t* kCompleteFunctionHelp = L"Complete a command, a text on screen or a file name";
-
-// The exit code after Ctrl-C.
-constexpr int kInterruptedExitCode = 130;
 
 // Keys beyond libedit's emacs map that terminals send: Home, End, Delete, Insert, and word moves
 // with Ctrl and the arrows.
@@ -58,12 +67,9 @@ constexpr std::pair<const char*, const char*> kKeyBindings[] = {
     {"\\e[5D", "ed-prev-word"},   {"\\e\\e[C", "em-next-word"},      {"\\e\\e[D", "ed-prev-word"},
 };
 
-// Ctrl-C writes a byte here; the watcher thread hands it to the main loop.
-int interruptPipe[2] = {-1, -1};
-
-void onInterrupt(int) {
-    const char byte = 0;
-    [[maybe_unused]] const auto written = ::write(interruptPipe[1], &byte, 1);
+// The control that moves the cursor by the count (none for 0).
+std::string cursorMove(int count, char direction) {
+    return count > 0 ? kControlIntroducer + std::to_string(count) + direction : std::string();
 }
 
 // The characters in the locale's encoding (UTF-8).
@@ -173,7 +179,8 @@ char* InteractivePrompt::promptText(EditLine* /*editLine*/) {
 int InteractivePrompt::run() {
     // Put back whatever libedit leaves the terminal in, on every way out.
     const SavedTerminal terminal(STDIN_FILENO);
-    if (::pipe(wakePipe_) != 0 || ::pipe(interruptPipe) != 0) {
+    signals_.emplace();
+    if (::pipe(wakePipe_) != 0 || !signals_->installed()) {
         std::cerr << "marlevo: cannot watch the terminal\n";
         return 2;
     }
@@ -187,7 +194,7 @@ int InteractivePrompt::run() {
     history(history_, &event, H_SETSIZE, INT_MAX);
     el_set(editLine_, EL_HIST, history, history_);
     el_set(editLine_, EL_CLIENTDATA, this);
-    // Ctrl-C ends the session through the main loop, which puts the terminal back first.
+    // Signals are answered on the main loop (takeSignals), not in libedit's handlers.
     el_set(editLine_, EL_SIGNAL, 0);
     el_set(editLine_, EL_PROMPT, &InteractivePrompt::promptText);
     el_set(editLine_, EL_EDITOR, "emacs");
@@ -200,10 +207,8 @@ int InteractivePrompt::run() {
     // The user's own settings (~/.editrc).
     el_source(editLine_, nullptr);
 
-    struct sigaction interrupt {};
-    interrupt.sa_handler = &onInterrupt;
-    struct sigaction previous {};
-    ::sigaction(SIGINT, &interrupt, &previous);
+    signalWatch_ = mainLoop().watch(signals_->fd(), platform::FdEvents::Readable,
+                                    [this](platform::FdEvents) { takeSignals(); });
     console_.settle();
     console_.printScreen();
     console_.output() << kGreeting << std::flush;
@@ -212,18 +217,15 @@ int InteractivePrompt::run() {
     watcher_ = std::thread([this] { watchInput(); });
     mainLoop().run();
     refreshTimer_.cancel();
+    signalWatch_.cancel();
     stopWatching();
     hidePrompt();
-    ::sigaction(SIGINT, &previous, nullptr);
-    for (int& fd : interruptPipe) {
-        ::close(fd);
-        fd = -1;
-    }
+    signals_.reset();
     history_end(history_);
     history_ = nullptr;
     el_end(editLine_);
     editLine_ = nullptr;
-    return interrupted_ ? kInterruptedExitCode : endedStatus_.value_or(0);
+    return endedStatus_.value_or(0);
 }
 
 int InteractivePrompt::nextCharacter(EditLine* editLine, wchar_t* character) {
@@ -305,22 +307,12 @@ unsigned char InteractivePrompt::complete(EditLine* editLine, int key) {
 void InteractivePrompt::watchInput() {
     const platform::RunLoop::Poster poster = mainLoop().poster();
     for (;;) {
-        pollfd fds[3] = {{STDIN_FILENO, POLLIN, 0}, {wakePipe_[0], POLLIN, 0}, {interruptPipe[0], POLLIN, 0}};
-        if (::poll(fds, 3, -1) < 0) {
+        pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {wakePipe_[0], POLLIN, 0}};
+        if (::poll(fds, 2, -1) < 0) {
             continue;
         }
         if (fds[1].revents != 0) {
             return;
-        }
-        if (fds[2].revents != 0) {
-            char byte = 0;
-            [[maybe_unused]] const auto got = ::read(interruptPipe[0], &byte, 1);
-            poster.post([this] {
-                interrupted_ = true;
-                std::cout << "\n" << std::flush;
-                mainLoop().quit();
-            });
-            continue;
         }
         if (fds[0].revents == 0) {
             continue;
@@ -383,6 +375,8 @@ void InteractivePrompt::readKeys() {
 }
 
 void InteractivePrompt::editOneKey() {
+    const LineInfoW* before = el_wline(editLine_);
+    const std::ptrdiff_t had = before->lastchar - before->buffer;
     int count = 0;
     const wchar_t* line = el_wgets(editLine_, &count);
     if (line == nullptr || count <= 0) {
@@ -400,11 +394,14 @@ void InteractivePrompt::editOneKey() {
     const std::string text =
         promptBytes(std::wstring_view(line, static_cast<std::size_t>(count - (ended ? 1 : 0))));
     if (text.size() > kMaxLineBytes) {
-        // Refused at once; what follows of it, up to its end, goes nowhere.
+        // Refused at once.
         console_.output() << "\nerror: the line is longer than the prompt takes (" << kMaxLineBytes
                           << " bytes at most)\n"
                           << std::flush;
-        if (ended) {
+        // One character typed or pasted is followed by the rest of its line, which goes nowhere,
+        // up to its end. A key that put in more at once (a count given with Esc, a yank) has no
+        // rest to come: the prompt is back at once.
+        if (ended || count - had > 1) {
             startLine();
         } else {
             droppingLine_ = true;
@@ -473,7 +470,116 @@ void InteractivePrompt::runLine(const std::string& line) {
         }
     }
     busy_ = false;
+    takeTypedAhead();
     showPrompt();
+}
+
+void InteractivePrompt::takeTypedAhead() {
+    // Read while the terminal still takes whole lines: there a Ctrl-D hands over what was typed
+    // before it, where a terminal switched to raw mode would hand over a NUL in its place.
+    while (readTerminal(false)) {
+    }
+}
+
+void InteractivePrompt::takeSignals() {
+    while (const std::optional<int> signal = signals_->next()) {
+        switch (*signal) {
+            case SIGINT:
+                interrupt();
+                break;
+            case SIGTSTP:
+                suspend();
+                break;
+            case SIGCONT:
+                resume();
+                break;
+            case SIGWINCH:
+                resize();
+                break;
+            default:
+                break;
+        }
+    }
+}
+
+void InteractivePrompt::interrupt() {
+    if (busy_) {
+        console_.stopWaiting();
+        return;
+    }
+    if (!promptShown_ || quitting_) {
+        return;
+    }
+    // The line being typed goes, with whatever was typed after it, and a new prompt comes.
+    if (!droppingLine_) {
+        moveToLineEnd();
+    }
+    std::cout << kInterruptShown << "\n" << std::flush;
+    input_.clear();
+    inputAt_ = 0;
+    droppingLine_ = false;
+    startLine();
+}
+
+void InteractivePrompt::suspend() {
+    if (promptShown_) {
+        // The shell has its terminal back as it was, and writes under the line.
+        moveToLineEnd();
+        std::cout << std::flush;
+        el_set(editLine_, EL_PREP_TERM, 0);
+        suspended_ = true;
+    }
+    signals_->stopProgram();
+    // Continued (or never stopped): the shell's fg has set the terminal as it likes it.
+    resume();
+}
+
+void InteractivePrompt::resume() {
+    if (!promptShown_) {
+        suspended_ = false;
+        return;
+    }
+    // Raw mode again, whatever the terminal was left in meanwhile.
+    el_set(editLine_, EL_PREP_TERM, 0);
+    el_set(editLine_, EL_PREP_TERM, 1);
+    if (suspended_ && !droppingLine_) {
+        // The prompt and its line, on the line the shell left the cursor on.
+        std::cout << "\r" << kClearToScreenEnd << std::flush;
+        el_set(editLine_, EL_REFRESH);
+    }
+    suspended_ = false;
+}
+
+void InteractivePrompt::resize() {
+    if (!promptShown_ || droppingLine_) {
+        return;  // the next prompt takes the new size
+    }
+    clearLine();
+    el_resize(editLine_);
+    el_set(editLine_, EL_REFRESH);
+}
+
+LineLayout InteractivePrompt::lineLayout() const {
+    const LineInfoW* info = el_wline(editLine_);
+    int columns = 0;
+    if (el_get(editLine_, EL_GETTC, kColumnsCapability, &columns, nullptr) != 0 || columns <= 0) {
+        columns = kDefaultColumns;
+    }
+    return LineLayout(
+        promptCharacters(promptLine),
+        std::wstring_view(info->buffer, static_cast<std::size_t>(info->lastchar - info->buffer)),
+        static_cast<std::size_t>(info->cursor - info->buffer), columns);
+}
+
+void InteractivePrompt::clearLine() {
+    const LineLayout layout = lineLayout();
+    std::cout << "\r" << cursorMove(layout.cursor().row, kRowsUp) << kClearToScreenEnd << std::flush;
+}
+
+void InteractivePrompt::moveToLineEnd() {
+    const LineLayout layout = lineLayout();
+    std::cout << cursorMove(layout.end().row - layout.cursor().row, kRowsDown) << "\r"
+              << cursorMove(layout.end().column, kColumnsRight);
 }
 
 void InteractivePrompt::refreshIfChanged() {
@@ -486,7 +592,7 @@ void InteractivePrompt::refreshIfChanged() {
     if (!changed && !console_.hasShownHuds()) {
         return;
     }
-    std::cout << kClearLine << std::flush;
+    clearLine();
     if (changed) {
         console_.printScreen();
     } else {

@@ -9,7 +9,10 @@
 #include <string>
 #include <thread>
 
+#include "platform/foundation/FdWatch.h"
 #include "platform/foundation/ScopedTimer.h"
+#include "tools/marlevo/LineLayout.h"
+#include "tools/marlevo/PromptSignals.h"
 
 namespace marlevo::console {
 
@@ -26,8 +29,15 @@ class Console;
 // Keys are read as characters of the locale (UTF-8: see main), so Chinese is typed, erased,
 // recalled and completed (the tab key) as whole characters. History is kept for the session only;
 // a line that types into a secure field is not kept. A line longer than kMaxLineBytes is refused
-// with one line saying so; the rest of it, up to its end, is dropped (a paste goes nowhere else).
-// The terminal's settings are put back on every way out (SavedTerminal).
+// with one line saying so; the rest of it, up to its end, is dropped (a paste goes nowhere else),
+// unless one key made it too long (a count given with Esc), which has no rest to drop.
+//
+// Ctrl-C drops the line being typed and gives a new prompt; while a command runs it ends a wait
+// early. quit, or Ctrl-D on an empty line, ends the session. Ctrl-Z stops the client with the
+// terminal as the shell had it; after fg, and after the window changed its size, the prompt and
+// its line are drawn again. A reprint of the screen clears every row the line takes first. Keys
+// typed while a command runs wait for the next prompt. The terminal's settings are put back on
+// every way out (SavedTerminal).
 //
 // libedit is driven through its own interface (histedit.h), which reads the line it edits afresh
 // every time. Its readline layer keeps a pointer into a conversion buffer that it moves as a line
@@ -42,7 +52,7 @@ public:
     InteractivePrompt(const InteractivePrompt&) = delete;
     InteractivePrompt& operator=(const InteractivePrompt&) = delete;
 
-    // Runs until quit, the end of input or Ctrl-C; the exit code (0, or 130 after Ctrl-C).
+    // Runs until quit or the end of input; the exit code (0, or the one the app ended with).
     int run();
 
 private:
@@ -69,6 +79,24 @@ private:
     void showPrompt();
     void hidePrompt();
     void runLine(const std::string& line);
+    // Reads what was typed while a command ran, before the terminal goes back to raw mode.
+    void takeTypedAhead();
+    // Answers the signals that arrived (see PromptSignals).
+    void takeSignals();
+    // Ctrl-C: a new prompt, or at a command, the end of its wait.
+    void interrupt();
+    // Ctrl-Z: the terminal as the shell had it, the client stopped; then resume.
+    void suspend();
+    // After fg: raw mode, and the prompt and its line again.
+    void resume();
+    // The window changed its size: the prompt and its line again, laid out for the new width.
+    void resize();
+    // The prompt and its line as they are on the terminal, at the width libedit knows.
+    LineLayout lineLayout() const;
+    // Clears the rows the prompt and its line take, leaving the cursor at the first one's start.
+    void clearLine();
+    // Moves the cursor after the line's last character.
+    void moveToLineEnd();
     void refreshIfChanged();
     void stopWatching();
 
@@ -90,13 +118,17 @@ private:
     std::condition_variable keyRead_;
     bool keyPending_ = false;
     bool stopping_ = false;
-    bool interrupted_ = false;
+    // Set from Ctrl-Z at the prompt until the prompt is drawn again.
+    bool suspended_ = false;
     // Set while a command runs.
     bool busy_ = false;
     // The exit status the app asked for when it ended the client.
     std::optional<int> endedStatus_;
-    // Bound to `this`: the timer is this object's own member and goes with it.
+    // Bound to `this`: the timer and the watch are this object's own members and go with it.
     platform::ScopedTimer refreshTimer_;
+    // Made and ended by run(); the watch goes before the signals it reads.
+    std::optional<PromptSignals> signals_;
+    platform::FdWatch signalWatch_;
 };
 
 }  // namespace marlevo::console

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -13,6 +14,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+
+#include "tests/tools/marlevo/TerminalScreen.h"
 
 extern char** environ;
 
@@ -208,6 +211,7 @@ TerminalMarlevo::TerminalMarlevo(const fs::path& program, const std::vector<std:
     winsize size{};
     size.ws_row = 60;
     size.ws_col = 250;
+    screen_ = std::make_unique<TerminalScreen>(size.ws_row, size.ws_col);
     pid_ = ::forkpty(&terminal_, nullptr, nullptr, &size);
     if (pid_ == 0) {
         if (!folder.empty() && ::chdir(folder.c_str()) != 0) {
@@ -291,6 +295,24 @@ termios TerminalMarlevo::settings() const {
     return settings;
 }
 
+void TerminalMarlevo::setSettings(const termios& settings) {
+    ::tcsetattr(terminal_, TCSANOW, &settings);
+}
+
+void TerminalMarlevo::resize(int rows, int columns) {
+    // What was printed before is shown at the old size first.
+    readSome(0);
+    screen_->resize(rows, columns);
+    winsize size{};
+    size.ws_row = static_cast<unsigned short>(rows);
+    size.ws_col = static_cast<unsigned short>(columns);
+    ::ioctl(terminal_, TIOCSWINSZ, &size);
+}
+
+std::vector<std::string> TerminalMarlevo::screenRows() const {
+    return screen_->rows();
+}
+
 bool TerminalMarlevo::readSome(int waitMilliseconds) {
     pollfd fd{terminal_, POLLIN, 0};
     if (::poll(&fd, 1, waitMilliseconds) <= 0) {
@@ -302,6 +324,7 @@ bool TerminalMarlevo::readSome(int waitMilliseconds) {
         return false;
     }
     output_.append(buffer, static_cast<std::size_t>(got));
+    screen_->play(std::string_view(buffer, static_cast<std::size_t>(got)));
     return true;
 }
 

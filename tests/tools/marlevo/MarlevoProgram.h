@@ -5,11 +5,14 @@
 
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace marlevo::console::programtest {
+
+class TerminalScreen;
 
 // The marlevo program built beside the tests ($MARLEVO_PROGRAM_UNDER_TEST names another), the
 // source tree it was built from and the build folder it is in.
@@ -61,6 +64,12 @@ public:
     void signal(int number);
     // The terminal's settings as the program left them (its side of the pseudo-terminal).
     termios settings() const;
+    // Sets the terminal's settings, as a shell does before it lets a stopped program go on.
+    void setSettings(const termios& settings);
+    // Makes the window this size (the program is told by SIGWINCH), as a person drags it.
+    void resize(int rows, int columns);
+    // What the window shows of all that was read so far, row by row (see TerminalScreen).
+    std::vector<std::string> screenRows() const;
     // Reads what the program prints until the text shows after the mark, or the limit (real
     // seconds) passes. The mark is then set after the text.
     bool waitFor(std::string_view text, double limitSeconds);
@@ -81,6 +90,8 @@ private:
     int status_ = -1;
     std::string output_;
     std::size_t mark_ = 0;
+    // Everything read, played as a terminal shows it.
+    std::unique_ptr<TerminalScreen> screen_;
 };
 
 // What the program printed with the terminal's control sequences taken out: carriage returns,

@@ -3,15 +3,20 @@
 // completed; file names completed in the home "~" names; the terminal put back by every signal
 // that ends the client; a command that cannot be done saying why; the same commands print the
 // same screens at the prompt as in a script; the text HUDs that tell the outcome of a login or a
-// favourite are printed, in a script and at the prompt; and the waiting prompt prints the screen
-// again only when more than a banner's page or a download's fraction changed.
+// favourite are printed, in a script and at the prompt; the waiting prompt prints the screen again
+// only when more than a banner's page or a download's fraction changed, and then clears every row
+// of a line being typed first; keys typed during a command, Ctrl-C, Ctrl-Z and fg, and a window
+// made narrower keep the line and the session whole.
 
 #include <gtest/gtest.h>
 
 #include <signal.h>
 #include <termios.h>
 
+#include <algorithm>
+#include <chrono>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <regex>
 #include <string>
@@ -33,11 +38,16 @@ using programtest::TerminalMarlevo;
 constexpr double kScreenLimit = 30;
 constexpr const char* kHomeScreen = "> HomeViewController ==";
 constexpr const char* kNewsScreen = "> NewsViewController ==";
+constexpr const char* kAppScreen = "> AppViewController ==";
 constexpr const char* kPrompt = "marlevo> ";
 constexpr const char* kGreeting = "Type help for the commands";
-// The keys a terminal sends for backspace and the up arrow.
+// The keys a terminal sends for backspace, the up arrow, Esc, Ctrl-A, Ctrl-C and Ctrl-D.
 constexpr const char* kBackspace = "\x7f";
 constexpr const char* kUpArrow = "\x1b[A";
+constexpr const char* kEscape = "\x1b";
+constexpr const char* kCtrlA = "\x01";
+constexpr const char* kCtrlC = "\x03";
+constexpr const char* kCtrlD = "\x04";
 
 // A demo server of its own and an app home of its own; the program gets no keyring (the
 // session bus is one that is not there), so that nothing is shared with other tests.
@@ -81,6 +91,14 @@ void awaitPrompt(TerminalMarlevo& terminal) {
 void endSession(TerminalMarlevo& terminal) {
     terminal.typeCharacters("quit\r");
     EXPECT_EQ(terminal.waitForExit(kScreenLimit), 0) << terminal.output();
+}
+
+std::size_t occurrences(const std::string& text, const std::string& part) {
+    std::size_t found = 0;
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+        ++found;
+    }
+    return found;
 }
 
 // In a UTF-8 locale, and in the C locale (a terminal still sends UTF-8).
@@ -229,6 +247,237 @@ TEST_P(TerminalLongLineTest, ALongLineIsTakenOrRefusedAndTheNextCommandRuns) {
         EXPECT_EQ(printed.find(refused, first + 1), std::string::npos);
     }
     EXPECT_EQ(printed.find("error: nothing on screen") != std::string::npos, line.taken);
+}
+
+TEST(TerminalLongLineTest, AKeyThatMakesTheLineTooLongGivesThePromptBackAtOnce) {
+    TerminalSession session;
+    TerminalMarlevo terminal(session.arguments(), session.environment("C.UTF-8"));
+    awaitPrompt(terminal);
+
+    // Esc and a count repeat the next key: 99,999 a's from one key.
+    terminal.typeBytes(std::string(kEscape) + "99999a");
+
+    const std::string refused = "error: the line is longer than the prompt takes (4096 bytes at most)";
+    ASSERT_TRUE(terminal.waitFor(refused, kScreenLimit)) << terminal.output().size();
+    EXPECT_TRUE(terminal.waitFor(kPrompt, kScreenLimit)) << terminal.output().substr(0, 2000);
+    terminal.typeCharacters("tab 1\r");
+    EXPECT_TRUE(terminal.waitFor(kNewsScreen, kScreenLimit));
+    endSession(terminal);
+}
+
+// Keys typed while a command runs go to the next prompt, a Ctrl-D among them too: the terminal
+// then takes whole lines, and Ctrl-D hands over what was typed before it.
+TEST(TerminalTypeAheadTest, TextTypedAndCtrlDDuringACommandWaitsAtTheNextPrompt) {
+    TerminalSession session;
+    TerminalMarlevo terminal(session.arguments(), session.environment("C.UTF-8"));
+    awaitPrompt(terminal);
+    terminal.typeCharacters("wait 4\r");
+    // A second into the wait.
+    terminal.waitFor("(never printed)", 1);
+
+    terminal.typeCharacters("abc");
+    terminal.typeBytes(kCtrlD);
+
+    ASSERT_TRUE(terminal.waitFor(std::string(kPrompt) + "abc", kScreenLimit)) << terminal.output();
+    terminal.typeBytes("\r");
+    EXPECT_TRUE(terminal.waitFor("error: unknown command \"abc\"", kScreenLimit)) << terminal.output();
+    ASSERT_TRUE(terminal.waitFor(kPrompt, kScreenLimit)) << terminal.output();
+    terminal.typeCharacters("tab 1\r");
+    EXPECT_TRUE(terminal.waitFor(kNewsScreen, kScreenLimit)) << terminal.output();
+    EXPECT_EQ(terminal.output().find("^M"), std::string::npos) << terminal.output();
+    endSession(terminal);
+}
+
+// The rows of the screen that show the text.
+std::vector<std::string> rowsShowing(const std::vector<std::string>& rows, const std::string& text) {
+    std::vector<std::string> showing;
+    for (const std::string& row : rows) {
+        if (row.find(text) != std::string::npos) {
+            showing.push_back(row);
+        }
+    }
+    return showing;
+}
+
+std::string joined(const std::vector<std::string>& rows) {
+    std::string text;
+    for (const std::string& row : rows) {
+        text += row + "\n";
+    }
+    return text;
+}
+
+// The last rows of the screen that show something, top to bottom.
+std::vector<std::string> lastRows(const std::vector<std::string>& rows, std::size_t count) {
+    std::vector<std::string> last(rows.begin(), rows.end());
+    while (!last.empty() && last.back().empty()) {
+        last.pop_back();
+    }
+    last.erase(last.begin(), last.end() - static_cast<std::ptrdiff_t>(std::min(count, last.size())));
+    return last;
+}
+
+// Reads what the program prints until the screen shows what the check looks for, or the limit
+// (real seconds) has passed; the screen's rows then.
+std::vector<std::string> screenWhen(TerminalMarlevo& terminal,
+                                    const std::function<bool(const std::vector<std::string>&)>& check,
+                                    double limitSeconds) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(limitSeconds);
+    std::vector<std::string> rows = terminal.screenRows();
+    while (!check(rows) && std::chrono::steady_clock::now() < end) {
+        terminal.waitFor("(never printed)", 0.1);
+        rows = terminal.screenRows();
+    }
+    return rows;
+}
+
+// The registration screen's code countdown prints the screen every second while a line that
+// takes three rows of a 40-column window waits at the prompt, its cursor at the end or, after
+// Ctrl-A, at the start: only the line's own three rows show its text.
+class TerminalReprintTest : public ::testing::TestWithParam<const char*> {};
+
+INSTANTIATE_TEST_SUITE_P(Cursor, TerminalReprintTest, ::testing::Values("", kCtrlA),
+                         [](const ::testing::TestParamInfo<const char*>& param) {
+                             return std::string(*param.param == '\0' ? "AtTheEnd" : "AtTheStart");
+                         });
+
+TEST_P(TerminalReprintTest, AReprintClearsEveryRowOfTheLineBeingTyped) {
+    TerminalSession session;
+    TerminalMarlevo terminal(session.arguments(), session.environment("C.UTF-8"));
+    terminal.resize(60, 40);
+    awaitPrompt(terminal);
+    for (const char* command : {"open LoginViewController\r", "tap 注册\r", "type 输入手机号码 13600000011\r",
+                                "tap 获取验证码\r"}) {
+        terminal.typeCharacters(command);
+        ASSERT_TRUE(terminal.waitFor(kPrompt, kScreenLimit)) << terminal.output();
+    }
+    ASSERT_TRUE(terminal.waitFor("秒后重新获取", kScreenLimit)) << terminal.output();
+    ASSERT_TRUE(terminal.waitFor(kPrompt, kScreenLimit)) << terminal.output();
+
+    // "marlevo> tap " and 70 q's: 83 columns, three rows.
+    terminal.typeCharacters("tap " + std::string(70, 'q'));
+    terminal.typeBytes(GetParam());
+    const std::size_t before = terminal.output().size();
+    // Three seconds of the countdown: three reprints.
+    terminal.waitFor("(never printed)", 3);
+
+    ASSERT_GE(occurrences(terminal.output().substr(before), "秒后重新获取"), 2u);
+    // The line's three rows, and they are the last on screen (once a reprint has been drawn whole).
+    const std::vector<std::string> line = {"marlevo> tap " + std::string(27, 'q'), std::string(40, 'q'),
+                                           std::string(3, 'q')};
+    const std::vector<std::string> rows = screenWhen(
+        terminal, [&](const std::vector<std::string>& shown) { return lastRows(shown, 3) == line; },
+        kScreenLimit);
+    EXPECT_EQ(rowsShowing(rows, "qqq"), line) << joined(rows);
+}
+
+// Ctrl-Z stops the client with the terminal as the shell had it; the shell's fg sets its own
+// settings and continues it (SIGCONT). The prompt and the half-typed line are drawn again, keys
+// are not echoed by the terminal as well, and the line goes on where it was.
+TEST(TerminalJobControlTest, AfterCtrlZAndFgThePromptAndItsLineAreDrawnAgain) {
+    TerminalSession session;
+    TerminalMarlevo terminal(session.arguments(), session.environment("C.UTF-8"));
+    awaitPrompt(terminal);
+    terminal.typeCharacters("tab");
+
+    terminal.signal(SIGTSTP);
+    ASSERT_TRUE(terminal.waitFor(std::string(kPrompt) + "tab", kScreenLimit)) << terminal.output();
+    termios shell = terminal.settings();
+    shell.c_lflag |= ICANON | ECHO;
+    terminal.setSettings(shell);
+    terminal.signal(SIGCONT);
+
+    bool raw = false;
+    for (int tries = 0; tries < 3000 && !raw; ++tries) {
+        raw = (terminal.settings().c_lflag & (ICANON | ECHO)) == 0;
+        if (!raw) {
+            terminal.waitFor("(never printed)", 0.01);
+        }
+    }
+    EXPECT_TRUE(raw) << "keys would be echoed twice";
+    terminal.typeCharacters(" 1\r");
+    EXPECT_TRUE(terminal.waitFor(kNewsScreen, kScreenLimit)) << terminal.output();
+    endSession(terminal);
+}
+
+TEST(TerminalResizeTest, AWindowMadeNarrowerMidLineDrawsTheLineAgainAndBackspaceStillErases) {
+    TerminalSession session;
+    TerminalMarlevo terminal(session.arguments(), session.environment("C.UTF-8"));
+    awaitPrompt(terminal);
+    terminal.typeCharacters("tab 12345678901234567890123456");
+
+    terminal.resize(60, 20);
+    const std::vector<std::string> wrapped = {"marlevo> tab 1234567", "8901234567890123456"};
+    const std::vector<std::string> narrow = screenWhen(
+        terminal, [&](const std::vector<std::string>& shown) { return lastRows(shown, 2) == wrapped; },
+        kScreenLimit);
+    EXPECT_EQ(lastRows(narrow, 2), wrapped) << joined(narrow);
+    EXPECT_EQ(rowsShowing(narrow, "marlevo> tab"), std::vector<std::string>{wrapped[0]}) << joined(narrow);
+
+    for (int i = 0; i < 25; ++i) {
+        terminal.typeBytes(kBackspace);
+    }
+    const std::vector<std::string> erased = screenWhen(
+        terminal,
+        [](const std::vector<std::string>& shown) {
+            return lastRows(shown, 1) == std::vector<std::string>{"marlevo> tab 1"};
+        },
+        kScreenLimit);
+    EXPECT_EQ(rowsShowing(erased, "marlevo> tab"), std::vector<std::string>{"marlevo> tab 1"})
+        << joined(erased);
+    EXPECT_TRUE(rowsShowing(erased, "4567").empty()) << joined(erased);
+    EXPECT_TRUE(rowsShowing(erased, "8901").empty()) << joined(erased);
+    terminal.typeBytes("\r");
+    EXPECT_TRUE(terminal.waitFor(kNewsScreen, kScreenLimit)) << terminal.output();
+    endSession(terminal);
+}
+
+TEST(TerminalInterruptTest, CtrlCDropsTheLineBeingTypedAndGivesANewPrompt) {
+    TerminalSession session;
+    TerminalMarlevo terminal(session.arguments(), session.environment("C.UTF-8"));
+    awaitPrompt(terminal);
+    terminal.typeCharacters("tab 1");
+
+    terminal.typeBytes(kCtrlC);
+
+    ASSERT_TRUE(terminal.waitFor(kPrompt, kScreenLimit)) << terminal.output();
+    terminal.typeCharacters("tab 2\r");
+    EXPECT_TRUE(terminal.waitFor(kAppScreen, kScreenLimit)) << terminal.output();
+    EXPECT_EQ(terminal.output().find(kNewsScreen), std::string::npos) << terminal.output();
+    endSession(terminal);
+}
+
+TEST(TerminalInterruptTest, CtrlCEndsAWaitEarlyAndTheSessionGoesOn) {
+    TerminalSession session;
+    TerminalMarlevo terminal(session.arguments(), session.environment("C.UTF-8"));
+    awaitPrompt(terminal);
+    terminal.typeCharacters("wait 600\r");
+    terminal.waitFor("(never printed)", 1);
+
+    terminal.typeBytes(kCtrlC);
+
+    ASSERT_TRUE(terminal.waitFor(kPrompt, kScreenLimit)) << terminal.output();
+    terminal.typeCharacters("tab 1\r");
+    EXPECT_TRUE(terminal.waitFor(kNewsScreen, kScreenLimit)) << terminal.output();
+    endSession(terminal);
+}
+
+// quit, and Ctrl-D on an empty line, end the session.
+class TerminalEndTest : public ::testing::TestWithParam<const char*> {};
+
+INSTANTIATE_TEST_SUITE_P(Keys, TerminalEndTest, ::testing::Values("quit\r", kCtrlD),
+                         [](const ::testing::TestParamInfo<const char*>& param) {
+                             return std::string(*param.param == 'q' ? "Quit" : "CtrlD");
+                         });
+
+TEST_P(TerminalEndTest, TheSessionEnds) {
+    TerminalSession session;
+    TerminalMarlevo terminal(session.arguments(), session.environment("C.UTF-8"));
+    awaitPrompt(terminal);
+
+    terminal.typeBytes(GetParam());
+
+    EXPECT_EQ(terminal.waitForExit(kScreenLimit), 0) << terminal.output();
 }
 
 // A signal that ends the client while the prompt has the terminal in raw mode leaves it as it
@@ -426,14 +675,6 @@ programtest::ProgramResult runScriptFile(const std::string& script) {
     std::vector<std::string> arguments = session.arguments();
     arguments.insert(arguments.end(), {"--script", file.string()});
     return programtest::runMarlevo(arguments, session.home(), "", 120, session.environment("C.UTF-8"));
-}
-
-std::size_t occurrences(const std::string& text, const std::string& part) {
-    std::size_t found = 0;
-    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
-        ++found;
-    }
-    return found;
 }
 
 TEST(ScriptOutcomeTest, EachTextHudIsPrintedOnceAfterItsCommandAndExpectFindsIt) {

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <signal.h>
+
+#include <array>
+#include <optional>
+
+namespace marlevo::console {
+
+// The signals the prompt answers, taken out of the signal handler: each one that arrives is
+// written to a pipe, whose reading end the main loop watches (fd) and reads (next). They are
+// Ctrl-C (SIGINT), Ctrl-Z (SIGTSTP), the shell's fg after it (SIGCONT) and a window that changed
+// its size (SIGWINCH). The handlers that were there before are put back when this object goes.
+// One at a time (the handlers are process-wide).
+class PromptSignals {
+public:
+    PromptSignals();
+    ~PromptSignals();
+    PromptSignals(const PromptSignals&) = delete;
+    PromptSignals& operator=(const PromptSignals&) = delete;
+
+    // Whether the pipe and the handlers are in place.
+    bool installed() const { return installed_; }
+    // Readable while a signal waits to be taken.
+    int fd() const;
+    // The next signal that arrived, without waiting.
+    std::optional<int> next();
+    // Stops the program as Ctrl-Z does by default; returns once it is continued (at once when
+    // nobody could continue it: a stop without a job-control shell is ignored by the system).
+    void stopProgram();
+
+private:
+    static constexpr std::array<int, 4> kSignals = {SIGINT, SIGTSTP, SIGCONT, SIGWINCH};
+
+    std::array<struct sigaction, kSignals.size()> previous_{};
+    bool installed_ = false;
+};
+
+}  // namespace marlevo::console
