@@ -291,6 +291,13 @@ private:
             return startWriting();
         }
         if (lineStatus_ == 200) {
+            if (!length && !chunked_) {
+                // Only the closing of the connection would end it, and a cut looks the same: such
+                // a body could never be filed, so none of it is written, and nothing of it stays.
+                refuse("the reply says neither the file's length nor sends it chunked");
+                removesFile_ = fileBytes_ == 0;
+                return false;
+            }
             // The whole body comes: what the file holds gives way to it.
             expectedFile_ = length;
             if (!hasRoom(expectedFile_, fileBytes_)) {
@@ -504,9 +511,6 @@ private:
             error = std::nullopt;
         } else if (verdict_) {
             error = std::move(verdict_);
-        } else if (code == CURLE_OK && writing_ && !expectedFile_ && !(chunked_ && lineStatus_ == 200)) {
-            error = DownloadError{DownloadError::Kind::Status, lineStatus_, replyHeaders_,
-                                  "the reply did not say the file's length"};
         } else if (code == CURLE_OK && writing_ && expectedFile_ && fileBytes_ != *expectedFile_) {
             error = DownloadError{DownloadError::Kind::Transport, lineStatus_, replyHeaders_,
                                   "the body ended at " + std::to_string(fileBytes_) + " of the file's " +
@@ -558,7 +562,8 @@ private:
     bool chunked_ = false;  // the reply's body comes in chunks, its end marked by the last one
     DownloadTransfer::Headers replyHeaders_;
     std::optional<DownloadError> verdict_;
-    bool removesFile_ = false;  // the verdict: no room for a body of unknown length
+    // The verdict: no room for a body of unknown length, or a body refused over an empty file.
+    bool removesFile_ = false;
     bool writing_ = false;
     bool complete_ = false;
     bool startsAgain_ = false;  // the partial file was emptied for the whole file

@@ -31,7 +31,8 @@ namespace marlevo {
 // Lists change only on the main thread. The file work of filing and of removing a finished row
 // runs on one serial background queue from a copy of what it needs, and posts back. A partial
 // file stays when its transfer fails or is cancelled (unless, of unknown length, it ran out of
-// room on the disk); queueing the same name again resumes it.
+// room on the disk, or it is still empty when a reply whose end cannot be known is refused before
+// its body: then nothing is left in Temp); queueing the same name again resumes it.
 //
 // The info file is written as soon as a reply's body starts, and keeps beside the partial file what
 // the server said of it: its validator (sent as If-Range when the transfer resumes, so a package
