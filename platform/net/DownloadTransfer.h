@@ -31,8 +31,10 @@ struct DownloadProgress {
 // The reply whose body a run writes, told before its first byte.
 struct DownloadReply {
     long status = 0;  // 200 or 206
-    // What identifies this version of the file: its strong ETag, else its Last-Modified.
+    // What a resume may send as If-Range: its strong ETag, else its Last-Modified.
     std::optional<std::string> validator;
+    // What names this version of the file, weak or strong: its ETag, else its Last-Modified.
+    std::optional<std::string> version;
     // The whole file's SHA-256 as the server publishes it ("Repr-Digest: sha-256=:…:", or the older
     // "Digest: SHA-256=…"), in lower-case hex.
     std::optional<std::string> sha256;
@@ -61,7 +63,8 @@ struct DownloadError {
 // start() continues from the file's size: with bytes already there it asks for the rest with a
 // Range request. The reply decides what is written:
 //   206 whose Content-Range starts at that size and gives the whole file's length, of the
-//   version the If-Range named (its validator the same; any when none was sent): appended;
+//   version the file holds (the same version and If-Range validator; any when none is known):
+//   appended;
 //   206 of another version: the file is emptied and a new run asks for the whole file;
 //   200 (the server ignored the range) with a Content-Length or sent chunked: the file is
 //   started again from its first byte;
@@ -70,14 +73,16 @@ struct DownloadError {
 //   without the whole length ("bytes 5-9/*") or another 416: an error carrying the status and
 //   headers, and nothing is written.
 // A resumed run sends the validator of the file's first reply as If-Range, so a server whose file
-// changed since answers 200 and the file starts again. A run completes only with the whole file's
-// end known and reached: the length of a 200's Content-Length or a 206's Content-Range total, or
-// the last chunk of a 200 sent chunked. A 200 whose end only the closing of the connection would
-// mark (which cannot be told from a cut) is refused at its headers: none of it is written, and a
-// file still empty goes. A body of unknown length (chunked) is written up to a cap and then fails.
-// When the length is known, a file system without room for the rest fails the run before a byte is
-// written; a chunked body stops once the free space would fall below a margin (or the disk is
-// full), and its file is removed: it could never be completed there.
+// changed since answers 200 and the file starts again. A weak ETag is never sent, but a 206 whose
+// version (its ETag, weak or strong, else its Last-Modified) is not the file's first reply's is
+// another version all the same. A run completes only with the whole file's end known and reached:
+// the length of a 200's Content-Length or a 206's Content-Range total, or the last chunk of a 200
+// sent chunked. A 200 whose end only the closing of the connection would mark (which cannot be told
+// from a cut) is refused at its headers: none of it is written, and a file still empty goes. A body
+// of unknown length (chunked) is written up to a cap and then fails. When the length is known, a
+// file system without room for the rest fails the run before a byte is written; a chunked body
+// stops once the free space would fall below a margin (or the disk is full), and its file is
+// removed: it could never be completed there.
 // Only http and https, redirects included; certificate and host checks on; the run fails after 300
 // seconds without progress (no total limit). A file that cannot be opened or written fails the run
 // once, and what was written stays (but for a body of unknown length out of room, above).
@@ -114,6 +119,10 @@ public:
     // began.
     const std::optional<std::string>& ifRange() const { return ifRange_; }
     void setIfRange(std::optional<std::string> validator) { ifRange_ = std::move(validator); }
+    // The version of the file's bytes (DownloadReply::version), set the same way: a resumed run
+    // appends only a 206 that names the same.
+    const std::optional<std::string>& version() const { return version_; }
+    void setVersion(std::optional<std::string> version) { version_ = std::move(version); }
 
     // The most bytes a file of unknown length may reach; 4 GiB by default. For runs started
     // afterwards.
@@ -174,6 +183,7 @@ private:
     Finished finished_;
     ReplyHandler reply_;
     std::optional<std::string> ifRange_;
+    std::optional<std::string> version_;
     std::uint64_t unknownLengthCap_ = kDefaultUnknownLengthCap;
     std::uint64_t freeSpaceMargin_ = kDefaultFreeSpaceMargin;
     State state_ = State::Idle;

@@ -36,8 +36,10 @@ namespace marlevo {
 //
 // The info file is written as soon as a reply's body starts, and keeps beside the partial file what
 // the server said of it: its validator (sent as If-Range when the transfer resumes, so a package
-// changed on the server starts again) and the SHA-256 it publishes. A package whose bytes do not
-// have the published SHA-256 is not filed: its partial and info files are removed.
+// changed on the server starts again), its version (ETag, weak or strong, else Last-Modified: a
+// resumed range of another version starts the package again) and the SHA-256 it publishes. A
+// package whose bytes do not have the published SHA-256 is not filed: its partial and info files
+// are removed.
 class DownLoadListOperation : public std::enable_shared_from_this<DownLoadListOperation> {
 public:
     using Record = std::shared_ptr<AppListDATAS>;

@@ -629,7 +629,8 @@ TEST_F(DownloadTransferTest, AFileOfKnownLengthThatFitsIsTakenWhateverTheMargin)
 
 // The first reply's validator goes with the resumed request as If-Range; the fixture server, like
 // a real one, answers a range only while that validator still holds, and the whole new file with
-// 200 otherwise.
+// 200 otherwise. A weak ETag cannot be sent: the range comes, and is taken only under the same
+// ETag; another version's range is dropped and the whole file asked for.
 TEST_F(DownloadTransferTest, AResumeIsValidatedSoAFileChangedOnTheServerStartsAgain) {
     const std::string before = patternBytes(40000, 31);
     const std::string after = patternBytes(40000, 32);
@@ -640,20 +641,29 @@ TEST_F(DownloadTransferTest, AResumeIsValidatedSoAFileChangedOnTheServerStartsAg
         Headers changedHeaders;
         std::string expectedIfRange;
         std::string expectedFile;
+        std::size_t expectedRequests;  // 3: the range was refused and the whole file asked for
     };
+    const std::string spliced = before.substr(0, 10000) + after.substr(10000);
     const std::vector<Case> cases = {
-        {"a strong ETag", {{"ETag", "\"v1\""}}, {{"ETag", "\"v2\""}}, "\"v1\"", after},
+        {"a strong ETag", {{"ETag", "\"v1\""}}, {{"ETag", "\"v2\""}}, "\"v1\"", after, 2},
         {"a weak ETag gives way to Last-Modified",
          {{"ETag", "W/\"w1\""}, {"Last-Modified", "Mon, 14 Dec 2026 07:00:00 GMT"}},
          {{"ETag", "W/\"w2\""}, {"Last-Modified", "Tue, 15 Dec 2026 07:00:00 GMT"}},
          "Mon, 14 Dec 2026 07:00:00 GMT",
-         after},
+         after,
+         2},
         {"Last-Modified alone",
          {{"Last-Modified", "Mon, 14 Dec 2026 07:00:00 GMT"}},
          {{"Last-Modified", "Tue, 15 Dec 2026 07:00:00 GMT"}},
          "Mon, 14 Dec 2026 07:00:00 GMT",
-         after},
-        {"no validator: nothing to send", {}, {}, "", before.substr(0, 10000) + after.substr(10000)},
+         after,
+         2},
+        {"no validator: nothing to send", {}, {}, "", spliced, 2},
+        // A weak ETag is never sent: the server answers the range, and its own ETag tells.
+        {"another weak ETag", {{"ETag", "W/\"a1\""}}, {{"ETag", "W/\"b2\""}}, "", after, 3},
+        {"a weak ETag, then a strong one", {{"ETag", "W/\"a1\""}}, {{"ETag", "\"b2\""}}, "", after, 3},
+        {"a weak ETag, then none", {{"ETag", "W/\"a1\""}}, {}, "", after, 3},
+        {"the same weak ETag", {{"ETag", "W/\"a1\""}}, {{"ETag", "W/\"a1\""}}, "", spliced, 2},
     };
     int index = 0;
     for (const Case& c : cases) {
@@ -677,12 +687,15 @@ TEST_F(DownloadTransferTest, AResumeIsValidatedSoAFileChangedOnTheServerStartsAg
         transfer->start();
         ASSERT_TRUE(runUntilFinished(*report, 2));
         EXPECT_FALSE(report->error);
+        EXPECT_EQ(sha256Hex(readFile(file)), sha256Hex(c.expectedFile));
         const auto requests = server_.requests(served);
-        ASSERT_EQ(requests.size(), 2u);
+        ASSERT_EQ(requests.size(), c.expectedRequests);
         EXPECT_FALSE(requests[0].hasHeader("If-Range"));
         EXPECT_EQ(requests[1].header("Range"), "bytes=10000-");
         EXPECT_EQ(requests[1].header("If-Range"), c.expectedIfRange);
-        EXPECT_EQ(sha256Hex(readFile(file)), sha256Hex(c.expectedFile));
+        if (c.expectedRequests == 3) {
+            EXPECT_FALSE(requests[2].hasHeader("Range"));
+        }
     }
 }
 
