@@ -112,14 +112,16 @@ bool isOutOfRoom(int error) {
 class DownloadRun : public std::enable_shared_from_this<DownloadRun> {
 public:
     DownloadRun(DownloadTransfer& owner, std::weak_ptr<TransferDriver> driver, int fd, std::uint64_t offset,
-                std::uint64_t unknownLengthCap, std::uint64_t freeSpaceMargin)
+                std::optional<std::string> fileVersion, std::uint64_t unknownLengthCap,
+                std::uint64_t freeSpaceMargin)
         : owner_(&owner),
           driver_(std::move(driver)),
           fd_(fd),
           offset_(offset),
           fileBytes_(offset),
           unknownLengthCap_(unknownLengthCap),
-          freeSpaceMargin_(freeSpaceMargin) {}
+          freeSpaceMargin_(freeSpaceMargin),
+          fileVersion_(offset > 0 ? std::move(fileVersion) : std::nullopt) {}
 
     ~DownloadRun() {
         if (easy_) {
@@ -280,7 +282,8 @@ private:
                 refuse("the reply's range ends past the file's length");
                 return false;
             }
-            if (sentValidator_ && replyValidator() != sentValidator_) {
+            if ((sentValidator_ && replyValidator() != sentValidator_) ||
+                (fileVersion_ && replyVersion() != fileVersion_)) {
                 // The rest of another version of the file than the one the partial file began:
                 // the two would make neither.
                 return startAgain();
@@ -291,6 +294,13 @@ private:
             return startWriting();
         }
         if (lineStatus_ == 200) {
+            if (!length && !chunked_) {
+                // Only the closing of the connection would end it, and a cut looks the same: such
+                // a body could never be filed, so none of it is written, and nothing of it stays.
+                refuse("the reply says neither the file's length nor sends it chunked");
+                removesFile_ = fileBytes_ == 0;
+                return false;
+            }
             // The whole body comes: what the file holds gives way to it.
             expectedFile_ = length;
             if (!hasRoom(expectedFile_, fileBytes_)) {
@@ -342,13 +352,26 @@ private:
         return false;
     }
 
-    // What identifies the version of the file the reply is of: its strong ETag, else its
-    // Last-Modified.
+    // What a resume may send as If-Range to name the version of the file the reply is of: its
+    // strong ETag, else its Last-Modified.
     std::optional<std::string> replyValidator() const {
         std::optional<std::string> etag = replyHeader("ETag");
         if (etag && !etag->empty() && !startsWithIgnoringCase(*etag, "W/")) {
             return etag;
         }
+        return replyLastModified();
+    }
+
+    // What names the version of the file the reply is of, weak or strong: its ETag, else its
+    // Last-Modified.
+    std::optional<std::string> replyVersion() const {
+        if (std::optional<std::string> etag = replyHeader("ETag"); etag && !etag->empty()) {
+            return etag;
+        }
+        return replyLastModified();
+    }
+
+    std::optional<std::string> replyLastModified() const {
         if (auto modified = replyHeader("Last-Modified"); modified && !modified->empty()) {
             return modified;
         }
@@ -373,7 +396,8 @@ private:
         if (lineStatus_ == 206 && !hasRoom(expectedFile_, 0)) {
             return false;
         }
-        const DownloadReply reply{lineStatus_, replyValidator(), PublishedDigest::sha256Of(replyHeaders_)};
+        const DownloadReply reply{lineStatus_, replyValidator(), replyVersion(),
+                                  PublishedDigest::sha256Of(replyHeaders_)};
         writing_ = true;
         if (owner_ != nullptr) {
             inOwnerCallback_ = true;
@@ -504,9 +528,6 @@ private:
             error = std::nullopt;
         } else if (verdict_) {
             error = std::move(verdict_);
-        } else if (code == CURLE_OK && writing_ && !expectedFile_ && !(chunked_ && lineStatus_ == 200)) {
-            error = DownloadError{DownloadError::Kind::Status, lineStatus_, replyHeaders_,
-                                  "the reply did not say the file's length"};
         } else if (code == CURLE_OK && writing_ && expectedFile_ && fileBytes_ != *expectedFile_) {
             error = DownloadError{DownloadError::Kind::Transport, lineStatus_, replyHeaders_,
                                   "the body ended at " + std::to_string(fileBytes_) + " of the file's " +
@@ -552,13 +573,15 @@ private:
     curl_slist* headerList_ = nullptr;
     std::string range_;
     std::optional<std::string> sentValidator_;  // sent as If-Range with the range
+    std::optional<std::string> fileVersion_;    // the version the bytes before the range are of
     char errorText_[CURL_ERROR_SIZE] = {};
     long lineStatus_ = 0;
     bool sawLocation_ = false;
     bool chunked_ = false;  // the reply's body comes in chunks, its end marked by the last one
     DownloadTransfer::Headers replyHeaders_;
     std::optional<DownloadError> verdict_;
-    bool removesFile_ = false;  // the verdict: no room for a body of unknown length
+    // The verdict: no room for a body of unknown length, or a body refused over an empty file.
+    bool removesFile_ = false;
     bool writing_ = false;
     bool complete_ = false;
     bool startsAgain_ = false;  // the partial file was emptied for the whole file
@@ -608,7 +631,7 @@ void DownloadTransfer::start() {
     } else if (offset != digestedBytes_) {
         digestCoversFile_ = false;  // bytes this transfer did not write, or not all of them
     }
-    run_ = std::make_shared<detail::DownloadRun>(*this, driver_, fd, offset, unknownLengthCap_,
+    run_ = std::make_shared<detail::DownloadRun>(*this, driver_, fd, offset, version_, unknownLengthCap_,
                                                  freeSpaceMargin_);
     auto driver = driver_.lock();
     if (!Url::isHttp(url_)) {
@@ -693,6 +716,9 @@ void DownloadTransfer::runReplied(const DownloadReply& reply) {
     if (reply.status == 200 || reply.validator) {
         ifRange_ = reply.validator;
     }
+    if (reply.status == 200 || reply.version) {
+        version_ = reply.version;
+    }
     if (reply_) {
         reply_(reply);
     }
@@ -703,6 +729,7 @@ void DownloadTransfer::runStartsAgain() {
     Log::info("DownloadTransfer: " + Url::path(url_) +
               " is another version than its partial file; it starts again from its first byte");
     ifRange_.reset();
+    version_.reset();
     restartDigest();
     state_ = State::Idle;
     start();

@@ -31,15 +31,18 @@ struct DownloadProgress {
 // The reply whose body a run writes, told before its first byte.
 struct DownloadReply {
     long status = 0;  // 200 or 206
-    // What identifies this version of the file: its strong ETag, else its Last-Modified.
+    // What a resume may send as If-Range: its strong ETag, else its Last-Modified.
     std::optional<std::string> validator;
+    // What names this version of the file, weak or strong: its ETag, else its Last-Modified.
+    std::optional<std::string> version;
     // The whole file's SHA-256 as the server publishes it ("Repr-Digest: sha-256=:…:", or the older
     // "Digest: SHA-256=…"), in lower-case hex.
     std::optional<std::string> sha256;
 };
 
 // Why a download run failed. The file keeps every byte written before, unless a body of unknown
-// length ran out of room (then the file is removed).
+// length ran out of room or a body whose end cannot be known was refused over an empty file (then
+// the file is removed).
 struct DownloadError {
     enum class Kind {
         RefusedUrl,  // not an http or https URL; nothing was sent
@@ -60,24 +63,29 @@ struct DownloadError {
 // start() continues from the file's size: with bytes already there it asks for the rest with a
 // Range request. The reply decides what is written:
 //   206 whose Content-Range starts at that size and gives the whole file's length, of the
-//   version the If-Range named (its validator the same; any when none was sent): appended;
+//   version the file holds (the same version and If-Range validator; any when none is known):
+//   appended;
 //   206 of another version: the file is emptied and a new run asks for the whole file;
-//   200 (the server ignored the range): the file is started again from its first byte;
+//   200 (the server ignored the range) with a Content-Length or sent chunked: the file is
+//   started again from its first byte;
 //   416 whose Content-Range is "bytes */N" with N the file's size: the file is already complete;
-//   any other status, a 206 starting elsewhere or without the whole length ("bytes 5-9/*") or
-//   another 416: an error carrying the status and headers, and nothing is written.
+//   any other status, a 200 with neither a length nor chunks, a 206 starting elsewhere or
+//   without the whole length ("bytes 5-9/*") or another 416: an error carrying the status and
+//   headers, and nothing is written.
 // A resumed run sends the validator of the file's first reply as If-Range, so a server whose file
-// changed since answers 200 and the file starts again. A run completes only with the whole file's
-// end known and reached: the length of a 200's Content-Length or a 206's Content-Range total, or
-// the last chunk of a 200 sent chunked. Any other body of unknown length fails at its end (one
-// ended by closing the connection cannot be told from one cut short). A body of unknown length is
-// written up to a cap and then fails. When the length is known, a file system without room for
-// the rest and a margin fails the run before a byte is written; a body of unknown length stops
-// once the free space would fall below that margin (or the disk is full), and its file is
+// changed since answers 200 and the file starts again. A weak ETag is never sent, but a 206 whose
+// version (its ETag, weak or strong, else its Last-Modified) is not the file's first reply's is
+// another version all the same. A run completes only with the whole file's end known and reached:
+// the length of a 200's Content-Length or a 206's Content-Range total, or the last chunk of a 200
+// sent chunked. A 200 whose end only the closing of the connection would mark (which cannot be told
+// from a cut) is refused at its headers: none of it is written, and a file still empty goes. A body
+// of unknown length (chunked) is written up to a cap and then fails. When the length is known, a
+// file system without room for the rest fails the run before a byte is written; a chunked body
+// stops once the free space would fall below a margin (or the disk is full), and its file is
 // removed: it could never be completed there.
-// Only http and https, redirects included; certificate and host checks on; the run fails after
-// 300 seconds without progress (no total limit). A file that cannot be opened or written fails
-// the run once, and what was written stays (but for a body of unknown length out of room, above).
+// Only http and https, redirects included; certificate and host checks on; the run fails after 300
+// seconds without progress (no total limit). A file that cannot be opened or written fails the run
+// once, and what was written stays (but for a body of unknown length out of room, above).
 //
 // Callbacks run on the loop's thread, never inside start(): progress after every chunk written,
 // then finished exactly once per run (no error: the file is complete) unless the run was paused
@@ -111,6 +119,10 @@ public:
     // began.
     const std::optional<std::string>& ifRange() const { return ifRange_; }
     void setIfRange(std::optional<std::string> validator) { ifRange_ = std::move(validator); }
+    // The version of the file's bytes (DownloadReply::version), set the same way: a resumed run
+    // appends only a 206 that names the same.
+    const std::optional<std::string>& version() const { return version_; }
+    void setVersion(std::optional<std::string> version) { version_ = std::move(version); }
 
     // The most bytes a file of unknown length may reach; 4 GiB by default. For runs started
     // afterwards.
@@ -171,6 +183,7 @@ private:
     Finished finished_;
     ReplyHandler reply_;
     std::optional<std::string> ifRange_;
+    std::optional<std::string> version_;
     std::uint64_t unknownLengthCap_ = kDefaultUnknownLengthCap;
     std::uint64_t freeSpaceMargin_ = kDefaultFreeSpaceMargin;
     State state_ = State::Idle;

@@ -315,15 +315,21 @@ struct FixtureServer::Impl : std::enable_shared_from_this<Impl> {
             response.set_content_provider(
                 bytes.options.mediaType,
                 [self = shared_from_this(), bytes, flight, sent](std::size_t, httplib::DataSink& sink) {
-                    const std::size_t at = *sent;
+                    const FixtureFileOptions& options = bytes.options;
+                    const std::size_t total = bytes.bytes->size();
+                    const std::size_t at = options.endless && total > 0 ? *sent % total : *sent;
                     const std::size_t chunk =
-                        std::min(bytes.bytes->size() - at, std::max<std::size_t>(bytes.options.chunkSize, 1));
-                    if (!self->waitForChunk(bytes.options, at) ||
+                        std::min(total - at, std::max<std::size_t>(options.chunkSize, 1));
+                    if (!self->waitForChunk(options, *sent) ||
                         (chunk > 0 && !sink.write(bytes.bytes->data() + at, chunk))) {
                         return false;
                     }
                     *sent += chunk;
-                    if (*sent == bytes.bytes->size()) {
+                    if (options.endless && total > 0) {
+                        // Goes on until the client lets go; a server that stops ends it.
+                        return self->pause(options.pauseBetweenChunks);
+                    }
+                    if (*sent == total) {
                         flight->land();
                         sink.done();
                     }

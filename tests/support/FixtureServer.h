@@ -66,6 +66,9 @@ struct FixtureFileOptions {
     bool chunkByChunk = false;
     // false: no Content-Length; the body ends when the connection closes (ranges are ignored).
     bool sendLength = true;
+    // With sendLength false: the bytes over and over, a body that never ends (until the client
+    // lets go or the server stops; paced as above).
+    bool endless = false;
     // Send the body with Transfer-Encoding: chunked, in chunks of chunkSize ended by the last
     // (empty) chunk, chunksPerWrite of them in each write (paced as above, by write). With cutAfter
     // the connection closes once that many body bytes went, inside the chunk they end in (with the

@@ -60,8 +60,9 @@ constexpr char kTarpathKey[] = "tarpath";
 constexpr char kSizeKey[] = "sIZE";
 constexpr char kReceivedSizeKey[] = "filerecievesize";
 constexpr char kFilepathKey[] = "filepath";
-// Of the info file only: what the server said of the partial file (both may be missing).
+// Of the info file only: what the server said of the partial file (any may be missing).
 constexpr char kValidatorKey[] = "validator";
+constexpr char kVersionKey[] = "version";
 constexpr char kSha256Key[] = "sha256";
 
 // What the user and the log are told.
@@ -237,6 +238,7 @@ void DownLoadListOperation::getFileWith(const Record& record, DownLoadOperation:
                              : Value::dictionary();
     platform::DownloadTransfer* transfer = operation->requestOperation();
     transfer->setIfRange(stringAt(stored, kValidatorKey));
+    transfer->setVersion(stringAt(stored, kVersionKey));
     downLoadingList_.back().sha256 = stringAt(stored, kSha256Key);
     transfer->setReplyHandler(platform::bindWeak(
         this, [token, record](DownLoadListOperation& self, const platform::DownloadReply& reply) {
@@ -480,8 +482,12 @@ bool DownLoadListOperation::saveDownloadFile(const Record& record) {
     }
     for (const Entry& entry : downLoadingList_) {
         if (entry.flidModel == record) {
-            if (const auto& validator = entry.HTTPRequest->requestOperation()->ifRange()) {
+            const platform::DownloadTransfer& transfer = *entry.HTTPRequest->requestOperation();
+            if (const auto& validator = transfer.ifRange()) {
                 info.set(kValidatorKey, *validator);
+            }
+            if (const auto& version = transfer.version()) {
+                info.set(kVersionKey, *version);
             }
             if (entry.sha256) {
                 info.set(kSha256Key, *entry.sha256);

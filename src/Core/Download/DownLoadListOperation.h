@@ -31,12 +31,15 @@ namespace marlevo {
 // Lists change only on the main thread. The file work of filing and of removing a finished row
 // runs on one serial background queue from a copy of what it needs, and posts back. A partial
 // file stays when its transfer fails or is cancelled (unless, of unknown length, it ran out of
-// room on the disk); queueing the same name again resumes it.
+// room on the disk, or it is still empty when a reply whose end cannot be known is refused before
+// its body: then nothing is left in Temp); queueing the same name again resumes it.
 //
 // The info file is written as soon as a reply's body starts, and keeps beside the partial file what
 // the server said of it: its validator (sent as If-Range when the transfer resumes, so a package
-// changed on the server starts again) and the SHA-256 it publishes. A package whose bytes do not
-// have the published SHA-256 is not filed: its partial and info files are removed.
+// changed on the server starts again), its version (ETag, weak or strong, else Last-Modified: a
+// resumed range of another version starts the package again) and the SHA-256 it publishes. A
+// package whose bytes do not have the published SHA-256 is not filed: its partial and info files
+// are removed.
 class DownLoadListOperation : public std::enable_shared_from_this<DownLoadListOperation> {
 public:
     using Record = std::shared_ptr<AppListDATAS>;

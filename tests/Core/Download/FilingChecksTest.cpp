@@ -307,6 +307,47 @@ TEST_F(FilingChecksTest, AResumeAfterThePackageChangedOnTheServerGetsTheNewPacka
     EXPECT_EQ(sha256Hex(readFile(packageFile("Changing"))), sha256Hex(after));
 }
 
+// A server that tags its packages with weak ETags only and publishes no digest; the package
+// changes while its transfer is paused past 2 MiB. The resume sends no If-Range (a weak tag cannot
+// be one), and the server answers the range of the new package, whose ETag is not the partial
+// file's: the package is fetched again whole and filed as the server has it now.
+TEST_F(FilingChecksTest, APackageChangedUnderAWeakETagWhilePausedIsFiledAsTheNewPackage) {
+    const std::string old = patternBytes(4 * 1024 * 1024, 71);
+    const std::string changed = patternBytes(4 * 1024 * 1024, 72);
+    FixtureFileOptions held;
+    held.chunkSize = 256 * 1024;
+    held.chunkByChunk = true;
+    held.headers = {{"ETag", "W/\"a1\""}};
+    server_.serveBytes("weak.ipa", old, held);
+    auto record = package("Weak", server_.url("weak.ipa"));
+    ASSERT_TRUE(queue()->downloadWithUrl(record, {}));
+    server_.releaseChunks(8);  // nine chunks of 256 KiB go: 2.25 MiB
+    ASSERT_TRUE(environment_.loop().runUntil(
+        [&] { return fs::exists(temp("Weak")) && fs::file_size(temp("Weak")) == 2359296; }, kLimit));
+    queue()->pauseOneRequest(record);
+    const auto info = PropertyList::readFile(temp("Weak.plist"));
+    ASSERT_TRUE(info);
+    EXPECT_EQ((*info)["version"].stringValue(), "W/\"a1\"");
+    EXPECT_EQ(info->find("validator"), nullptr);
+
+    FixtureFileOptions now;
+    now.headers = {{"ETag", "W/\"b2\""}};
+    server_.serveBytes("weak.ipa", changed, now);
+    queue()->continueRequest(record);
+    ASSERT_TRUE(runUntilNotices(1));
+    queue()->waitForFileWork();
+    environment_.loop().runUntilIdle();
+
+    EXPECT_EQ(noticesFor(kSuccNotice, record.get()), 1);
+    EXPECT_EQ(sha256Hex(readFile(packageFile("Weak"))), sha256Hex(changed));
+    EXPECT_FALSE(fs::exists(temp("Weak")));
+    const auto requests = server_.requests("weak.ipa");
+    ASSERT_EQ(requests.size(), 3u);
+    EXPECT_EQ(requests[1].header("Range"), "bytes=2359296-");
+    EXPECT_FALSE(requests[1].hasHeader("If-Range"));
+    EXPECT_FALSE(requests[2].hasHeader("Range"));
+}
+
 TEST_F(FilingChecksTest, AnInfoFileWithoutAValidatorStillResumes) {
     const std::string content = patternBytes(50000, 45);
     FixtureFileOptions options;
@@ -349,21 +390,32 @@ TEST_F(FilingChecksTest, ARangeOfAnotherVersionIsNeverSplicedOntoThePartialFile)
         std::optional<std::string> kept;  // the validator the info file keeps (sent as If-Range)
         Headers rangeHeaders;             // what the 206 says of its version
         bool startsAgain;
+        std::optional<std::string> keptVersion;  // the version the info file keeps (never sent)
     };
     const std::vector<Case> cases = {
-        {"another ETag", "\"v1\"", {{"ETag", "\"v2\""}}, true},
-        {"no validator at all", "\"v1\"", {}, true},
-        {"only a weak ETag", "\"v1\"", {{"ETag", "W/\"v1\""}}, true},
+        {"another ETag", "\"v1\"", {{"ETag", "\"v2\""}}, true, std::nullopt},
+        {"no validator at all", "\"v1\"", {}, true, std::nullopt},
+        {"only a weak ETag", "\"v1\"", {{"ETag", "W/\"v1\""}}, true, std::nullopt},
         {"another Last-Modified",
          "Mon, 14 Dec 2026 07:00:00 GMT",
          {{"Last-Modified", "Tue, 15 Dec 2026 07:00:00 GMT"}},
-         true},
-        {"the same ETag", "\"v1\"", {{"ETag", "\"v1\""}}, false},
+         true,
+         std::nullopt},
+        {"the same ETag", "\"v1\"", {{"ETag", "\"v1\""}}, false, std::nullopt},
         {"the same Last-Modified",
          "Mon, 14 Dec 2026 07:00:00 GMT",
          {{"Last-Modified", "Mon, 14 Dec 2026 07:00:00 GMT"}},
-         false},
-        {"none kept, so none sent", std::nullopt, {{"ETag", "\"v1\""}}, false},
+         false,
+         std::nullopt},
+        {"none kept, so none sent", std::nullopt, {{"ETag", "\"v1\""}}, false, std::nullopt},
+        {"another weak ETag", std::nullopt, {{"ETag", "W/\"v2\""}}, true, "W/\"v1\""},
+        {"a weak ETag, then none", std::nullopt, {}, true, "W/\"v1\""},
+        {"the same weak ETag", std::nullopt, {{"ETag", "W/\"v1\""}}, false, "W/\"v1\""},
+        {"a weak ETag beside the Last-Modified sent, then another weak ETag",
+         "Mon, 14 Dec 2026 07:00:00 GMT",
+         {{"ETag", "W/\"v2\""}, {"Last-Modified", "Mon, 14 Dec 2026 07:00:00 GMT"}},
+         true,
+         "W/\"v1\""},
     };
     std::size_t notices = 0;
     std::size_t rows = 0;
@@ -392,6 +444,9 @@ TEST_F(FilingChecksTest, ARangeOfAnotherVersionIsNeverSplicedOntoThePartialFile)
                                         {"tarpath", Value("files")}});
         if (c.kept) {
             info.set("validator", Value(*c.kept));
+        }
+        if (c.keptVersion) {
+            info.set("version", Value(*c.keptVersion));
         }
         ASSERT_TRUE(PropertyList::writeFile(temp(name + ".plist"), info));
         auto record = records.emplace_back(queue()->getTempfile(temp(name + ".plist")));

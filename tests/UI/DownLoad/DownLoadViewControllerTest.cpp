@@ -208,6 +208,25 @@ TEST_F(DownLoadScreenTest, AFailureOffersRetryWhichQueuesAgain) {
     EXPECT_EQ(server_.requestCount("downloads/missing.ipa"), 2u);
 }
 
+// A server that sends the package with neither a length nor chunks ends it only by closing, which
+// a cut looks like too: it could never be filed, so it is refused before its body. Nothing of it
+// lands in Temp, the log says why, and the row offers "重试".
+TEST_F(DownLoadScreenTest, APackageWhoseEndCannotBeKnownLeavesNothingInTempAndOffersRetry) {
+    FixtureFileOptions closeEnded;
+    closeEnded.sendLength = false;
+    closeEnded.chunkSize = 64 * 1024;
+    server_.serveBytes("downloads/marlevo-1m.ipa", std::string(3 * 1024 * 1024, 'e'), closeEnded);
+    platform::LogCapture log;
+    tapAction(0);
+    ASSERT_TRUE(runUntilTitle(0, "重试"));
+    EXPECT_TRUE(barShown(0));
+    const fs::path temp = environment_.home() / "Documents" / "DownLoad" / "Temp";
+    EXPECT_FALSE(fs::exists(temp / "Marlevo 1M")) << fs::file_size(temp / "Marlevo 1M") << " bytes in Temp";
+    EXPECT_FALSE(fs::exists(temp / "Marlevo 1M.plist"));
+    EXPECT_TRUE(log.contains("error = the reply says neither the file's length nor sends it chunked"));
+    EXPECT_EQ(table().numberOfRowsInSection(1), 0);
+}
+
 TEST_F(DownLoadScreenTest, ARefusedQueueingAndADeleteLeaveTheRowAtDownload) {
     server_.serveBytes("downloads/marlevo-16m.ipa", std::string(400000, 'b'), slowly());
     tapAction(1);

@@ -368,7 +368,7 @@ TEST_F(DownloadTransferTest, OnlyAFileWhoseWholeLengthIsKnownAndReachedIsComplet
         std::size_t expectedFileBytes;
     };
     const std::vector<Case> cases = {
-        {"200 without a length, ended by the close", "", std::nullopt, DownloadError::Kind::Status, 1000},
+        {"200 without a length, ended by the close", "", std::nullopt, DownloadError::Kind::Status, 0},
         {"206 of 1,000 bytes of an unknown whole", "",
          FixtureReply(206, "application/octet-stream", content).withHeader("Content-Range", "bytes 0-999/*"),
          DownloadError::Kind::Status, 0},
@@ -402,7 +402,7 @@ TEST_F(DownloadTransferTest, OnlyAFileWhoseWholeLengthIsKnownAndReachedIsComplet
         auto transfer = make(server_.url(served), file, report);
         transfer->start();
         ASSERT_TRUE(runUntilFinished(*report));
-        EXPECT_EQ(std::filesystem::file_size(file), c.expectedFileBytes);
+        EXPECT_EQ(readFile(file).size(), c.expectedFileBytes);
         if (c.expectedError) {
             ASSERT_TRUE(report->error);
             EXPECT_EQ(report->error->kind, *c.expectedError);
@@ -414,8 +414,8 @@ TEST_F(DownloadTransferTest, OnlyAFileWhoseWholeLengthIsKnownAndReachedIsComplet
 }
 
 TEST_F(DownloadTransferTest, ABodyOfUnknownLengthStopsAtTheCap) {
-    FixtureFileOptions closeEnded;
-    closeEnded.sendLength = false;
+    FixtureFileOptions chunked;
+    chunked.chunked = true;
     // Sixteen chunks of 1,000 bytes in one write: curl hands them over one by one within a single
     // turn of the loop, so the cap is crossed by bytes gathered and not yet written.
     FixtureFileOptions oneWrite;
@@ -429,7 +429,7 @@ TEST_F(DownloadTransferTest, ABodyOfUnknownLengthStopsAtTheCap) {
         std::uint64_t cap;
     };
     const std::vector<Case> cases = {
-        {"a body ended by the close", 300000, closeEnded, 65536},
+        {"a chunked body", 300000, chunked, 65536},
         {"chunks gathered in one turn", 16000, oneWrite, 4096},
     };
     int index = 0;
@@ -562,8 +562,6 @@ TEST_F(DownloadTransferTest, ABodyOfUnknownLengthOnADiskTooSmallStopsAndItsFileG
     chunked.chunked = true;
     FixtureFileOptions chunkedWhole = chunked;
     chunkedWhole.ignoreRange = true;
-    FixtureFileOptions closeEnded;
-    closeEnded.sendLength = false;
     struct Case {
         const char* name;
         FixtureFileOptions options;
@@ -575,7 +573,6 @@ TEST_F(DownloadTransferTest, ABodyOfUnknownLengthOnADiskTooSmallStopsAndItsFileG
         {"chunked, less free than the margin", chunked, "", 4611686018427387904u, std::nullopt},
         {"chunked over a begun file, less free than the margin", chunkedWhole, "abcde", 4611686018427387904u,
          std::nullopt},
-        {"ended by the close, less free than the margin", closeEnded, "", 4611686018427387904u, std::nullopt},
         {"chunked, the disk fills up part-way", chunked, "", std::nullopt, 100000},
         {"chunked over a begun file, the disk fills up part-way", chunkedWhole, "abcde", std::nullopt,
          100000},
@@ -632,7 +629,8 @@ TEST_F(DownloadTransferTest, AFileOfKnownLengthThatFitsIsTakenWhateverTheMargin)
 
 // The first reply's validator goes with the resumed request as If-Range; the fixture server, like
 // a real one, answers a range only while that validator still holds, and the whole new file with
-// 200 otherwise.
+// 200 otherwise. A weak ETag cannot be sent: the range comes, and is taken only under the same
+// ETag; another version's range is dropped and the whole file asked for.
 TEST_F(DownloadTransferTest, AResumeIsValidatedSoAFileChangedOnTheServerStartsAgain) {
     const std::string before = patternBytes(40000, 31);
     const std::string after = patternBytes(40000, 32);
@@ -643,20 +641,29 @@ TEST_F(DownloadTransferTest, AResumeIsValidatedSoAFileChangedOnTheServerStartsAg
         Headers changedHeaders;
         std::string expectedIfRange;
         std::string expectedFile;
+        std::size_t expectedRequests;  // 3: the range was refused and the whole file asked for
     };
+    const std::string spliced = before.substr(0, 10000) + after.substr(10000);
     const std::vector<Case> cases = {
-        {"a strong ETag", {{"ETag", "\"v1\""}}, {{"ETag", "\"v2\""}}, "\"v1\"", after},
+        {"a strong ETag", {{"ETag", "\"v1\""}}, {{"ETag", "\"v2\""}}, "\"v1\"", after, 2},
         {"a weak ETag gives way to Last-Modified",
          {{"ETag", "W/\"w1\""}, {"Last-Modified", "Mon, 14 Dec 2026 07:00:00 GMT"}},
          {{"ETag", "W/\"w2\""}, {"Last-Modified", "Tue, 15 Dec 2026 07:00:00 GMT"}},
          "Mon, 14 Dec 2026 07:00:00 GMT",
-         after},
+         after,
+         2},
         {"Last-Modified alone",
          {{"Last-Modified", "Mon, 14 Dec 2026 07:00:00 GMT"}},
          {{"Last-Modified", "Tue, 15 Dec 2026 07:00:00 GMT"}},
          "Mon, 14 Dec 2026 07:00:00 GMT",
-         after},
-        {"no validator: nothing to send", {}, {}, "", before.substr(0, 10000) + after.substr(10000)},
+         after,
+         2},
+        {"no validator: nothing to send", {}, {}, "", spliced, 2},
+        // A weak ETag is never sent: the server answers the range, and its own ETag tells.
+        {"another weak ETag", {{"ETag", "W/\"a1\""}}, {{"ETag", "W/\"b2\""}}, "", after, 3},
+        {"a weak ETag, then a strong one", {{"ETag", "W/\"a1\""}}, {{"ETag", "\"b2\""}}, "", after, 3},
+        {"a weak ETag, then none", {{"ETag", "W/\"a1\""}}, {}, "", after, 3},
+        {"the same weak ETag", {{"ETag", "W/\"a1\""}}, {{"ETag", "W/\"a1\""}}, "", spliced, 2},
     };
     int index = 0;
     for (const Case& c : cases) {
@@ -680,12 +687,15 @@ TEST_F(DownloadTransferTest, AResumeIsValidatedSoAFileChangedOnTheServerStartsAg
         transfer->start();
         ASSERT_TRUE(runUntilFinished(*report, 2));
         EXPECT_FALSE(report->error);
+        EXPECT_EQ(sha256Hex(readFile(file)), sha256Hex(c.expectedFile));
         const auto requests = server_.requests(served);
-        ASSERT_EQ(requests.size(), 2u);
+        ASSERT_EQ(requests.size(), c.expectedRequests);
         EXPECT_FALSE(requests[0].hasHeader("If-Range"));
         EXPECT_EQ(requests[1].header("Range"), "bytes=10000-");
         EXPECT_EQ(requests[1].header("If-Range"), c.expectedIfRange);
-        EXPECT_EQ(sha256Hex(readFile(file)), sha256Hex(c.expectedFile));
+        if (c.expectedRequests == 3) {
+            EXPECT_FALSE(requests[2].hasHeader("Range"));
+        }
     }
 }
 
@@ -720,6 +730,54 @@ TEST_F(DownloadTransferTest, AValidatorGivenForAnEarlierPartialFileIsSentWithThe
         EXPECT_EQ(server_.requests("kept.bin").back().header("If-Range"), c.expectedIfRange);
         EXPECT_EQ(sha256Hex(readFile(file)), sha256Hex(c.expectedFile));
         EXPECT_EQ(transfer->ifRange().value_or(""), "\"now\"");  // the reply's, for the next resume
+    }
+}
+
+// A 200 that says no length and is not sent chunked ends only when the server closes, which a
+// cut looks like too: it could never be told complete, so it is refused at its headers. Nothing
+// of it reaches the file, a file still empty goes, and one begun earlier keeps its bytes.
+TEST_F(DownloadTransferTest, AReplyWhoseEndCannotBeKnownIsRefusedBeforeItsBody) {
+    const std::string content = patternBytes(4 * 1024 * 1024, 61);
+    FixtureFileOptions closeEnded;
+    closeEnded.sendLength = false;
+    closeEnded.chunkSize = 64 * 1024;
+    FixtureFileOptions endless = closeEnded;
+    endless.endless = true;
+    struct Case {
+        const char* name;
+        FixtureFileOptions options;
+        std::string partial;  // the file before the run
+    };
+    const std::vector<Case> cases = {
+        {"a long body ended by the close", closeEnded, ""},
+        {"an endless body", endless, ""},
+        {"an endless body over a begun file", endless, "abcde"},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string served = "no-end/" + std::to_string(index++) + ".bin";
+        server_.serveBytes(served, content, c.options);
+        const auto file = path("no-end-" + std::to_string(index) + ".bin");
+        writeFile(file, c.partial);
+        auto report = std::make_shared<Report>();
+        auto transfer = make(server_.url(served), file, report);
+        transfer->setUnknownLengthCap(1024 * 1024);  // an endless body written would stop here
+        transfer->start();
+        ASSERT_TRUE(runUntilFinished(*report));
+        ASSERT_TRUE(report->error);
+        EXPECT_EQ(report->error->kind, DownloadError::Kind::Status);
+        EXPECT_EQ(report->error->status, 200);
+        EXPECT_EQ(report->error->message, "the reply says neither the file's length nor sends it chunked");
+        EXPECT_EQ(transfer->state(), DownloadTransfer::State::Failed);
+        EXPECT_TRUE(report->progress.empty());
+        if (c.partial.empty()) {
+            EXPECT_FALSE(std::filesystem::exists(file))
+                << std::filesystem::file_size(file) << " bytes written";
+        } else {
+            EXPECT_EQ(sha256Hex(readFile(file)), sha256Hex(c.partial));
+        }
+        EXPECT_EQ(transfer->fileBytes(), c.partial.size());
     }
 }
 
