@@ -36,6 +36,7 @@ struct ConsoleSettings {
         idleLimit = 60;
         idleCap = 180;
     }
+
     // Whether "snap FILE.png" also writes FILE.texts.tsv, the picture's lines of text with the
     // pixels behind each (Renderer::textsOnScreen).
     bool snapTexts = false;
