@@ -134,10 +134,29 @@ bool Console::waitUntilIdle() {
     if (loop.clock().isManual()) {
         return false;
     }
-    if (!loop.runUntil([this] { return PendingWork::of(settings_).empty(); }, settings_.idleLimit)) {
-        out_ << "(still pending after " << settings_.idleLimit
-             << " s: " << PendingWork::described(PendingWork::of(settings_)) << ")\n"
-             << std::flush;
+    // Work that is still ending (a reply coming in, an animation finishing, a delayed call running)
+    // is waited for however slow the machine; only work that stays the same for the whole limit,
+    // or keeps renewing itself past the cap, is given up on.
+    using Seconds = std::chrono::duration<double>;
+    const auto started = std::chrono::steady_clock::now();
+    auto changed = started;
+    PendingWork::Moment seen = PendingWork::now(settings_);
+    while (!seen.idle()) {
+        const auto now = std::chrono::steady_clock::now();
+        const double toStall = settings_.idleLimit - Seconds(now - changed).count();
+        const double toCap = settings_.idleCap - Seconds(now - started).count();
+        if (toStall <= 0 || toCap <= 0) {
+            out_ << "(still pending after " << (toCap <= 0 ? settings_.idleCap : settings_.idleLimit)
+                 << " s: " << PendingWork::described(PendingWork::of(settings_)) << ")\n"
+                 << std::flush;
+            break;
+        }
+        loop.runUntil([&] { return !PendingWork::now(settings_).sameWorkAs(seen); },
+                      std::min(toStall, toCap));
+        if (PendingWork::Moment moment = PendingWork::now(settings_); !moment.sameWorkAs(seen)) {
+            seen = moment;
+            changed = std::chrono::steady_clock::now();
+        }
     }
     return true;
 }

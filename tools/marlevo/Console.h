@@ -62,8 +62,9 @@ public:
     int runScript(std::istream& script, const std::string& name, std::ostream& err);
 
     // Lets the loop run what is ready. On the system clock also until the app is idle (see
-    // PendingWork; at most settings.idleLimit, then a line says what is still pending) and then
-    // until the screen has stayed the same for settings.settleQuiet (at most settleLimit).
+    // PendingWork), for as long as the work pending keeps changing: once it has stayed the same
+    // for settings.idleLimit, or after settings.idleCap in all, a line says what is still pending.
+    // Then until the screen has stayed the same for settings.settleQuiet (at most settleLimit).
     void settle();
 
     // Ends the wait of the command that runs (`wait SECONDS`) now: Ctrl-C at the prompt.

@@ -21,9 +21,22 @@ struct ConsoleSettings {
     double settleLimit = 1.0;
     // On the system clock, before and after each command: the app counts as idle once no request
     // is in flight, no animation runs, no delayed call is due within timerHorizon seconds and it
-    // is not starting; the console waits no longer than idleLimit for that.
+    // is not starting (PendingWork). The console waits for that while the work pending keeps
+    // changing (a reply comes in, an animation ends, a delayed call runs), and gives up once it
+    // has stayed the same for idleLimit seconds (a stall) or after idleCap seconds in all (work
+    // that renews itself).
     double timerHorizon = 2.5;
     double idleLimit = 10;
+    double idleCap = 30;
+
+    // The limits of a script (--script, or commands from a pipe): nobody waits at a prompt, and a
+    // loaded machine must not make the next command run on a screen still changing. The stall
+    // limit is well past the app's own request time-out (10 s), so a request always ends first.
+    void useScriptLimits() {
+        idleLimit = 60;
+        idleCap = 180;
+    }
+
     // Whether "snap FILE.png" also writes FILE.texts.tsv, the picture's lines of text with the
     // pixels behind each (Renderer::textsOnScreen).
     bool snapTexts = false;

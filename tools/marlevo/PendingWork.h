@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,22 @@ namespace marlevo::console {
 // timer, never a delayed call that makes the next one.
 class PendingWork {
 public:
+    // The work pending at one moment, to tell whether the app got on with it since another moment:
+    // the same work until some of it ends or more starts (a reply comes in, an animation ends, a
+    // delayed call runs or is made), however near the next delayed call has come meanwhile.
+    struct Moment {
+        std::size_t requests = 0;
+        std::size_t animations = 0;
+        std::size_t moving = 0;
+        // When the first delayed call within the horizon is due, on the loop's clock.
+        std::optional<double> callDue;
+        bool starting = false;
+
+        bool idle() const;
+        bool sameWorkAs(const Moment& other) const;
+    };
+
+    static Moment now(const ConsoleSettings& settings);
     // Empty when the app is idle.
     static std::vector<std::string> of(const ConsoleSettings& settings);
     // The list as one line: "1 request in flight, a timer due in 0.3 s".

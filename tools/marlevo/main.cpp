@@ -137,6 +137,10 @@ int main(int argc, char** argv) {
     settings.snapTexts = line.snapTexts;
     const DelegateFactory makeDelegate = clientDelegate();
 
+    const bool noTerminal = ::isatty(STDIN_FILENO) == 0 || ::isatty(STDOUT_FILENO) == 0;
+    if (!line.script.empty() || noTerminal) {
+        settings.useScriptLimits();
+    }
     if (!line.script.empty()) {
         std::ifstream script(line.script);
         if (!script) {
@@ -145,7 +149,7 @@ int main(int argc, char** argv) {
         return runScript(makeDelegate, script, line.script.string(), std::cout, std::cerr,
                          std::move(settings));
     }
-    if (::isatty(STDIN_FILENO) == 0 || ::isatty(STDOUT_FILENO) == 0) {
+    if (noTerminal) {
         return runScript(makeDelegate, std::cin, "<stdin>", std::cout, std::cerr, std::move(settings));
     }
     Session session(makeDelegate);

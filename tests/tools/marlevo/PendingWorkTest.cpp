@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -73,6 +74,36 @@ TEST_F(PendingWorkTest, ARequestCountsUntilItIsAnswered) {
     server.releaseReplies();
     ASSERT_TRUE(loop().runUntil([&] { return pending().empty(); }, testsupport::kWaitLimit));
     EXPECT_TRUE(answered);
+}
+
+TEST_F(PendingWorkTest, TheWorkStaysTheSameAsTimeGoesByUntilSomeOfItEndsOrMoreStarts) {
+    auto view = platform::View::make(platform::Rect(0, 0, 10, 10));
+    platform::Timer leave = loop().after(0.3, [] {});
+    platform::Animation::animate(0.5, [&] { view->setAlpha(0); });
+    const PendingWork::Moment first = PendingWork::now(settings_);
+    ASSERT_FALSE(first.idle());
+
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        bool same;
+    };
+    platform::Timer later;
+    const std::vector<Step> steps = {
+        {"time goes by", [&] { loop().advance(0.1); }, true},
+        {"a delayed call due later is made", [&] { later = loop().after(2, [] {}); }, true},
+        {"the first delayed call runs", [&] { loop().advance(0.2); }, false},
+        {"time goes by again", [&] { loop().advance(0.1); }, true},
+        {"the animation ends", [&] { loop().advance(0.1); }, false},
+        {"a delayed call due sooner is made", [&] { loop().after(0.5, [] {}); }, false},
+    };
+    PendingWork::Moment before = first;
+    for (const Step& step : steps) {
+        step.act();
+        const PendingWork::Moment after = PendingWork::now(settings_);
+        EXPECT_EQ(after.sameWorkAs(before), step.same) << step.what;
+        before = after;
+    }
 }
 
 TEST_F(PendingWorkTest, TheAppIsStartingWhileTheSettingsSaySo) {
