@@ -1,13 +1,18 @@
 #include "tests/support/ChildProcess.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
+#include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -50,6 +55,140 @@ std::vector<std::string> childEnvironment(std::map<std::string, std::string> ove
     return result;
 }
 
+// A program named without a "/" is looked for on PATH, as a shell does; "" when there is none.
+std::string onPath(const std::string& name) {
+    if (name.find('/') != std::string::npos) {
+        return access(name.c_str(), X_OK) == 0 ? name : std::string();
+    }
+    const char* variable = std::getenv("PATH");
+    std::string_view folders(variable != nullptr ? variable : "/usr/bin:/bin");
+    while (true) {
+        const std::size_t colon = folders.find(':');
+        const std::string folder(folders.substr(0, colon));
+        const std::string candidate = (folder.empty() ? std::string(".") : folder) + "/" + name;
+        if (access(candidate.c_str(), X_OK) == 0) {
+            return candidate;
+        }
+        if (colon == std::string_view::npos) {
+            return {};
+        }
+        folders.remove_prefix(colon + 1);
+    }
+}
+
+int waitFor(pid_t pid, int& status) {
+    while (waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR) {
+            std::cerr << "runTestInChild: waiting for the child failed: " << std::strerror(errno) << "\n";
+            return -1;
+        }
+    }
+    return 0;
+}
+
+// What the child wrote, onto this program's output.
+void copyToOutput(int output) {
+    char buffer[8192];
+    off_t offset = 0;
+    for (ssize_t got; (got = pread(output, buffer, sizeof buffer, offset)) > 0; offset += got) {
+        std::cout.write(buffer, got);
+    }
+    std::cout.flush();
+}
+
+// Everything the keeper needs, made before the fork: after it, in a copy of a program that has
+// threads, only calls that take no lock may run.
+struct Launch {
+    const char* path;
+    char* const* argv;
+    char* const* envp;
+    int output;
+};
+
+// How long what a child left behind has to end on SIGTERM before it gets SIGKILL.
+constexpr long kEndRounds = 200;
+constexpr long kEndRoundNanoseconds = 50'000'000;
+
+// The keeper's children, read from /proc, at most `capacity` of them.
+int childrenOfThisProcess(pid_t* children, int capacity) {
+    const int file = open("/proc/thread-self/children", O_RDONLY | O_CLOEXEC);
+    if (file < 0) {
+        return 0;
+    }
+    int count = 0;
+    pid_t number = 0;
+    bool inNumber = false;
+    char buffer[512];
+    for (ssize_t got; (got = read(file, buffer, sizeof buffer)) > 0;) {
+        for (ssize_t i = 0; i < got; ++i) {
+            if (buffer[i] >= '0' && buffer[i] <= '9') {
+                number = number * 10 + (buffer[i] - '0');
+                inNumber = true;
+            } else if (inNumber) {
+                if (count < capacity) {
+                    children[count++] = number;
+                }
+                number = 0;
+                inNumber = false;
+            }
+        }
+    }
+    if (inNumber && count < capacity) {
+        children[count++] = number;
+    }
+    close(file);
+    return count;
+}
+
+// The keeper: a process between the test program and its child that every process the child starts
+// comes back to when its parent ends (a daemon that leaves its session included). It runs the
+// child, and once the child has ended it ends what is left, by pid, and waits for it: SIGTERM, then
+// SIGKILL for what is still there after ten seconds. It exits with the child's exit status, or 128 +
+// the signal that ended the child.
+[[noreturn]] void keepChild(const Launch& launch) {
+    prctl(PR_SET_CHILD_SUBREAPER, 1);
+    // Neither the keeper nor the child holds the test program's output or any other descriptor of it.
+    dup2(launch.output, STDOUT_FILENO);
+    dup2(launch.output, STDERR_FILENO);
+    if (close_range(3, ~0U, 0) != 0) {
+        for (int fd = 3; fd < 65536; ++fd) {
+            close(fd);
+        }
+    }
+    const pid_t child = fork();
+    if (child == 0) {
+        execve(launch.path, launch.argv, launch.envp);
+        _exit(127);
+    }
+    int code = 127;
+    while (child > 0) {
+        int status = 0;
+        const pid_t ended = waitpid(-1, &status, 0);
+        if (ended == child) {
+            code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            break;
+        }
+        if (ended < 0 && errno != EINTR) {
+            break;
+        }
+    }
+    for (long round = 0;; ++round) {
+        while (waitpid(-1, nullptr, WNOHANG) > 0) {
+        }
+        pid_t left[256];
+        const int count = childrenOfThisProcess(left, 256);
+        if (count == 0) {
+            break;
+        }
+        for (int i = 0; i < count; ++i) {
+            kill(left[i], round < kEndRounds ? SIGTERM : SIGKILL);
+        }
+        const timespec pause{0, kEndRoundNanoseconds};
+        nanosleep(&pause, nullptr);
+    }
+    _exit(code);
+}
+
 std::vector<char*> pointers(std::vector<std::string>& strings) {
     std::vector<char*> result;
     for (std::string& s : strings) {
@@ -77,29 +216,41 @@ int runTestInChild(const std::string& testName, const ChildOptions& options) {
     std::vector<std::string> arguments = options.launcher;
     arguments.push_back(program.string());
     arguments.push_back("--gtest_filter=" + testName);
+    const std::string path = options.launcher.empty() ? program.string() : onPath(options.launcher.front());
+    if (path.empty()) {
+        std::cerr << "runTestInChild: cannot start " << arguments.front() << ": not found\n";
+        return -1;
+    }
     std::vector<std::string> environment = childEnvironment(options.environment);
     std::vector<char*> argv = pointers(arguments);
     std::vector<char*> envp = pointers(environment);
 
-    pid_t pid = 0;
-    const int spawnError = options.launcher.empty()
-                               ? posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data())
-                               : posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data());
-    if (spawnError != 0) {
-        std::cerr << "runTestInChild: cannot start " << argv[0] << ": " << std::strerror(spawnError) << "\n";
+    // The child writes here, never to this program's own output, which a helper it starts and
+    // leaves behind would otherwise hold open.
+    const int output = memfd_create("child-output", MFD_CLOEXEC);
+    if (output < 0) {
+        std::cerr << "runTestInChild: no file for the child's output: " << std::strerror(errno) << "\n";
         return -1;
     }
+    std::fflush(nullptr);
+    std::cout.flush();
+    std::cerr.flush();
+    const pid_t keeper = fork();
+    if (keeper == 0) {
+        keepChild(Launch{path.c_str(), argv.data(), envp.data(), output});
+    }
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR) {
-            std::cerr << "runTestInChild: waiting for the child failed: " << std::strerror(errno) << "\n";
-            return -1;
-        }
+    const int waited = keeper < 0 ? -1 : waitFor(keeper, status);
+    if (keeper < 0) {
+        std::cerr << "runTestInChild: cannot start " << arguments.front() << ": " << std::strerror(errno)
+                  << "\n";
     }
-    if (WIFEXITED(status)) {
-        return WEXITSTATUS(status);
+    copyToOutput(output);
+    close(output);
+    if (waited < 0) {
+        return -1;
     }
-    return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 int runThisTestInChild(const ChildOptions& options) {
