@@ -1,23 +1,21 @@
 #include "tests/support/ChildProcess.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/mman.h>
-#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <filesystem>
 #include <iostream>
 #include <string>
 #include <string_view>
 #include <system_error>
+
+#include "tests/support/ProcessKeeper.h"
 
 extern char** environ;
 
@@ -96,99 +94,6 @@ void copyToOutput(int output) {
     std::cout.flush();
 }
 
-// Everything the keeper needs, made before the fork: after it, in a copy of a program that has
-// threads, only calls that take no lock may run.
-struct Launch {
-    const char* path;
-    char* const* argv;
-    char* const* envp;
-    int output;
-};
-
-// How long what a child left behind has to end on SIGTERM before it gets SIGKILL.
-constexpr long kEndRounds = 200;
-constexpr long kEndRoundNanoseconds = 50'000'000;
-
-// The keeper's children, read from /proc, at most `capacity` of them.
-int childrenOfThisProcess(pid_t* children, int capacity) {
-    const int file = open("/proc/thread-self/children", O_RDONLY | O_CLOEXEC);
-    if (file < 0) {
-        return 0;
-    }
-    int count = 0;
-    pid_t number = 0;
-    bool inNumber = false;
-    char buffer[512];
-    for (ssize_t got; (got = read(file, buffer, sizeof buffer)) > 0;) {
-        for (ssize_t i = 0; i < got; ++i) {
-            if (buffer[i] >= '0' && buffer[i] <= '9') {
-                number = number * 10 + (buffer[i] - '0');
-                inNumber = true;
-            } else if (inNumber) {
-                if (count < capacity) {
-                    children[count++] = number;
-                }
-                number = 0;
-                inNumber = false;
-            }
-        }
-    }
-    if (inNumber && count < capacity) {
-        children[count++] = number;
-    }
-    close(file);
-    return count;
-}
-
-// The keeper: a process between the test program and its child that every process the child starts
-// comes back to when its parent ends (a daemon that leaves its session included). It runs the
-// child, and once the child has ended it ends what is left, by pid, and waits for it: SIGTERM, then
-// SIGKILL for what is still there after ten seconds. It exits with the child's exit status, or 128 +
-// the signal that ended the child.
-[[noreturn]] void keepChild(const Launch& launch) {
-    prctl(PR_SET_CHILD_SUBREAPER, 1);
-    // Neither the keeper nor the child holds the test program's output or any other descriptor of it.
-    dup2(launch.output, STDOUT_FILENO);
-    dup2(launch.output, STDERR_FILENO);
-    if (close_range(3, ~0U, 0) != 0) {
-        for (int fd = 3; fd < 65536; ++fd) {
-            close(fd);
-        }
-    }
-    const pid_t child = fork();
-    if (child == 0) {
-        execve(launch.path, launch.argv, launch.envp);
-        _exit(127);
-    }
-    int code = 127;
-    while (child > 0) {
-        int status = 0;
-        const pid_t ended = waitpid(-1, &status, 0);
-        if (ended == child) {
-            code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            break;
-        }
-        if (ended < 0 && errno != EINTR) {
-            break;
-        }
-    }
-    for (long round = 0;; ++round) {
-        while (waitpid(-1, nullptr, WNOHANG) > 0) {
-        }
-        pid_t left[256];
-        const int count = childrenOfThisProcess(left, 256);
-        if (count == 0) {
-            break;
-        }
-        for (int i = 0; i < count; ++i) {
-            kill(left[i], round < kEndRounds ? SIGTERM : SIGKILL);
-        }
-        const timespec pause{0, kEndRoundNanoseconds};
-        nanosleep(&pause, nullptr);
-    }
-    _exit(code);
-}
-
 std::vector<char*> pointers(std::vector<std::string>& strings) {
     std::vector<char*> result;
     for (std::string& s : strings) {
@@ -235,10 +140,13 @@ int runTestInChild(const std::string& testName, const ChildOptions& options) {
     std::fflush(nullptr);
     std::cout.flush();
     std::cerr.flush();
-    const pid_t keeper = fork();
-    if (keeper == 0) {
-        keepChild(Launch{path.c_str(), argv.data(), envp.data(), output});
-    }
+    KeptProgram kept;
+    kept.path = path.c_str();
+    kept.argv = argv.data();
+    kept.envp = envp.data();
+    kept.output = output;
+    kept.error = output;
+    const pid_t keeper = startKept(kept);
     int status = 0;
     const int waited = keeper < 0 ? -1 : waitFor(keeper, status);
     if (keeper < 0) {

@@ -13,7 +13,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <ostream>
 #include <random>
@@ -22,6 +21,7 @@
 
 #include "platform/foundation/Log.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/ProcessKeeper.h"
 #include "tests/support/TestEnvironment.h"
 
 using namespace std::string_literals;
@@ -473,28 +473,6 @@ private:
     std::string text_;
 };
 
-// The processes whose environment holds the variable with the value: those a test started when it
-// gave its children a value of its own.
-std::vector<pid_t> processesWith(const std::string& variable, const std::string& value) {
-    const std::string entry = variable + "=" + value;
-    std::vector<pid_t> found;
-    std::error_code error;
-    for (const auto& process : std::filesystem::directory_iterator("/proc", error)) {
-        const std::string name = process.path().filename().string();
-        if (name.find_first_not_of("0123456789") != std::string::npos) {
-            continue;
-        }
-        std::ifstream in(process.path() / "environ", std::ios::binary);
-        for (std::string item; std::getline(in, item, '\0');) {
-            if (item == entry) {
-                found.push_back(static_cast<pid_t>(std::stol(name)));
-                break;
-            }
-        }
-    }
-    return found;
-}
-
 // Whatever a child test starts (its private session's bus and keyring, or a keyring daemon that
 // lost its bus and would run on forever) ends with it: nothing is left running and nothing holds
 // the output the test run reads (a test run waits for that output to end). The cases share one home
@@ -539,7 +517,7 @@ TEST_F(KeychainTest, WhatAChildTestStartsEndsWithItAndHoldsNoOutput) {
         EXPECT_EQ(status, 0) << output.text();
         EXPECT_TRUE(output.reachesEnd(30)) << "the output is still held open by something the child started";
 
-        const std::vector<pid_t> left = processesWith(kApplicationVariable, application);
+        const std::vector<pid_t> left = testsupport::processesCarrying(kApplicationVariable, application);
         EXPECT_EQ(left, std::vector<pid_t>{}) << "processes the child started are still running";
         // Only processes this test started: they carry its application name.
         for (const pid_t pid : left) {
