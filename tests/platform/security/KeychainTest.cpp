@@ -416,6 +416,8 @@ public:
             return;
         }
         read_ = ends[0];
+        // Room for all the child prints: the pipe is read only once the output is given back.
+        fcntl(read_, F_SETPIPE_SZ, 1 << 20);
         std::fflush(nullptr);
         savedOut_ = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
         savedErr_ = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
@@ -514,8 +516,8 @@ TEST_F(KeychainTest, WhatAChildTestStartsEndsWithItAndHoldsNoOutput) {
         ASSERT_TRUE(output.open());
         const int status = testsupport::runTestInChild(c.test, child);
         output.giveBack();
-        EXPECT_EQ(status, 0) << output.text();
         EXPECT_TRUE(output.reachesEnd(30)) << "the output is still held open by something the child started";
+        EXPECT_EQ(status, 0) << output.text();
 
         const std::vector<pid_t> left = testsupport::processesCarrying(kApplicationVariable, application);
         EXPECT_EQ(left, std::vector<pid_t>{}) << "processes the child started are still running";
