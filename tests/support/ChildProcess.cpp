@@ -63,7 +63,7 @@ std::string onPath(const std::string& name) {
     while (true) {
         const std::size_t colon = folders.find(':');
         const std::string folder(folders.substr(0, colon));
-        const std::string candidate = (folder.empty() ? std::string(".") : folder) + "/" + name;
+        std::string candidate = (folder.empty() ? std::string(".") : folder) + "/" + name;
         if (access(candidate.c_str(), X_OK) == 0) {
             return candidate;
         }
