@@ -22,6 +22,11 @@ struct ChildOptions {
 // Runs this test program again with only the test named ("Suite.Name") and waits for it to end.
 // Returns its exit status (0 when the test passed), 128 + the signal number when a signal ended it,
 // or -1 when there is no such test or the program could not be started.
+//
+// What the child prints is shown on this program's output once it has ended; the child gets no other
+// descriptor of this program. Whatever the child started (a session bus, a keyring daemon, a server),
+// daemons that left their session included, is ended by pid once the child has ended and waited for,
+// so that nothing of it runs on or holds this program's output.
 int runTestInChild(const std::string& testName, const ChildOptions& options = {});
 
 // runTestInChild for the test that is running now.

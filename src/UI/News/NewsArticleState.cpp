@@ -8,6 +8,7 @@
 #include "src/Core/Model/HomeListDATAS.h"
 #include "src/Core/State/ManagerGlobeUntil.h"
 #include "src/Protocol/ProtocolConstants.h"
+#include "src/UI/Base/HudPresenter.h"
 #include "src/UI/News/NewsReplyField.h"
 
 namespace marlevo {
@@ -39,7 +40,7 @@ void showToggleText(DetailToggle& toggle, const std::string& text, const char* o
 NewsArticleState::NewsArticleState(std::weak_ptr<platform::View> screenView,
                                    std::shared_ptr<NewsReactions> reactions,
                                    std::function<void()> favouriteTapped, std::function<void()> followTapped)
-    : reactions_(std::move(reactions)) {
+    : reactions_(std::move(reactions)), screenView_(screenView) {
     follow_ = DetailToggle::create(DetailToggle::kFollow, DetailToggle::HudDismissal::AllInView, screenView,
                                    std::move(followTapped));
     favourite_ = DetailToggle::create(DetailToggle::kFavourite, DetailToggle::HudDismissal::AllInView,
@@ -81,6 +82,9 @@ void NewsArticleState::showRecord(const HomeListDATAS& record, const std::string
 }
 
 void NewsArticleState::apply(const Value& reply, HomeListDATAS* record, const std::string& articleId) {
+    if (std::string section = NewsReplyField::text(reply, protocol::kFieldType); !section.empty()) {
+        replySection_ = std::move(section);
+    }
     if (const std::string status = NewsReplyField::text(reply, kStateSupportStatus); !status.empty()) {
         if (record != nullptr) {
             record->setSUPPORTSTATUS(status);
@@ -128,13 +132,20 @@ void NewsArticleState::switchFavourite(const std::shared_ptr<HomeListDATAS>& rec
 
 void NewsArticleState::switchFollow(const std::shared_ptr<HomeListDATAS>& record, bool on,
                                     std::function<void()> followed) {
-    platform::FormFields values{{protocol::kFieldType, on ? kStateOn : kStateOff}};
-    // An article opened from an advertisement has no section: the request goes without one.
-    if (record) {
-        if (const std::string section = record->tYPE().value_or(""); !section.empty()) {
-            values[protocol::kFieldCatalogue] = section;
-        }
+    // An article opened by its id (from a banner) has no section in its record; its state reply
+    // names it.
+    std::string section = record ? record->tYPE().value_or("") : "";
+    if (section.empty()) {
+        section = replySection_;
     }
+    if (section.empty()) {
+        if (const std::shared_ptr<platform::View> view = screenView_.lock()) {
+            HudPresenter::shared().showTextHUDWithMsg(kSectionUnknown, view.get());
+        }
+        return;
+    }
+    const platform::FormFields values{{protocol::kFieldType, on ? kStateOn : kStateOff},
+                                      {protocol::kFieldCatalogue, section}};
     follow_->switchThrough(OperationId::KVR4109, values, on, FailurePolicy::ShowRefusalOrFailed,
                            [record, followed = std::move(followed)](bool taken) {
                                if (record) {

@@ -21,7 +21,8 @@ class HomeListDATAS;
 // article's section ("Y" or "N") on the share panel's toggles, and whether the article takes
 // comments ("HAS_COMMENTS" 0, or 1 for closed). It shows the record's state when the screen is
 // built and the state reply's each time the screen comes up; a switch the server has taken goes
-// into the record.
+// into the record. The section the state reply names is kept here, never in the record: a follow
+// of an article whose record has no section (one opened by its id, from a banner) goes to it.
 class NewsArticleState {
 public:
     // The toggles' taps go to favouriteTapped and followTapped; the HUDs show in the screen's view.
@@ -45,12 +46,18 @@ public:
 
     // Switches the article's favourite.
     void switchFavourite(const std::shared_ptr<HomeListDATAS>& record, const std::string& articleId, bool on);
-    // Switches the follow of the article's section (an article without one is sent without);
+    // Switches the follow of the article's section: the record's, else the one the last state reply
+    // named. With neither, nothing is sent and the screen says that the section is not known.
     // followed runs once the server has taken a follow.
     void switchFollow(const std::shared_ptr<HomeListDATAS>& record, bool on, std::function<void()> followed);
 
+    static constexpr char kSectionUnknown[] = "无法关注：版块未知";
+
 private:
     const std::shared_ptr<NewsReactions> reactions_;
+    const std::weak_ptr<platform::View> screenView_;
+    // The section the last state reply named; "" before one did.
+    std::string replySection_;
     std::shared_ptr<DetailToggle> favourite_;
     std::shared_ptr<DetailToggle> follow_;
     bool canComment_ = true;

@@ -343,14 +343,6 @@ TEST_F(NewDetailTest, FollowAndFavouriteOutcomesAndTheScoreOfAFollow) {
          "取消关注成功",
          "关注版块",
          false},
-        {"follow from a banner: no section",
-         "关注版块",
-         "KVR4109",
-         Value::dictionary({{"ID", "n1"}}),
-         {{"TYPE", "A"}},
-         "关注成功",
-         "取消关注",
-         true},
         {"favourite",
          "收藏",
          "KVR4108",
@@ -394,6 +386,80 @@ TEST_F(NewDetailTest, FollowAndFavouriteOutcomesAndTheScoreOfAFollow) {
         EXPECT_EQ(sent("KVR4118").size(), scoresBefore + (c.score ? 1 : 0));
         const bool isFollow = std::string(c.code) == "KVR4109";
         EXPECT_EQ((isFollow ? screen->guanZhuBtn() : screen->shouCangBtn())->titleLabel().text(), c.face);
+        environment_.advance(2);
+        navigation_->popViewController(false);
+        environment_.loop().runUntilIdle();
+    }
+}
+
+// An article opened by its id (from a banner) has no section in its record; the follow goes to the
+// section its state reply names, and with none known at all nothing is sent.
+TEST_F(NewDetailTest, FollowGoesToTheRecordsSectionElseTheStateRepliesElseNowhere) {
+    struct Case {
+        const char* what;
+        Value record;
+        const char* stateReply;
+        const char* button;
+        std::optional<std::map<std::string, std::string>> fields;  // besides ADAPTER, SIGNATURE, TOKEN
+        const char* hud;
+        const char* face;
+        const char* focus;                   // the record's "FOCUS" afterwards
+        std::optional<std::string> section;  // the record's "TYPE" afterwards
+        bool score;
+    };
+    const std::vector<Case> cases = {
+        {"the record's section, though the state reply names another",
+         Value::dictionary({{"ID", "n1"}, {"TYPE", "行业动态"}, {"FOCUS", "N"}}),
+         R"({"STATE":0,"TYPE":"物流资讯"})", "关注版块",
+         std::map<std::string, std::string>{{"CATALOGUE", "行业动态"}, {"TYPE", "A"}}, "关注成功", "取消关注",
+         "Y", "行业动态", true},
+        {"only the state reply names it", Value::dictionary({{"ID", "n1003"}}),
+         R"({"STATE":0,"TYPE":"物流资讯","FOCUS":"N"})", "关注版块",
+         std::map<std::string, std::string>{{"CATALOGUE", "物流资讯"}, {"TYPE", "A"}}, "关注成功", "取消关注",
+         "Y", std::nullopt, true},
+        {"an empty section in the record, the state reply names it",
+         Value::dictionary({{"ID", "n1003"}, {"TYPE", ""}, {"FOCUS", "N"}}),
+         R"({"STATE":0,"TYPE":"物流资讯"})", "关注版块",
+         std::map<std::string, std::string>{{"CATALOGUE", "物流资讯"}, {"TYPE", "A"}}, "关注成功", "取消关注",
+         "Y", "", true},
+        {"unfollow, only the state reply names it", Value::dictionary({{"ID", "n1003"}}),
+         R"({"STATE":0,"TYPE":"物流资讯","FOCUS":"Y"})", "取消关注",
+         std::map<std::string, std::string>{{"CATALOGUE", "物流资讯"}, {"TYPE", "B"}}, "取消关注成功",
+         "关注版块", "N", std::nullopt, false},
+        {"neither names it", Value::dictionary({{"ID", "n1003"}, {"FOCUS", "N"}}), R"({"STATE":0,"TYPE":""})",
+         "关注版块", std::nullopt, "无法关注：版块未知", "关注版块", "N", std::nullopt, false},
+        {"neither names it, the state reply refused", Value::dictionary({{"ID", "n1003"}, {"FOCUS", "N"}}),
+         R"({"STATE":1,"MSG":"x","TYPE":"物流资讯"})", "关注版块", std::nullopt, "无法关注：版块未知",
+         "关注版块", "N", std::nullopt, false},
+    };
+    logIn("tk");
+    server_.reply(kGeneralPath, "KVR4109", json(R"({"STATE":0})"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        server_.reply(kGeneralPath, "KVR4117", json(c.stateReply));
+        auto article = record(c.record);
+        auto screen = open(article);
+        const std::size_t follows = sent("KVR4109").size();
+        const std::size_t scores = sent("KVR4118").size();
+        tapPanelButton(*screen, c.button);
+        if (c.fields) {
+            ASSERT_TRUE(waitForSent("KVR4109", follows + 1));
+            std::map<std::string, std::string> expected = *c.fields;
+            expected["ADAPTER"] = "KVR4109";
+            expected["SIGNATURE"] = "sig-1";
+            expected["TOKEN"] = "tk";
+            EXPECT_EQ(sent("KVR4109").back().form, expected);
+        }
+        ASSERT_TRUE(runUntil([&] { return hudText() == c.hud; }));
+        if (c.score) {
+            ASSERT_TRUE(waitForSent("KVR4118", scores + 1));
+        }
+        environment_.loop().runUntilIdle();
+        EXPECT_EQ(sent("KVR4109").size(), follows + (c.fields ? 1 : 0));
+        EXPECT_EQ(sent("KVR4118").size(), scores + (c.score ? 1 : 0));
+        EXPECT_EQ(screen->guanZhuBtn()->titleLabel().text(), c.face);
+        EXPECT_EQ(article->fOCUS(), c.focus);
+        EXPECT_EQ(article->tYPE(), c.section) << "the state reply's section never enters the record";
         environment_.advance(2);
         navigation_->popViewController(false);
         environment_.loop().runUntilIdle();

@@ -1,10 +1,15 @@
 #include "platform/security/Keychain.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <libsecret/secret.h>
+#include <poll.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -16,6 +21,7 @@
 
 #include "platform/foundation/Log.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/ProcessKeeper.h"
 #include "tests/support/TestEnvironment.h"
 
 using namespace std::string_literals;
@@ -400,6 +406,128 @@ TEST_F(KeychainTest, LockedKeyringFailsEveryOperation) {
     EXPECT_EQ(testsupport::runTestInChild("KeychainInChild.FailsEveryOperation", child), 0);
 }
 
+// This program's standard output and error going to a pipe for a while. Once they are given back,
+// the pipe reaches its end only when no process still holds it.
+class OutputPipe {
+public:
+    OutputPipe() {
+        int ends[2];
+        if (pipe2(ends, O_CLOEXEC) != 0) {
+            return;
+        }
+        read_ = ends[0];
+        // Room for all the child prints: the pipe is read only once the output is given back.
+        fcntl(read_, F_SETPIPE_SZ, 1 << 20);
+        std::fflush(nullptr);
+        savedOut_ = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
+        savedErr_ = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+        dup2(ends[1], STDOUT_FILENO);
+        dup2(ends[1], STDERR_FILENO);
+        close(ends[1]);
+    }
+    ~OutputPipe() {
+        giveBack();
+        if (read_ >= 0) {
+            close(read_);
+        }
+    }
+    OutputPipe(const OutputPipe&) = delete;
+    OutputPipe& operator=(const OutputPipe&) = delete;
+
+    bool open() const { return read_ >= 0; }
+
+    void giveBack() {
+        if (savedOut_ >= 0) {
+            std::fflush(nullptr);
+            dup2(savedOut_, STDOUT_FILENO);
+            dup2(savedErr_, STDERR_FILENO);
+            close(savedOut_);
+            close(savedErr_);
+            savedOut_ = savedErr_ = -1;
+        }
+    }
+
+    // Reads the pipe until its end, for up to the seconds; whether the end came.
+    bool reachesEnd(double seconds) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (std::chrono::steady_clock::now() < until) {
+            pollfd ready{read_, POLLIN, 0};
+            if (poll(&ready, 1, 100) <= 0) {
+                continue;
+            }
+            char buffer[4096];
+            const ssize_t got = read(read_, buffer, sizeof buffer);
+            if (got == 0) {
+                return true;
+            }
+            if (got > 0) {
+                text_.append(buffer, static_cast<std::size_t>(got));
+            }
+        }
+        return false;
+    }
+    const std::string& text() const { return text_; }
+
+private:
+    int read_ = -1;
+    int savedOut_ = -1;
+    int savedErr_ = -1;
+    std::string text_;
+};
+
+// Whatever a child test starts (its private session's bus and keyring, or a keyring daemon that
+// lost its bus and would run on forever) ends with it: nothing is left running and nothing holds
+// the output the test run reads (a test run waits for that output to end). The cases share one home
+// folder, in order: the keyring is made, then opened with the wrong password.
+TEST_F(KeychainTest, WhatAChildTestStartsEndsWithItAndHoldsNoOutput) {
+    TemporaryFolder home;
+    ASSERT_FALSE(home.path().empty());
+    ASSERT_TRUE(std::filesystem::create_directory(home.path() / "run"));
+    std::filesystem::permissions(home.path() / "run", std::filesystem::perms::owner_all);
+    struct Case {
+        const char* what;
+        std::vector<std::string> launcher;
+        const char* test;
+        std::map<std::string, std::string> environment;
+    };
+    const std::vector<Case> cases = {
+        {"a private session whose keyring is unlocked",
+         privateKeyringSession("right password"),
+         "KeychainInChild.AddsTheItem",
+         {}},
+        {"a private session whose keyring stays locked",
+         privateKeyringSession("wrong password"),
+         "KeychainInChild.FailsEveryOperation",
+         {{kExpectedReasonVariable, "locked"}}},
+        {"a keyring daemon started without a bus",
+         {},
+         "KeychainInChild.LeavesAKeyringDaemonRunning",
+         {{"DBUS_SESSION_BUS_ADDRESS", "unix:path=" + (home.path() / "no-bus").string()}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::ChildOptions child;
+        child.environment = homeEnvironment(home.path());
+        child.environment[kApplicationVariable] = application;
+        child.environment.insert(c.environment.begin(), c.environment.end());
+        child.launcher = c.launcher;
+
+        OutputPipe output;
+        ASSERT_TRUE(output.open());
+        const int status = testsupport::runTestInChild(c.test, child);
+        output.giveBack();
+        EXPECT_TRUE(output.reachesEnd(30)) << "the output is still held open by something the child started";
+        EXPECT_EQ(status, 0) << output.text();
+
+        const std::vector<pid_t> left = testsupport::processesCarrying(kApplicationVariable, application);
+        EXPECT_EQ(left, std::vector<pid_t>{}) << "processes the child started are still running";
+        // Only processes this test started: they carry its application name.
+        for (const pid_t pid : left) {
+            kill(pid, SIGKILL);
+        }
+    }
+}
+
 // Run by the tests above in a process of their own.
 
 TEST(KeychainInChild, AddsTheItem) {
@@ -408,6 +536,13 @@ TEST(KeychainInChild, AddsTheItem) {
     ASSERT_NE(application, nullptr);
     Keychain keychain(application);
     EXPECT_EQ(keychain.add(kService, kAccount, kSecret), KeychainStatus::Success);
+}
+
+// Starts a keyring daemon, in the background, with no bus to talk to (as happens when a session bus
+// starts one for a request just before the session ends): it runs on until it is ended.
+TEST(KeychainInChild, LeavesAKeyringDaemonRunning) {
+    SKIP_UNLESS_CHILD_PROCESS();
+    ASSERT_EQ(std::system("gnome-keyring-daemon --start --foreground --components=secrets &"), 0);
 }
 
 TEST(KeychainInChild, FailsEveryOperation) {

@@ -1,13 +1,18 @@
 // A person reads an article against the demo server, as a console script: reads the page, likes
 // it, pages through its comments, logs in at the gate with the sample account, posts a comment and
-// shares the article to WeChat moments.
+// shares the article to WeChat moments. And, at a terminal, follows the section of an article
+// opened by its id, as a banner opens it.
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 #include <string>
 
+#include "tests/support/TestEnvironment.h"
 #include "tests/tools/marlevo/DemoSession.h"
+#include "tests/tools/marlevo/MarlevoProgram.h"
+#include "tools/demo-server/DemoServer.h"
 
 namespace marlevo::console {
 namespace {
@@ -73,6 +78,53 @@ TEST(ArticleSessionTest, ReadLikePageLogInCommentAndShareAnArticle) {
     // The screen shows the waiting share once; after "share success" it waits no more.
     EXPECT_EQ(count(printed, "\n(( share to 微信朋友圈 waits: share success|failure|cancel ))"), 1u)
         << printed;
+}
+
+// An article opened by its id has no section in its record; the screen's title shows the one the
+// state reply names, and the follow goes to it. The demo server takes a follow only of a section it
+// knows, and the state reply of the article opened again says whether its section is followed.
+TEST(ArticleSessionTest, FollowTheSectionOfAnArticleOpenedByItsIdAtATerminal) {
+    const std::filesystem::path home = testsupport::makeTemporaryFolder();
+    {
+        demo::DemoServer server(DemoSession::inMemory(), [](const std::string&, const std::string&) {});
+        server.start();
+        programtest::TerminalMarlevo terminal(
+            {"--home", (home / "app").string(), "--server", server.baseUrl()},
+            {{"LC_ALL", "C.UTF-8"},
+             {"TERM", "xterm"},
+             {"DBUS_SESSION_BUS_ADDRESS", "unix:path=" + (home / "no-bus").string()}});
+        ASSERT_TRUE(terminal.started());
+        const double limit = 30;
+        const auto command = [&](const std::string& line, const std::string& shows) {
+            terminal.typeCharacters(line + "\r");
+            EXPECT_TRUE(terminal.waitFor(shows, limit))
+                << line << " should show " << shows << "\n"
+                << programtest::withoutTerminalControls(terminal.output());
+            EXPECT_TRUE(terminal.waitFor("marlevo> ", limit));
+        };
+        ASSERT_TRUE(terminal.waitFor("marlevo> ", limit)) << terminal.output();
+
+        command("open NewDetailViewController n1003", "(web page: 冬季干线运输提示：北方线路注意低温与限行)");
+        command("wait 1", "物流资讯");
+        command("tap geng_duo", "!! 更多  [关注版块]");
+        command("tap 关注版块", "== NavigationController > LoginViewController ==");
+        command("type 手机号码 13700137000", "<手机号码: 13700137000|>");
+        command("type 密码 demo1234", "<密码: ••••••••| #1>");
+        command("tap 登录", "== SwipeBackNavigationController > NewDetailViewController ==");
+        command("tap geng_duo", "!! 更多  [关注版块]");
+        command("tap 关注版块", "(( 关注成功 ))");
+        ASSERT_FALSE(HasFailure());
+
+        // The server has the article's own section followed.
+        command("tap top-back", "> HomeViewController ==");
+        command("open NewDetailViewController n1003", "(web page: 冬季干线运输提示：北方线路注意低温与限行)");
+        command("wait 1", "物流资讯");
+        command("tap geng_duo", "!! 更多  [取消关注]");
+        terminal.typeCharacters("quit\r");
+        EXPECT_EQ(terminal.waitForExit(limit), 0) << terminal.output();
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(home, ignored);
 }
 
 }  // namespace

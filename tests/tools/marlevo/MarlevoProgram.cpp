@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "tests/support/ProcessKeeper.h"
 #include "tests/tools/marlevo/TerminalScreen.h"
 
 extern char** environ;
@@ -71,8 +72,8 @@ Clock::time_point after(double seconds) {
     return Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
 }
 
-// Waits for the child, killing it once the end has passed.
-int reap(pid_t pid, Clock::time_point end) {
+// Waits for the child, ending it with the signal once the end has passed.
+int reap(pid_t pid, Clock::time_point end, int ending = SIGKILL) {
     int status = 0;
     for (;;) {
         const pid_t done = ::waitpid(pid, &status, WNOHANG);
@@ -83,7 +84,7 @@ int reap(pid_t pid, Clock::time_point end) {
             return -1;
         }
         if (Clock::now() >= end) {
-            ::kill(pid, SIGKILL);
+            ::kill(pid, ending);
             ::waitpid(pid, &status, 0);
             return exitCodeOf(status);
         }
@@ -128,17 +129,16 @@ ProgramResult runProgram(const fs::path& program, const std::vector<std::string>
     std::vector<std::string> envp = childEnvironment(changes);
     std::vector<char*> argPointers = pointersTo(argv);
     std::vector<char*> envPointers = pointersTo(envp);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::dup2(in[0], STDIN_FILENO);
-        ::dup2(out[1], STDOUT_FILENO);
-        ::dup2(err[1], STDERR_FILENO);
-        if (::chdir(folder.c_str()) != 0) {
-            ::_exit(126);
-        }
-        ::execve(argPointers[0], argPointers.data(), envPointers.data());
-        ::_exit(127);
-    }
+    // Under a keeper: what the program starts (a script's server, its private session) ends with it.
+    testsupport::KeptProgram kept;
+    kept.path = argPointers[0];
+    kept.argv = argPointers.data();
+    kept.envp = envPointers.data();
+    kept.input = in[0];
+    kept.output = out[1];
+    kept.error = err[1];
+    kept.folder = folder.c_str();
+    const pid_t pid = testsupport::startKept(kept);
     ::close(in[0]);
     ::close(out[1]);
     ::close(err[1]);
@@ -193,7 +193,8 @@ ProgramResult runProgram(const fs::path& program, const std::vector<std::string>
     }
     ::close(out[0]);
     ::close(err[0]);
-    result.code = reap(pid, end);
+    // The keeper ends the program on SIGTERM, then what it started.
+    result.code = reap(pid, end, SIGTERM);
     return result;
 }
 
