@@ -343,5 +343,30 @@ TEST_P(RunScriptEndTest, AHangUpLeavesNothingOfTheRun) {
     EXPECT_TRUE(run.goneWithin(kRunScriptLimit)) << ::testing::PrintToString(run.processNames());
 }
 
+// Ctrl-C at the prompt reaches every process in the terminal's foreground group: under a run
+// started at a shell only the client answers it (the line is dropped), and the demo server, the
+// private session and the run itself go on; `quit` ends them all.
+TEST_P(RunScriptEndTest, CtrlCAtThePromptLeavesTheRunGoingOn) {
+    MarkedRun run(GetParam().privateSession, MarkedRun::Start::AtAShell);
+    TerminalMarlevo& terminal = run.terminal();
+    ASSERT_TRUE(terminal.started());
+    ASSERT_TRUE(terminal.waitFor(kClientPrompt, kRunScriptLimit)) << terminal.output();
+    const std::multiset<std::string> running = run.processNames();
+
+    terminal.typeCharacters("tab 3");
+    terminal.typeBytes("\x03");
+    ASSERT_TRUE(terminal.waitFor("^C", kRunScriptLimit)) << terminal.output();
+    terminal.typeCharacters("tab 2\r");
+
+    // The Apps tab fetches its list from the demo server when it first shows.
+    EXPECT_TRUE(terminal.waitFor("钢易通", kRunScriptLimit)) << terminal.output();
+    EXPECT_EQ(run.processNames(), running);
+    EXPECT_EQ(terminal.output().find("MineViewController"), std::string::npos) << terminal.output();
+    terminal.typeCharacters("quit\r");
+    EXPECT_TRUE(terminal.waitFor("shell$ ", kRunScriptLimit)) << terminal.output();
+    terminal.typeCharacters("exit\r");
+    EXPECT_TRUE(run.goneWithin(kRunScriptLimit)) << ::testing::PrintToString(run.processNames());
+}
+
 }  // namespace
 }  // namespace marlevo::console
