@@ -1,6 +1,7 @@
 // Opening a page costs work in proportion to its size, however its text is made: a run of
-// brackets that no line may break inside is laid out in steps linear in its length, and a page
-// of tags nested 100,000 deep is read no deeper than the parser's limit.
+// brackets that no line may break inside is laid out in steps linear in its length, so is a
+// paragraph of many links or colours, and a page of tags nested 100,000 deep is read no deeper
+// than the parser's limit.
 
 #include <gtest/gtest.h>
 
@@ -8,12 +9,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/HtmlDocument.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TextMetrics.h"
+#include "platform/ui/WebPageLayout.h"
 #include "platform/ui/WebView.h"
 #include "platform/ui/Window.h"
 #include "tests/support/FixtureServer.h"
@@ -82,6 +85,33 @@ INSTANTIATE_TEST_SUITE_P(
                       BracketPage{"ClosingOnly100000", "1" + repeated(")", 100000)},
                       BracketPage{"Mixed100000", repeated("a([", 33334)}),
     [](const ::testing::TestParamInfo<BracketPage>& page) { return std::string(page.param.name); });
+
+// A paragraph of many stretches (links, colours) is placed in steps linear in its size: each
+// character's colour and each stretch's place on its line are found by going on from the last,
+// not by looking through every stretch again (some 10^8 steps for 20,000 links).
+TEST(WebPageStretchesTest, AParagraphOfManyStretchesIsPlacedInStepsLinearInItsSize) {
+    struct Case {
+        const char* name;
+        std::string stretch;  // repeated 20,000 times in one paragraph
+        std::size_t links;
+    };
+    const Case cases[] = {
+        {"links", "<a href=\"/x\">ab</a> ", 20000},
+        {"colours", "<span style=\"color:#ff0000\">ab</span> <span style=\"color:#0000ff\">cd</span> ", 0},
+        {"backgrounds",
+         "<span style=\"background:#ffff00\">ab</span><span style=\"background:#00ffff\">cd</span>", 0},
+    };
+    for (const Case& page : cases) {
+        SCOPED_TRACE(page.name);
+        const std::string html = "<html><body><p>" + repeated(page.stretch, 20000) + "</p></body></html>";
+        const HtmlDocument document = HtmlDocument::parse(html, "http://127.0.0.1/stretches");
+        ASSERT_EQ(document.links.size(), page.links);
+        const WebPageLayout layout(document.body, 320, 100000,
+                                   [](const std::string&) { return std::nullopt; });
+        EXPECT_GT(layout.height(), 1000);
+        EXPECT_LE(layout.steps(), 10 * html.size());
+    }
+}
 
 // How deep the blocks of the body nest.
 std::size_t depthOf(const HtmlBox& box) {
