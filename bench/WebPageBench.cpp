@@ -16,11 +16,15 @@
 
 namespace {
 
-std::string repeated(const std::string& text, std::size_t times) {
+// Tags nested the times deep around a letter.
+std::string nested(const std::string& tag, std::size_t times) {
     std::string out;
-    out.reserve(text.size() * times);
     for (std::size_t i = 0; i < times; ++i) {
-        out += text;
+        out += "<" + tag + ">";
+    }
+    out += "x";
+    for (std::size_t i = 0; i < times; ++i) {
+        out += "</" + tag + ">";
     }
     return out;
 }
@@ -40,11 +44,11 @@ struct Page {
 
 int main() {
     const std::vector<Page> pages = {
-        {"[ x 20000, 1, ] x 20000", repeated("[", 20000) + "1" + repeated("]", 20000)},
-        {"[ x 40000, 1, ] x 40000", repeated("[", 40000) + "1" + repeated("]", 40000)},
-        {"[ x 100000, 1, ] x 100000", repeated("[", 100000) + "1" + repeated("]", 100000)},
-        {"( x 40000", repeated("(", 40000)},
-        {"<div> x 100000", repeated("<div>", 100000) + "x" + repeated("</div>", 100000)},
+        {"[ x 20000, 1, ] x 20000", std::string(20000, '[') + "1" + std::string(20000, ']')},
+        {"[ x 40000, 1, ] x 40000", std::string(40000, '[') + "1" + std::string(40000, ']')},
+        {"[ x 100000, 1, ] x 100000", std::string(100000, '[') + "1" + std::string(100000, ']')},
+        {"( x 40000", std::string(40000, '(')},
+        {"<div> x 100000", nested("div", 100000)},
     };
     for (const Page& page : pages) {
         const std::string html = "<html><body>" + page.body + "</body></html>";
