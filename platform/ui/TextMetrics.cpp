@@ -1,6 +1,7 @@
 #include "platform/ui/TextMetrics.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <iterator>
@@ -13,6 +14,9 @@ namespace platform {
 namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
+
+// The characters decoded and looked at by line breaking, in this process (TextMetrics::steps).
+std::atomic<std::uint64_t> stepsTaken{0};
 
 // Advances are counted in twentieths of the font size (a wide character 20, any other 11), so
 // that a run's width is one multiplication of an exact integer and never depends on the order
@@ -148,6 +152,7 @@ std::vector<Glyph> decode(std::string_view text) {
         glyphs.push_back(Glyph{c, i, unitsOf(c)});
         i += length;
     }
+    stepsTaken.fetch_add(glyphs.size(), std::memory_order_relaxed);
     return glyphs;
 }
 
@@ -186,10 +191,18 @@ public:
           font_(font),
           maxWidth_(maxWidth),
           mode_(mode),
-          maxLines_(maxLines) {}
+          maxLines_(maxLines) {
+        unitsBefore_.reserve(glyphs.size() + 1);
+        unitsBefore_.push_back(0);
+        for (const Glyph& g : glyphs) {
+            unitsBefore_.push_back(unitsBefore_.back() + g.units);
+        }
+    }
 
     bool full() const { return lines_.size() >= maxLines_; }
     std::vector<TextLine> takeLines() { return std::move(lines_); }
+    // The characters looked at so far.
+    std::uint64_t steps() const { return steps_; }
 
     void layoutParagraph(std::size_t begin, std::size_t end) {
         std::size_t lineStart = begin;
@@ -197,14 +210,18 @@ public:
         std::int64_t lineUnits = 0;
         std::int64_t spaceUnits = 0;  // spaces after contentEnd, measured only if text follows
         bool hasContent = false;
+        // The end of the word last found: a word's remainder after a break ends where it did.
+        std::size_t knownWordEnd = begin;
         std::size_t i = begin;
         while (i < end && !full()) {
-            const std::size_t wordEnd = segmentWordEnd(i, end);
+            const std::size_t wordEnd = i < knownWordEnd ? knownWordEnd : segmentWordEnd(i, end);
+            knownWordEnd = wordEnd;
             std::size_t segmentEnd = wordEnd;
             std::int64_t trailingUnits = 0;
             while (segmentEnd < end && isSpaceGlyph(glyphs_[segmentEnd])) {
                 trailingUnits += glyphs_[segmentEnd].units;
                 ++segmentEnd;
+                ++steps_;
             }
             const std::int64_t wordUnits = unitsIn(i, wordEnd);
             if (fits(lineUnits + spaceUnits + wordUnits)) {
@@ -251,7 +268,7 @@ private:
         return mode_ == LineBreak::CharWrap || TextMetrics::isWide(before) || TextMetrics::isWide(after);
     }
 
-    std::size_t segmentWordEnd(std::size_t i, std::size_t end) const {
+    std::size_t segmentWordEnd(std::size_t i, std::size_t end) {
         if (i == end || isSpaceGlyph(glyphs_[i])) {
             return i;
         }
@@ -259,6 +276,7 @@ private:
         while (j < end && !isSpaceGlyph(glyphs_[j]) && !canBreakBefore(j)) {
             ++j;
         }
+        steps_ += j - i;
         return j;
     }
 
@@ -266,13 +284,15 @@ private:
     // the most characters that fit (at least one), moved back to just after the last URL
     // separator among them when there is one past the first character, or back before an
     // opening mark; closing marks just after it hang on the line.
-    std::size_t splitOfLongWord(std::size_t i, std::size_t wordEnd, std::int64_t spaceUnits) const {
+    std::size_t splitOfLongWord(std::size_t i, std::size_t wordEnd, std::int64_t spaceUnits) {
         std::size_t split = i;
         std::int64_t units = spaceUnits;
         do {
             units += glyphs_[split].units;
             ++split;
         } while (split < wordEnd && fits(units + glyphs_[split].units));
+        // The scans forward and back.
+        steps_ += 2 * (split - i);
         if (split == wordEnd) {
             return split;
         }
@@ -285,18 +305,16 @@ private:
         while (split >= i + 2 && isOpeningPunctuation(glyphs_[split - 1].c)) {
             --split;
         }
+        const std::size_t backed = split;
         while (split < wordEnd && isClosingPunctuation(glyphs_[split].c)) {
             ++split;
         }
+        steps_ += split - backed;
         return split;
     }
 
     std::int64_t unitsIn(std::size_t begin, std::size_t end) const {
-        std::int64_t units = 0;
-        for (std::size_t k = begin; k < end; ++k) {
-            units += glyphs_[k].units;
-        }
-        return units;
+        return unitsBefore_[end] - unitsBefore_[begin];
     }
 
     bool fits(std::int64_t units) const { return widthOf(units, font_) <= maxWidth_; }
@@ -311,6 +329,7 @@ private:
         for (std::size_t k = begin; k < end; ++k) {
             appendUtf8(line.text, glyphs_[k].c);
         }
+        steps_ += end - begin;
         lines_.push_back(std::move(line));
     }
 
@@ -320,10 +339,17 @@ private:
     double maxWidth_;
     LineBreak mode_;
     std::size_t maxLines_;
+    // The advance units of the glyphs before each glyph (and of them all, last).
+    std::vector<std::int64_t> unitsBefore_;
     std::vector<TextLine> lines_;
+    std::uint64_t steps_ = 0;
 };
 
 }  // namespace
+
+std::uint64_t TextMetrics::steps() {
+    return stepsTaken.load(std::memory_order_relaxed);
+}
 
 double TextMetrics::lineHeight(const Font& font) {
     // s × 6 / 5 rounds once (1.2 itself is not exact), so a whole 1.2 × s is never floored one down.
@@ -383,6 +409,7 @@ TextLayout TextMetrics::layoutLines(std::string_view text, const Font& font, Siz
         }
     }
     layout.lines = breaker.takeLines();
+    stepsTaken.fetch_add(breaker.steps(), std::memory_order_relaxed);
 
     double widest = 0;
     for (const TextLine& line : layout.lines) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -69,6 +70,10 @@ public:
     // The size of layoutLines(...).
     static Size sizeWithFont(std::string_view text, const Font& font, Size box, LineBreak mode,
                              int numberOfLines = 0);
+
+    // How many steps over characters measuring and laying out text has taken in this process so
+    // far: a count of its work, which grows with the length of the text measured.
+    static std::uint64_t steps();
 };
 
 }  // namespace platform

@@ -155,14 +155,11 @@ void WebPageLayout::placeText(const HtmlBox& box, double x, double y, double wid
     Text text{TextMetrics::layoutLines(box.text, font, Size(width, 0), LineBreak::WordWrap), font, {}};
     height = text.layout.size.height;
     const std::string_view source = box.text;
-    const auto spanAt = [&](std::size_t byte) -> const HtmlSpan* {
-        for (const HtmlSpan& span : box.spans) {
-            if (byte >= span.start && byte < span.end) {
-                return &span;
-            }
-        }
-        return nullptr;
-    };
+    // The stretches are in the order of the text and do not overlap, and so are the lines: each
+    // line takes up the stretches where the line before left them.
+    const std::vector<HtmlSpan>& spans = box.spans;
+    std::size_t colouring = 0;    // the first stretch not ended before the character coloured
+    std::size_t firstOnLine = 0;  // the first stretch not ended before the line
     for (std::size_t i = 0; i < text.layout.lines.size(); ++i) {
         const TextLine& line = text.layout.lines[i];
         const double lineTop = y + static_cast<double>(i) * text.layout.lineHeight;
@@ -170,19 +167,35 @@ void WebPageLayout::placeText(const HtmlBox& box, double x, double y, double wid
         // Each character's colour, from the stretch it belongs to.
         std::vector<Color> colors;
         for (std::size_t at = line.start; at < lineEnd; at += pageCharacterLength(source.substr(at))) {
-            const HtmlSpan* span = spanAt(at);
-            colors.push_back(span != nullptr ? span->color : box.style.color);
+            while (colouring < spans.size() && spans[colouring].end <= at) {
+                ++colouring;
+                ++steps_;
+            }
+            const bool inSpan = colouring < spans.size() && spans[colouring].start <= at;
+            colors.push_back(inSpan ? spans[colouring].color : box.style.color);
+            ++steps_;
         }
         text.colors.push_back(std::move(colors));
-        // Backgrounds and links of the stretches on this line.
-        for (const HtmlSpan& span : box.spans) {
+        // Backgrounds and links of the stretches on this line, measured from the line's start on.
+        while (firstOnLine < spans.size() && spans[firstOnLine].end <= line.start) {
+            ++firstOnLine;
+            ++steps_;
+        }
+        std::size_t measured = line.start;
+        double measuredWidth = 0;
+        for (std::size_t k = firstOnLine; k < spans.size() && spans[k].start < lineEnd; ++k) {
+            ++steps_;
+            const HtmlSpan& span = spans[k];
             const std::size_t start = std::max(span.start, line.start);
             const std::size_t end = std::min(span.end, lineEnd);
             if (start >= end || (!span.background && span.link == 0)) {
                 continue;
             }
-            const double from = TextMetrics::lineWidth(source.substr(line.start, start - line.start), font);
-            const double to = TextMetrics::lineWidth(source.substr(line.start, end - line.start), font);
+            const double from =
+                measuredWidth + TextMetrics::lineWidth(source.substr(measured, start - measured), font);
+            const double to = from + TextMetrics::lineWidth(source.substr(start, end - start), font);
+            measured = end;
+            measuredWidth = to;
             const Rect rect(x + from, lineTop, to - from, text.layout.lineHeight);
             if (span.background) {
                 items_.push_back(Item{Item::Kind::Fill, rect, *span.background, 0, {}});

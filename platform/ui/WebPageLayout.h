@@ -58,6 +58,9 @@ public:
     std::size_t linkAt(Point point) const;
     // The colour behind the whole page: the background of its html element, else of its body.
     const std::optional<Color>& canvasColor() const { return canvasColor_; }
+    // How many steps over characters and stretches of text placing the texts took (their line
+    // breaking apart): a count of the layout's work, which grows with the size of the page.
+    std::size_t steps() const { return steps_; }
 
 private:
     struct LinkArea {
@@ -77,6 +80,7 @@ private:
     std::vector<Text> texts_;
     std::vector<LinkArea> links_;
     std::optional<Color> canvasColor_;
+    std::size_t steps_ = 0;
 };
 
 }  // namespace platform
