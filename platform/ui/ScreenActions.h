@@ -37,7 +37,7 @@ public:
     // The same at a point in the view's own coordinates (it must lie inside the view), so that a
     // recogniser that reads where the touch is gets that place. A point under the keyboard
     // presses the keyboard's key there in the field being edited (KeyboardView::press), and the
-    // view under it gets nothing; the ground between the keys takes the touch and does nothing.
+    // view under it gets nothing; on the ground between the keys nothing happens (false).
     bool tapAt(View& view, Point pointInView);
     bool tapText(std::string_view text, Match match = Match::Exact);
 
