@@ -153,15 +153,81 @@ std::string KeyboardView::descriptionDetails() const {
     return "kind=" + quoted(nameOf(kind_));
 }
 
+std::vector<KeyboardView::Key> KeyboardView::keys() const {
+    return kind_ == Kind::NumberPad || kind_ == Kind::PhonePad ? padKeys() : characterKeys();
+}
+
+std::optional<KeyboardView::Key> KeyboardView::keyAt(Point point) const {
+    for (const Key& key : keys()) {
+        if (key.frame.contains(point)) {
+            return key;
+        }
+    }
+    return std::nullopt;
+}
+
+bool KeyboardView::press(const Key& key, TextInput& input) {
+    switch (key.role) {
+        case Key::Role::Character:
+            return input.typeText(key.label);
+        case Key::Role::Space:
+            return input.typeText(" ");
+        case Key::Role::Delete:
+            return input.deleteBackward();
+        case Key::Role::Return:
+            return input.pressReturn();
+        case Key::Role::Shift:
+        case Key::Role::OtherPage:
+        case Key::Role::MoreSymbols:
+        case Key::Role::PhoneSymbols:
+            break;
+    }
+    return true;
+}
+
 void KeyboardView::draw(Painter& painter) const {
-    if (kind_ == Kind::NumberPad || kind_ == Kind::PhonePad) {
-        drawPad(painter);
-    } else {
-        drawCharacterKeys(painter);
+    const bool pad = kind_ == Kind::NumberPad || kind_ == Kind::PhonePad;
+    for (const Key& key : keys()) {
+        switch (key.role) {
+            case Key::Role::Character:
+                drawKey(painter, key.frame, characterKeyColour());
+                if (pad) {
+                    drawPadLabel(painter, key.frame, PadKey{key.label, key.letters});
+                } else {
+                    drawKeyLabel(painter, key.frame, key.label, kLetterFontSize);
+                }
+                break;
+            case Key::Role::Space:
+                drawKey(painter, key.frame, characterKeyColour());
+                drawKeyLabel(painter, key.frame, key.label, kWordFontSize);
+                break;
+            case Key::Role::Shift:
+                drawKey(painter, key.frame, functionKeyColour());
+                drawShiftArrow(painter, key.frame);
+                break;
+            case Key::Role::Delete:
+                // A pad's delete is a sign on the ground, with no key of its own.
+                if (!pad) {
+                    drawKey(painter, key.frame, functionKeyColour());
+                }
+                drawDeleteSign(painter, key.frame);
+                break;
+            case Key::Role::PhoneSymbols:
+                drawKey(painter, key.frame, functionKeyColour());
+                drawKeyLabel(painter, key.frame, key.label, kLetterFontSize);
+                break;
+            case Key::Role::Return:
+            case Key::Role::OtherPage:
+            case Key::Role::MoreSymbols:
+                drawKey(painter, key.frame, functionKeyColour());
+                drawKeyLabel(painter, key.frame, key.label, kWordFontSize);
+                break;
+        }
     }
 }
 
-void KeyboardView::drawCharacterKeys(Painter& painter) const {
+std::vector<KeyboardView::Key> KeyboardView::characterKeys() const {
+    using Role = Key::Role;
     const bool letters = kind_ == Kind::Letters;
     const std::array<CharacterRow, 3>& rows = letters ? kLetterRows : kPunctuationRows;
     const Size size = bounds().size;
@@ -170,14 +236,14 @@ void KeyboardView::drawCharacterKeys(Painter& painter) const {
     const double keyHeight = kKeyHeight * rowScale;
     auto rowY = [&](int row) { return (kRowTop + kRowPitch * row) * rowScale; };
 
+    std::vector<Key> keys;
     for (std::size_t row = 0; row < rows.size(); ++row) {
-        const CharacterRow& keys = rows[row];
-        const double width = keys.keyWidth * unit;
-        for (std::size_t i = 0; i < keys.keys.size(); ++i) {
-            const Rect key(keys.indent * unit + static_cast<double>(i) * width + kKeyGap / 2,
+        const CharacterRow& characters = rows[row];
+        const double width = characters.keyWidth * unit;
+        for (std::size_t i = 0; i < characters.keys.size(); ++i) {
+            const Rect key(characters.indent * unit + static_cast<double>(i) * width + kKeyGap / 2,
                            rowY(static_cast<int>(row)), width - kKeyGap, keyHeight);
-            drawKey(painter, key, characterKeyColour());
-            drawKeyLabel(painter, key, keys.keys.substr(i, 1), kLetterFontSize);
+            keys.push_back(Key{Role::Character, key, characters.keys.substr(i, 1), {}});
         }
     }
 
@@ -185,29 +251,22 @@ void KeyboardView::drawCharacterKeys(Painter& painter) const {
     const double sideWidth = 1.5 * unit - 1.5 * kKeyGap;
     const Rect shift(kKeyGap / 2, rowY(2), sideWidth, keyHeight);
     const Rect erase(size.width - kKeyGap / 2 - sideWidth, rowY(2), sideWidth, keyHeight);
-    drawKey(painter, shift, functionKeyColour());
-    drawKey(painter, erase, functionKeyColour());
-    if (letters) {
-        drawShiftArrow(painter, shift);
-    } else {
-        drawKeyLabel(painter, shift, "#+=", kWordFontSize);
-    }
-    drawDeleteSign(painter, erase);
+    keys.push_back(letters ? Key{Role::Shift, shift, {}, {}} : Key{Role::MoreSymbols, shift, "#+=", {}});
+    keys.push_back(Key{Role::Delete, erase, {}, {}});
 
     // The bottom row: the other page ("123" or "ABC"), the space bar and return.
     const double bottom = rowY(3);
     const Rect page(kKeyGap / 2, bottom, 1.25 * unit - kKeyGap, keyHeight);
     const Rect enter(size.width - 2.5 * unit + kKeyGap / 2, bottom, 2.5 * unit - kKeyGap, keyHeight);
     const Rect space(page.maxX() + kKeyGap, bottom, enter.minX() - page.maxX() - 2 * kKeyGap, keyHeight);
-    drawKey(painter, page, functionKeyColour());
-    drawKeyLabel(painter, page, letters ? "123" : "ABC", kWordFontSize);
-    drawKey(painter, space, characterKeyColour());
-    drawKeyLabel(painter, space, "space", kWordFontSize);
-    drawKey(painter, enter, functionKeyColour());
-    drawKeyLabel(painter, enter, "return", kWordFontSize);
+    keys.push_back(Key{Role::OtherPage, page, letters ? "123" : "ABC", {}});
+    keys.push_back(Key{Role::Space, space, "space", {}});
+    keys.push_back(Key{Role::Return, enter, "return", {}});
+    return keys;
 }
 
-void KeyboardView::drawPad(Painter& painter) const {
+std::vector<KeyboardView::Key> KeyboardView::padKeys() const {
+    using Role = Key::Role;
     const Size size = bounds().size;
     const double keyWidth = (size.width - 4 * kPadGap) / 3;
     const double keyHeight = (size.height - 5 * kPadGap) / 4;
@@ -215,22 +274,19 @@ void KeyboardView::drawPad(Painter& painter) const {
         return Rect(kPadGap + column * (keyWidth + kPadGap), kPadGap + row * (keyHeight + kPadGap), keyWidth,
                     keyHeight);
     };
+    std::vector<Key> keys;
     for (std::size_t i = 0; i < kPadDigits.size(); ++i) {
-        const Rect key = keyAt(static_cast<int>(i / 3), static_cast<int>(i % 3));
-        drawKey(painter, key, characterKeyColour());
-        drawPadLabel(painter, key, kPadDigits[i]);
+        keys.push_back(Key{Role::Character, keyAt(static_cast<int>(i / 3), static_cast<int>(i % 3)),
+                           kPadDigits[i].digit, kPadDigits[i].letters});
     }
     // The last row: the phone pad's symbols (the number pad leaves the place empty), 0, and
-    // delete on the ground, as no key of its own.
+    // delete.
     if (kind_ == Kind::PhonePad) {
-        const Rect symbols = keyAt(3, 0);
-        drawKey(painter, symbols, functionKeyColour());
-        drawKeyLabel(painter, symbols, kPhoneSymbols, kLetterFontSize);
+        keys.push_back(Key{Role::PhoneSymbols, keyAt(3, 0), kPhoneSymbols, {}});
     }
-    const Rect zero = keyAt(3, 1);
-    drawKey(painter, zero, characterKeyColour());
-    drawPadLabel(painter, zero, kPadZero);
-    drawDeleteSign(painter, keyAt(3, 2));
+    keys.push_back(Key{Role::Character, keyAt(3, 1), kPadZero.digit, kPadZero.letters});
+    keys.push_back(Key{Role::Delete, keyAt(3, 2), {}, {}});
+    return keys;
 }
 
 }  // namespace platform

@@ -3,17 +3,14 @@
 #include <cmath>
 #include <map>
 
-#include "platform/foundation/AppEnvironment.h"
 #include "platform/foundation/Files.h"
 #include "platform/foundation/Log.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ClassName.h"
 #include "platform/ui/Control.h"
-#include "platform/ui/Keyboard.h"
 #include "platform/ui/KeyboardView.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/Painter.h"
-#include "platform/ui/TextInput.h"
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
 
@@ -67,18 +64,13 @@ void drawTree(const View& view, Painter& painter) {
 // the bottom of the screen, on top of everything the window holds.
 void drawKeyboardOver(const View& view, Painter& painter) {
     const auto* window = dynamic_cast<const Window*>(&view);
-    if (window == nullptr || !AppEnvironment::exists()) {
+    if (window == nullptr) {
         return;
     }
-    const TextInput* editing = Keyboard::current().firstResponderInWindowOf(*window);
-    if (editing == nullptr) {
+    const auto keyboard = window->keyboard();
+    if (!keyboard) {
         return;
     }
-    const Rect onScreen = Keyboard::frame();
-    const Point origin = window->frame().origin;
-    const auto keyboard = View::make<KeyboardView>(
-        Rect(onScreen.x() - origin.x, onScreen.y() - origin.y, onScreen.width(), onScreen.height()),
-        KeyboardView::kindFor(editing->keyboardType()));
     painter.save();
     painter.translate(keyboard->frame().x(), keyboard->frame().y());
     drawTree(*keyboard, painter);

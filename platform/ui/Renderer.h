@@ -61,7 +61,7 @@ struct TextOnScreen {
 //
 // A window one of whose fields is first responder gets the keyboard drawn over its content, across
 // the bottom of the screen, as the user would see it: the layout the field's keyboard type asks
-// for (KeyboardView). The keyboard is no view of the tree.
+// for (Window::keyboard). The keyboard is no view of the tree.
 //
 // The views are drawn as they are: lay them out first when a layout is pending.
 class Renderer {

@@ -5,6 +5,8 @@
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/GestureDriver.h"
+#include "platform/ui/Keyboard.h"
+#include "platform/ui/KeyboardView.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/PanGestureRecognizer.h"
@@ -30,7 +32,11 @@ bool ScreenActions::tap(View& view) {
     if (!isOnScreen(view)) {
         return false;
     }
-    return tapAtWindowPoint(view, centreInWindow(view));
+    const Point centre = centreInWindow(view);
+    if (isUnderKeyboard(view)) {
+        return fail(view.className() + " is under the keyboard at its centre " + describePoint(centre));
+    }
+    return tapAtWindowPoint(view, centre);
 }
 
 bool ScreenActions::tapAt(View& view, Point pointInView) {
@@ -46,6 +52,10 @@ bool ScreenActions::tapAt(View& view, Point pointInView) {
     }
     const Point point = view.convertPointToView(pointInView, nullptr);
     View* hit = window_->hitTest(point);
+    const auto keyboard = window_->keyboard();
+    if (keyboard && hit == keyboard.get()) {
+        return pressKeyboard(*keyboard, point);
+    }
     if (hit == nullptr || (hit != &view && !hit->isDescendantOf(view) && !view.isDescendantOf(*hit))) {
         return fail(view.className() + " is covered at " + describePoint(pointInView));
     }
@@ -88,6 +98,29 @@ bool ScreenActions::tapAtWindowPoint(View& view, Point centre) {
     runUntilIdle();
     if (!handled) {
         return fail("tapping " + view.className() + ": " + why);
+    }
+    clearError();
+    return true;
+}
+
+bool ScreenActions::pressKeyboard(KeyboardView& keyboard, Point pointInWindow) {
+    const std::shared_ptr<View> keepKeyboard = keyboard.shared_from_this();
+    TextInput* editing = Keyboard::current().firstResponderInWindowOf(*window_);
+    const std::shared_ptr<View> input = editing != nullptr ? editing->weak_from_this().lock() : nullptr;
+    if (!input) {
+        return fail("no text input is first responder");
+    }
+    const Point inKeyboard{pointInWindow.x - keyboard.frame().x(), pointInWindow.y - keyboard.frame().y()};
+    const std::optional<KeyboardView::Key> key = keyboard.keyAt(inKeyboard);
+    if (!key) {
+        return fail("the touch at " + describePoint(pointInWindow) +
+                    " lands on the keyboard between its keys");
+    }
+    const bool pressed = KeyboardView::press(*key, *editing);
+    runUntilIdle();
+    if (!pressed) {
+        // The key stays out of the message: the input may take a password.
+        return fail(input->className() + " refused the key pressed");
     }
     clearError();
     return true;

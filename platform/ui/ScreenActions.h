@@ -10,6 +10,7 @@
 
 namespace platform {
 
+class KeyboardView;
 class ScrollView;
 class TextInput;
 class View;
@@ -30,10 +31,13 @@ public:
     // the tap first; then, unless one of them cancels touches in the view, the view hit and its
     // superviews are offered it (View::acceptTap) until one answers: a control takes it (a text
     // input also becomes first responder), a table cell has its table select its row. False when the view is
-    // not on screen, or nothing took the tap (a disabled control, nothing that responds to taps).
+    // not on screen, when its centre lies under the keyboard (while a field of the window is
+    // edited), or nothing took the tap (a disabled control, nothing that responds to taps).
     bool tap(View& view);
     // The same at a point in the view's own coordinates (it must lie inside the view), so that a
-    // recogniser that reads where the touch is gets that place.
+    // recogniser that reads where the touch is gets that place. A point under the keyboard
+    // presses the keyboard's key there in the field being edited (KeyboardView::press), and the
+    // view under it gets nothing; on the ground between the keys nothing happens (false).
     bool tapAt(View& view, Point pointInView);
     bool tapText(std::string_view text, Match match = Match::Exact);
 
@@ -64,6 +68,7 @@ public:
 
 private:
     bool tapAtWindowPoint(View& view, Point pointInWindow);
+    bool pressKeyboard(KeyboardView& keyboard, Point pointInWindow);
 };
 
 }  // namespace platform

@@ -4,6 +4,7 @@
 #include <limits>
 #include <sstream>
 
+#include "platform/ui/KeyboardView.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ScreenDescription.h"
 #include "platform/ui/View.h"
@@ -173,15 +174,25 @@ bool ScreenLookup::checkOnScreen(const View& view, bool throughOverlays) {
     if (&view != window_.get() && !window_->pointInside(centre)) {
         return fail(view.className() + " has its centre " + describePoint(centre) + " outside the window");
     }
+    // The view tree alone: the keyboard hides nothing from lookups (the console still prints what
+    // lies under it), only touches land on it (see isUnderKeyboard).
     View* hit = throughOverlays
                     ? window_->hitTestSkipping(centre, [](const View& v) { return v.isOverlay(); })
-                    : window_->hitTest(centre);
+                    : window_->View::hitTest(centre);
     if (hit != nullptr && hit != &view && !hit->isDescendantOf(view) && !view.isDescendantOf(*hit) &&
         !drawnUnder(*hit, view)) {
         return fail(view.className() + " is covered at its centre " + describePoint(centre) + " by " +
                     hit->className() + " " + hit->frameInWindow().description());
     }
     return true;
+}
+
+bool ScreenLookup::isUnderKeyboard(const View& view) const {
+    if (!window_) {
+        return false;
+    }
+    const auto keyboard = window_->keyboard();
+    return keyboard && keyboard->frame().contains(centreInWindow(view));
 }
 
 std::vector<View*> ScreenLookup::visibleViews() {

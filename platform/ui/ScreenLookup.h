@@ -21,11 +21,12 @@ class Window;
 //
 // "On screen" means what the user can see and reach: the view and its superviews are shown (not
 // hidden, not transparent), its centre (see centreInWindow) lies inside the window and inside every
-// superview's bounds
-// (so rows scrolled out of a scroll view are off screen), and hit testing at that centre lands on
-// the view, inside it, or - for a view that takes no touches, such as a label - on one of its
-// superviews. Anything else hit there covers it. Seen "under overlays", alerts, action sheets and
-// progress HUDs count as not there, so the screen below them still shows.
+// superview's bounds (so rows scrolled out of a scroll view are off screen), and hit testing of
+// the view tree at that centre lands on the view, inside it, or - for a view that takes no
+// touches, such as a label - on one of its superviews. Anything else hit there covers it. Seen
+// "under overlays", alerts, action sheets and progress HUDs count as not there, so the screen
+// below them still shows. The keyboard is no view of the tree: a view under it is on screen
+// (isUnderKeyboard tells), though a touch at its centre lands on the keyboard.
 //
 // Finding lays the window out first and searches the visible screen only, in tree order (back to
 // front, superviews first). A check that fails leaves the reason in lastError().
@@ -42,6 +43,9 @@ public:
     bool isOnScreen(const View& view);
     // The same, looking through alerts, action sheets and HUDs.
     bool isOnScreenUnderOverlays(const View& view);
+    // Whether the view's centre lies under the keyboard of the window, while one of its fields is
+    // edited.
+    bool isUnderKeyboard(const View& view) const;
     // Every view on screen, in tree order.
     std::vector<View*> visibleViews();
 

@@ -5,6 +5,9 @@
 #include "platform/foundation/AppEnvironment.h"
 #include "platform/foundation/BindWeak.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Keyboard.h"
+#include "platform/ui/KeyboardView.h"
+#include "platform/ui/TextInput.h"
 #include "platform/ui/ViewController.h"
 
 namespace platform {
@@ -74,6 +77,36 @@ std::shared_ptr<ViewController> Window::topMostViewController() const {
         shown = presented;
     }
     return shown;
+}
+
+std::shared_ptr<KeyboardView> Window::keyboard() const {
+    if (!AppEnvironment::exists()) {
+        return nullptr;
+    }
+    const TextInput* editing = Keyboard::current().firstResponderInWindowOf(*this);
+    if (editing == nullptr) {
+        return nullptr;
+    }
+    const Rect onScreen = Keyboard::frame();
+    const Point origin = frame().origin;
+    const Rect inWindow(onScreen.x() - origin.x, onScreen.y() - origin.y, onScreen.width(),
+                        onScreen.height());
+    const KeyboardView::Kind kind = KeyboardView::kindFor(editing->keyboardType());
+    if (!keyboard_) {
+        keyboard_ = View::make<KeyboardView>(inWindow, kind);
+    }
+    keyboard_->setFrame(inWindow);
+    keyboard_->setKind(kind);
+    return keyboard_;
+}
+
+View* Window::hitTest(Point point) {
+    if (!isHidden()) {
+        if (const auto shown = keyboard(); shown && shown->frame().contains(point)) {
+            return shown.get();
+        }
+    }
+    return View::hitTest(point);
 }
 
 }  // namespace platform

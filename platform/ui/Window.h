@@ -6,6 +6,7 @@
 
 namespace platform {
 
+class KeyboardView;
 class ViewController;
 
 // The top of a view tree on screen. Views inside a window are laid out and can be hit.
@@ -15,6 +16,9 @@ class ViewController;
 // application frame. Once the window is visible (makeKeyAndVisible), a root swap sends the
 // appearance callbacks in the usual order: the leaving screen's will-disappear, the new root's
 // will-appear, then the did-callbacks.
+//
+// While one of its fields is first responder the keyboard lies over the window, in front of
+// everything it holds: a touch there lands on the keyboard and never reaches the views under it.
 class Window : public View {
 public:
     using View::View;
@@ -32,8 +36,17 @@ public:
     // nullptr without a root.
     std::shared_ptr<ViewController> topMostViewController() const;
 
+    // The keyboard over the window while one of its fields is first responder, in the layout that
+    // field asks for, across the bottom of the screen (its frame in the window's coordinates);
+    // nullptr while none of its fields is edited.
+    std::shared_ptr<KeyboardView> keyboard() const;
+    // The keyboard where it lies over the point, else the view tree's answer.
+    View* hitTest(Point point) override;
+
 private:
     std::shared_ptr<ViewController> rootViewController_;
+    // The one keyboard view keyboard() hands out, kept so that a hit on it stays valid.
+    mutable std::shared_ptr<KeyboardView> keyboard_;
     bool visible_ = false;
 };
 

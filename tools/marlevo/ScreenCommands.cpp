@@ -74,6 +74,23 @@ void collectTappable(View& view, std::vector<std::shared_ptr<View>>& out) {
     }
 }
 
+// Why the tap on the view the command names failed: for a view under the keyboard, in a
+// person's words, with the ways to reach it (the return key, or a tap on the screen beside its
+// fields).
+std::string whyNotTapped(const ScreenActions& actions, const View& view, const std::string& name) {
+    if (!actions.isUnderKeyboard(view)) {
+        return actions.lastError();
+    }
+    std::string why = name +
+                      " is under the keyboard: put the keyboard away first, with `return` or a tap beside "
+                      "the fields";
+    const auto screens = actions.shownControllers();
+    if (!screens.empty()) {
+        why += " (tap " + screens.back()->className() + " at X Y)";
+    }
+    return why;
+}
+
 }  // namespace
 
 std::shared_ptr<View> ScreenCommands::findField(const Target& target) {
@@ -124,6 +141,13 @@ std::shared_ptr<View> ScreenCommands::findView(const Target& target, std::string
             return view;
         }
     }
+    // A screen's class names its view, so a tap can land beside its controls.
+    const auto screens = actions.shownControllers();
+    for (auto it = screens.rbegin(); it != screens.rend(); ++it) {
+        if ((*it)->className() == text && (*it)->isViewLoaded() && actions.isOnScreen(*(*it)->view())) {
+            return (*it)->view();
+        }
+    }
     why = "nothing on screen shows, pictures or is called " + quoted(text);
     return nullptr;
 }
@@ -169,11 +193,15 @@ CommandOutcome ScreenCommands::tap(const Command& command) {
         if (!view) {
             return failed("no view on screen has tag " + std::to_string(*command.target.tag));
         }
-        return outcomeOf(actions.tap(*view), actions);
+        if (actions.tap(*view)) {
+            return ok();
+        }
+        return failed(whyNotTapped(actions, *view, "#" + std::to_string(*command.target.tag)));
     }
     const std::string& text = command.target.text;
     // Everything that shows the text, exact matches first; the first that takes the tap wins.
     std::vector<std::shared_ptr<View>> candidates;
+    std::size_t exactMatches = 0;
     for (Match match : {Match::Exact, Match::Contains}) {
         for (View* view : actions.visibleViews()) {
             const bool seen = std::any_of(candidates.begin(), candidates.end(),
@@ -184,14 +212,24 @@ CommandOutcome ScreenCommands::tap(const Command& command) {
                 }
             }
         }
+        if (match == Match::Exact) {
+            exactMatches = candidates.size();
+        }
     }
     std::string firstFailure;
-    for (const auto& candidate : candidates) {
-        if (actions.tap(*candidate)) {
+    bool coveredByKeyboard = false;
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+        // What shows the text exactly but lies under the keyboard is what the person means: a
+        // view that only contains the text (a field "确认密码" for "确认") is not tapped instead.
+        if (coveredByKeyboard && i >= exactMatches) {
+            break;
+        }
+        if (actions.tap(*candidates[i])) {
             return ok();
         }
+        coveredByKeyboard = coveredByKeyboard || actions.isUnderKeyboard(*candidates[i]);
         if (firstFailure.empty()) {
-            firstFailure = actions.lastError();
+            firstFailure = whyNotTapped(actions, *candidates[i], quoted(text));
         }
     }
     // The back item has no view of its own; a title item whose button did not take the tap
@@ -245,7 +283,10 @@ CommandOutcome ScreenCommands::tapRow(const Command& command) {
         return failed(why);
     }
     ScreenActions actions(keyWindow());
-    return outcomeOf(actions.tap(*cell), actions);
+    if (actions.tap(*cell)) {
+        return ok();
+    }
+    return failed(whyNotTapped(actions, *cell, "row " + std::to_string(command.row)));
 }
 
 CommandOutcome ScreenCommands::tapInRow(const Command& command) {
@@ -495,7 +536,10 @@ CommandOutcome ScreenCommands::tab(const Command& command) {
             return failed("the tab bar has no tab " + quoted(command.text));
         }
     }
-    return outcomeOf(actions.tap(*chosen), actions);
+    if (actions.tap(*chosen)) {
+        return ok();
+    }
+    return failed(whyNotTapped(actions, *chosen, "the tab"));
 }
 
 std::vector<std::string> ScreenCommands::knownScreens() const {

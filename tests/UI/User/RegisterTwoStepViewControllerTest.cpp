@@ -52,6 +52,12 @@ protected:
         if (input.agreed && !step.isAngreeBtn()->isHidden()) {
             ASSERT_TRUE(driver_->tap(*step.isAngreeBtn()));
         }
+        // The phone change starts editing its new number, and the number pad covers the button: a
+        // tap beside the fields puts it away, as a person's would.
+        if (step.phoneNumTextField()->isFirstResponder()) {
+            ASSERT_TRUE(driver_->tapAt(*step.view(), platform::Point{160, 80})) << driver_->lastError();
+            ASSERT_FALSE(step.phoneNumTextField()->isFirstResponder());
+        }
     }
 };
 

@@ -171,7 +171,10 @@ TEST_F(ChatViewTest, TheInputBarRidesTheKeyboardWhileFollowingIt) {
     ASSERT_TRUE(field.becomeFirstResponder());
     EXPECT_EQ(chat_->inputBar()->frameInWindow().maxY(), 568);
 
-    // The send button goes to the delegate with the text trimmed; the camera too.
+    // The send button goes to the delegate with the text trimmed; the camera too. The bar rides
+    // the keyboard again, so that its buttons are not under it.
+    field.resignFirstResponder();
+    chat_->beginFollowingKeyboard();
     ASSERT_TRUE(driver.type(field, " 问个问题\n")) << driver.lastError();
     ASSERT_TRUE(driver.tap(*chat_->inputBar()->sendButton())) << driver.lastError();
     ASSERT_TRUE(driver.tap(*chat_->inputBar()->cameraButton())) << driver.lastError();

@@ -34,6 +34,8 @@ TEST(AccountSessionTest, RegisterLogInResetChangeAndMoveAnAccount) {
         "type 输入验证码 246810\n"
         "type \"密      码\" secret1\n"
         "type 确认密码 secret1\n"
+        // The keyboard covers the button: a tap beside the fields puts it away.
+        "tap RegisterTwoStepViewController at 160 80\n"
         "tap 立即注册\n"
         "expect 请阅读并同意《Marlevo服务条款\n"
         "wait 2\n"
@@ -105,6 +107,7 @@ TEST(AccountSessionTest, RegisterLogInResetChangeAndMoveAnAccount) {
         "type 输入验证码 246810\n"
         "type \"密       码\" secret3\n"
         "type 确认密码 secret3\n"
+        "tap RegisterTwoStepViewController at 160 80\n"
         "tap 确认\n"
         "wait 2\n"
         "expect == SwipeBackNavigationController > LoginViewController ==\n"

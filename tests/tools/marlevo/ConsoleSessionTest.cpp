@@ -69,9 +69,10 @@ TEST(ConsoleSessionTest, AScriptDrivesTheScreensAndEndsWithQuit) {
         "back\n"
         "expect Welcome\n"
         "row 7\n"
-        "type Password hunter2\n"
+        // The tabs first: once the field is edited, the keyboard covers them.
         "tab 1\n"
         "tab One\n"
+        "type Password hunter2\n"
         "snap " +
         picture.string() +
         "\n"

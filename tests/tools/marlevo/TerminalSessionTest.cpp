@@ -816,5 +816,45 @@ TEST(TerminalRefreshTest, ADownloadAtThePromptPrintsTheScreenOnceWhenItEnds) {
     endSession(terminal);
 }
 
+// On the phone change's new-number step the number pad is up over the lower part of the screen,
+// 确认 under it but for a strip at its top. A touch there lands on the pad, as a finger's would:
+// "tap 确认 at 10 10" presses the pad's "2" (the new number is "2", and nothing is sent:
+// "手机号码不能为空" does not show), and "tap 确认" is refused with a line that says how to reach it;
+// once a tap beside the fields has put the keyboard away, "tap 确认" presses it (the code is
+// missing: "验证码不正确，请重新输入").
+TEST(TerminalSessionTest, ATouchOnTheKeyboardNeverReachesTheButtonUnderIt) {
+    TerminalSession session;
+    TerminalMarlevo terminal(session.arguments(), session.environment("C.UTF-8"));
+    awaitPrompt(terminal);
+    for (const char* line :
+         {"open LoginViewController", "type 手机号码 13700137000", "type 密码 demo1234", "tap 登录", "wait 1",
+          "open RegisterOneStepViewController 3", "type 输入密码 demo1234", "tap 下一步", "wait 1"}) {
+        terminal.typeCharacters(std::string(line) + "\r");
+        ASSERT_TRUE(terminal.waitFor(kPrompt, kScreenLimit)) << terminal.output();
+    }
+    ASSERT_NE(terminal.output().find("<输入新手机号码: | #1>"), std::string::npos) << terminal.output();
+
+    terminal.typeCharacters("tap 确认 at 10 10\r");
+    ASSERT_TRUE(terminal.waitFor("<输入新手机号码: 2| #1>", kScreenLimit)) << terminal.output();
+    ASSERT_TRUE(terminal.waitFor(kPrompt, kScreenLimit)) << terminal.output();
+
+    terminal.typeCharacters("tap 确认\r");
+    ASSERT_TRUE(
+        terminal.waitFor("error: \"确认\" is under the keyboard: put the keyboard away first, with "
+                         "`return` or a tap beside the fields (tap RegisterTwoStepViewController at X Y)",
+                         kScreenLimit))
+        << terminal.output();
+    ASSERT_TRUE(terminal.waitFor(kPrompt, kScreenLimit)) << terminal.output();
+    EXPECT_EQ(terminal.output().find("手机号码不能为空"), std::string::npos) << terminal.output();
+
+    terminal.typeCharacters("tap RegisterTwoStepViewController at 160 80\r");
+    ASSERT_TRUE(terminal.waitFor("<输入新手机号码: 2 #1>", kScreenLimit)) << terminal.output();
+    ASSERT_TRUE(terminal.waitFor(kPrompt, kScreenLimit)) << terminal.output();
+    terminal.typeCharacters("tap 确认\r");
+    EXPECT_TRUE(terminal.waitFor("验证码不正确，请重新输入", kScreenLimit)) << terminal.output();
+    ASSERT_TRUE(terminal.waitFor(kPrompt, kScreenLimit)) << terminal.output();
+    endSession(terminal);
+}
+
 }  // namespace
 }  // namespace marlevo::console
