@@ -33,14 +33,14 @@ public:
 class PhotoGridView;
 
 // The system's photo picker, presented modally over a screen (which disappears under it and
-// appears again when it goes): a bar with the title and "Cancel" over a grid of the photo
+// appears again when it goes): a bar with the title "照片" and "取消" over a grid of the photo
 // library's photos (PhotoLibrary::photos). A tap on a photo picks its file; the user may also
 // pick any PNG or JPEG file (pickFile, the console's "pick FILE.png") or cancel (cancel, "pick
-// cancel", the "Cancel" button).
+// cancel", the "取消" button).
 class ImagePickerController : public ViewController {
 public:
-    static constexpr char kTitle[] = "Photos";
-    static constexpr char kCancelTitle[] = "Cancel";
+    static constexpr char kTitle[] = "照片";
+    static constexpr char kCancelTitle[] = "取消";
     static constexpr double kBarHeight = 64;
 
     ImagePickerSourceType sourceType() const { return sourceType_; }

@@ -231,6 +231,17 @@ AttrListPtr colorAttributes(const TextLine& line, const Painter::CharacterColor&
     return list;
 }
 
+// Where a line of the width starts in the box, by the alignment.
+double alignedX(const Rect& box, double width, TextAlignment alignment) {
+    if (alignment == TextAlignment::Center) {
+        return box.x() + (box.width() - width) / 2;
+    }
+    if (alignment == TextAlignment::Right) {
+        return box.x() + box.width() - width;
+    }
+    return box.x();
+}
+
 }  // namespace
 
 struct Painter::Canvas {
@@ -449,21 +460,24 @@ void Painter::drawPlaceholder(const Rect& box) {
     cairo_restore(cr);
 }
 
-void Painter::drawTextLines(const TextLayout& layout, const Font& font, const Rect& box, double top,
-                            TextAlignment alignment, const Color& color) {
-    drawTextLines(layout, font, box, top, alignment, [&](std::size_t, std::size_t) { return color; });
+std::vector<Rect> Painter::drawTextLines(const TextLayout& layout, const Font& font, const Rect& box,
+                                         double top, TextAlignment alignment, const Color& color) {
+    return drawTextLines(layout, font, box, top, alignment, [&](std::size_t, std::size_t) { return color; });
 }
 
-void Painter::drawTextLines(const TextLayout& layout, const Font& font, const Rect& box, double top,
-                            TextAlignment alignment, const CharacterColor& colorAt) {
+std::vector<Rect> Painter::drawTextLines(const TextLayout& layout, const Font& font, const Rect& box,
+                                         double top, TextAlignment alignment, const CharacterColor& colorAt) {
+    std::vector<Rect> drawn;
     if (layout.lines.empty()) {
-        return;
+        return drawn;
     }
     cairo_t* cr = canvas_->cr.get();
     const FontDescriptionPtr description = describeFont(font);
     for (std::size_t i = 0; i < layout.lines.size(); ++i) {
         const TextLine& line = layout.lines[i];
         if (line.text.empty()) {
+            drawn.push_back(Rect(alignedX(box, 0, alignment),
+                                 top + static_cast<double>(i) * layout.lineHeight, 0, layout.lineHeight));
             continue;
         }
         LayoutPtr pangoLayout(pango_layout_new(canvas_->pango.get()));
@@ -482,13 +496,11 @@ void Painter::drawTextLines(const TextLayout& layout, const Font& font, const Re
         const double room = std::isfinite(box.width()) && box.width() > line.width ? box.width() : line.width;
         const double squeeze = room > 0 && drawnWidth > room ? room / drawnWidth : 1.0;
         const double width = std::max(line.width, drawnWidth * squeeze);
-        double x = box.x();
-        if (alignment == TextAlignment::Center) {
-            x += (box.width() - width) / 2;
-        } else if (alignment == TextAlignment::Right) {
-            x += box.width() - width;
-        }
+        // Centred and right-aligned lines are placed by their glyphs, which may be narrower than
+        // the measurement: a version number centred under a logo is centred as it shows.
+        const double x = alignedX(box, drawnWidth * squeeze, alignment);
         const double y = top + static_cast<double>(i) * layout.lineHeight + (layout.lineHeight - height) / 2;
+        drawn.push_back(Rect(x, y, drawnWidth * squeeze, height));
         const std::size_t index = canvas_->linesDrawn++;
         if (canvas_->textObserver) {
             observeLine(index, line, colorAt(line.start, 0), Rect(x, y, width, height));
@@ -511,6 +523,7 @@ void Painter::drawTextLines(const TextLayout& layout, const Font& font, const Re
         pango_cairo_show_layout(cr, pangoLayout.get());
         cairo_restore(cr);
     }
+    return drawn;
 }
 
 void Painter::observeLine(std::size_t index, const TextLine& line, const Color& color, const Rect& box) {

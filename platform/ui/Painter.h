@@ -68,14 +68,17 @@ public:
     void drawPlaceholder(const Rect& box);
 
     // Draws each laid-out line in the line box the measurement gave it: lines stacked from top,
-    // each aligned by its measured width within the box and centred in its line height.
+    // each aligned within the box by the width of its glyphs as drawn and centred in its line
+    // height.
     // colorAt(line start byte, character index within the line) gives each character's colour.
+    // Returns, for each line, the box its glyphs were put in (points): the font's glyphs may be
+    // narrower or wider than the measurement, so a caret that follows the text goes after this box.
     using CharacterColor = std::function<Color(std::size_t lineStart, std::size_t indexInLine)>;
-    void drawTextLines(const TextLayout& layout, const Font& font, const Rect& box, double top,
-                       TextAlignment alignment, const CharacterColor& colorAt);
+    std::vector<Rect> drawTextLines(const TextLayout& layout, const Font& font, const Rect& box, double top,
+                                    TextAlignment alignment, const CharacterColor& colorAt);
     // The same with one colour for every character.
-    void drawTextLines(const TextLayout& layout, const Font& font, const Rect& box, double top,
-                       TextAlignment alignment, const Color& color);
+    std::vector<Rect> drawTextLines(const TextLayout& layout, const Font& font, const Rect& box, double top,
+                                    TextAlignment alignment, const Color& color);
 
     // How texts are put down: drawn (the default), left out (the picture without its texts), or
     // each line drawn whole in the colour given for it, in the order lines are drawn (the lines

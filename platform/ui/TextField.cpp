@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "platform/ui/Painter.h"
 #include "platform/ui/TextMetrics.h"
@@ -14,10 +15,6 @@ const Color kFieldBorder = Color::fromBytes(199, 199, 204);
 constexpr double kRoundedBorderRadius = 5;
 // A rounded field keeps its right view (a magnifier, a clear button) this far inside its border.
 constexpr double kRoundedRightViewInset = 6;
-// The caret of the field being edited: a bar in the platform's tint blue, as high as a line of
-// the field's font.
-const Color kCaretBlue = Color::fromBytes(0, 122, 255);
-constexpr double kCaretWidth = 2;
 
 }  // namespace
 
@@ -166,23 +163,23 @@ void TextField::draw(Painter& painter) const {
     const std::string shown = placeholderShown ? placeholder() : displayedText();
     const TextLayout layout = TextMetrics::layoutLines(shown, font(), Size{}, LineBreak::WordWrap, 1);
     const double top = textBox.y() + (textBox.height() - layout.size.height) / 2;
-    painter.drawTextLines(layout, font(), textBox, top, textAlignment(),
-                          placeholderShown ? kPlaceholderTextColor : textColor());
+    const std::vector<Rect> drawn =
+        painter.drawTextLines(layout, font(), textBox, top, textAlignment(),
+                              placeholderShown ? kPlaceholderTextColor : textColor());
     if (isFirstResponder()) {
-        // At the end of the text; in an empty field where its text will begin (the placeholder
-        // stays until something is typed).
-        const double textWidth = placeholderShown || layout.lines.empty() ? 0 : layout.lines.front().width;
-        double x = textBox.x() + textWidth;
-        if (textAlignment() == TextAlignment::Center) {
-            x += (textBox.width() - textWidth) / 2;
+        // Just after the glyphs drawn (secure dots are narrower than the characters they stand
+        // for); in an empty field where its text will begin (the placeholder stays until
+        // something is typed).
+        double left = textBox.x();
+        if (!placeholderShown && !drawn.empty()) {
+            left = drawn.front().maxX();
+        } else if (textAlignment() == TextAlignment::Center) {
+            left = textBox.midX() - kCaretWidth / 2;
         } else if (textAlignment() == TextAlignment::Right) {
-            x += textBox.width() - textWidth;
+            left = textBox.maxX();
         }
         const double height = std::min(TextMetrics::lineHeight(font()), textBox.height());
-        const double rightmost = std::max(textBox.minX(), textBox.maxX() - kCaretWidth);
-        const double left = std::clamp(x - kCaretWidth / 2, textBox.minX(), rightmost);
-        painter.fillRoundedRect(
-            Rect(left, textBox.y() + (textBox.height() - height) / 2, kCaretWidth, height), 0, kCaretBlue);
+        drawCaret(painter, left, textBox.y() + (textBox.height() - height) / 2, height, textBox);
     }
 }
 

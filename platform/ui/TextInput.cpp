@@ -1,11 +1,13 @@
 #include "platform/ui/TextInput.h"
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 #include <vector>
 
 #include "platform/foundation/Log.h"
 #include "platform/ui/Keyboard.h"
+#include "platform/ui/Painter.h"
 #include "platform/ui/ScreenDescription.h"
 
 namespace platform {
@@ -67,6 +69,13 @@ void TextInput::setText(std::string text) {
 }
 
 const Color TextInput::kPlaceholderTextColor = Color::fromBytes(199, 199, 205);
+
+void TextInput::drawCaret(Painter& painter, double x, double top, double height, const Rect& box) {
+    static const Color kCaretBlue = Color::fromBytes(0, 122, 255);
+    const double rightmost = std::max(box.minX(), box.maxX() - kCaretWidth);
+    const double left = std::clamp(x, box.minX(), rightmost);
+    painter.fillRoundedRect(Rect(left, top, kCaretWidth, std::min(height, box.height())), 0, kCaretBlue);
+}
 
 std::size_t TextInput::textLength() const {
     return characterCount(text_);

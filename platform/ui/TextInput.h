@@ -103,6 +103,11 @@ public:
 protected:
     // The colour of the placeholder drawn while the text is empty.
     static const Color kPlaceholderTextColor;
+    static constexpr double kCaretWidth = 2;
+
+    // The caret of the input being edited: a bar in the platform's tint blue, kCaretWidth wide,
+    // with its left edge at x, from top for height points, kept within the box.
+    static void drawCaret(Painter& painter, double x, double top, double height, const Rect& box);
 
     // The delegate's answers; std::nullopt when it does not answer (or there is no delegate).
     virtual std::optional<bool> askShouldBeginEditing() { return std::nullopt; }

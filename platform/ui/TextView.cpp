@@ -1,6 +1,7 @@
 #include "platform/ui/TextView.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "platform/ui/Painter.h"
 #include "platform/ui/TextMetrics.h"
@@ -68,13 +69,31 @@ void TextView::tellDidChange() {
 }
 
 void TextView::draw(Painter& painter) const {
-    const Rect box(Point{}, bounds().size);
+    const Rect box = Rect(Point{}, bounds().size).inset(textInset_);
     const bool placeholderShown = text().empty();
     const std::string shown = placeholderShown ? placeholder() : displayedText();
     const TextLayout layout =
         TextMetrics::layoutLines(shown, font(), Size{box.width(), 0}, LineBreak::WordWrap);
-    painter.drawTextLines(layout, font(), box, box.y(), textAlignment(),
-                          placeholderShown ? kPlaceholderTextColor : textColor());
+    const std::vector<Rect> drawn =
+        painter.drawTextLines(layout, font(), box, box.y(), textAlignment(),
+                              placeholderShown ? kPlaceholderTextColor : textColor());
+    if (!isFirstResponder()) {
+        return;
+    }
+    // Just after the last line's glyphs; in an empty view where its text will begin (the
+    // placeholder stays until something is typed).
+    const double height = TextMetrics::lineHeight(font());
+    double left = box.x();
+    double top = box.y();
+    if (!placeholderShown && !drawn.empty()) {
+        left = drawn.back().maxX();
+        top = box.y() + static_cast<double>(drawn.size() - 1) * layout.lineHeight;
+    } else if (textAlignment() == TextAlignment::Center) {
+        left = box.midX() - kCaretWidth / 2;
+    } else if (textAlignment() == TextAlignment::Right) {
+        left = box.maxX();
+    }
+    drawCaret(painter, left, top, height, box);
 }
 
 }  // namespace platform

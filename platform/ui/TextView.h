@@ -27,10 +27,18 @@ public:
 };
 
 // A multi-line text input. The return key types a line break, through should-change like any
-// other character. It becomes first responder only while editable.
+// other character. It becomes first responder only while editable. Its text keeps an inner margin
+// from its edges (8 points a side, as the one-line fields of the screens keep their text 8 points
+// in), and while it is first responder it draws its caret, a blue bar 2 points wide and a line of
+// its font high, just after the end of its text (in an empty view, where its text will begin).
 class TextView : public TextInput {
 public:
+    static constexpr EdgeInsets kDefaultTextInset{8, 8, 8, 8};
+
     using TextInput::TextInput;
+
+    const EdgeInsets& textInset() const { return textInset_; }
+    void setTextInset(EdgeInsets inset) { textInset_ = inset; }
 
     // Not kept alive by the view.
     void setDelegate(std::weak_ptr<TextViewDelegate> delegate) { delegate_ = std::move(delegate); }
@@ -59,6 +67,7 @@ protected:
 private:
     std::weak_ptr<TextViewDelegate> delegate_;
     bool editable_ = true;
+    EdgeInsets textInset_ = kDefaultTextInset;
 };
 
 }  // namespace platform

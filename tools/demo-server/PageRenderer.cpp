@@ -13,7 +13,7 @@ namespace {
 constexpr char kStyle[] =
     "body{margin:0;font-family:sans-serif;background:#f3f3f3;color:#141414}"
     "main{max-width:640px;margin:0 auto;padding:16px;background:#fff}"
-    "h1{font-size:20px;margin:8px 0}.meta{color:#888;font-size:12px}"
+    "h1{font-size:20px;margin:8px 0}.meta{color:#767676;font-size:12px}"
     "img{max-width:100%}p{line-height:1.7}.bar{background:#316cbc;color:#fff;padding:12px 16px}"
     ".bar a{color:#fff}.comment{border-top:1px solid #eee;padding:8px 0}"
     ".shots img{width:30%;margin-right:2%}.button{display:inline-block;background:#316cbc;color:#fff;"

@@ -9,12 +9,14 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ViewController.h"
+#include "src/UI/Base/ColorHex.h"
 
 namespace marlevo {
 
 namespace {
 
 constexpr double kBarStatusOffset = 20;
+constexpr char kBarStatusBandColour[] = "316cbc";
 constexpr int kBarFullScreenMajorVersion = 7;
 constexpr double kBarTitleHalfWidth = 50;
 constexpr double kBarTitleFontSize = 17;
@@ -29,7 +31,8 @@ constexpr double kBarFieldGap = 5;
 // shown.
 constexpr double kBarWideFieldInset = 25;
 constexpr double kBarNarrowFieldInset = 64;
-constexpr double kBarSpacerWidth = 2;
+// The field keeps its text this far in, as the one-line fields of the other screens do.
+constexpr double kBarSpacerWidth = 8;
 constexpr char kBarSearchImage[] = "search";
 constexpr double kBarSearchIconSize = 17;
 
@@ -78,6 +81,13 @@ void AppSearchNavigationBar::initSubView() {
     addSubview(bottomImageView_);
     backgroundImage_ = platform::View::make<platform::ImageView>(bounds);
     insertSubview(backgroundImage_, 0);
+    // Under the status bar, the blue band every screen's navigation bar shows there.
+    if (s > 0) {
+        auto statusBand = platform::View::make<platform::View>(platform::Rect(0, 0, bounds.width(), s));
+        statusBand->setBackgroundColor(colorWithHexString(kBarStatusBandColour));
+        statusBand->setUserInteractionEnabled(false);
+        insertSubview(statusBand, 1);
+    }
 }
 
 void AppSearchNavigationBar::popScreen() {

@@ -10,6 +10,9 @@ namespace {
 
 constexpr char kInputBarColour[] = "f3f3f3";
 constexpr char kButtonColour[] = "316cbc";
+// The panel's top edge: a line that sets it off from the page it covers.
+constexpr char kEdgeColour[] = "c8c8c8";
+constexpr double kEdgeHeight = 1;
 constexpr double kFontSize = 15;
 
 void styleButton(platform::Button& button, const char* title) {
@@ -26,6 +29,10 @@ void styleButton(platform::Button& button, const char* title) {
 std::shared_ptr<NewsDetailInputView> NewsDetailInputView::create() {
     auto bar = platform::View::make<NewsDetailInputView>(platform::Rect(0, 0, 320, kHeight));
     bar->setBackgroundColor(colorWithHexString(kInputBarColour));
+    auto edge = platform::View::make<platform::View>(platform::Rect(0, 0, 320, kEdgeHeight));
+    edge->setBackgroundColor(colorWithHexString(kEdgeColour));
+    edge->setUserInteractionEnabled(false);
+    bar->addSubview(edge);
     bar->detailInputTestView()->setFrame(platform::Rect(8, 8, 304, 60));
     bar->cancelButton()->setFrame(platform::Rect(152, 74, 76, 30));
     bar->commitButton()->setFrame(platform::Rect(236, 74, 76, 30));

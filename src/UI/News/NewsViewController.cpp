@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "platform/foundation/AppEnvironment.h"
 #include "platform/foundation/BindWeak.h"
@@ -10,6 +11,8 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/RefreshHeader.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/TextMetrics.h"
 #include "src/Core/Model/HomeListModel.h"
 #include "src/Core/Model/NewsCategoryModel.h"
 #include "src/Protocol/ProtocolConstants.h"
@@ -23,6 +26,7 @@
 #include "src/UI/Base/ScreenNavigator.h"
 #include "src/UI/Base/ServerCall.h"
 #include "src/UI/Base/TabBarHost.h"
+#include "src/UI/News/NewsCategoryDividers.h"
 #include "src/UI/News/NewsListViewController.h"
 
 namespace marlevo {
@@ -240,23 +244,34 @@ std::shared_ptr<platform::View> NewsViewController::viewForHeaderInSection(platf
     const long long count = static_cast<long long>(newsCategory_.size());
     double width = kScrollingButtonWidth;
     std::shared_ptr<platform::View> holder = bar;
+    std::shared_ptr<platform::ScrollView> strip;
+    categoryDividers_.reset();
     if (count <= kMostFixedButtons) {
         width = std::floor(kBarWidth / static_cast<double>(std::max(count, 1LL)));
     } else {
-        auto strip = platform::View::make<platform::ScrollView>(bar->frame());
+        strip = platform::View::make<platform::ScrollView>(bar->frame());
         strip->setShowsHorizontalScrollIndicator(false);
         strip->setBounces(false);
         strip->setContentSize(platform::Size(kScrollingButtonWidth * static_cast<double>(count), kBarHeight));
         bar->addSubview(strip);
         holder = strip;
+        categoryDividers_ = std::make_shared<NewsCategoryDividers>();
     }
+    const platform::Font buttonFont = platform::Font::named(kButtonFont, kButtonFontSize);
+    // Where category i's title lies in the bar (or the strip), centred in its button.
+    const auto titleEdges = [&](long long i) {
+        const std::string title = newsCategory_[static_cast<std::size_t>(i)]->nAME().value_or("");
+        const double titleWidth = std::min(width, platform::TextMetrics::lineWidth(title, buttonFont));
+        const double left = width * static_cast<double>(i) + (width - titleWidth) / 2;
+        return std::pair{left, left + titleWidth};
+    };
 
     auto self = platform::weakSelf(this).lock();
     for (long long i = 0; i < count; ++i) {
         auto button = platform::View::make<platform::Button>(
             platform::Rect(width * static_cast<double>(i), 0, width, kBarHeight));
         button->setTitle(newsCategory_[static_cast<std::size_t>(i)]->nAME().value_or(""));
-        button->titleLabel().setFont(platform::Font::named(kButtonFont, kButtonFontSize));
+        button->titleLabel().setFont(buttonFont);
         button->setTitleColor(colorWithHexString(kButtonTitleColour));
         button->setTag(static_cast<int>(i));
         button->addTarget(
@@ -273,8 +288,15 @@ std::shared_ptr<platform::View> NewsViewController::viewForHeaderInSection(platf
             divider->setImage(platform::Picture::named(kDividerImage));
             divider->setBackgroundColor(platform::Color::clear());
             button->addSubview(divider);
+            if (categoryDividers_) {
+                categoryDividers_->add(divider, titleEdges(i).second, titleEdges(i + 1).first);
+            }
         }
         holder->addSubview(button);
+    }
+    if (strip && categoryDividers_) {
+        categoryDividers_->scrollViewDidScroll(*strip);
+        strip->setDelegate(categoryDividers_);
     }
 
     auto line = platform::View::make<platform::ImageView>(kLineFrame);

@@ -18,6 +18,7 @@ namespace marlevo {
 
 class AdDATAS;
 class BannerCarouselView;
+class NewsCategoryDividers;
 class HomeListDATAS;
 
 // The root screen of the second tab (资讯): a banner strip, a bar of news categories pinned as the
@@ -82,6 +83,8 @@ private:
     std::shared_ptr<BannerCarouselView> bannerView_;
     std::optional<std::string> dataLastTime_;
     ManagerGlobeUntil::Categories newsCategory_;
+    // The scrolling category bar's dividers, shown as the bar scrolls; none for a fixed bar.
+    std::shared_ptr<NewsCategoryDividers> categoryDividers_;
 };
 
 }  // namespace marlevo

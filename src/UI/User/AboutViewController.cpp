@@ -35,7 +35,6 @@ constexpr char kAboutConfirm[] = "确定";
 constexpr int kAboutConfirmIndex = 1;
 constexpr char kAboutLogo[] = "marlevonilogo.png";
 constexpr Rect kAboutLogoFrame{115, 5, 80, 80};
-constexpr double kAboutVersionX = 131;
 constexpr double kAboutVersionGap = 5;
 constexpr double kAboutVersionWidth = 60;
 constexpr double kAboutVersionHeight = 20;
@@ -76,8 +75,11 @@ void AboutViewController::aboutHeadView() {
     iconImgView_->setImageNamed(kAboutLogo);
     iconImgView_->setBackgroundColor(platform::Color::clear());
     view()->addSubview(iconImgView_);
-    versionLab_ = platform::View::make<platform::Label>(Rect(
-        kAboutVersionX, kAboutLogoFrame.maxY() + kAboutVersionGap, kAboutVersionWidth, kAboutVersionHeight));
+    // Centred under the logo, whatever the version's length.
+    versionLab_ = platform::View::make<platform::Label>(Rect(kAboutLogoFrame.midX() - kAboutVersionWidth / 2,
+                                                             kAboutLogoFrame.maxY() + kAboutVersionGap,
+                                                             kAboutVersionWidth, kAboutVersionHeight));
+    versionLab_->setTextAlignment(platform::TextAlignment::Center);
     versionLab_->setBackgroundColor(platform::Color::clear());
     versionLab_->setText(platform::AppEnvironment::current().bundle().version);
     view()->addSubview(versionLab_);

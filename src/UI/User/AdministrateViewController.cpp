@@ -181,6 +181,7 @@ void AdministrateViewController::userInfoReply(const std::optional<std::string>&
 void AdministrateViewController::showNickName() {
     infoShowView()->nameLabel()->setText(
         UserCenterListTableViewCell::rowText(userInfoDict_, protocol::kFieldNickName));
+    infoShowView()->setNeedsLayout();
 }
 
 bool AdministrateViewController::isLogin() {

@@ -103,6 +103,13 @@ void UserInfoShowView::logedHeadView() {
     addSubview(loginIDLabel_);
 }
 
+void UserInfoShowView::layoutSubviews() {
+    // Without a nick name the phone number stands alone, centred on the avatar's height.
+    const Rect phone = loginIDLabel_->frame();
+    const double y = nameLabel_->text().empty() ? kAvatarFrame.midY() - kInfoHeight / 2 : kPhoneY;
+    loginIDLabel_->setFrame(Rect(phone.x(), y, phone.width(), phone.height()));
+}
+
 void UserInfoShowView::userinfoShowWith(int mode) {
     const bool loggedIn = mode == kModeLoggedIn;
     registerBtn_->setHidden(loggedIn);

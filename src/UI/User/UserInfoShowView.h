@@ -37,6 +37,9 @@ public:
     // 0: logged in (avatar, name and phone shown, buttons hidden); 1: logged out (the reverse).
     void userinfoShowWith(int mode);
 
+    // The phone number under the nick name, or centred on the avatar when there is no nick name.
+    void layoutSubviews() override;
+
 private:
     void optionHeadView();
     void logedHeadView();

@@ -5,16 +5,20 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/Renderer.h"
 #include "src/Core/Model/AppListDATAS.h"
 #include "src/UI/App/AppClassificationViewController.h"
 #include "src/UI/App/AppDetailViewController.h"
 #include "src/UI/App/AppSearchHistoryTableViewCell.h"
 #include "src/UI/App/AppSearchResultTableViewCell.h"
 #include "tests/UI/App/CatalogueScreenFixture.h"
+#include "tests/support/PngPixels.h"
 
 namespace marlevo {
 namespace {
@@ -324,6 +328,41 @@ TEST_F(AppSearchViewControllerTest, ResultsNothingFoundTheTablesRoomAndTheRowsBu
     navigation_->popViewController(false);
     ASSERT_TRUE(settle());
     EXPECT_EQ(namesSent(), (std::vector<std::string>{"无", "长", "长"}));
+}
+
+// The bar as a person sees it: the status band in the blue of every screen's bar, and the typed
+// text 8 points inside the field with the caret just after its last character.
+TEST_F(AppSearchViewControllerTest, TheStatusBandIsBlueAndTheFieldKeepsItsTextIn) {
+    const testsupport::Rgba kBarBlue{0x31, 0x6c, 0xbc, 255};
+    const testsupport::Rgba kCaretBlue{0, 122, 255, 255};
+    const testsupport::Rgba kInk{0, 0, 0, 255};
+    open();
+    beginEditing();
+    ASSERT_TRUE(settle());
+    environment_.advance(0.7);  // the field narrows when the cancel button shows
+    for (const char* typed : {"智慧", "abc", "steel"}) {
+        SCOPED_TRACE(typed);
+        field().setText("");
+        ASSERT_TRUE(driver_.type(field(), typed)) << driver_.lastError();
+        window_->layoutIfNeeded();
+        const auto file = environment_.home() / "search.png";
+        ASSERT_TRUE(platform::Renderer::renderToPng(*window_, file));
+        const testsupport::PngPixels pixels(file);
+        ASSERT_TRUE(pixels.ok());
+        for (const double x : {1.0, 160.0, 318.0}) {
+            EXPECT_TRUE(testsupport::near(pixels.atPoint(x, 2), kBarBlue, 4)) << x;
+            EXPECT_TRUE(testsupport::near(pixels.atPoint(x, 18), kBarBlue, 4)) << x;
+        }
+        const platform::Rect box = field().frameInWindow();
+        const platform::Rect line(box.x(), box.y() + 4, box.width() - 30, box.height() - 8);
+        const auto ink = pixels.columnsWith(line, kInk, 150);
+        const auto caret = pixels.columnsWith(line, kCaretBlue, 30);
+        ASSERT_GE(ink.first, 0);
+        ASSERT_GE(caret.first, 0);
+        EXPECT_GE(ink.first, static_cast<int>(std::lround((box.x() + 8) * 2)));
+        EXPECT_GT(caret.first, ink.second);
+        EXPECT_LE(caret.first - ink.second, 6);
+    }
 }
 
 }  // namespace

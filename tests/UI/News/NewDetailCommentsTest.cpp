@@ -10,7 +10,9 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/ProgressHUD.h"
 #include "platform/ui/RefreshFooter.h"
+#include "platform/ui/Renderer.h"
 #include "platform/ui/TextView.h"
+#include "platform/ui/Window.h"
 #include "src/Core/Model/NewsCommonDATAS.h"
 #include "src/UI/News/NewsCommentsPage.h"
 #include "src/UI/News/NewsCommonTableViewCell.h"
@@ -18,6 +20,7 @@
 #include "src/UI/News/NewsDetailToolsView.h"
 #include "src/UI/User/LoginViewController.h"
 #include "tests/UI/News/NewDetailTestSupport.h"
+#include "tests/support/PngPixels.h"
 
 namespace marlevo {
 namespace {
@@ -235,6 +238,54 @@ TEST_F(NewDetailTest, TheInputBarRisesWithTheKeyboardAndSinksWhenItHides) {
     auto sink = platform::Animation::lastAnimation(bar, platform::AnimatedProperty::Frame);
     ASSERT_TRUE(sink && sink->animated);
     EXPECT_DOUBLE_EQ(sink->duration, 0.3);
+}
+
+// The panel over the page: a top edge that sets it off from the text it cuts, and an entry that
+// keeps its text 8 points in and shows its caret while it is written in.
+TEST_F(NewDetailTest, TheCommentPanelHasAnEdgeAndItsEntryAMarginAndACaret) {
+    const testsupport::Rgba kEdge{0xc8, 0xc8, 0xc8, 255};
+    const testsupport::Rgba kCaretBlue{0, 122, 255, 255};
+    const testsupport::Rgba kInk{0, 0, 0, 255};
+    logIn();
+    auto screen = open(record(Value::dictionary({{"ID", "n1"}})));
+    screen->inputAction();
+    environment_.advance(1);
+    auto& bar = *screen->detailInputView();
+    auto& entry = *bar.detailInputTestView();
+    ASSERT_TRUE(entry.isFirstResponder());
+    for (const char* typed : {"", "好", "写得好 good"}) {
+        SCOPED_TRACE(typed);
+        entry.setText(typed);
+        window_->layoutIfNeeded();
+        const auto file = environment_.home() / "comment.png";
+        ASSERT_TRUE(platform::Renderer::renderToPng(*window_, file));
+        const testsupport::PngPixels pixels(file);
+        ASSERT_TRUE(pixels.ok());
+        const platform::Rect panel = bar.frameInWindow();
+        for (const double x : {2.0, 160.0, 318.0}) {
+            EXPECT_TRUE(testsupport::near(pixels.atPoint(x, panel.y()), kEdge, 4)) << x;
+        }
+        const platform::Rect box = entry.frameInWindow();
+        // Inside the entry's 1-point border: nothing drawn within 8 points of its left and top edges.
+        EXPECT_EQ(pixels.countUnlike(platform::Rect(box.x() + 1, box.y() + 1, 7, box.height() - 2),
+                                     testsupport::kWhite, 30),
+                  0);
+        EXPECT_EQ(pixels.countUnlike(platform::Rect(box.x() + 1, box.y() + 1, box.width() - 2, 7),
+                                     testsupport::kWhite, 30),
+                  0);
+        const platform::Rect firstLine(box.x() + 1, box.y() + 8, box.width() - 2, 18);
+        const auto caret = pixels.columnsWith(firstLine, kCaretBlue, 30);
+        ASSERT_GE(caret.first, 0);
+        if (*typed == '\0') {
+            EXPECT_NEAR(caret.first, (box.x() + 8) * 2, 1);
+            continue;
+        }
+        const auto ink = pixels.columnsWith(firstLine, kInk, 150);
+        ASSERT_GE(ink.first, 0);
+        EXPECT_GE(ink.first, static_cast<int>((box.x() + 8) * 2));
+        EXPECT_GT(caret.first, ink.second);
+        EXPECT_LE(caret.first - ink.second, 6);
+    }
 }
 
 TEST_F(NewDetailTest, APostKeepsItsTextUntilTheServerTakesIt) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "platform/services/Analytics.h"
 #include "platform/ui/Button.h"
@@ -10,6 +11,9 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/ProgressHUD.h"
 #include "platform/ui/RefreshHeader.h"
+#include "platform/ui/Renderer.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/Window.h"
 #include "src/Core/Model/HomeListDATAS.h"
 #include "src/Core/Model/NewsCategoryDATAS.h"
 #include "src/UI/Base/BannerCarouselView.h"
@@ -18,6 +22,7 @@
 #include "src/UI/News/NewDetailViewController.h"
 #include "src/UI/News/NewsListViewController.h"
 #include "tests/UI/FeedScreenFixture.h"
+#include "tests/support/PngPixels.h"
 
 namespace marlevo {
 namespace {
@@ -232,6 +237,60 @@ TEST_F(NewsViewControllerTest, TheCategoryBarFitsThreeAndScrollsFromFour) {
         ASSERT_NE(line, nullptr);
         EXPECT_EQ(line->frame(), platform::Rect(0, 39, 320, 0.5));
         EXPECT_EQ(line->image()->name(), "news_line_center");
+    }
+}
+
+// The strip of a bar of four or more categories, wherever the table shows it.
+platform::ScrollView* categoryStrip(const platform::View& view) {
+    for (const auto& subview : view.subviews()) {
+        if (auto* strip = dynamic_cast<platform::ScrollView*>(subview.get());
+            strip && strip->contentSize() == platform::Size(424, 40)) {
+            return strip;
+        }
+        if (auto* found = categoryStrip(*subview)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+// The bar as it shows: a divider between two categories whose titles are in sight, never one at
+// the end of the bar with no category beyond it, at rest or scrolled to its end.
+TEST_F(NewsViewControllerTest, TheCategoryBarNeverEndsInADivider) {
+    reply("KVR4110",
+          R"({"STATE": 0, "DATAS": [{"ID": "c1", "NAME": "行业动态"}, {"ID": "c2", "NAME": "交易指南"},
+        {"ID": "c3", "NAME": "物流资讯"}, {"ID": "c4", "NAME": "金融服务"}]})");
+    open();
+    struct Case {
+        double offset;
+        // In points from the bar's left: where a divider shows, and a stretch with none.
+        std::vector<double> dividers;
+        double clearFrom;
+        double clearTo;
+    };
+    // Buttons 106 wide; four 16-point titles are 64 wide, 21 in from their button's edges.
+    const Case cases[] = {
+        {0, {105, 211}, 297, 320},  // 物流资讯 ends at 297: nothing after it
+        {104, {107, 213}, 0, 23},   // scrolled to the end, 交易指南 begins at 23: nothing before it
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.offset);
+        platform::ScrollView* strip = categoryStrip(*window_);
+        ASSERT_NE(strip, nullptr);
+        strip->setContentOffset(platform::Point(c.offset, 0), false);
+        window_->layoutIfNeeded();
+        const auto file = environment_.home() / "news.png";
+        ASSERT_TRUE(platform::Renderer::renderToPng(*window_, file));
+        const testsupport::PngPixels pixels(file);
+        ASSERT_TRUE(pixels.ok());
+        const platform::Rect bar = strip->frameInWindow();
+        const auto band = [&](double from, double to) {
+            return platform::Rect(bar.x() + from, bar.y() + 12, to - from, 16);
+        };
+        EXPECT_EQ(pixels.countUnlike(band(c.clearFrom, c.clearTo), testsupport::kWhite, 30), 0);
+        for (double x : c.dividers) {
+            EXPECT_GT(pixels.countUnlike(band(x, x + 1), testsupport::kWhite, 30), 0) << x;
+        }
     }
 }
 

@@ -49,7 +49,8 @@ TEST_F(AboutTest, ShowsTheLogoTheVersionAsGivenAndTheContacts) {
     EXPECT_EQ(about_->iconImgView()->imageName(), "marlevonilogo.png");
     EXPECT_EQ(about_->iconImgView()->frame(), platform::Rect(115, 5, 80, 80));
     EXPECT_EQ(about_->versionLab()->text(), "2.3.0 (417)");
-    EXPECT_EQ(about_->versionLab()->frame(), platform::Rect(131, 90, 60, 20));
+    // 60 by 20 under the logo, centred on it.
+    EXPECT_EQ(about_->versionLab()->frame(), platform::Rect(125, 90, 60, 20));
     EXPECT_EQ(about_->tableView()->frame(), platform::Rect(0, 110, 320, 568 - 110 - 50));
 
     struct Row {
@@ -89,6 +90,28 @@ TEST_F(AboutTest, ShowsTheLogoTheVersionAsGivenAndTheContacts) {
     auto* weibo =
         dynamic_cast<UserCenterListTableViewCell*>(about_->tableView()->cellForRowAtIndexPath({1, 0}).get());
     EXPECT_EQ(weibo->contentTextLabel()->text(), "Marlevo客户端");
+}
+
+TEST_F(AboutTest, TheVersionIsCentredOnTheLogoAsDrawn) {
+    // The logo's centre: 115 + 80 / 2 = 155 points, pixel 310 at scale 2.
+    const double logoCentrePixels = 310;
+    for (const char* version : {"1.0.0", "2.3.0 (417)", "10.12.1", "3.4"}) {
+        SCOPED_TRACE(version);
+        about_->versionLab()->setText(version);
+        window_->layoutIfNeeded();
+        const auto file = environment_.home() / "about.png";
+        ASSERT_TRUE(platform::Renderer::renderToPng(*window_, file));
+        const testsupport::PngPixels pixels(file);
+        ASSERT_TRUE(pixels.ok());
+        // The version's strokes, black on the page, in its row under the logo.
+        const platform::Rect row = about_->versionLab()->frameInWindow();
+        const auto strokes =
+            pixels.columnsWith(platform::Rect(0, row.y(), 320, row.height()), {0, 0, 0, 255}, 200);
+        ASSERT_GE(strokes.first, 0);
+        const double centre = (strokes.first + strokes.second + 1) / 2.0;
+        EXPECT_NEAR(centre, logoCentrePixels, 2)
+            << "strokes from pixel " << strokes.first << " to " << strokes.second;
+    }
 }
 
 TEST_F(AboutTest, EachTitleStandsClearOfItsValue) {

@@ -233,6 +233,42 @@ TEST_F(MineTest, LoggedInEachAppearanceLoadsTheUserAndANameBelongsToItsLogin) {
     EXPECT_EQ(mine_->userInfoDict(), Value::dictionary());
 }
 
+TEST_F(MineTest, WithoutANickNameThePhoneNumberIsCentredOnTheAvatar) {
+    struct Case {
+        const char* reply;
+        const char* name;
+        platform::Rect phone;  // in the header card
+    };
+    // The avatar: (15, 10, 55, 55), its centre at y 37.5. Under a name (20 to 40) the number
+    // keeps its line at y 40; alone it is centred on the avatar: 37.5 - 10.
+    const Case cases[] = {
+        {R"({"STATE":0,"NICK_NAME":"小马"})", "小马", platform::Rect(95, 40, 200, 20)},
+        {R"({"STATE":0})", "", platform::Rect(95, 27.5, 200, 20)},
+        {R"({"STATE":0,"NICK_NAME":""})", "", platform::Rect(95, 27.5, 200, 20)},
+        {R"({"STATE":0,"NICK_NAME":"老王"})", "老王", platform::Rect(95, 40, 200, 20)},
+    };
+    logIn("token-1");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reply);
+        server_.queueReply(kAccountPath, "KVR2108", json(c.reply));
+        if (mine_) {
+            reappear();
+        } else {
+            open();
+        }
+        ASSERT_TRUE(waitForReplies());
+        window_->layoutIfNeeded();
+        EXPECT_EQ(name(), c.name);
+        EXPECT_EQ(header().loginIDLabel()->text(), "13800000001");
+        EXPECT_EQ(header().loginIDLabel()->frame(), c.phone);
+        EXPECT_EQ(header().iconImgView()->frame(), platform::Rect(15, 10, 55, 55));
+        if (*c.name == '\0') {
+            EXPECT_DOUBLE_EQ(header().loginIDLabel()->frameInWindow().midY(),
+                             header().iconImgView()->frameInWindow().midY());
+        }
+    }
+}
+
 TEST_F(MineTest, AReplyForALoginThatHasEndedIsDropped) {
     logIn("token-1");
     server_.reply(kAccountPath, "KVR2108", json(R"({"STATE":0,"NICK_NAME":"甲"})"));

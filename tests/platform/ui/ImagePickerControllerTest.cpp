@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -121,13 +122,13 @@ TEST_F(ImagePickerTest, ShowsTheAlbumAndTheOfferedPhotosAsASquareGridWithoutCons
     }
     EXPECT_EQ(picker->photoGrid()->frame(), Rect(0, 64, 320, 504));
 
-    // The picture holds no console syntax: no label says "pick", and the bar has its title and Cancel.
+    // The picture holds no console syntax: no label says "pick", and the bar has its title and 取消.
     std::vector<std::string> labels;
     collectLabelTexts(*picker->view(), labels);
     for (const auto& text : labels) {
         EXPECT_EQ(text.find("pick"), std::string::npos) << text;
     }
-    EXPECT_NE(std::find(labels.begin(), labels.end(), "Photos"), labels.end());
+    EXPECT_NE(std::find(labels.begin(), labels.end(), "照片"), labels.end());
 
     // The console's text lists the photos, a row of the grid a line.
     const std::string text = screenText();
@@ -158,6 +159,32 @@ TEST_F(ImagePickerTest, AThumbnailFillsItsSquareAndStaysInside) {
     EXPECT_EQ(pixels.countUnlike(Rect(0, 250, 320, 100), testsupport::kWhite, 12), 0);
 }
 
+TEST_F(ImagePickerTest, TheBarSpeaksTheAppsChinese) {
+    present();
+    struct Shown {
+        const char* text;
+        const char* what;
+    };
+    const Shown inChinese[] = {{"照片", "the title"}, {"取消", "the cancel button"}};
+    const std::vector<TextOnScreen> texts = Renderer::textsOnScreen(*window_);
+    for (const Shown& shown : inChinese) {
+        SCOPED_TRACE(shown.what);
+        const auto found = std::find_if(texts.begin(), texts.end(), [&](const TextOnScreen& text) {
+            return text.text == shown.text && text.shows && text.pixels.y() < 64 * 2;
+        });
+        EXPECT_NE(found, texts.end());
+    }
+    for (const char* english : {"Photos", "Cancel"}) {
+        EXPECT_EQ(std::count_if(texts.begin(), texts.end(),
+                                [&](const TextOnScreen& text) { return text.text == english; }),
+                  0)
+            << english;
+    }
+    testsupport::ScreenDriver driver(window_);
+    ASSERT_TRUE(driver.tapText("取消")) << driver.lastError();
+    EXPECT_EQ(recorder_->cancels, 1);
+}
+
 TEST_F(ImagePickerTest, ATapOnAThumbnailPicksThatPhotoAsPickDoes) {
     writePng(album(), "IMG_0001.png", 30, 20);
     writePng(album(), "IMG_0002.png", 50, 40);
@@ -181,7 +208,7 @@ TEST_F(ImagePickerTest, AnEmptyAlbumSaysSoAndCancelStillWorks) {
     EXPECT_NE(text.find("No Photos"), std::string::npos) << text;
     EXPECT_EQ(text.find("pick"), std::string::npos) << text;
     testsupport::ScreenDriver driver(window_);
-    ASSERT_TRUE(driver.tapText("Cancel")) << driver.lastError();
+    ASSERT_TRUE(driver.tapText("取消")) << driver.lastError();
     EXPECT_EQ(recorder_->cancels, 1);
     EXPECT_TRUE(recorder_->picked.empty());
 }

@@ -7,6 +7,7 @@
 #include "platform/ui/KeyboardView.h"
 #include "platform/ui/Renderer.h"
 #include "platform/ui/TextField.h"
+#include "platform/ui/TextView.h"
 #include "platform/ui/Window.h"
 #include "tests/support/PngPixels.h"
 #include "tests/support/TestEnvironment.h"
@@ -127,6 +128,110 @@ TEST_F(KeyboardDrawingTest, TheFieldBeingEditedDrawsItsCaretWhereItsTextEnds) {
     ASSERT_TRUE(field->resignFirstResponder());
     PngPixels after(render(*window));
     EXPECT_EQ(after.countUnlike(inField, kCaretBlue, 30), static_cast<int>(280 * 30 * 4));
+}
+
+// The caret stands just after the glyphs as drawn: right of their last inked column, by no more
+// than 3 points (the last glyph's own side bearing), never over them.
+TEST_F(KeyboardDrawingTest, TheCaretFollowsTheGlyphsDrawnSecureDotsIncluded) {
+    const Rgba kCaretBlue{0, 122, 255, 255};
+    const Rgba kInk{0, 0, 0, 255};
+    struct Case {
+        const char* text;
+        bool secure;
+        TextAlignment alignment;
+    };
+    const Case cases[] = {
+        {"12345678", true, TextAlignment::Left},    {"password", true, TextAlignment::Left},
+        {"12345678", true, TextAlignment::Center},  {"abcdefgh", false, TextAlignment::Left},
+        {"WWWWMMMM", false, TextAlignment::Left},   {"智慧钢仓", false, TextAlignment::Left},
+        {"iiiiiiii", false, TextAlignment::Center},
+    };
+    field->setFont(Font::systemFont(17));
+    ASSERT_TRUE(field->becomeFirstResponder());
+    const Rect inField(20, 100, 280, 30);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + (c.secure ? " secure" : "") + " aligned " +
+                     std::to_string(static_cast<int>(c.alignment)));
+        field->setSecureTextEntry(c.secure);
+        field->setTextAlignment(c.alignment);
+        field->setText(c.text);
+        PngPixels pixels(render(*window));
+        ASSERT_TRUE(pixels.ok());
+        // The glyphs (dark, far from the caret's blue), and the caret.
+        const auto [firstInk, lastInk] = pixels.columnsWith(inField, kInk, 150);
+        const auto [firstBlue, lastBlue] = pixels.columnsWith(inField, kCaretBlue, 30);
+        ASSERT_GE(lastInk, 0);
+        ASSERT_GE(firstBlue, 0);
+        EXPECT_GT(firstBlue, lastInk);
+        EXPECT_LE(firstBlue - lastInk, 6);  // pixels: the last glyph's own side bearing
+        EXPECT_LE(lastBlue - firstBlue, 4);
+    }
+}
+
+// A text view keeps its text 8 points inside its edges, and draws its caret while it is edited:
+// where its text will begin when it is empty, just after its last line's glyphs when it is not.
+TEST_F(KeyboardDrawingTest, ATextViewKeepsAMarginAndDrawsItsCaretWhileEdited) {
+    const Rgba kCaretBlue{0, 122, 255, 255};
+    const Rgba kInk{0, 0, 0, 255};
+    const Rect box(20, 200, 280, 60);
+    auto textView = View::make<TextView>(box);
+    textView->setBackgroundColor(Color::white());
+    textView->setFont(Font::systemFont(15));
+    window->addSubview(textView);
+    struct Case {
+        const char* text;
+        bool editing;
+        double caretLeft;  // points in the window; 0: no caret
+    };
+    const Case cases[] = {
+        {"", false, 0},
+        {"", true, 28},
+        {"abc", false, 0},
+        {"abc", true, -1},  // after the glyphs
+        {"第一行\nabc", true, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + (c.editing ? " editing" : ""));
+        textView->setText(c.text);
+        if (c.editing) {
+            ASSERT_TRUE(textView->becomeFirstResponder());
+        } else if (textView->isFirstResponder()) {
+            ASSERT_TRUE(textView->resignFirstResponder());
+        }
+        PngPixels pixels(render(*window));
+        ASSERT_TRUE(pixels.ok());
+        const auto [firstBlue, lastBlue] = pixels.columnsWith(box, kCaretBlue, 30);
+        if (!c.editing) {
+            EXPECT_EQ(firstBlue, -1);
+        }
+        if (*c.text != '\0') {
+            // Nothing of the text within 8 points of the left and top edges.
+            EXPECT_EQ(pixels.countUnlike(Rect(box.x(), box.y(), 8, box.height()), testsupport::kWhite, 30),
+                      0);
+            EXPECT_EQ(pixels.countUnlike(Rect(box.x(), box.y(), box.width(), 8), testsupport::kWhite, 30), 0);
+            EXPECT_GT(pixels.countUnlike(Rect(box.x() + 8, box.y() + 8, 40, 18), testsupport::kWhite, 30),
+                      20);
+        }
+        if (!c.editing) {
+            continue;
+        }
+        ASSERT_GE(firstBlue, 0);
+        EXPECT_LE(lastBlue - firstBlue, 4);
+        if (c.caretLeft > 0) {
+            EXPECT_NEAR(firstBlue, c.caretLeft * 2, 1);
+            continue;
+        }
+        // On the text's last line, just after its glyphs.
+        const double lastLineTop =
+            box.y() + 8 + (std::string(c.text).find('\n') == std::string::npos ? 0 : 18);
+        const Rect lastLine(box.x(), lastLineTop, box.width(), 18);
+        const auto [firstInk, lastInk] = pixels.columnsWith(lastLine, kInk, 150);
+        ASSERT_GE(lastInk, 0);
+        EXPECT_GT(firstBlue, lastInk);
+        EXPECT_LE(firstBlue - lastInk, 6);
+        EXPECT_GT(pixels.countUnlike(lastLine, kCaretBlue, 30), 0);
+        EXPECT_LT(pixels.countUnlike(lastLine, kCaretBlue, 30), static_cast<int>(box.width() * 18 * 4));
+    }
 }
 
 TEST_F(KeyboardDrawingTest, TheKeyboardDrawnIsTheOneTheFieldsKeyboardTypeAsksFor) {

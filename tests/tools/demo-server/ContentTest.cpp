@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <sstream>
 
@@ -389,6 +392,53 @@ TEST(DemoServerOptions, TheCommandLine) {
                                                 {"--data", ""}}) {
         EXPECT_FALSE(ServerOptions::parse(bad, error));
         EXPECT_FALSE(error.empty());
+    }
+}
+
+// The greys of the pages' small print (bylines, comment authors and dates, versions) against the
+// white of the page: the colour its style sheet gives ".meta", at 4.5 : 1 or better.
+double relativeLuminance(unsigned long rgb) {
+    const auto linear = [](unsigned long byte) {
+        const double c = static_cast<double>(byte) / 255.0;
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear((rgb >> 16) & 0xff) + 0.7152 * linear((rgb >> 8) & 0xff) +
+           0.0722 * linear(rgb & 0xff);
+}
+
+// "#rgb" or "#rrggbb" as 0xrrggbb; std::nullopt for anything else.
+std::optional<unsigned long> hexColour(const std::string& text) {
+    if (text.size() == 4) {
+        std::string wide = "#";
+        for (char digit : text.substr(1)) {
+            wide += std::string(2, digit);
+        }
+        return hexColour(wide);
+    }
+    if (text.size() != 7 || text[0] != '#' ||
+        !std::all_of(text.begin() + 1, text.end(), [](char c) { return std::isxdigit(c) != 0; })) {
+        return std::nullopt;
+    }
+    return std::stoul(text.substr(1), nullptr, 16);
+}
+
+TEST_F(DemoContentTest, ThePagesSmallPrintReadsAtFourAndAHalfToOneOnWhite) {
+    const char* pages[] = {"/article_view?id=n1001", "/article_view?id=n1001&share=Y&source=iPhone",
+                           "/appShareAction?id=p2001", "/download.jsp"};
+    const double white = relativeLuminance(0xffffff);
+    for (const char* page : pages) {
+        SCOPED_TRACE(page);
+        const std::string body = harness_.rawGet(page).body;
+        ASSERT_NE(body.find("class=\"meta\""), std::string::npos);
+        const std::string rule = ".meta{color:";
+        const std::size_t at = body.find(rule);
+        ASSERT_NE(at, std::string::npos);
+        const std::size_t start = at + rule.size();
+        const std::optional<unsigned long> grey =
+            hexColour(body.substr(start, body.find_first_of(";}", start) - start));
+        ASSERT_TRUE(grey.has_value());
+        const double contrast = (white + 0.05) / (relativeLuminance(*grey) + 0.05);
+        EXPECT_GE(contrast, 4.5);
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -63,6 +64,7 @@ const std::vector<std::string> kGalleryScreens = {
     "phone-change",
     "phone-change-new-number",
     "article",
+    "article-reactions",
     "article-end",
     "article-comments",
     "login-for-comment",
@@ -224,6 +226,88 @@ TEST_F(GalleryTest, TextsOnBarsAndButtonsReadAtFourAndAHalfToOne) {
         listed += "  " + failure + "\n";
     }
     EXPECT_TRUE(failures.empty()) << failures.size() << " texts read below 4.5 : 1:\n" << listed;
+}
+
+// The texts a snap's list says it shows.
+std::vector<std::string> textsShown(const fs::path& list) {
+    std::vector<std::string> texts;
+    std::ifstream in(list);
+    std::string line;
+    std::getline(in, line);
+    while (std::getline(in, line)) {
+        const std::vector<std::string> fields = splitTabs(line);
+        if (fields.size() == 12U && fields[3] == "yes") {
+            texts.push_back(fields[11]);
+        }
+    }
+    return texts;
+}
+
+// The splash as a person sees it at launch: the launch image across the whole screen (the spinner
+// turning on it), no navigation bar, no tab bar, no text.
+TEST_F(GalleryTest, TheSplashIsTheLaunchImageAsTheAppStarts) {
+    ASSERT_EQ(status_, 0) << galleryOutput();
+    const testsupport::PngPixels splash(*folder_ / "splash.png");
+    const testsupport::PngPixels launch(fs::path(MARLEVO_SOURCE_DIR) / "Resources" / "Default-568@2x.png");
+    ASSERT_TRUE(splash.ok());
+    ASSERT_TRUE(launch.ok());
+    ASSERT_EQ(launch.width(), 640);
+    ASSERT_EQ(launch.height(), 1136);
+    // Every pixel but those of the spinner (centred at (160, 488), 37 points at most) as in the image.
+    int unlike = 0;
+    for (int y = 0; y < 1136; ++y) {
+        for (int x = 0; x < 640; ++x) {
+            if (std::abs(x - 320) < 40 && std::abs(y - 976) < 40) {
+                continue;
+            }
+            unlike += testsupport::near(splash.at(x, y), launch.at(x, y), 3) ? 0 : 1;
+        }
+    }
+    EXPECT_EQ(unlike, 0);
+    EXPECT_TRUE(textsShown(*folder_ / "splash.texts.tsv").empty());
+}
+
+// The article after one drag shows what lies under its text: the share link and the 赞 / 踩 counts.
+TEST_F(GalleryTest, TheArticleAfterOneDragShowsItsShareLinkAndReactions) {
+    ASSERT_EQ(status_, 0) << galleryOutput();
+    const std::vector<std::string> texts = textsShown(*folder_ / "article-reactions.texts.tsv");
+    const auto shows = [&](const std::string& wanted) {
+        return std::any_of(texts.begin(), texts.end(),
+                           [&](const std::string& text) { return text.find(wanted) != std::string::npos; });
+    };
+    for (const char* wanted : {"查看分享页", "赞 ", "踩 "}) {
+        EXPECT_TRUE(shows(wanted)) << wanted;
+    }
+}
+
+// The downloads screen while a package downloads: a bar of some row is partly filled, its filled
+// part (the rows' title colour, #141414) running on into its track (#74787b).
+TEST_F(GalleryTest, TheActiveDownloadShowsItsProgress) {
+    ASSERT_EQ(status_, 0) << galleryOutput();
+    const testsupport::PngPixels picture(*folder_ / "downloads-active.png");
+    ASSERT_TRUE(picture.ok());
+    const testsupport::Rgba fill{0x14, 0x14, 0x14, 255};
+    const testsupport::Rgba track{0x74, 0x78, 0x7b, 255};
+    int longestFill = 0;
+    for (int y = 0; y < picture.height(); ++y) {
+        int run = 0;
+        for (int x = 0; x < picture.width(); ++x) {
+            if (testsupport::near(picture.at(x, y), fill, 3)) {
+                ++run;
+            } else {
+                // The pixel where they meet may blend the two.
+                const bool trackFollows =
+                    testsupport::near(picture.at(x, y), track, 3) ||
+                    (x + 1 < picture.width() && testsupport::near(picture.at(x + 1, y), track, 3));
+                if (run > 0 && trackFollows) {
+                    longestFill = std::max(longestFill, run);
+                }
+                run = 0;
+            }
+        }
+    }
+    // At least a twentieth of the 130-point bar (13 pixels).
+    EXPECT_GE(longestFill, 13);
 }
 
 }  // namespace

@@ -51,7 +51,7 @@ TEST(MineSessionTest, ReadPushedMessagesAndChatWithTheAssistant) {
         // Without a network the fetch that follows the picker sends nothing, so the photo stays.
         "network off\n"
         "tap chat_camera\n"
-        "expect Photos\n"
+        "expect 照片\n"
         "pick " +
             photo.string() +
             "\n"
