@@ -33,6 +33,7 @@ struct TimerEntry {
     std::string action;
     bool realTime = false;         // due on the system's monotonic clock, in RunLoopCore::realTimers
     bool madeForRealTime = false;  // made by afterRealTime, whichever clock the loop runs on
+    bool watch = false;            // made by afterAsWatch
     bool scheduled = false;        // in RunLoopCore::timers or RunLoopCore::realTimers
     bool running = false;
     bool finished = false;  // cancelled, run (a delayed call) or dropped with the loop
@@ -318,6 +319,15 @@ Timer RunLoop::afterRealTime(double seconds, Task task) {
     if (timer.entry_) {
         std::lock_guard lock(core_->mutex);
         timer.entry_->madeForRealTime = true;
+    }
+    return timer;
+}
+
+Timer RunLoop::afterAsWatch(double seconds, Task task) {
+    Timer timer = after(seconds, std::move(task));
+    if (timer.entry_) {
+        std::lock_guard lock(core_->mutex);
+        timer.entry_->watch = true;
     }
     return timer;
 }
@@ -646,7 +656,7 @@ std::optional<double> RunLoop::secondsToNextDelayedCall() const {
     const std::int64_t now = nowNanoseconds();
     std::lock_guard lock(core_->mutex);
     for (const auto& [key, entry] : core_->timers) {
-        if (entry->interval == 0 && !entry->finished && !entry->madeForRealTime) {
+        if (entry->interval == 0 && !entry->finished && !entry->madeForRealTime && !entry->watch) {
             return toSeconds(std::max<std::int64_t>(0, key.first - now));
         }
     }

@@ -95,6 +95,11 @@ public:
     // it; it runs in the first turn after it is due. Cancelled through its handle only.
     Timer afterRealTime(double seconds, Task task);
 
+    // A delayed call, as after() makes, that keeps a time-out of work already pending elsewhere (a
+    // transfer's limits): left out of secondsToNextDelayedCall, as that work is what waits. A watch
+    // re-armed while its transfer trickles on is then never taken for the app's own next step.
+    Timer afterAsWatch(double seconds, Task task);
+
     // A repeating timer, first due one interval from now. An interval that is not a positive
     // number is refused with an error line and an invalid handle.
     Timer every(double interval, Task task, const void* owner = nullptr, std::string action = {});
@@ -105,9 +110,9 @@ public:
     void cancel(const void* owner);
 
     // Seconds until the first pending delayed call (made by after) is due, 0 when one is due
-    // already; none when no delayed call is pending. Repeating timers and real-time calls are
-    // left out: a repeating timer is always pending, and real-time calls are the network
-    // library's own. Loop thread only.
+    // already; none when no delayed call is pending. Repeating timers, real-time calls and watches
+    // are left out: a repeating timer is always pending, real-time calls are the network library's
+    // own, and a watch keeps the time-out of work counted elsewhere. Loop thread only.
     std::optional<double> secondsToNextDelayedCall() const;
 
     // Runs turns until quit() is called, waiting for the next due call or posted work in between.

@@ -81,7 +81,7 @@ public:
             },
             exchange.idleTimeout());
         if (added && exchange.request_.totalLimit > 0) {
-            exchange.overall_ = driver.loop().after(
+            exchange.overall_ = driver.loop().afterAsWatch(
                 std::min(exchange.request_.totalLimit, 1e6),
                 bindWeak(&exchange, [](Exchange& running) { running.totalLimitReached(); }));
         }

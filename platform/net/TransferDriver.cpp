@@ -115,7 +115,7 @@ bool TransferDriver::add(CURL* easy, Done done, double idleTimeout) {
         return false;
     }
     if (idleTimeout > 0) {
-        transfer->idle = loop_.after(idleTimeout, [this, easy] { checkIdle(easy); });
+        transfer->idle = loop_.afterAsWatch(idleTimeout, [this, easy] { checkIdle(easy); });
     }
     transfers_[easy] = std::move(transfer);
     return true;
@@ -158,7 +158,7 @@ void TransferDriver::checkIdle(CURL* easy) {
     const double left = transfer.lastProgress + transfer.idleTimeout - loop_.clock().now();
     if (left > kIdleSlack) {
         // Bytes moved since the watch was set: it runs on from the last of them.
-        transfer.idle = loop_.after(left, [this, easy] { checkIdle(easy); });
+        transfer.idle = loop_.afterAsWatch(left, [this, easy] { checkIdle(easy); });
         return;
     }
     Done done = std::move(transfer.done);

@@ -31,9 +31,11 @@ struct ConsoleSettings {
 
     // The limits of a script (--script, or commands from a pipe): nobody waits at a prompt, and a
     // loaded machine must not make the next command run on a screen still changing. The stall
-    // limit is well past the app's own request time-out (10 s), so a request always ends first.
+    // limit is well past the app's own request time-out (10 s without progress), so a request that
+    // stalls always ends first, and short of a request's limit in all (60 s), so a request that
+    // trickles on (a splash held by its start-up request) is given up on and the script goes on.
     void useScriptLimits() {
-        idleLimit = 60;
+        idleLimit = 30;
         idleCap = 180;
     }
 

@@ -90,6 +90,19 @@ TEST_F(RunLoopTest, TheNextDelayedCallLeavesOutRepeatingTimersRealTimeAndCancell
     EXPECT_EQ(loop.secondsToNextDelayedCall(), std::nullopt);
 }
 
+// A transfer's time-out is a watch: it runs on the loop's clock like any delayed call, but it is
+// never the next step of the app that a caller waits for.
+TEST_F(RunLoopTest, AWatchRunsWhenDueButIsNoDelayedCall) {
+    loop.afterAsWatch(0.5, record("watch"));
+    EXPECT_EQ(loop.secondsToNextDelayedCall(), std::nullopt);
+    loop.after(2, record("own"));
+    EXPECT_EQ(loop.secondsToNextDelayedCall(), 2);
+
+    loop.advance(1);
+    EXPECT_EQ(runs, (std::vector<Ran>{{"watch", 0.5}}));
+    EXPECT_EQ(loop.secondsToNextDelayedCall(), 1);
+}
+
 TEST(RunLoopRun, OnTheSystemClockRealTimeCallsAreNotDelayedCallsEither) {
     SystemClock clock;
     RunLoop loop(clock);
