@@ -141,6 +141,12 @@ bool Console::waitUntilIdle() {
     const auto started = std::chrono::steady_clock::now();
     auto changed = started;
     PendingWork::Moment seen = PendingWork::now(settings_);
+    // Work given up on at the last wait, and the same still, was said to be stalled: waiting for it
+    // again would only add the limit to every command that follows.
+    if (givenUp_ && !seen.idle() && seen.sameWorkAs(*givenUp_)) {
+        return true;
+    }
+    givenUp_.reset();
     while (!seen.idle()) {
         const auto now = std::chrono::steady_clock::now();
         const double toStall = settings_.idleLimit - Seconds(now - changed).count();
@@ -149,6 +155,7 @@ bool Console::waitUntilIdle() {
             out_ << "(still pending after " << (toCap <= 0 ? settings_.idleCap : settings_.idleLimit)
                  << " s: " << PendingWork::described(PendingWork::of(settings_)) << ")\n"
                  << std::flush;
+            givenUp_ = seen;
             break;
         }
         loop.runUntil([&] { return !PendingWork::now(settings_).sameWorkAs(seen); },

@@ -14,6 +14,7 @@
 #include "tools/marlevo/ConsoleOutput.h"
 #include "tools/marlevo/ConsoleSettings.h"
 #include "tools/marlevo/HudAnnouncer.h"
+#include "tools/marlevo/PendingWork.h"
 #include "tools/marlevo/ScreenCommands.h"
 
 namespace marlevo::console {
@@ -115,6 +116,8 @@ private:
     std::string lastPrinted_;
     // The lines about URLs opened or refused, not yet printed.
     std::shared_ptr<std::vector<std::string>> urlLines_ = std::make_shared<std::vector<std::string>>();
+    // The pending work the last wait gave up on, while it stays the same.
+    std::optional<PendingWork::Moment> givenUp_;
     // Set by stopWaiting until the next command.
     bool waitStopped_ = false;
     // The exit status the app asked for when it ended the client.

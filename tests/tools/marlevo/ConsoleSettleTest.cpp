@@ -77,6 +77,41 @@ TEST(ConsoleSettleTest, ARequestHeldPastTheBoundIsNamedAndAnAnsweredOneIsWaitedF
     EXPECT_EQ(out.str().find("still pending"), std::string::npos) << out.str();
 }
 
+// A stall is said once: the commands after it do not wait out the limit again for the same work,
+// which would add the limit to each of them (a splash held by its start-up request).
+TEST(ConsoleSettleTest, AStallGivenUpOnIsNotWaitedForAgainWhileTheWorkStaysTheSame) {
+    SystemClockApp app;
+    testsupport::FixtureServer server;
+    server.holdReplies();
+    auto manager = platform::HttpRequestManager::create(server.url("app"));
+    manager->POST(
+        "slow", {}, [](const auto&, const auto&) {}, [](const auto&, const auto&) {});
+    ASSERT_TRUE(server.waitForRequests(app.loop(), 1));
+
+    std::ostringstream out;
+    ConsoleSettings settings;
+    settings.idleLimit = 0.5;
+    Console console(settings, out);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(console.executeLine("screen").ok);
+    }
+    const std::string stall = "(still pending after 0.5 s: 1 request in flight)\n";
+    const std::string printed = out.str();
+    ASSERT_NE(printed.find(stall), std::string::npos) << printed;
+    EXPECT_EQ(printed.find(stall, printed.find(stall) + 1), std::string::npos) << printed;
+
+    // More work is another wait.
+    manager->POST(
+        "slower", {}, [](const auto&, const auto&) {}, [](const auto&, const auto&) {});
+    ASSERT_TRUE(server.waitForRequests(app.loop(), 2));
+    std::ostringstream later;
+    Console again(settings, later);
+    EXPECT_TRUE(again.executeLine("screen").ok);
+    EXPECT_NE(later.str().find("(still pending after 0.5 s: 2 requests in flight)\n"), std::string::npos)
+        << later.str();
+    server.releaseReplies();
+}
+
 TEST(ConsoleSettleTest, ADelayedCallSoonDueRunsBeforeTheCommandAndARepeatingTimerDoesNotHoldIt) {
     SystemClockApp app;
     bool handedOver = false;
