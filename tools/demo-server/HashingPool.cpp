@@ -1,18 +1,9 @@
 #include "tools/demo-server/HashingPool.h"
 
-#include <sys/resource.h>
-#include <sys/syscall.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <future>
 
 namespace marlevo::demo {
-
-namespace {
-// The hashing threads' niceness: under load they yield the processor to the other requests.
-constexpr int kHashingNiceness = 10;
-}  // namespace
 
 HashingPool::Place::~Place() {
     if (pool_ != nullptr) {
@@ -64,7 +55,6 @@ void HashingPool::run(Place, const std::function<void()>& work) {
 }
 
 void HashingPool::serve() {
-    setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), kHashingNiceness);
     for (;;) {
         std::function<void()> next;
         {

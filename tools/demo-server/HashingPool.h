@@ -11,11 +11,12 @@
 
 namespace marlevo::demo {
 
-// A few threads, of a low priority, for the password hashing, with a bounded queue: a flood of
-// logins spread over numbers and addresses (which no budget holds) then takes no more than these
-// threads' share of the processor, and the requests past the queue are refused at once instead of
-// waiting. A caller takes a place first (none when the threads are busy and the queue is full),
-// then runs its work in it and waits for the result. Thread-safe.
+// A few threads for the password hashing, with a bounded queue: a flood of logins spread over
+// numbers and addresses (which no budget holds) then takes no more than these threads' share of the
+// processor, and the requests past the queue are refused at once instead of waiting. The threads
+// keep the server's own priority: on a busy machine a lower one left a single login unanswered
+// past the client's time-out. A caller takes a place first (none when the threads are busy and the
+// queue is full), then runs its work in it and waits for the result. Thread-safe.
 class HashingPool {
 public:
     // A taken place; given back when the work in it ends, or when it goes unused.

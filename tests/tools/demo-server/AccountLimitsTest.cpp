@@ -4,7 +4,11 @@
 // unused, and a device keeps one signature.
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
@@ -373,6 +377,22 @@ TEST(DemoHashingPool, PlacesForTheThreadsAndTheQueueThenRefusedAtOnce) {
     EXPECT_THROW(pool.run(std::move(*pool.take()), [] { throw std::runtime_error("hashing failed"); }),
                  std::runtime_error);
     EXPECT_TRUE(pool.take()) << "given back after a failure too";
+}
+
+// The hashing runs at the server's own priority: at a lower one a single login on a busy machine
+// (two cores, a dozen busy processes) went unanswered for over ten seconds, past the client's
+// time-out.
+TEST(DemoHashingPool, TheHashingKeepsTheServersPriority) {
+    const auto niceness = [] {
+        errno = 0;
+        const int value = getpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)));
+        EXPECT_EQ(errno, 0);
+        return value;
+    };
+    HashingPool pool(1, 0);
+    int hashing = -100;
+    pool.run(std::move(*pool.take()), [&] { hashing = niceness(); });
+    EXPECT_EQ(hashing, niceness());
 }
 
 }  // namespace
