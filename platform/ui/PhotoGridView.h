@@ -12,12 +12,12 @@ class Label;
 class PhotoThumbnail;
 
 // The photo picker's album: square thumbnails kColumns to a row, kSpacing apart, scrolling up
-// and down when there are more than the view holds; "No Photos" when the album is empty.
+// and down when there are more than the view holds; "没有照片" when the album is empty.
 class PhotoGridView : public ScrollView {
 public:
     static constexpr int kColumns = 4;
     static constexpr double kSpacing = 2;
-    static constexpr char kEmptyText[] = "No Photos";
+    static constexpr char kEmptyText[] = "没有照片";
 
     explicit PhotoGridView(Rect frame = {});
     ~PhotoGridView() override;

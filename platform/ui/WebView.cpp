@@ -307,11 +307,14 @@ void WebView::drawPage(Painter& painter) const {
                 painter.drawTextLines(
                     text.layout, text.font, item.rect, item.rect.y(), TextAlignment::Left,
                     [&](std::size_t lineStart, std::size_t index) {
-                        const auto line = std::find_if(lines.begin(), lines.end(), [&](const TextLine& l) {
-                            return l.start == lineStart;
-                        });
+                        // Lines follow each other in the source: found by halving, so a paragraph
+                        // of many lines costs no more a character than one of few.
+                        const auto line = std::lower_bound(
+                            lines.begin(), lines.end(), lineStart,
+                            [](const TextLine& l, std::size_t start) { return l.start < start; });
                         const auto number = static_cast<std::size_t>(line - lines.begin());
-                        if (number >= text.colors.size() || index >= text.colors[number].size()) {
+                        if (line == lines.end() || line->start != lineStart || number >= text.colors.size() ||
+                            index >= text.colors[number].size()) {
                             return Color::fromBytes(20, 20, 20);
                         }
                         return text.colors[number][index];

@@ -205,7 +205,7 @@ TEST_F(ImagePickerTest, AnEmptyAlbumSaysSoAndCancelStillWorks) {
     ASSERT_NE(picker->photoGrid(), nullptr);
     EXPECT_TRUE(picker->photoGrid()->thumbnails().empty());
     const std::string text = screenText();
-    EXPECT_NE(text.find("No Photos"), std::string::npos) << text;
+    EXPECT_NE(text.find("没有照片"), std::string::npos) << text;
     EXPECT_EQ(text.find("pick"), std::string::npos) << text;
     testsupport::ScreenDriver driver(window_);
     ASSERT_TRUE(driver.tapText("取消")) << driver.lastError();
