@@ -12,7 +12,15 @@ namespace marlevo::demo {
 namespace {
 
 constexpr char kScheme[] = "pbkdf2-sha256";
+// Under the address sanitizer every allocation costs many times its usual price, the crypto
+// library's too, and it allocates in each iteration: a password check there took a second of
+// processor time, over ten seconds on a busy machine. That build hashes with fewer iterations;
+// each hash names its own count, so the stored ones of either build are read by both.
+#ifdef MARLEVO_DEMO_HASH_ITERATIONS
+constexpr int kIterations = MARLEVO_DEMO_HASH_ITERATIONS;
+#else
 constexpr int kIterations = 60000;
+#endif
 constexpr std::size_t kSaltBytes = 16;
 constexpr std::size_t kHashBytes = 32;
 

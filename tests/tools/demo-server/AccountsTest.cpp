@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "tests/tools/demo-server/DemoServerHarness.h"
+#include "tools/demo-server/Secrets.h"
 
 namespace {
 
@@ -268,6 +269,45 @@ TEST_F(DemoAccountsTest, AFixedSmsCodeIsIssuedEveryTimeAndStillOnlyPrinted) {
     auto reply =
         harness.send(OperationId::KVR2101, {{"PHONE", kPhone}, {"CODE", "246810"}, {"PASSWORD", kPassword}});
     EXPECT_EQ(stateOf(*reply), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A stored password is checked with the iteration count its text names, whatever count this build
+// hashes new passwords with (fewer under the address sanitizer): a data folder written by one
+// build logs in with the other. The hashes were made with another PBKDF2-HMAC-SHA256.
+TEST(DemoSecretsTest, AStoredPasswordIsCheckedWithTheCountItNames) {
+    using marlevo::demo::Secrets;
+    const std::string salt = "00112233445566778899aabbccddeeff";
+    const std::string at60000 =
+        "pbkdf2-sha256$60000$" + salt + "$3ef8f629012c416951dbaba9b37a0c62615b9a00888bab63b4aa902963ea2e95";
+    const std::string at1000 =
+        "pbkdf2-sha256$1000$" + salt + "$d099f7068b995ffa1baffc8bf9f80555661f0ce8d454dbed99c0b86a61a2002f";
+    struct Case {
+        std::string stored;
+        std::string password;
+        bool right;
+    };
+    const Case cases[] = {
+        {at60000, "demo1234", true},
+        {at60000, "demo12345", false},
+        {at1000, "demo1234", true},
+        {at1000, "demo1235", false},
+        {"pbkdf2-sha256$1000$" + salt + "$3ef8f629012c416951dbaba9b37a0c62615b9a00888bab63b4aa902963ea2e95",
+         "demo1234", false},  // another count's hash
+        {"pbkdf2-sha256$0$" + salt + "$00", "demo1234", false},
+        {"pbkdf2-sha256$x$" + salt + "$00", "demo1234", false},
+        {"demo1234", "demo1234", false},
+        {"", "", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Secrets::verifyPassword(c.password, c.stored), c.right) << c.stored << " / " << c.password;
+    }
+    const std::string made = Secrets::hashPassword("demo1234");
+    EXPECT_TRUE(Secrets::verifyPassword("demo1234", made)) << made;
+    EXPECT_FALSE(Secrets::verifyPassword("demo123", made)) << made;
 }
 
 }  // namespace

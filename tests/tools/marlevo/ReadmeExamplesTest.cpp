@@ -138,7 +138,26 @@ struct ExampleRun {
     int code = -1;
     std::string out;
     std::string err;
+    std::string logEnd;  // the app log's last lines, when the run failed
 };
+
+// The last lines of a file (all of it when it has fewer); nothing when it cannot be read.
+std::string lastLines(const fs::path& file, std::size_t count) {
+    std::error_code error;
+    if (!fs::is_regular_file(file, error)) {
+        return "";
+    }
+    std::vector<std::string> lines;
+    std::istringstream in(readFile(file));
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    std::string end;
+    for (std::size_t i = lines.size() > count ? lines.size() - count : 0; i < lines.size(); ++i) {
+        end += lines[i] + "\n";
+    }
+    return end;
+}
 
 ExampleRun runExample(const ReadmeExample& example, const fs::path& folder,
                       const fs::path& workingFolder = programtest::sourceFolder()) {
@@ -147,7 +166,7 @@ ExampleRun runExample(const ReadmeExample& example, const fs::path& folder,
     std::string error;
     const std::optional<demo::ServerOptions> options = demo::ServerOptions::parse(arguments, error);
     if (!options) {
-        return {-1, "", "the demo server's arguments: " + error};
+        return {-1, "", "the demo server's arguments: " + error, ""};
     }
     demo::DemoServer server(*options, [](const std::string&, const std::string&) {});
     server.start();
@@ -158,7 +177,10 @@ ExampleRun runExample(const ReadmeExample& example, const fs::path& folder,
         workingFolder, "", kExampleLimit,
         // No keyring: the examples run side by side and share nothing.
         {{"DBUS_SESSION_BUS_ADDRESS", "unix:path=" + (folder / "no-bus").string()}});
-    return {result.code, result.out, result.err};
+    // A failure on a slow machine is often told by the log alone (a request that timed out).
+    const std::string logEnd =
+        result.code == 0 ? "" : lastLines(folder / "app" / "Library" / "Logs" / "marlevo.log", 25);
+    return {result.code, result.out, result.err, logEnd};
 }
 
 // The README's session transcripts: blocks that begin with a screen ("== ..."), the commands on
@@ -232,7 +254,8 @@ TEST(ReadmeExamplesTest, EveryExampleRunsAsWritten) {
     for (std::size_t i = 0; i < examples.size(); ++i) {
         const ExampleRun run = runs[i].get();
         EXPECT_EQ(run.code, 0) << "README.md line " << examples[i].line << ":\n"
-                               << run.err << "\n--- printed:\n"
+                               << run.err << "\n--- the app log's end:\n"
+                               << run.logEnd << "--- printed:\n"
                                << run.out;
         std::cout << "README.md line " << examples[i].line << ": exit code " << run.code << "\n";
     }
