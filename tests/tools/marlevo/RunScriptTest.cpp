@@ -215,6 +215,31 @@ public:
     TerminalMarlevo& terminal() { return *run_; }
     fs::path temporaryFolder() const { return scratch_ / "tmp"; }
 
+    // What the run left, for a failure's message: each process (name, pid, parent, state) and the
+    // entries of the temporary folder.
+    std::string leftovers() const {
+        std::string text;
+        for (const pid_t pid : processes()) {
+            std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+            std::string name, state, parent;
+            for (std::string line; std::getline(status, line);) {
+                if (line.rfind("Name:", 0) == 0) {
+                    name = line.substr(6);
+                } else if (line.rfind("State:", 0) == 0) {
+                    state = line.substr(7);
+                } else if (line.rfind("PPid:", 0) == 0) {
+                    parent = line.substr(6);
+                }
+            }
+            text += name + " (pid " + std::to_string(pid) + ", parent " + parent + ", " + state + ")\n";
+        }
+        std::error_code error;
+        for (const fs::directory_entry& entry : fs::recursive_directory_iterator(temporaryFolder(), error)) {
+            text += "left in the temporary folder: " + entry.path().string() + "\n";
+        }
+        return text;
+    }
+
     // The processes of the run: those whose environment holds the mark.
     std::vector<pid_t> processes() const {
         const std::string mark = "MARLEVO_RUN_TEST_MARK=" + scratch_.string();
@@ -321,7 +346,7 @@ TEST_P(RunScriptEndTest, AClientKilledAtThePromptLeavesTheTerminalAsItWas) {
     EXPECT_NE(after.c_lflag & ECHO, 0u);
     EXPECT_EQ(after.c_lflag, before.c_lflag);
     EXPECT_EQ(after.c_iflag, before.c_iflag);
-    EXPECT_TRUE(run.goneWithin(kRunScriptLimit)) << ::testing::PrintToString(run.processNames());
+    EXPECT_TRUE(run.goneWithin(kRunScriptLimit)) << run.leftovers();
 }
 
 // The terminal's window closed while the client waits at the prompt (the shell it was started
@@ -340,7 +365,7 @@ TEST_P(RunScriptEndTest, AHangUpLeavesNothingOfTheRun) {
 
     terminal.hangUp(kRunScriptLimit);
 
-    EXPECT_TRUE(run.goneWithin(kRunScriptLimit)) << ::testing::PrintToString(run.processNames());
+    EXPECT_TRUE(run.goneWithin(kRunScriptLimit)) << run.leftovers();
 }
 
 // Ctrl-C at the prompt reaches every process in the terminal's foreground group: under a run
@@ -365,7 +390,7 @@ TEST_P(RunScriptEndTest, CtrlCAtThePromptLeavesTheRunGoingOn) {
     terminal.typeCharacters("quit\r");
     EXPECT_TRUE(terminal.waitFor("shell$ ", kRunScriptLimit)) << terminal.output();
     terminal.typeCharacters("exit\r");
-    EXPECT_TRUE(run.goneWithin(kRunScriptLimit)) << ::testing::PrintToString(run.processNames());
+    EXPECT_TRUE(run.goneWithin(kRunScriptLimit)) << run.leftovers();
 }
 
 }  // namespace
