@@ -51,12 +51,17 @@ std::vector<std::string> words(const std::string& text) {
     return std::vector<std::string>(std::istream_iterator<std::string>(in), {});
 }
 
-std::vector<ReadmeExample> readmeExamples(const std::string& readme) {
+std::vector<std::string> linesOf(const std::string& text) {
     std::vector<std::string> lines;
-    std::istringstream in(readme);
+    std::istringstream in(text);
     for (std::string line; std::getline(in, line);) {
         lines.push_back(line);
     }
+    return lines;
+}
+
+std::vector<ReadmeExample> readmeExamples(const std::string& readme) {
+    const std::vector<std::string> lines = linesOf(readme);
     std::vector<ReadmeExample> examples;
     std::string paragraph;  // the one being read
     std::string previous;   // the last one ended by a blank line
@@ -147,11 +152,7 @@ std::string lastLines(const fs::path& file, std::size_t count) {
     if (!fs::is_regular_file(file, error)) {
         return "";
     }
-    std::vector<std::string> lines;
-    std::istringstream in(readFile(file));
-    for (std::string line; std::getline(in, line);) {
-        lines.push_back(line);
-    }
+    const std::vector<std::string> lines = linesOf(readFile(file));
     std::string end;
     for (std::size_t i = lines.size() > count ? lines.size() - count : 0; i < lines.size(); ++i) {
         end += lines[i] + "\n";
@@ -187,10 +188,9 @@ ExampleRun runExample(const ReadmeExample& example, const fs::path& folder,
 // lines starting with "> ".
 std::vector<std::string> transcripts(const std::string& readme) {
     std::vector<std::string> found;
-    std::istringstream in(readme);
     std::string block;
     bool inBlock = false;
-    for (std::string line; std::getline(in, line);) {
+    for (const std::string& line : linesOf(readme)) {
         if (trimmed(line).rfind("```", 0) == 0) {
             if (inBlock && block.rfind("== ", 0) == 0) {
                 found.push_back(block);
@@ -202,15 +202,6 @@ std::vector<std::string> transcripts(const std::string& readme) {
         }
     }
     return found;
-}
-
-std::vector<std::string> linesOf(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        lines.push_back(line);
-    }
-    return lines;
 }
 
 TEST(ReadmeExamplesTest, TheSessionTranscriptShowsWhatTheConsolePrints) {
