@@ -194,21 +194,45 @@ bool DownLoadListOperation::downloadWithUrl(const Record& record, ProgressInfoBl
             return false;
         }
     }
-    getFileWith(record, [progress = std::move(progress)](std::uint64_t chunk, std::uint64_t fileBytes,
-                                                         std::optional<std::uint64_t> expected) {
-        if (progress) {
-            progress(Value::dictionary({{kByte, Value(chunk)},
-                                        {kTotalRead, Value(fileBytes)},
-                                        {kTotal, Value(expected.value_or(0))}}));
+    auto follower = std::make_shared<ProgressFollower>();
+    follower->block = std::move(progress);
+    getFileWith(record, [follower](std::uint64_t chunk, std::uint64_t fileBytes,
+                                   std::optional<std::uint64_t> expected) {
+        follower->last = Value::dictionary(
+            {{kByte, Value(chunk)}, {kTotalRead, Value(fileBytes)}, {kTotal, Value(expected.value_or(0))}});
+        if (follower->block) {
+            follower->block(*follower->last);
         }
     });
+    downLoadingList_.back().progress = follower;
     return true;
+}
+
+bool DownLoadListOperation::followProgress(const Record& record, ProgressInfoBlock progress) {
+    Entry* entry = entryOf(record);
+    if (entry == nullptr || !entry->progress) {
+        return false;
+    }
+    entry->progress->block = std::move(progress);
+    if (entry->progress->block && entry->progress->last) {
+        entry->progress->block(*entry->progress->last);
+    }
+    return true;
+}
+
+const DownLoadListOperation::Entry* DownLoadListOperation::queuedEntry(const Record& record) const {
+    for (const Entry& entry : downLoadingList_) {
+        if (entry.flidModel == record) {
+            return &entry;
+        }
+    }
+    return nullptr;
 }
 
 void DownLoadListOperation::getFileWith(const Record& record, DownLoadOperation::ProgressBlock progress) {
     auto operation = std::make_shared<DownLoadOperation>();
     const std::uint64_t token = nextToken_++;
-    downLoadingList_.push_back({record, operation, token, std::nullopt});
+    downLoadingList_.push_back({record, operation, token, std::nullopt, nullptr});
     std::weak_ptr<AppListDATAS> weakRecord = record;
     operation->downloadWithUrl(
         textOr(record->uRL()),

@@ -47,6 +47,12 @@ public:
     // The progress dictionary {"byte", "totalRead", "total"}; "total" is 0 while unknown.
     using ProgressInfoBlock = std::function<void(const platform::Value& info)>;
 
+    // Who follows a queued transfer's progress, and the last report it was given.
+    struct ProgressFollower {
+        ProgressInfoBlock block;
+        std::optional<platform::Value> last;
+    };
+
     struct Entry {
         Record flidModel;
         std::shared_ptr<DownLoadOperation> HTTPRequest;
@@ -54,6 +60,8 @@ public:
         std::uint64_t token = 0;
         // The whole package's SHA-256 (hex) as the server publishes it.
         std::optional<std::string> sha256;
+        // Set for a download queued with a progress dictionary callback.
+        std::shared_ptr<ProgressFollower> progress;
     };
 
     static constexpr char kSuccNotification[] = "RemoteFileOperListSucc";
@@ -77,6 +85,13 @@ public:
     bool downloadWithUrl(const Record& record, ProgressInfoBlock progress);
     // Makes the entry and its transfer and starts it when no other transfer holds the slot.
     void getFileWith(const Record& record, DownLoadOperation::ProgressBlock progress);
+
+    // From now on the record's progress goes to this callback in place of the one it was queued
+    // with (a screen opened again follows a transfer an earlier one started), which gets the last
+    // report at once. False, and nothing kept, when the record is not queued.
+    bool followProgress(const Record& record, ProgressInfoBlock progress);
+    // The record's own entry (by identity), while it is queued; nullptr otherwise.
+    const Entry* queuedEntry(const Record& record) const;
 
     void pauseOneRequest(const Record& record);
     void continueRequest(const Record& record);

@@ -1,5 +1,7 @@
 #include "src/UI/DownLoad/DownLoadViewController.h"
 
+#include <algorithm>
+
 #include "platform/foundation/AppEnvironment.h"
 #include "platform/foundation/BindWeak.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -9,9 +11,9 @@
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TableViewHeaderFooterView.h"
 #include "src/Core/Download/DownLoadListOperation.h"
-#include "src/Core/State/UrlConfig.h"
 #include "src/UI/Base/ColorHex.h"
 #include "src/UI/Base/RW_Segment_View.h"
+#include "src/UI/DownLoad/DownLoadSamples.h"
 
 namespace marlevo {
 
@@ -24,19 +26,6 @@ constexpr char kPageLabel[] = "个人收藏-[%@]";
 constexpr int kFirstFullScreenMajorVersion = 7;
 constexpr double kNavigationBarHeight = 64;
 constexpr double kOldNavigationBarHeight = 44;
-
-// The sample packages of the demo server: four sizes, a name it does not have, a name that repeats
-// (queued twice, the second is refused) and the smallest again under a Chinese name.
-struct SamplePackage {
-    const char* fileName;
-    const char* path;
-};
-constexpr SamplePackage kSamples[] = {
-    {"Marlevo 1M", "downloads/marlevo-1m.ipa"},     {"Marlevo 16M", "downloads/marlevo-16m.ipa"},
-    {"Marlevo 256M", "downloads/marlevo-256m.ipa"}, {"Marlevo 1G", "downloads/marlevo-1g.ipa"},
-    {"缺失的包", "downloads/missing.ipa"},          {"Marlevo 16M", "downloads/marlevo-16m.ipa"},
-    {"资讯 离线包", "downloads/marlevo-1m.ipa"},
-};
 
 // A section header's "%lu" filled with the count (a number place, not an object one).
 std::string withCount(std::string_view pattern, std::size_t count) {
@@ -93,6 +82,9 @@ void DownLoadViewController::viewDidLoad() {
         this);
     finishedList_ = DownLoadListOperation::downLoadListOperation()->finishedlist();
     loadDataSource();
+    for (const auto& record : tempFileList_) {
+        stateOf(record);
+    }
 }
 
 void DownLoadViewController::viewDidAppear(bool animated) {
@@ -116,13 +108,8 @@ void DownLoadViewController::backBtnAction(platform::Button&) {
 }
 
 void DownLoadViewController::loadDataSource() {
-    const std::string base = UrlConfig::baseUrl().value_or(std::string());
-    for (const SamplePackage& sample : kSamples) {
-        auto record = std::make_shared<AppListDATAS>();
-        record->setFILENAME(std::string(sample.fileName));
-        record->setURL(base + sample.path);
-        tempFileList_.push_back(std::move(record));
-    }
+    const auto& samples = DownLoadSamples::records();
+    tempFileList_.insert(tempFileList_.end(), samples.begin(), samples.end());
     if (auto* table = this->table()) {
         table->reloadData();
     }
@@ -141,7 +128,24 @@ std::shared_ptr<DownloadingTaskCell::RowState> DownLoadViewController::stateOf(
     const std::shared_ptr<AppListDATAS>& record) {
     auto& state = rowStates_[record.get()];
     if (!state) {
-        state = std::make_shared<DownloadingTaskCell::RowState>();
+        state = queueStateOf(record);
+    }
+    return state;
+}
+
+// A record this screen has not shown yet may have been queued by a screen before it: its row
+// starts where the queue has it, and follows its transfer's progress from here.
+std::shared_ptr<DownloadingTaskCell::RowState> DownLoadViewController::queueStateOf(
+    const std::shared_ptr<AppListDATAS>& record) {
+    using DownloadState = DownloadingTaskCell::DownloadState;
+    auto state = std::make_shared<DownloadingTaskCell::RowState>();
+    auto queue = DownLoadListOperation::downLoadListOperation();
+    if (const auto* entry = queue->queuedEntry(record)) {
+        state->downloadState =
+            entry->HTTPRequest->isPaused() ? DownloadState::Paused : DownloadState::Downloading;
+        queue->followProgress(record, DownloadingTaskCell::progressInfoBlock(state));
+    } else if (std::ranges::find(*queue->finishedlist(), record) != queue->finishedlist()->end()) {
+        state->downloadState = DownloadState::Downloaded;
     }
     return state;
 }
@@ -232,6 +236,31 @@ void DownLoadViewController::commitEditingStyle(platform::TableView& tableView,
         std::erase(*finishedList_, record);
     }
     tableView.deleteRowsAtIndexPaths({indexPath}, platform::TableViewRowAnimation::Automatic);
+    showDownloadWhereNothingIsListed(tableView);
+}
+
+// A row that offers to install a package no longer listed (deleted, or listed under the row that
+// fetched it again and then deleted) has nothing to install: it offers "下载" again.
+void DownLoadViewController::showDownloadWhereNothingIsListed(platform::TableView& tableView) {
+    std::vector<platform::IndexPath> changed;
+    for (std::size_t row = 0; row < tempFileList_.size(); ++row) {
+        const auto found = rowStates_.find(tempFileList_[row].get());
+        if (found == rowStates_.end() ||
+            found->second->downloadState != DownloadingTaskCell::DownloadState::Downloaded) {
+            continue;
+        }
+        const std::optional<std::string> package = tempFileList_[row]->targetPath();
+        const bool listed = std::ranges::any_of(*finishedList_, [&](const auto& finished) {
+            return package && finished->targetPath() == package;
+        });
+        if (!listed) {
+            *found->second = DownloadingTaskCell::RowState{};
+            changed.push_back({0, static_cast<int>(row)});
+        }
+    }
+    if (!changed.empty()) {
+        tableView.reloadRowsAtIndexPaths(changed, platform::TableViewRowAnimation::None);
+    }
 }
 
 void DownLoadViewController::starOrStopButClected(long long tag) {

@@ -17,7 +17,12 @@ class DownLoadListOperation;
 // "我的下载": the packages in progress ("正在下载（N）", seven sample records to start with) and
 // those finished ("下载完成（N）", the download queue's own finished list). Each row acts on the
 // download queue; a finished transfer moves into the finished section, and a swipe-delete there
-// removes the package, its stored row and its files. No menu opens it.
+// removes the package, its stored row and its files (a row that offered to install it offers
+// "下载" again). No menu opens it.
+//
+// The sample records are the run's own (DownLoadSamples), so a screen opened again shows each
+// record where the queue has it: queued (its bar following the transfer, "暂停", or "继续" when
+// paused), filed ("安装"), or not ("下载").
 class DownLoadViewController : public CommSegListController, public DownloadingTaskCellDelegate {
 public:
     using RecordList = std::vector<std::shared_ptr<AppListDATAS>>;
@@ -65,6 +70,8 @@ protected:
 
 private:
     std::shared_ptr<DownloadingTaskCell::RowState> stateOf(const std::shared_ptr<AppListDATAS>& record);
+    std::shared_ptr<DownloadingTaskCell::RowState> queueStateOf(const std::shared_ptr<AppListDATAS>& record);
+    void showDownloadWhereNothingIsListed(platform::TableView& tableView);
     // The queue's notices: the record's row state follows, and a filed package joins the finished
     // section.
     void transferEnded(const platform::Notification& notification, bool filed);

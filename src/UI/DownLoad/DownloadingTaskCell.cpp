@@ -160,6 +160,7 @@ void DownloadingTaskCell::bind(const std::shared_ptr<AppListDATAS>& record, plat
     cell_fileModel_ = record;
     cellindexsPath_ = indexPath;
     rowState_ = state ? std::move(state) : std::make_shared<RowState>();
+    rowState_->shownBy = platform::weakSelf(this);
     downLoadListOperation_ = std::move(queue);
     strURL_ = record ? textOr(record->uRL()) : std::string();
     titleLabelInCell_->setText(record ? textOr(record->fILENAME()) : std::string());
@@ -293,27 +294,30 @@ bool DownloadingTaskCell::getFileByModel() {
     if (!f_LoadListOperation_ || !cell_fileModel_) {
         return false;
     }
-    std::weak_ptr<DownloadingTaskCell> weakCell = platform::weakSelf(this);
-    std::weak_ptr<RowState> weakState = rowState_;
-    std::weak_ptr<AppListDATAS> weakRecord = cell_fileModel_;
-    return f_LoadListOperation_->downloadWithUrl(
-        cell_fileModel_, [weakCell, weakState, weakRecord](const platform::Value& info) {
-            const double total = static_cast<float>(info[DownLoadListOperation::kTotal].doubleValue());
-            if (!(total > 0)) {
-                return;  // the size is not known yet: the bar stays as it is
-            }
-            const double read = static_cast<float>(info[DownLoadListOperation::kTotalRead].doubleValue());
-            const auto state = weakState.lock();
-            if (!state) {
-                return;
-            }
-            state->progress = read / total;
-            // The row may show another record by now.
-            auto self = weakCell.lock();
-            if (self && self->rowState_ == state && self->cell_fileModel_ == weakRecord.lock()) {
-                self->downDingprogres_->setProgress(state->progress, false);
-            }
-        });
+    rowState_->shownBy = platform::weakSelf(this);
+    return f_LoadListOperation_->downloadWithUrl(cell_fileModel_, progressInfoBlock(rowState_));
+}
+
+std::function<void(const platform::Value& info)> DownloadingTaskCell::progressInfoBlock(
+    const std::shared_ptr<RowState>& state) {
+    std::weak_ptr<RowState> weakState = state;
+    return [weakState](const platform::Value& info) {
+        const double total = static_cast<float>(info[DownLoadListOperation::kTotal].doubleValue());
+        if (!(total > 0)) {
+            return;  // the size is not known yet: the bar stays as it is
+        }
+        const double read = static_cast<float>(info[DownLoadListOperation::kTotalRead].doubleValue());
+        const auto kept = weakState.lock();
+        if (!kept) {
+            return;
+        }
+        kept->progress = read / total;
+        // The row that showed the state may show another record by now.
+        auto shown = kept->shownBy.lock();
+        if (shown && shown->rowState_ == kept) {
+            shown->downDingprogres_->setProgress(kept->progress, false);
+        }
+    };
 }
 
 void DownloadingTaskCell::remoteFileSucc(const platform::Notification& notification) {

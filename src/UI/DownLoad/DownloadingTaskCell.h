@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -38,7 +39,8 @@ class DownloadingTaskCellDelegate;
 //
 // The state and the progress belong to the record, not to the row object: the screen keeps one
 // RowState per record and binds it with the record, so a reused row shows its new record as it is,
-// and the progress of a transfer goes to its own record's state whichever row shows it.
+// and the progress of a transfer goes to its own record's state whichever row shows it (the row
+// that shows the state now moves its bar).
 class DownloadingTaskCell : public platform::TableViewCell {
 public:
     // The row's states, numbered as in the table above.
@@ -56,6 +58,8 @@ public:
     struct RowState {
         DownloadState downloadState = DownloadState::Ready;
         double progress = 0;
+        // The row that shows this state now, whose bar a transfer's progress moves.
+        std::weak_ptr<DownloadingTaskCell> shownBy;
     };
 
     static constexpr double kRowHeight = 65;
@@ -87,6 +91,10 @@ public:
     void setRemoteFileOper(const std::shared_ptr<DownLoadListOperation>& queue);
     // Queues the record; whether the queue took it.
     bool getFileByModel();
+    // The queue's progress callback for a record's state: it keeps the share of the file received
+    // and moves the bar of the row that shows that state.
+    static std::function<void(const platform::Value& info)> progressInfoBlock(
+        const std::shared_ptr<RowState>& state);
     void remoteFileSucc(const platform::Notification& notification);
     void remoteFileFailed(const platform::Notification& notification);
 

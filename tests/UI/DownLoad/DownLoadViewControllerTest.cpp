@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
@@ -81,6 +83,22 @@ protected:
         return driver_->runUntil([&] { return title(0, row) == expected; }, kLimit);
     }
     fs::path files() const { return environment_.home() / "Documents" / "DownLoad" / "files"; }
+    fs::path temp() const { return environment_.home() / "Documents" / "DownLoad" / "Temp"; }
+    std::uintmax_t partialBytes(const std::string& name) const {
+        std::error_code error;
+        const std::uintmax_t size = fs::file_size(temp() / name, error);
+        return error ? 0 : size;
+    }
+    // Goes back and opens the screen again, as a person does: the old screen and its rows are
+    // gone, the queue and its transfers go on.
+    void reopen() {
+        navigation_->popViewController(false);
+        driver_->runUntil([] { return false; }, 0.05);
+        screen_ = platform::ViewController::make<DownLoadViewController>();
+        navigation_->pushViewController(screen_, false);
+        driver_->runUntil([] { return false; }, 0.05);
+        window_->layoutIfNeeded();
+    }
 
     testsupport::FixtureServer server_;
     std::shared_ptr<platform::Window> window_;
@@ -246,6 +264,80 @@ TEST_F(DownLoadScreenTest, ARefusedQueueingAndADeleteLeaveTheRowAtDownload) {
     EXPECT_EQ(title(0, 1), "下载");
 }
 
+// A screen opened again shows each download where it is: the transfer running, the one waiting
+// its turn and the one paused keep their bars and the button that pauses or continues them, and
+// the rows with the same name and address that were never started stay at "下载". The reopened
+// rows drive those very transfers and follow their progress and their end.
+TEST_F(DownLoadScreenTest, AReopenedScreenShowsItsDownloadsAndDrivesThem) {
+    server_.serveBytes("downloads/marlevo-16m.ipa", std::string(600000, 'b'), slowly());
+    server_.serveBytes("downloads/marlevo-1m.ipa", std::string(3000, 'a'));
+    server_.serveBytes("downloads/marlevo-256m.ipa", std::string(2000, 'c'));
+    tapAction(1);  // runs
+    tapAction(0);  // waits its turn
+    tapAction(2);
+    tapAction(2);  // waits, paused
+    ASSERT_TRUE(driver_->runUntil([&] { return partialBytes("Marlevo 16M") > 16384; }, kLimit));
+
+    reopen();
+    struct Row {
+        int row;
+        const char* title;
+        bool bar;
+    };
+    const Row rows[] = {
+        {1, "暂停", true}, {0, "暂停", true}, {2, "继续", true}, {5, "下载", false}, {3, "下载", false},
+    };
+    for (const Row& expected : rows) {
+        EXPECT_EQ(title(0, expected.row), expected.title) << "row " << expected.row;
+        EXPECT_EQ(barShown(expected.row), expected.bar) << "row " << expected.row;
+    }
+    // The bar shows what the transfer has come to, and moves on.
+    const double shownFirst = cell(0, 1)->downDingprogres().progress();
+    EXPECT_GT(shownFirst, 0);
+    ASSERT_TRUE(
+        driver_->runUntil([&] { return cell(0, 1)->downDingprogres().progress() > shownFirst; }, kLimit));
+
+    // "暂停" pauses the running transfer: its file stops growing.
+    tapAction(1);
+    EXPECT_EQ(title(0, 1), "继续");
+    driver_->runUntil([] { return false; }, 0.1);
+    const std::uintmax_t paused = partialBytes("Marlevo 16M");
+    driver_->runUntil([] { return false; }, 0.3);
+    EXPECT_EQ(partialBytes("Marlevo 16M"), paused);
+    EXPECT_LT(paused, 600000u);
+
+    // Continued, it ends as the row's own: "安装", and the package is listed.
+    tapAction(1);
+    EXPECT_EQ(title(0, 1), "暂停");
+    ASSERT_TRUE(runUntilTitle(1, "安装"));
+    ASSERT_TRUE(runUntilTitle(0, "安装"));
+    EXPECT_EQ(title(0, 5), "下载");
+    EXPECT_EQ(title(0, 2), "继续");
+    driver_->expectByText("下载完成（2）");
+    EXPECT_EQ(testsupport::readFile(files() / "Marlevo 16M.ipa").size(), 600000u);
+}
+
+// A download that ended while the screen was away shows as it ended: a filed package offers
+// "安装" and installs; one that failed can be started again.
+TEST_F(DownLoadScreenTest, AReopenedScreenShowsTheDownloadsThatEndedMeanwhile) {
+    server_.serveBytes("downloads/marlevo-1m.ipa", std::string(3000, 'a'));
+    tapAction(0);
+    tapAction(4);  // nothing served there: 404
+    reopen();
+    auto* queue = DownLoadListOperation::downLoadListOperation().get();
+    ASSERT_TRUE(driver_->runUntil([&] { return queue->downLoadingList().empty(); }, kLimit));
+    reopen();
+    EXPECT_EQ(title(0, 0), "安装");
+    EXPECT_FALSE(barShown(0));
+    EXPECT_EQ(title(0, 4), "下载");
+    driver_->expectByText("下载完成（1）");
+    tapAction(0);
+    EXPECT_EQ(platform::Application::shared().openedURLs().size(), 1u);
+    server_.serveBytes("downloads/missing.ipa", std::string(5000, 'm'));
+    tapAction(4);
+    ASSERT_TRUE(runUntilTitle(4, "安装"));
+}
+
 class ShortDownLoadScreenTest : public DownLoadScreenTest {
 protected:
     ShortDownLoadScreenTest() : DownLoadScreenTest(300) {}
@@ -290,6 +382,45 @@ TEST_F(DownLoadScreenTest, ASwipeDeleteOfAFinishedRowRemovesItsRowAndFiles) {
     EXPECT_FALSE(fs::exists(files() / "Marlevo 1M.ipa"));
     EXPECT_FALSE(fs::exists(files() / "Marlevo 1M.plist"));
     EXPECT_FALSE(log.contains("TableView: invalid"));
+}
+
+// Deleting a finished package takes the "安装" of the rows that filed it back to "下载" (its
+// install link is gone with it), and "下载" fetches it again. A package downloaded again from a
+// second row with the same name took the first one's place in the list: deleting it leaves
+// neither row with an "安装" that does nothing.
+TEST_F(DownLoadScreenTest, ADeletedFinishedPackageTurnsItsRowsBackToDownload) {
+    struct Case {
+        std::vector<int> downloaded;
+        const char* path;
+        std::size_t bytes;
+    };
+    const Case cases[] = {
+        {{0}, "downloads/marlevo-1m.ipa", 1000},
+        {{1, 5}, "downloads/marlevo-16m.ipa", 2000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        server_.serveBytes(c.path, std::string(c.bytes, 'a'));
+        for (int row : c.downloaded) {
+            tapAction(row);
+            ASSERT_TRUE(runUntilTitle(row, "安装"));
+        }
+        driver_->expectByText("下载完成（1）");
+        ASSERT_TRUE(table().swipeDelete({1, 0}));
+        driver_->expectByText("下载完成（0）");
+        for (int row : c.downloaded) {
+            EXPECT_EQ(title(0, row), "下载") << "row " << row;
+            EXPECT_FALSE(barShown(row));
+        }
+        DownLoadListOperation::downLoadListOperation()->waitForFileWork();
+        const int again = c.downloaded.front();
+        tapAction(again);
+        EXPECT_EQ(title(0, again), "暂停");
+        ASSERT_TRUE(runUntilTitle(again, "安装"));
+        driver_->expectByText("下载完成（1）");
+        ASSERT_TRUE(table().swipeDelete({1, 0}));
+        DownLoadListOperation::downLoadListOperation()->waitForFileWork();
+    }
 }
 
 }  // namespace

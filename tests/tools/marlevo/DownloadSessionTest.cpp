@@ -21,6 +21,7 @@
 #include "tests/support/FileBytes.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/tools/marlevo/DemoSession.h"
+#include "tests/tools/marlevo/MarlevoProgram.h"
 #include "tools/demo-server/DemoServer.h"
 #include "tools/demo-server/GeneratedPackages.h"
 
@@ -33,6 +34,8 @@ using marlevo::demo::DemoServer;
 using marlevo::demo::GeneratedPackages;
 using marlevo::demo::ServerOptions;
 
+using marlevo::console::programtest::TerminalMarlevo;
+using marlevo::console::programtest::withoutTerminalControls;
 using testsupport::readFile;
 using testsupport::sha256Hex;
 std::unique_ptr<DemoServer> demoServer(double throttle) {
@@ -107,6 +110,59 @@ bool waitUntil(const std::function<bool()>& predicate, double seconds) {
 
 void writeScript(const fs::path& file, const std::string& text) {
     std::ofstream(file) << text;
+}
+
+// The console program at a terminal against a demo server, a person typing at its prompt.
+class DownloadsAtATerminal {
+public:
+    static constexpr double kLimit = 60;
+
+    DownloadsAtATerminal(const fs::path& folder, const std::string& server)
+        : terminal_({"--home", (folder / "app").string(), "--server", server},
+                    {{"LC_ALL", "C.UTF-8"},
+                     {"TERM", "xterm"},
+                     {"DBUS_SESSION_BUS_ADDRESS", "unix:path=" + (folder / "no-bus").string()}}) {
+        EXPECT_TRUE(terminal_.started());
+        EXPECT_TRUE(terminal_.waitFor("marlevo> ", kLimit)) << printed();
+    }
+
+    // Types the command and waits until each text shows, in that order, and the prompt is back;
+    // false when one does not show or the command fails ("error: ...").
+    bool command(const std::string& line, const std::vector<std::string>& shows) {
+        const std::size_t from = terminal_.output().size();
+        terminal_.typeCharacters(line + "\r");
+        for (const std::string& text : shows) {
+            if (!terminal_.waitFor(text, kLimit)) {
+                ADD_FAILURE() << line << " should show " << text << "\n" << printed();
+                return false;
+            }
+        }
+        if (!terminal_.waitFor("marlevo> ", kLimit)) {
+            ADD_FAILURE() << line << " gives no prompt back\n" << printed();
+            return false;
+        }
+        const std::string answer = withoutTerminalControls(terminal_.output().substr(from));
+        if (answer.find("error: ") != std::string::npos) {
+            ADD_FAILURE() << line << " failed:\n" << answer;
+            return false;
+        }
+        return true;
+    }
+    bool waitFor(const std::string& text, double seconds) { return terminal_.waitFor(text, seconds); }
+    int quit() {
+        terminal_.typeCharacters("quit\r");
+        return terminal_.waitForExit(kLimit);
+    }
+    std::string printed() const { return withoutTerminalControls(terminal_.output()); }
+
+private:
+    TerminalMarlevo terminal_;
+};
+
+std::uintmax_t sizeOf(const fs::path& file) {
+    std::error_code error;
+    const std::uintmax_t size = fs::file_size(file, error);
+    return error ? 0 : size;
 }
 
 TEST(DownloadSession, KilledDuringATransferTheNextRunContinuesItToTheByte) {
@@ -194,6 +250,62 @@ TEST(DownloadSession, KilledDuringATransferTheNextRunContinuesItToTheByte) {
     ASSERT_EQ(rows->size(), 1u);
     EXPECT_EQ((*rows).at(0)["fILENAME"].stringValue(), "Marlevo 16M");
     EXPECT_TRUE(fs::exists(donePicture));
+}
+
+// The downloads screen left and opened again while a package downloads: the reopened screen
+// shows it on the row that started it, with its bar and "暂停"; it pauses there (its file stops
+// growing), continues, and its row says "安装" once it is filed.
+TEST(DownloadSession, AReopenedScreenShowsTheRunningDownloadOnItsRowAndPausesIt) {
+    testsupport::TestEnvironment environment;
+    const fs::path partial = environment.home() / "app" / "Documents" / "DownLoad" / "Temp" / "Marlevo 16M";
+    const fs::path picture = environment.home() / "reopened.png";
+    auto server = demoServer(1000000);
+    DownloadsAtATerminal console(environment.home(), server->baseUrl());
+    ASSERT_TRUE(console.command("open DownLoadViewController", {"正在下载（7）"}));
+    ASSERT_TRUE(console.command("tap 下载 in row 0 1", {"Marlevo 16M", "[暂停 #1]"}));
+    ASSERT_TRUE(console.command("back", {"HomeViewController"}));
+    // Row 1 shows its bar and "暂停"; row 5 (the same name and address) was never started.
+    ASSERT_TRUE(console.command("open DownLoadViewController",
+                                {"正在下载（7）", "0.1  Marlevo 16M  下载中  [", "%  [暂停 #1]",
+                                 "0.5  Marlevo 16M  下载中  [下载 #5]"}));
+    ASSERT_TRUE(console.command("snap " + picture.string(), {}));
+    EXPECT_GT(sizeOf(picture), 0u);
+
+    ASSERT_TRUE(console.command("tap 暂停 in row 0 1", {"[继续 #1]"}));
+    const std::uintmax_t paused = sizeOf(partial);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    EXPECT_EQ(sizeOf(partial), paused);
+    EXPECT_LT(paused, 16u * 1024 * 1024);
+
+    ASSERT_TRUE(console.command("tap 继续 in row 0 1", {"[暂停 #1]"}));
+    EXPECT_TRUE(console.waitFor("[安装 #1]", 120)) << console.printed();
+    EXPECT_TRUE(console.command("expect 下载完成（1）", {}));
+    EXPECT_EQ(console.quit(), 0) << console.printed();
+
+    GeneratedPackages packages;
+    const std::string package =
+        readFile(environment.home() / "app" / "Documents" / "DownLoad" / "files" / "Marlevo 16M.ipa");
+    EXPECT_EQ(package.size(), 16u * 1024 * 1024);
+    EXPECT_EQ(sha256Hex(package), packages.digestOf("marlevo-16m.ipa"));
+}
+
+// A finished package deleted from the finished section takes the "安装" of its row with it: the
+// row says "下载" again, and "下载" fetches the package anew.
+TEST(DownloadSession, ADeletedFinishedPackageTurnsItsRowBackToDownload) {
+    testsupport::TestEnvironment environment;
+    const fs::path files = environment.home() / "app" / "Documents" / "DownLoad" / "files";
+    auto server = demoServer(0);
+    DownloadsAtATerminal console(environment.home(), server->baseUrl());
+    ASSERT_TRUE(console.command("open DownLoadViewController", {"正在下载（7）"}));
+    // The screen is printed again when the download ends, at the prompt too.
+    ASSERT_TRUE(console.command("tap 下载 in row 0 0", {"下载完成（1）", "Marlevo 1M  下载中  [安装]"}));
+
+    ASSERT_TRUE(console.command("delete 1 0", {"下载完成（0）", "Marlevo 1M  下载中  [下载]"}));
+    ASSERT_TRUE(console.command("expect 下载完成（0）", {}));
+    EXPECT_FALSE(fs::exists(files / "Marlevo 1M.ipa"));
+    ASSERT_TRUE(console.command("tap 下载 in row 0 0", {"下载完成（1）", "Marlevo 1M  下载中  [安装]"}));
+    EXPECT_EQ(console.quit(), 0) << console.printed();
+    EXPECT_EQ(sizeOf(files / "Marlevo 1M.ipa"), 1u * 1024 * 1024);
 }
 
 }  // namespace
