@@ -112,8 +112,8 @@ bool isOutOfRoom(int error) {
 class DownloadRun : public std::enable_shared_from_this<DownloadRun> {
 public:
     DownloadRun(DownloadTransfer& owner, std::weak_ptr<TransferDriver> driver, int fd, std::uint64_t offset,
-                std::optional<std::string> fileVersion, std::uint64_t unknownLengthCap,
-                std::uint64_t freeSpaceMargin)
+                std::optional<std::string> fileVersion, std::optional<std::uint64_t> fileLength,
+                std::uint64_t unknownLengthCap, std::uint64_t freeSpaceMargin)
         : owner_(&owner),
           driver_(std::move(driver)),
           fd_(fd),
@@ -121,7 +121,8 @@ public:
           fileBytes_(offset),
           unknownLengthCap_(unknownLengthCap),
           freeSpaceMargin_(freeSpaceMargin),
-          fileVersion_(offset > 0 ? std::move(fileVersion) : std::nullopt) {}
+          fileVersion_(offset > 0 ? std::move(fileVersion) : std::nullopt),
+          fileLength_(offset > 0 ? fileLength : std::nullopt) {}
 
     ~DownloadRun() {
         if (easy_) {
@@ -283,9 +284,10 @@ private:
                 return false;
             }
             if ((sentValidator_ && replyValidator() != sentValidator_) ||
-                (fileVersion_ && replyVersion() != fileVersion_)) {
-                // The rest of another version of the file than the one the partial file began:
-                // the two would make neither.
+                (fileVersion_ && replyVersion() != fileVersion_) ||
+                (fileLength_ && range->total != fileLength_)) {
+                // The rest of another version of the file than the one the partial file began
+                // (another validator, or another whole length): the two would make neither.
                 return startAgain();
             }
             expectedThisRun_ =
@@ -295,10 +297,10 @@ private:
         }
         if (lineStatus_ == 200) {
             if (!length && !chunked_) {
-                // Only the closing of the connection would end it, and a cut looks the same: such
-                // a body could never be filed, so none of it is written, and nothing of it stays.
+                // Only the closing of the connection would end it, and a cut looks the same (a
+                // Content-Length that is not a number gives no length either): such a body could
+                // never be filed, so none of it is written, and nothing of it stays.
                 refuse("the reply says neither the file's length nor sends it chunked");
-                removesFile_ = fileBytes_ == 0;
                 return false;
             }
             // The whole body comes: what the file holds gives way to it.
@@ -315,9 +317,17 @@ private:
             expectedThisRun_ = length;
             return startWriting();
         }
-        if (lineStatus_ == 416 && range && !range->first && range->total && *range->total == offset_) {
-            complete_ = true;  // the file already holds every byte
-            return false;
+        if (lineStatus_ == 416 && offset_ > 0) {
+            const std::optional<std::string> version = replyVersion();
+            if (range && !range->first && range->total == offset_ &&
+                (!fileLength_ || *fileLength_ == offset_) &&
+                (!version || !fileVersion_ || version == fileVersion_)) {
+                complete_ = true;  // the file already holds every byte
+                return false;
+            }
+            // The file is at least as long as the server's (or of another version of it): no range
+            // can complete it, and asking again would only meet the same answer.
+            return startAgain();
         }
         refuse("HTTP " + std::to_string(lineStatus_));
         return false;
@@ -396,7 +406,7 @@ private:
         if (lineStatus_ == 206 && !hasRoom(expectedFile_, 0)) {
             return false;
         }
-        const DownloadReply reply{lineStatus_, replyValidator(), replyVersion(),
+        const DownloadReply reply{lineStatus_, replyValidator(), replyVersion(), expectedFile_,
                                   PublishedDigest::sha256Of(replyHeaders_)};
         writing_ = true;
         if (owner_ != nullptr) {
@@ -421,6 +431,8 @@ private:
                 run.expectedFile_
                     ? "the body runs past the file's length of " + std::to_string(limit) + " bytes"
                     : "a body of unknown length past " + std::to_string(limit) + " bytes"};
+            // Cut at the cap, the file could never be completed: it goes.
+            run.removesFile_ = !run.expectedFile_;
             return 0;
         }
         if (run.pending_.capacity() < kWriteBytes) {
@@ -574,13 +586,14 @@ private:
     std::string range_;
     std::optional<std::string> sentValidator_;  // sent as If-Range with the range
     std::optional<std::string> fileVersion_;    // the version the bytes before the range are of
+    std::optional<std::uint64_t> fileLength_;   // the whole length their first reply gave
     char errorText_[CURL_ERROR_SIZE] = {};
     long lineStatus_ = 0;
     bool sawLocation_ = false;
     bool chunked_ = false;  // the reply's body comes in chunks, its end marked by the last one
     DownloadTransfer::Headers replyHeaders_;
     std::optional<DownloadError> verdict_;
-    // The verdict: no room for a body of unknown length, or a body refused over an empty file.
+    // The verdict: no room for a body of unknown length, or one cut at the cap.
     bool removesFile_ = false;
     bool writing_ = false;
     bool complete_ = false;
@@ -603,7 +616,7 @@ DownloadTransfer::DownloadTransfer(RunLoop& loop, std::string url, std::filesyst
       headers_(std::move(headers)) {}
 
 DownloadTransfer::~DownloadTransfer() {
-    stopRun();
+    cancel();
 }
 
 void DownloadTransfer::setIdleTimeout(double seconds) {
@@ -619,22 +632,36 @@ void DownloadTransfer::start() {
         return;
     }
     state_ = State::Running;
-    const int fd = ::open(file_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
-    const int openError = errno;
+    // A URL that is not fetched leaves the file as it is (or not made).
+    const bool fetched = Url::isHttp(url_);
+    int fd = fetched ? ::open(file_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600) : -1;
+    int openError = errno;
     struct stat facts {};
-    const std::uint64_t offset = fd >= 0 && ::fstat(fd, &facts) == 0 && S_ISREG(facts.st_mode)
-                                     ? static_cast<std::uint64_t>(facts.st_size)
-                                     : 0;
+    std::uint64_t offset = fd >= 0 && ::fstat(fd, &facts) == 0 && S_ISREG(facts.st_mode)
+                               ? static_cast<std::uint64_t>(facts.st_size)
+                               : 0;
+    if (offset > 0 && !ifRange_ && !version_ && !publishedSha256_) {
+        // Nothing names the version of the bytes there: they cannot be known to be the start of the
+        // server's file as it is now, so it is asked for whole.
+        if (::ftruncate(fd, 0) == 0) {
+            offset = 0;
+            fileLength_.reset();
+        } else {
+            openError = errno;
+            ::close(fd);
+            fd = -1;
+        }
+    }
     fileBytes_ = offset;
     if (offset == 0) {
         restartDigest();
     } else if (offset != digestedBytes_) {
         digestCoversFile_ = false;  // bytes this transfer did not write, or not all of them
     }
-    run_ = std::make_shared<detail::DownloadRun>(*this, driver_, fd, offset, version_, unknownLengthCap_,
-                                                 freeSpaceMargin_);
+    run_ = std::make_shared<detail::DownloadRun>(*this, driver_, fd, offset, version_, fileLength_,
+                                                 unknownLengthCap_, freeSpaceMargin_);
     auto driver = driver_.lock();
-    if (!Url::isHttp(url_)) {
+    if (!fetched) {
         run_->failLater(loop_,
                         {DownloadError::Kind::RefusedUrl, 0, {}, "only http and https URLs are fetched"});
     } else if (fd < 0) {
@@ -659,6 +686,14 @@ void DownloadTransfer::pause() {
 void DownloadTransfer::cancel() {
     stopRun();
     state_ = State::Cancelled;
+    removeEmptyFile();
+}
+
+void DownloadTransfer::removeEmptyFile() {
+    struct stat facts {};
+    if (::lstat(file_.c_str(), &facts) == 0 && S_ISREG(facts.st_mode) && facts.st_size == 0) {
+        ::unlink(file_.c_str());
+    }
 }
 
 void DownloadTransfer::stopRun() {
@@ -719,6 +754,12 @@ void DownloadTransfer::runReplied(const DownloadReply& reply) {
     if (reply.status == 200 || reply.version) {
         version_ = reply.version;
     }
+    if (reply.status == 200 || reply.length) {
+        fileLength_ = reply.length;
+    }
+    if (reply.status == 200 || reply.sha256) {
+        publishedSha256_ = reply.sha256;
+    }
     if (reply_) {
         reply_(reply);
     }
@@ -730,6 +771,8 @@ void DownloadTransfer::runStartsAgain() {
               " is another version than its partial file; it starts again from its first byte");
     ifRange_.reset();
     version_.reset();
+    fileLength_.reset();
+    publishedSha256_.reset();
     restartDigest();
     state_ = State::Idle;
     start();
@@ -740,6 +783,7 @@ void DownloadTransfer::runEnded(std::optional<DownloadError> error) {
     state_ = error ? State::Failed : State::Completed;
     if (error) {
         Log::warning("DownloadTransfer: " + Url::path(url_) + " failed: " + error->message);
+        removeEmptyFile();  // a run that wrote nothing leaves no file
     }
     if (Finished finished = finished_) {
         finished(error);

@@ -35,14 +35,18 @@ struct DownloadReply {
     std::optional<std::string> validator;
     // What names this version of the file, weak or strong: its ETag, else its Last-Modified.
     std::optional<std::string> version;
+    // The whole file's length as the reply gives it: a 200's Content-Length, a 206's Content-Range
+    // total; none for a body sent chunked.
+    std::optional<std::uint64_t> length;
     // The whole file's SHA-256 as the server publishes it ("Repr-Digest: sha-256=:…:", or the older
     // "Digest: SHA-256=…"), in lower-case hex.
     std::optional<std::string> sha256;
 };
 
 // Why a download run failed. The file keeps every byte written before, unless a body of unknown
-// length ran out of room or a body whose end cannot be known was refused over an empty file (then
-// the file is removed).
+// length ran out of room or reached the cap (then the file is removed: it could never be
+// completed), or the file is still empty (then it is removed too: a run that wrote nothing leaves
+// no file behind).
 struct DownloadError {
     enum class Kind {
         RefusedUrl,  // not an http or https URL; nothing was sent
@@ -60,18 +64,25 @@ struct DownloadError {
 // A GET streamed into a file as it arrives (never held in memory), on the run loop's transfers
 // (no thread of its own), resumable by byte range.
 //
-// start() continues from the file's size: with bytes already there it asks for the rest with a
-// Range request. The reply decides what is written:
+// start() continues from the file's size when something names the version of the bytes there (the
+// ETag or Last-Modified of the file's first reply, or the SHA-256 its server publishes, which the
+// caller checks once the file is complete): with bytes already there it asks for the rest with a
+// Range request. A file whose version nothing names cannot be known to be the server's file still:
+// it is emptied and asked for whole. The reply to a range decides what is written:
 //   206 whose Content-Range starts at that size and gives the whole file's length, of the
-//   version the file holds (the same version and If-Range validator; any when none is known):
-//   appended;
-//   206 of another version: the file is emptied and a new run asks for the whole file;
+//   version the file holds (the same version and If-Range validator, and the same whole length
+//   as the file's first reply gave; any when none is known): appended;
+//   206 of another version or another whole length: the file is emptied and a new run asks for
+//   the whole file;
 //   200 (the server ignored the range) with a Content-Length or sent chunked: the file is
 //   started again from its first byte;
-//   416 whose Content-Range is "bytes */N" with N the file's size: the file is already complete;
-//   any other status, a 200 with neither a length nor chunks, a 206 starting elsewhere or
-//   without the whole length ("bytes 5-9/*") or another 416: an error carrying the status and
-//   headers, and nothing is written.
+//   416 whose Content-Range is "bytes */N" with N the file's size and the length its first reply
+//   gave (when known), of its version (when the 416 names one): the file is already complete;
+//   any other 416: the file cannot be a part of the server's, so it is emptied and a new run asks
+//   for the whole file;
+//   any other status, a 200 with no length read from its Content-Length and no chunks, a 206
+//   starting elsewhere or without the whole length ("bytes 5-9/*"): an error carrying the status
+//   and headers, and nothing is written.
 // A resumed run sends the validator of the file's first reply as If-Range, so a server whose file
 // changed since answers 200 and the file starts again. A weak ETag is never sent, but a 206 whose
 // version (its ETag, weak or strong, else its Last-Modified) is not the file's first reply's is
@@ -79,10 +90,12 @@ struct DownloadError {
 // the length of a 200's Content-Length or a 206's Content-Range total, or the last chunk of a 200
 // sent chunked. A 200 whose end only the closing of the connection would mark (which cannot be told
 // from a cut) is refused at its headers: none of it is written, and a file still empty goes. A body
-// of unknown length (chunked) is written up to a cap and then fails. When the length is known, a
-// file system without room for the rest fails the run before a byte is written; a chunked body
-// stops once the free space would fall below a margin (or the disk is full), and its file is
-// removed: it could never be completed there.
+// of unknown length (chunked) is written up to a cap and then fails, and its file is removed. When
+// the length is known, a file system without room for the rest fails the run before a byte is
+// written; a chunked body stops once the free space would fall below a margin (or the disk is
+// full), and its file is removed: it could never be completed there. A run that fails, or a
+// transfer cancelled, with the file still empty leaves no file (only http and https URLs are
+// tried, and the file is not made for the others).
 // Only http and https, redirects included; certificate and host checks on; the run fails after 300
 // seconds without progress (no total limit). A file that cannot be opened or written fails the run
 // once, and what was written stays (but for a body of unknown length out of room, above).
@@ -123,6 +136,15 @@ public:
     // appends only a 206 that names the same.
     const std::optional<std::string>& version() const { return version_; }
     void setVersion(std::optional<std::string> version) { version_ = std::move(version); }
+    // The whole file's length as the file's first reply gave it (DownloadReply::length), set the
+    // same way: a 206 or 416 that gives another is of another file.
+    const std::optional<std::uint64_t>& fileLength() const { return fileLength_; }
+    void setFileLength(std::optional<std::uint64_t> length) { fileLength_ = length; }
+    // The file's SHA-256 as its server published it (DownloadReply::sha256), set the same way (a
+    // 206 that publishes none keeps it). It lets a file with no other validator resume: whoever
+    // checks the file against it finds a file of two versions.
+    const std::optional<std::string>& publishedSha256() const { return publishedSha256_; }
+    void setPublishedSha256(std::optional<std::string> sha256) { publishedSha256_ = std::move(sha256); }
 
     // The most bytes a file of unknown length may reach; 4 GiB by default. For runs started
     // afterwards.
@@ -152,7 +174,7 @@ public:
     void start();
     // Stops the running transfer; the file and its bytes stay. No callback follows.
     void pause();
-    // Stops for good; no callback follows. The file stays where it is.
+    // Stops for good; no callback follows. The file stays where it is, unless it is empty.
     void cancel();
 
     State state() const { return state_; }
@@ -172,6 +194,8 @@ private:
     void runStartsAgain();
     // The file starts from its first byte: the digest starts again.
     void restartDigest();
+    // Removes the file when it is a regular file still empty: nothing was written to it.
+    void removeEmptyFile();
 
     RunLoop& loop_;
     std::weak_ptr<detail::TransferDriver> driver_;
@@ -184,6 +208,8 @@ private:
     ReplyHandler reply_;
     std::optional<std::string> ifRange_;
     std::optional<std::string> version_;
+    std::optional<std::uint64_t> fileLength_;
+    std::optional<std::string> publishedSha256_;
     std::uint64_t unknownLengthCap_ = kDefaultUnknownLengthCap;
     std::uint64_t freeSpaceMargin_ = kDefaultFreeSpaceMargin;
     State state_ = State::Idle;

@@ -1,6 +1,7 @@
 #include "src/Core/Download/DownLoadListOperation.h"
 
 #include <algorithm>
+#include <charconv>
 #include <iterator>
 #include <utility>
 
@@ -63,6 +64,7 @@ constexpr char kFilepathKey[] = "filepath";
 // Of the info file only: what the server said of the partial file (any may be missing).
 constexpr char kValidatorKey[] = "validator";
 constexpr char kVersionKey[] = "version";
+constexpr char kLengthKey[] = "length";
 constexpr char kSha256Key[] = "sha256";
 
 // What the user and the log are told.
@@ -84,6 +86,19 @@ std::optional<std::string> stringAt(const Value& dictionary, std::string_view ke
         return std::nullopt;
     }
     return *value->asString();
+}
+
+// A length kept as decimal digits; nullopt for anything else.
+std::optional<std::uint64_t> lengthFrom(const std::optional<std::string>& text) {
+    std::uint64_t value = 0;
+    if (!text || text->empty()) {
+        return std::nullopt;
+    }
+    const auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), value);
+    if (error != std::errc() || end != text->data() + text->size()) {
+        return std::nullopt;
+    }
+    return value;
 }
 
 std::optional<std::string> extensionOf(const std::string& name) {
@@ -232,7 +247,7 @@ const DownLoadListOperation::Entry* DownLoadListOperation::queuedEntry(const Rec
 void DownLoadListOperation::getFileWith(const Record& record, DownLoadOperation::ProgressBlock progress) {
     auto operation = std::make_shared<DownLoadOperation>();
     const std::uint64_t token = nextToken_++;
-    downLoadingList_.push_back({record, operation, token, std::nullopt, nullptr});
+    downLoadingList_.push_back({record, operation, token, nullptr});
     std::weak_ptr<AppListDATAS> weakRecord = record;
     operation->downloadWithUrl(
         textOr(record->uRL()),
@@ -263,10 +278,11 @@ void DownLoadListOperation::getFileWith(const Record& record, DownLoadOperation:
     platform::DownloadTransfer* transfer = operation->requestOperation();
     transfer->setIfRange(stringAt(stored, kValidatorKey));
     transfer->setVersion(stringAt(stored, kVersionKey));
-    downLoadingList_.back().sha256 = stringAt(stored, kSha256Key);
+    transfer->setFileLength(lengthFrom(stringAt(stored, kLengthKey)));
+    transfer->setPublishedSha256(stringAt(stored, kSha256Key));
     transfer->setReplyHandler(platform::bindWeak(
-        this, [token, record](DownLoadListOperation& self, const platform::DownloadReply& reply) {
-            self.transferReplied(token, record, reply);
+        this, [token, record](DownLoadListOperation& self, const platform::DownloadReply&) {
+            self.transferReplied(token, record);
         }));
     startNext();
 }
@@ -333,17 +349,13 @@ void DownLoadListOperation::postEnd(const char* name, const Record& record) {
 
 // ---- End of a transfer
 
-void DownLoadListOperation::transferReplied(std::uint64_t token, const Record& record,
-                                            const platform::DownloadReply& reply) {
+void DownLoadListOperation::transferReplied(std::uint64_t token, const Record& record) {
     for (Entry& entry : downLoadingList_) {
         if (entry.token == token) {
-            // A 200 is the package anew; a 206 may repeat what was said of it.
-            if (reply.status == 200 || reply.sha256) {
-                entry.sha256 = reply.sha256;
-            }
             // With a digest to meet, the transfer works it out as it writes: the package need not
             // be read again before it is filed.
-            entry.HTTPRequest->requestOperation()->setKeepsSha256(entry.sha256.has_value());
+            platform::DownloadTransfer& transfer = *entry.HTTPRequest->requestOperation();
+            transfer.setKeepsSha256(transfer.publishedSha256().has_value());
         }
     }
     saveDownloadFile(record);
@@ -371,6 +383,12 @@ void DownLoadListOperation::getFileFailedFromModld(std::uint64_t token, const Re
     // transfer goes on.
     const bool queuedAgain = std::any_of(downLoadingList_.begin(), downLoadingList_.end(),
                                          [&](const Entry& entry) { return entry.flidModel == record; });
+    // A transfer that left no partial file (nothing came, or what came could never be completed)
+    // leaves no info file either: it would speak of bytes that are not there.
+    const std::string temp = textOr(record->tempPath());
+    if (!queuedAgain && !temp.empty() && !Files::exists(temp)) {
+        Files::remove(withSuffix(temp, kPlistSuffix));
+    }
     if (!queuedAgain) {
         postEnd(kFailedNotification, record);
     }
@@ -393,11 +411,15 @@ void DownLoadListOperation::getFileSuccessFromData(std::uint64_t token, const Re
     const Value manifest = InstallManifest::manifest(InstallManifest::fileUrl(base, package), name);
     const Value row = rowOf(*record);
     std::optional<std::string> sha256;
-    std::optional<std::string> written;  // the digest of the bytes as they were written, when known
+    std::optional<std::string> written;     // the digest of the bytes as they were written, when known
+    std::optional<std::uint64_t> promised;  // the bytes the package has
     for (const Entry& entry : downLoadingList_) {
         if (entry.token == token) {
-            sha256 = entry.sha256;
-            written = sha256 ? entry.HTTPRequest->requestOperation()->writtenSha256() : std::nullopt;
+            const platform::DownloadTransfer& transfer = *entry.HTTPRequest->requestOperation();
+            sha256 = transfer.publishedSha256();
+            written = sha256 ? transfer.writtenSha256() : std::nullopt;
+            // The length the reply promised; sent chunked, what the transfer wrote.
+            promised = transfer.fileLength().value_or(transfer.fileBytes());
         }
     }
     auto rows = storedRows_;
@@ -412,6 +434,11 @@ void DownLoadListOperation::getFileSuccessFromData(std::uint64_t token, const Re
         // file goes last: a kill at any point leaves the info file, so nothing half-filed is listed.
         if (!Files::exists(info)) {
             Log::warning("download: no info file for " + name + "; not filed");
+        } else if (const std::uint64_t onDisk = Files::size(temp); !promised || onDisk != *promised) {
+            // Grown or cut by something else than this transfer: not the package the reply sent.
+            Log::warning("download: " + name + " has " + std::to_string(onDisk) + " bytes on disk, not the " +
+                         (promised ? std::to_string(*promised) : std::string("?")) +
+                         " of its package; not filed");
         } else if (sha256 && !got) {
             Log::warning("download: " + name + " cannot be read to check its SHA-256; not filed");
         } else if (sha256 && got != sha256) {
@@ -513,8 +540,11 @@ bool DownLoadListOperation::saveDownloadFile(const Record& record) {
             if (const auto& version = transfer.version()) {
                 info.set(kVersionKey, *version);
             }
-            if (entry.sha256) {
-                info.set(kSha256Key, *entry.sha256);
+            if (const auto& length = transfer.fileLength()) {
+                info.set(kLengthKey, std::to_string(*length));
+            }
+            if (const auto& sha256 = transfer.publishedSha256()) {
+                info.set(kSha256Key, *sha256);
             }
             break;
         }

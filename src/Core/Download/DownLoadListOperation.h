@@ -31,15 +31,18 @@ namespace marlevo {
 // Lists change only on the main thread. The file work of filing and of removing a finished row
 // runs on one serial background queue from a copy of what it needs, and posts back. A partial
 // file stays when its transfer fails or is cancelled (unless, of unknown length, it ran out of
-// room on the disk, or it is still empty when a reply whose end cannot be known is refused before
-// its body: then nothing is left in Temp); queueing the same name again resumes it.
+// room on the disk or reached the cap, or it is still empty: then neither it nor its info file is
+// left in Temp); queueing the same name again resumes it.
 //
 // The info file is written as soon as a reply's body starts, and keeps beside the partial file what
 // the server said of it: its validator (sent as If-Range when the transfer resumes, so a package
 // changed on the server starts again), its version (ETag, weak or strong, else Last-Modified: a
-// resumed range of another version starts the package again) and the SHA-256 it publishes. A
-// package whose bytes do not have the published SHA-256 is not filed: its partial and info files
-// are removed.
+// resumed range of another version starts the package again), its whole length (a range or a 416
+// that gives another is of another package, which starts again) and the SHA-256 it publishes. A
+// partial file none of these names is fetched again whole. A package is filed only when the file
+// as it lies on disk has the length its reply promised (or, sent chunked, the bytes its transfer
+// wrote): a file grown or cut by anything else stays in Temp. A package whose bytes do not have
+// the published SHA-256 is not filed: its partial and info files are removed.
 class DownLoadListOperation : public std::enable_shared_from_this<DownLoadListOperation> {
 public:
     using Record = std::shared_ptr<AppListDATAS>;
@@ -58,8 +61,6 @@ public:
         std::shared_ptr<DownLoadOperation> HTTPRequest;
         // Names the entry for its own transfer's callbacks (never reused in the process).
         std::uint64_t token = 0;
-        // The whole package's SHA-256 (hex) as the server publishes it.
-        std::optional<std::string> sha256;
         // Set for a download queued with a progress dictionary callback.
         std::shared_ptr<ProgressFollower> progress;
     };
@@ -131,7 +132,8 @@ public:
 private:
     struct StoredRows;
 
-    void transferReplied(std::uint64_t token, const Record& record, const platform::DownloadReply& reply);
+    // A reply's body starts: the info file keeps what the transfer now knows of the package.
+    void transferReplied(std::uint64_t token, const Record& record);
     void transferSucceeded(std::uint64_t token, const Record& record);
     void transferFailed(std::uint64_t token, const Record& record, const std::string& why);
     // What happens after a transfer ended well (its file work runs in the background).

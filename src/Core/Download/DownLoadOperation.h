@@ -11,12 +11,14 @@
 
 namespace marlevo {
 
-// One package's resumable transfer into its partial data file. The transfer continues the file:
+// One package's resumable transfer into its partial data file. The transfer continues the file
+// when the version of its bytes is known (the queue gives the transfer what the info file kept):
 // with L bytes already there it asks for "Range: bytes=L-" and appends what comes (never
 // truncating it first); a server that ignores the range restarts the file from its first byte, a
-// range that starts elsewhere or an error reply fails without writing, and a 416 "bytes */L"
-// means the file is complete. Progress counts the whole file, before a pause or a resume too.
-// The transfer fails after 300 seconds without progress.
+// range or a 416 of another version or another whole length starts it again, a range that starts
+// elsewhere or an error reply fails without writing, and a 416 "bytes */L" of the length first
+// given means the file is complete. Progress counts the whole file, before a pause or a resume
+// too. The transfer fails after 300 seconds without progress.
 //
 // Made by the download queue (make_shared: callbacks bind to it weakly). The transfer it returns
 // is not started; the queue starts it. Destroying the operation cancels the transfer, and no

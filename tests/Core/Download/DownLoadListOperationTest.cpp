@@ -22,6 +22,7 @@ FixtureFileOptions slowly() {
     FixtureFileOptions options;
     options.chunkSize = 4096;
     options.pauseBetweenChunks = 0.01;
+    options.headers = {{"ETag", "\"q1\""}};
     return options;
 }
 
@@ -163,6 +164,7 @@ TEST_F(QueueTest, AFailureDropsTheEntryKeepsThePartialFileAndQueueingAgainResume
     const std::string bytes = patternBytes(50000, 4);
     FixtureFileOptions cut;
     cut.cutAfter = 20000;
+    cut.headers = {{"ETag", "\"c1\""}};
     server_.serveBytes("cut.ipa", bytes, cut);
     auto record = package("Cut", server_.url("cut.ipa"));
     ASSERT_TRUE(queue()->downloadWithUrl(record, {}));
@@ -172,7 +174,8 @@ TEST_F(QueueTest, AFailureDropsTheEntryKeepsThePartialFileAndQueueingAgainResume
     EXPECT_TRUE(queue()->downLoadingList().empty());
     EXPECT_EQ(std::filesystem::file_size(downloads() / "Temp" / "Cut"), 20000u);
 
-    server_.serveBytes("cut.ipa", bytes);
+    cut.cutAfter = std::nullopt;
+    server_.serveBytes("cut.ipa", bytes, cut);
     ASSERT_TRUE(queue()->downloadWithUrl(record, {}));
     ASSERT_TRUE(runUntilNotices(2));
     EXPECT_EQ(notices_[1].name, kSucc);
@@ -292,14 +295,32 @@ TEST_F(QueueTest, AFilingThatFailsKeepsTheTempFilesListsNothingAndIsToldAsAFailu
     EXPECT_TRUE(queue()->downLoadingList().empty());
 }
 
-TEST_F(QueueTest, AnUnknownAddressFailsWithoutWritingItsErrorPage) {
+// A package that fails before its first byte leaves Temp as it found it: no empty partial file,
+// listed nowhere, and no info file.
+TEST_F(QueueTest, APackageThatFailsBeforeItsFirstByteLeavesNothingInTemp) {
     server_.reply("missing.ipa", FixtureReply(404, "text/html", "<h1>Not Found</h1>"));
-    auto record = package("Missing", server_.url("missing.ipa"));
-    ASSERT_TRUE(queue()->downloadWithUrl(record, {}));
-    ASSERT_TRUE(runUntilNotices(1));
-    EXPECT_EQ(notices_[0].name, kFailed);
-    EXPECT_EQ(readFile(downloads() / "Temp" / "Missing"), "");
-    EXPECT_TRUE(queue()->finishedlist()->empty());
+    struct Case {
+        const char* name;
+        std::string url;
+    };
+    const std::vector<Case> cases = {
+        {"a 404", server_.url("missing.ipa")},
+        {"a file:// address", "file:///etc/hosts"},
+        {"an ftp:// address", "ftp://127.0.0.1/缺失的包.ipa"},
+    };
+    std::size_t notices = 0;
+    std::vector<std::shared_ptr<marlevo::AppListDATAS>> records;  // alive: notices name them by address
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto record = records.emplace_back(package("缺失的包", c.url));
+        ASSERT_TRUE(queue()->downloadWithUrl(record, {}));
+        ASSERT_TRUE(runUntilNotices(++notices));
+        environment_.loop().runUntilIdle();
+        EXPECT_EQ(notices_.back().name, kFailed);
+        EXPECT_EQ(notices_.back().object, record.get());
+        EXPECT_TRUE(std::filesystem::is_empty(downloads() / "Temp"));
+        EXPECT_TRUE(queue()->finishedlist()->empty());
+    }
 }
 
 }  // namespace

@@ -112,7 +112,9 @@ TEST_F(DownLoadOperationTest, TheRangeFollowsThePartialFileAndTheReplyDecidesWha
         if (c.scripted) {
             server_.reply(served, *c.scripted);
         } else {
-            server_.serveBytes(served, content, c.options);
+            FixtureFileOptions tagged = c.options;
+            tagged.headers = {{"ETag", "\"o1\""}};
+            server_.serveBytes(served, content, tagged);
         }
         const auto file = path("partial-" + std::to_string(index++));
         if (!c.partial.empty()) {
@@ -129,6 +131,7 @@ TEST_F(DownLoadOperationTest, TheRangeFollowsThePartialFileAndTheReplyDecidesWha
         auto operation = std::make_shared<DownLoadOperation>();
         DownloadTransfer* transfer = build(operation, server_.url(served), file, outcome);
         ASSERT_NE(transfer, nullptr);
+        transfer->setVersion("\"o1\"");  // the partial file's, as the queue keeps it
         EXPECT_EQ(transfer->state(), DownloadTransfer::State::Idle);  // the queue starts it
         EXPECT_EQ(transfer->idleTimeout(), 300);
         transfer->start();
@@ -154,6 +157,7 @@ TEST_F(DownLoadOperationTest, AfterAPauseTheProgressStillCountsTheWholeFile) {
     FixtureFileOptions options;
     options.chunkSize = 1000;
     options.pauseBetweenChunks = 0.01;
+    options.headers = {{"ETag", "\"s1\""}};
     server_.serveBytes("slow.ipa", content, options);
     const auto file = path("slow");
     auto outcome = std::make_shared<Outcome>();

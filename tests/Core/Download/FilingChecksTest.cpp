@@ -2,6 +2,7 @@
 #include <openssl/evp.h>
 
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -86,6 +87,101 @@ TEST_F(FilingChecksTest, APackageWhoseWholeLengthIsUnknownIsNeverFiled) {
         EXPECT_FALSE(fs::exists(packageFile(c.path)));
         EXPECT_EQ(listedRows(), 0u);
         EXPECT_TRUE(queue()->finishedlist()->empty());
+    }
+}
+
+// A chunked package that never ends is cut at the cap for bodies of unknown length: it could never
+// be completed, so nothing of it stays in Temp, neither for the next launch nor for a delete of
+// its row.
+TEST_F(FilingChecksTest, APackageCutAtTheCapLeavesNothingInTemp) {
+    FixtureFileOptions endless;
+    endless.chunked = true;
+    endless.chunkSize = 16 * 1024;
+    server_.serveBytes("endless.ipa", patternBytes(1024 * 1024, 49), endless);
+    auto record = package("Endless", server_.url("endless.ipa"));
+    ASSERT_TRUE(queue()->downloadWithUrl(record, {}));
+    // A cap of 64 KiB in place of 4 GiB, for the run the queue starts again.
+    queue()->pauseOneRequest(record);
+    queue()->downLoadingList().front().HTTPRequest->requestOperation()->setUnknownLengthCap(64 * 1024);
+    queue()->continueRequest(record);
+    ASSERT_TRUE(runUntilNotices(1));
+    queue()->waitForFileWork();
+    environment_.loop().runUntilIdle();
+    EXPECT_EQ(noticesFor(kFailedNotice, record.get()), 1);
+    EXPECT_EQ(server_.requestCount("endless.ipa"), 1u);
+    EXPECT_TRUE(fs::is_empty(downloads() / "Temp"));
+
+    // The row's delete, and the next launch: nothing to list, nothing left.
+    queue()->canelOneRequest(record);
+    environment_.loop().runUntilIdle();
+    auto next = std::make_shared<marlevo::DownLoadListOperation>();
+    EXPECT_TRUE(next->getTempFiles().empty());
+    EXPECT_TRUE(fs::is_empty(downloads() / "Temp"));
+    EXPECT_FALSE(fs::exists(packageFile("Endless")));
+}
+
+// The partial file is written by this client alone, but anything else may write to it too (another
+// program, or a second client on the same files): the package is filed only when the file as it
+// lies on disk has the length the reply promised, whatever the digest of the bytes this client
+// received. A file grown by someone else stays in Temp, and queueing it again fetches the package
+// whole (the server's 416 tells the partial file is longer than the package).
+TEST_F(FilingChecksTest, APartialFileGrownByAnotherWriterIsNeverFiled) {
+    const std::string content = patternBytes(3 * 16 * 1024, 50);
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> headers;
+    };
+    const std::vector<Case> cases = {
+        {"an ETag", {{"ETag", "\"g1\""}}},
+        {"an ETag and the published digest", {{"ETag", "\"g1\""}, {"Repr-Digest", reprDigestOf(content)}}},
+    };
+    std::size_t notices = 0;
+    std::size_t rows = 0;
+    int index = 0;
+    std::vector<std::shared_ptr<marlevo::AppListDATAS>> records;  // alive: notices name them by address
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string name = "Grown" + std::to_string(index++);
+        FixtureFileOptions held;
+        held.chunkSize = 16 * 1024;
+        held.chunkByChunk = true;
+        held.headers = c.headers;
+        server_.serveBytes(name + ".ipa", content, held);
+        auto record = records.emplace_back(package(name, server_.url(name + ".ipa")));
+        platform::LogCapture log;
+        ASSERT_TRUE(queue()->downloadWithUrl(record, {}));
+        ASSERT_TRUE(environment_.loop().runUntil(
+            [&] { return fs::exists(temp(name)) && fs::file_size(temp(name)) == 16 * 1024; }, kLimit));
+        // Another writer appends to the same partial file.
+        std::ofstream(temp(name), std::ios::binary | std::ios::app) << std::string(1000, 'z');
+        server_.releaseChunks(2);
+        ASSERT_TRUE(runUntilNotices(++notices));
+        queue()->waitForFileWork();
+        environment_.loop().runUntilIdle();
+
+        EXPECT_EQ(noticesFor(kFailedNotice, record.get()), 1);
+        EXPECT_EQ(noticesFor(kSuccNotice, record.get()), 0);
+        EXPECT_FALSE(fs::exists(packageFile(name)));
+        EXPECT_EQ(listedRows(), rows);
+        EXPECT_TRUE(log.contains(name + " has 50152 bytes on disk, not the 49152 of its package; not filed"));
+        EXPECT_EQ(readFile(temp(name)).size(), 50152u);
+
+        // Queued again, the package comes whole and is filed byte for byte.
+        FixtureFileOptions whole;
+        whole.headers = c.headers;
+        server_.serveBytes(name + ".ipa", content, whole);
+        ASSERT_TRUE(queue()->downloadWithUrl(record, {}));
+        ASSERT_TRUE(runUntilNotices(++notices));
+        queue()->waitForFileWork();
+        environment_.loop().runUntilIdle();
+        EXPECT_EQ(noticesFor(kSuccNotice, record.get()), 1);
+        EXPECT_EQ(listedRows(), ++rows);
+        expectFiledOrGone(name, content, true);
+        std::vector<std::string> ranges;
+        for (const auto& request : server_.requests(name + ".ipa")) {
+            ranges.push_back(request.header("Range"));
+        }
+        EXPECT_EQ(ranges, (std::vector<std::string>{"", "bytes=50152-", ""}));
     }
 }
 
@@ -348,12 +444,15 @@ TEST_F(FilingChecksTest, APackageChangedUnderAWeakETagWhilePausedIsFiledAsTheNew
     EXPECT_FALSE(requests[2].hasHeader("Range"));
 }
 
-TEST_F(FilingChecksTest, AnInfoFileWithoutAValidatorStillResumes) {
+// An info file that names no version of its partial file (no validator, version, length or
+// digest, as a server that sends none leaves it): the partial file cannot be known to be the
+// start of the package the server has now, so the package is fetched whole.
+TEST_F(FilingChecksTest, AnInfoFileThatNamesNoVersionGetsThePackageWhole) {
     const std::string content = patternBytes(50000, 45);
     FixtureFileOptions options;
     options.headers = {{"ETag", "\"only\""}};
     server_.serveBytes("older.ipa", content, options);
-    writeFile(temp("Older"), content.substr(0, 12000));
+    writeFile(temp("Older"), std::string(12000, 'x'));  // the start of the package as it was
     ASSERT_TRUE(PropertyList::writeFile(temp("Older.plist"),
                                         Value::dictionary({{"fILENAME", Value("Older")},
                                                            {"uRL", Value(server_.url("older.ipa"))},
@@ -371,7 +470,7 @@ TEST_F(FilingChecksTest, AnInfoFileWithoutAValidatorStillResumes) {
     EXPECT_EQ(noticesFor(kSuccNotice, records[0].get()), 1);
     const auto requests = server_.requests("older.ipa");
     ASSERT_EQ(requests.size(), 1u);
-    EXPECT_EQ(requests[0].header("Range"), "bytes=12000-");
+    EXPECT_FALSE(requests[0].hasHeader("Range"));
     EXPECT_FALSE(requests[0].hasHeader("If-Range"));
     EXPECT_EQ(sha256Hex(readFile(packageFile("Older"))), sha256Hex(content));
 }
@@ -379,8 +478,10 @@ TEST_F(FilingChecksTest, AnInfoFileWithoutAValidatorStillResumes) {
 }  // namespace
 
 // A server that answers a resumed request's range whatever its If-Range said: the 206 is of the
-// version the partial file began only when it names the same validator. Any other is the rest of
-// another file, so the partial file is dropped and the package fetched whole from its first byte.
+// version the partial file began only when it names the same validator and gives the package the
+// length its first reply gave. Any other is the rest of another file, so the partial file is
+// dropped and the package fetched whole from its first byte; so is a 416 that does not say the
+// partial file is the whole package, and a partial file nothing names the version of.
 TEST_F(FilingChecksTest, ARangeOfAnotherVersionIsNeverSplicedOntoThePartialFile) {
     const std::string old = patternBytes(40000, 47);
     const std::string changed = patternBytes(40000, 48);
@@ -390,7 +491,13 @@ TEST_F(FilingChecksTest, ARangeOfAnotherVersionIsNeverSplicedOntoThePartialFile)
         std::optional<std::string> kept;  // the validator the info file keeps (sent as If-Range)
         Headers rangeHeaders;             // what the 206 says of its version
         bool startsAgain;
-        std::optional<std::string> keptVersion;  // the version the info file keeps (never sent)
+        std::optional<std::string> keptVersion;   // the version the info file keeps (never sent)
+        std::optional<std::string> keptLength{};  // the package's length as its first reply gave it
+        std::optional<std::string> keptDigest{};  // the SHA-256 the server published
+        int status = 206;                         // the answer to the range
+        std::string contentRange = "bytes 15000-39999/40000";
+        std::size_t bodyBytes = 25000;
+        bool rangeAsked = true;  // false: nothing names the partial file's version
     };
     const std::vector<Case> cases = {
         {"another ETag", "\"v1\"", {{"ETag", "\"v2\""}}, true, std::nullopt},
@@ -407,7 +514,13 @@ TEST_F(FilingChecksTest, ARangeOfAnotherVersionIsNeverSplicedOntoThePartialFile)
          {{"Last-Modified", "Mon, 14 Dec 2026 07:00:00 GMT"}},
          false,
          std::nullopt},
-        {"none kept, so none sent", std::nullopt, {{"ETag", "\"v1\""}}, false, std::nullopt},
+        {"only the digest kept: none sent",
+         std::nullopt,
+         {{"ETag", "\"v1\""}},
+         false,
+         std::nullopt,
+         std::nullopt,
+         sha256Hex(old)},
         {"another weak ETag", std::nullopt, {{"ETag", "W/\"v2\""}}, true, "W/\"v1\""},
         {"a weak ETag, then none", std::nullopt, {}, true, "W/\"v1\""},
         {"the same weak ETag", std::nullopt, {{"ETag", "W/\"v1\""}}, false, "W/\"v1\""},
@@ -416,6 +529,58 @@ TEST_F(FilingChecksTest, ARangeOfAnotherVersionIsNeverSplicedOntoThePartialFile)
          {{"ETag", "W/\"v2\""}, {"Last-Modified", "Mon, 14 Dec 2026 07:00:00 GMT"}},
          true,
          "W/\"v1\""},
+        {"416 for the partial file's size under another weak ETag",
+         std::nullopt,
+         {{"ETag", "W/\"v2\""}},
+         true,
+         "W/\"v1\"",
+         "40000",
+         std::nullopt,
+         416,
+         "bytes */15000",
+         0},
+        {"416 for a shorter package",
+         std::nullopt,
+         {{"ETag", "W/\"v2\""}},
+         true,
+         "W/\"v1\"",
+         "40000",
+         std::nullopt,
+         416,
+         "bytes */10000",
+         0},
+        {"416 for a shorter package, no length kept",
+         std::nullopt,
+         {{"ETag", "W/\"v2\""}},
+         true,
+         "W/\"v1\"",
+         std::nullopt,
+         std::nullopt,
+         416,
+         "bytes */10000",
+         0},
+        {"206 of the same ETag and another length",
+         "\"v1\"",
+         {{"ETag", "\"v1\""}},
+         true,
+         std::nullopt,
+         "40000",
+         std::nullopt,
+         206,
+         "bytes 15000-15999/16000",
+         1000},
+        {"206 of the same ETag and length", "\"v1\"", {{"ETag", "\"v1\""}}, false, std::nullopt, "40000"},
+        {"nothing kept names the version",
+         std::nullopt,
+         {},
+         true,
+         std::nullopt,
+         std::nullopt,
+         std::nullopt,
+         206,
+         "",
+         0,
+         false},
     };
     std::size_t notices = 0;
     std::size_t rows = 0;
@@ -428,12 +593,14 @@ TEST_F(FilingChecksTest, ARangeOfAnotherVersionIsNeverSplicedOntoThePartialFile)
         // The rest from byte 15000, of the version the headers name; then, asked whole, the
         // changed package.
         const std::string& rest = c.startsAgain ? changed : old;
-        FixtureReply range(206, "application/octet-stream", rest.substr(15000));
-        range.withHeader("Content-Range", "bytes 15000-39999/40000");
+        FixtureReply range(c.status, "application/octet-stream", rest.substr(15000, c.bodyBytes));
+        range.withHeader("Content-Range", c.contentRange);
         for (const auto& [header, value] : c.rangeHeaders) {
             range.withHeader(header, value);
         }
-        server_.queueReply(served, range);
+        if (c.rangeAsked) {
+            server_.queueReply(served, range);
+        }
         server_.reply(served,
                       FixtureReply(200, "application/octet-stream", changed).withHeader("ETag", "\"v2\""));
         writeFile(temp(name), old.substr(0, 15000));
@@ -448,6 +615,12 @@ TEST_F(FilingChecksTest, ARangeOfAnotherVersionIsNeverSplicedOntoThePartialFile)
         if (c.keptVersion) {
             info.set("version", Value(*c.keptVersion));
         }
+        if (c.keptLength) {
+            info.set("length", Value(*c.keptLength));
+        }
+        if (c.keptDigest) {
+            info.set("sha256", Value(*c.keptDigest));
+        }
         ASSERT_TRUE(PropertyList::writeFile(temp(name + ".plist"), info));
         auto record = records.emplace_back(queue()->getTempfile(temp(name + ".plist")));
         ASSERT_TRUE(record);
@@ -459,10 +632,10 @@ TEST_F(FilingChecksTest, ARangeOfAnotherVersionIsNeverSplicedOntoThePartialFile)
         EXPECT_EQ(noticesFor(kSuccNotice, record.get()), 1);
         EXPECT_EQ(listedRows(), ++rows);
         const auto requests = server_.requests(served);
-        ASSERT_EQ(requests.size(), c.startsAgain ? 2u : 1u);
-        EXPECT_EQ(requests[0].header("Range"), "bytes=15000-");
+        EXPECT_EQ(requests.size(), c.startsAgain && c.rangeAsked ? 2u : 1u);
+        EXPECT_EQ(requests[0].header("Range"), c.rangeAsked ? "bytes=15000-" : "");
         EXPECT_EQ(requests[0].header("If-Range"), c.kept.value_or(""));
-        if (c.startsAgain) {
+        if (requests.size() == 2) {
             EXPECT_FALSE(requests[1].hasHeader("Range"));
             EXPECT_FALSE(requests[1].hasHeader("If-Range"));
         }

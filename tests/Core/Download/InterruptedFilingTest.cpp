@@ -16,7 +16,9 @@ namespace {
 // the package filed once, byte for byte.
 TEST_F(QueueTest, AKillDuringFilingLeavesNoHalfFiledRowAndTheNextRunFinishesIt) {
     const std::string bytes = patternBytes(64 * 1024, 8);
-    server_.serveBytes("k.ipa", bytes);
+    testsupport::FixtureFileOptions tagged;
+    tagged.headers = {{"ETag", "\"k1\""}};
+    server_.serveBytes("k.ipa", bytes, tagged);
     const fs::path temp = downloads() / "Temp";
     const fs::path files = downloads() / "files";
     const std::string url = server_.url("k.ipa");
@@ -24,7 +26,10 @@ TEST_F(QueueTest, AKillDuringFilingLeavesNoHalfFiledRowAndTheNextRunFinishesIt) 
                                           {"uRL", Value(url)},
                                           {"time", Value("01-02 03:04:05")},
                                           {"basepath", Value("DownLoad")},
-                                          {"tarpath", Value("files")}});
+                                          {"tarpath", Value("files")},
+                                          {"validator", Value("\"k1\"")},
+                                          {"version", Value("\"k1\"")},
+                                          {"length", Value("65536")}});
     const Value row = Value::dictionary({{"fILENAME", Value("K")},
                                          {"time", Value("01-02 03:04:05")},
                                          {"filepath", Value((files / "K").string())}});
@@ -40,7 +45,9 @@ TEST_F(QueueTest, AKillDuringFilingLeavesNoHalfFiledRowAndTheNextRunFinishesIt) 
         std::string expectedRange;  // of the request when queued again; "-" when not queued
     };
     const std::vector<Case> cases = {
-        {"killed mid-transfer", false, true, false, false, false, false, false, "bytes=32768-"},
+        {"killed mid-transfer", false, true, true, false, false, false, false, "bytes=32768-"},
+        // Nothing names the version of the bytes there: the package comes whole.
+        {"killed mid-transfer, no info file", false, true, false, false, false, false, false, ""},
         {"transfer done, info file written", true, false, true, false, false, false, false, "bytes=65536-"},
         {"package moved", false, false, true, true, false, false, false, "bytes=65536-"},
         {"manifest written", false, false, true, true, true, false, false, "bytes=65536-"},

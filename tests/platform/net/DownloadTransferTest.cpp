@@ -99,8 +99,9 @@ TEST_F(DownloadTransferTest, TheReplyToARangeRequestDecidesWhatIsWritten) {
          std::nullopt, 0, content, ""},
         {"416 for the whole file: complete", content, false, std::nullopt, "bytes=50000-", std::nullopt, 0,
          content, ""},
-        {"416 for another size: an error", content + "extra", false, std::nullopt, "bytes=50005-",
-         DownloadError::Kind::Status, 416, content + "extra", "bytes */50000"},
+        // Longer than the file the server has: never a part of it, so the file starts again.
+        {"416 for another size: the file starts again", content + "extra", false, std::nullopt, "",
+         std::nullopt, 0, content, ""},
         {"206 starting elsewhere: an error", "abcde", false,
          FixtureReply(206, "application/octet-stream", "0123456789")
              .withHeader("Content-Range", "bytes 0-9/10"),
@@ -119,6 +120,7 @@ TEST_F(DownloadTransferTest, TheReplyToARangeRequestDecidesWhatIsWritten) {
         } else {
             FixtureFileOptions options;
             options.ignoreRange = c.serverIgnoresRanges;
+            options.headers = {{"ETag", "\"t1\""}};
             server_.serveBytes(served, content, options);
         }
         const auto file = path("download-" + std::to_string(index) + ".bin");
@@ -127,6 +129,7 @@ TEST_F(DownloadTransferTest, TheReplyToARangeRequestDecidesWhatIsWritten) {
         }
         auto report = std::make_shared<Report>();
         auto transfer = make(server_.url(served), file, report);
+        transfer->setVersion("\"t1\"");  // the partial file's, as an earlier transfer kept it
         transfer->start();
         EXPECT_EQ(report->finishedCalls, 0);  // never inside start()
         ASSERT_TRUE(runUntilFinished(*report));
@@ -159,11 +162,13 @@ TEST_F(DownloadTransferTest, ProgressCountsThisRunAndTheWholeFile) {
     const std::string content = patternBytes(40000, 3);
     FixtureFileOptions options;
     options.chunkSize = 10000;
+    options.headers = {{"ETag", "\"p1\""}};
     server_.serveBytes("f.bin", content, options);
     const auto file = path("f.bin");
     writeFile(file, content.substr(0, 15000));
     auto report = std::make_shared<Report>();
     auto transfer = make(server_.url("f.bin"), file, report);
+    transfer->setVersion("\"p1\"");
     transfer->start();
     ASSERT_TRUE(runUntilFinished(*report));
 
@@ -183,6 +188,7 @@ TEST_F(DownloadTransferTest, AConnectionDroppedMidwayIsResumedToAByteExactFile) 
     const std::string content = patternBytes(300 * 1024, 11);
     FixtureFileOptions options;
     options.cutAfter = 100 * 1024;  // every reply ends after 100 KiB of its body
+    options.headers = {{"ETag", "\"d1\""}};
     server_.serveBytes("big.bin", content, options);
     const auto file = path("big.bin");
     auto report = std::make_shared<Report>();
@@ -213,6 +219,7 @@ TEST_F(DownloadTransferTest, PauseKeepsTheFileAndItsCountAndStartResumesFromTher
     FixtureFileOptions options;
     options.chunkSize = 16 * 1024;
     options.pauseBetweenChunks = 0.05;
+    options.headers = {{"ETag", "\"s1\""}};
     server_.serveBytes("slow.bin", content, options);
     const auto file = path("slow.bin");
     auto report = std::make_shared<Report>();
@@ -309,7 +316,9 @@ TEST_F(DownloadTransferTest, ADiskThatFillsUpPartWayIsOneFileErrorAndKeepsWhatWa
     rlimit roomy{};
     ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &roomy), 0);
     const std::string content = patternBytes(400 * 1024, 17);
-    server_.serveBytes("big.bin", content);
+    FixtureFileOptions tagged;
+    tagged.headers = {{"ETag", "\"f1\""}};
+    server_.serveBytes("big.bin", content, tagged);
     struct Case {
         const char* name;
         std::size_t alreadyThere;  // bytes of an earlier run in the file
@@ -326,6 +335,7 @@ TEST_F(DownloadTransferTest, ADiskThatFillsUpPartWayIsOneFileErrorAndKeepsWhatWa
         writeFile(file, content.substr(0, c.alreadyThere));
         auto report = std::make_shared<Report>();
         auto transfer = make(server_.url("big.bin"), file, report);
+        transfer->setVersion("\"f1\"");
 
         rlimit full = roomy;
         full.rlim_cur = c.room;
@@ -400,6 +410,7 @@ TEST_F(DownloadTransferTest, OnlyAFileWhoseWholeLengthIsKnownAndReachedIsComplet
         writeFile(file, c.partial);
         auto report = std::make_shared<Report>();
         auto transfer = make(server_.url(served), file, report);
+        transfer->setVersion("\"t1\"");  // a partial file's is known: it resumes
         transfer->start();
         ASSERT_TRUE(runUntilFinished(*report));
         EXPECT_EQ(readFile(file).size(), c.expectedFileBytes);
@@ -444,11 +455,13 @@ TEST_F(DownloadTransferTest, ABodyOfUnknownLengthStopsAtTheCap) {
         EXPECT_EQ(transfer->unknownLengthCap(), c.cap);
         transfer->start();
         ASSERT_TRUE(runUntilFinished(*report));
-        EXPECT_LE(std::filesystem::file_size(file), c.cap);
         ASSERT_FALSE(report->progress.empty());
         EXPECT_LE(report->progress.back().fileBytes, c.cap);
         ASSERT_TRUE(report->error);
         EXPECT_EQ(report->error->kind, DownloadError::Kind::Status);
+        // A body cut there could never be completed: nothing of it stays.
+        EXPECT_FALSE(std::filesystem::exists(file)) << std::filesystem::file_size(file) << " bytes left";
+        EXPECT_EQ(transfer->fileBytes(), 0u);
     }
 }
 
@@ -465,7 +478,8 @@ TEST_F(DownloadTransferTest, AWholeLargerThanTheFreeSpaceIsRefusedBeforeAnyByteI
              .withHeader("Content-Range", "bytes 0-9/4611686018427387904")},
         {"a resumed run", "abcde",
          FixtureReply(206, "application/octet-stream", "56789")
-             .withHeader("Content-Range", "bytes 5-9/4611686018427387904")},
+             .withHeader("Content-Range", "bytes 5-9/4611686018427387904")
+             .withHeader("ETag", "\"h1\"")},
         {"a 200 of the whole", "",
          FixtureReply(200, "application/octet-stream").withDeclaredLength(4611686018427387904u)},
         {"a 200 over a begun file", "abcde",
@@ -480,6 +494,7 @@ TEST_F(DownloadTransferTest, AWholeLargerThanTheFreeSpaceIsRefusedBeforeAnyByteI
         writeFile(file, c.partial);
         auto report = std::make_shared<Report>();
         auto transfer = make(server_.url(served), file, report);
+        transfer->setVersion("\"h1\"");  // a partial file's is known: it resumes
         transfer->start();
         ASSERT_TRUE(runUntilFinished(*report));
         ASSERT_TRUE(report->error);
@@ -511,6 +526,7 @@ TEST_F(DownloadTransferTest, AChunkedBodyCompletesTheFileAtItsLastChunkAndOneCut
         options.chunked = true;
         options.chunkSize = 4096;
         options.cutAfter = c.cutAfter;
+        options.headers = {{"ETag", "\"c1\""}};
         server_.serveBytes(served, content, options);
         const auto file = path("chunked-" + std::to_string(index) + ".bin");
         auto report = std::make_shared<Report>();
@@ -586,6 +602,7 @@ TEST_F(DownloadTransferTest, ABodyOfUnknownLengthOnADiskTooSmallStopsAndItsFileG
         writeFile(file, c.partial);
         auto report = std::make_shared<Report>();
         auto transfer = make(server_.url(served), file, report);
+        transfer->setVersion("\"t1\"");  // a begun file's is known: a range is asked for
         if (c.margin) {
             transfer->setFreeSpaceMargin(*c.margin);
             EXPECT_EQ(transfer->freeSpaceMargin(), *c.margin);
@@ -639,31 +656,47 @@ TEST_F(DownloadTransferTest, AResumeIsValidatedSoAFileChangedOnTheServerStartsAg
         const char* name;
         Headers firstHeaders;
         Headers changedHeaders;
+        std::string expectedRange;  // of the second request
         std::string expectedIfRange;
         std::string expectedFile;
         std::size_t expectedRequests;  // 3: the range was refused and the whole file asked for
     };
     const std::string spliced = before.substr(0, 10000) + after.substr(10000);
     const std::vector<Case> cases = {
-        {"a strong ETag", {{"ETag", "\"v1\""}}, {{"ETag", "\"v2\""}}, "\"v1\"", after, 2},
+        {"a strong ETag", {{"ETag", "\"v1\""}}, {{"ETag", "\"v2\""}}, "bytes=10000-", "\"v1\"", after, 2},
         {"a weak ETag gives way to Last-Modified",
          {{"ETag", "W/\"w1\""}, {"Last-Modified", "Mon, 14 Dec 2026 07:00:00 GMT"}},
          {{"ETag", "W/\"w2\""}, {"Last-Modified", "Tue, 15 Dec 2026 07:00:00 GMT"}},
+         "bytes=10000-",
          "Mon, 14 Dec 2026 07:00:00 GMT",
          after,
          2},
         {"Last-Modified alone",
          {{"Last-Modified", "Mon, 14 Dec 2026 07:00:00 GMT"}},
          {{"Last-Modified", "Tue, 15 Dec 2026 07:00:00 GMT"}},
+         "bytes=10000-",
          "Mon, 14 Dec 2026 07:00:00 GMT",
          after,
          2},
-        {"no validator: nothing to send", {}, {}, "", spliced, 2},
+        // Nothing tells whether the server's file is still the one begun: it is asked for whole.
+        {"no validator: the whole file again", {}, {}, "", "", after, 2},
         // A weak ETag is never sent: the server answers the range, and its own ETag tells.
-        {"another weak ETag", {{"ETag", "W/\"a1\""}}, {{"ETag", "W/\"b2\""}}, "", after, 3},
-        {"a weak ETag, then a strong one", {{"ETag", "W/\"a1\""}}, {{"ETag", "\"b2\""}}, "", after, 3},
-        {"a weak ETag, then none", {{"ETag", "W/\"a1\""}}, {}, "", after, 3},
-        {"the same weak ETag", {{"ETag", "W/\"a1\""}}, {{"ETag", "W/\"a1\""}}, "", spliced, 2},
+        {"another weak ETag", {{"ETag", "W/\"a1\""}}, {{"ETag", "W/\"b2\""}}, "bytes=10000-", "", after, 3},
+        {"a weak ETag, then a strong one",
+         {{"ETag", "W/\"a1\""}},
+         {{"ETag", "\"b2\""}},
+         "bytes=10000-",
+         "",
+         after,
+         3},
+        {"a weak ETag, then none", {{"ETag", "W/\"a1\""}}, {}, "bytes=10000-", "", after, 3},
+        {"the same weak ETag",
+         {{"ETag", "W/\"a1\""}},
+         {{"ETag", "W/\"a1\""}},
+         "bytes=10000-",
+         "",
+         spliced,
+         2},
     };
     int index = 0;
     for (const Case& c : cases) {
@@ -691,11 +724,134 @@ TEST_F(DownloadTransferTest, AResumeIsValidatedSoAFileChangedOnTheServerStartsAg
         const auto requests = server_.requests(served);
         ASSERT_EQ(requests.size(), c.expectedRequests);
         EXPECT_FALSE(requests[0].hasHeader("If-Range"));
-        EXPECT_EQ(requests[1].header("Range"), "bytes=10000-");
+        EXPECT_EQ(requests[1].header("Range"), c.expectedRange);
         EXPECT_EQ(requests[1].header("If-Range"), c.expectedIfRange);
         if (c.expectedRequests == 3) {
             EXPECT_FALSE(requests[2].hasHeader("Range"));
         }
+    }
+}
+
+// The length the file's first reply gave names its version as much as its ETag: a resume whose 206
+// or 416 gives the whole file another length is of another file, so the partial file is emptied
+// and the whole file asked for. With nothing that names the version (no ETag, Last-Modified or
+// published digest) the file is asked for whole from the start.
+TEST_F(DownloadTransferTest, AResumeThatGivesTheFileAnotherLengthStartsItAgain) {
+    const std::string old = patternBytes(50000, 81);
+    const std::string now = patternBytes(30000, 82);  // the server's file by the time of the resume
+    const std::string partial = old.substr(0, 20000);
+    const auto range = [](int status, const char* contentRange, const char* etag, std::string body = {}) {
+        FixtureReply reply(status, "application/octet-stream", std::move(body));
+        reply.withHeader("Content-Range", contentRange);
+        if (etag != nullptr) {
+            reply.withHeader("ETag", etag);
+        }
+        return reply;
+    };
+    // SHA-256 of the old file, as its server published it.
+    const std::string oldDigest = sha256Hex(old);
+    struct Case {
+        const char* name;
+        std::optional<std::uint64_t> length;  // as the partial file's first reply gave it
+        std::optional<std::string> version;
+        std::optional<std::string> digest;
+        std::optional<FixtureReply> resumed;  // the answer to the first request; else the new file
+        std::vector<std::string> expectedRanges;
+        std::string expectedFile;
+    };
+    const std::vector<Case> cases = {
+        {"416 for the partial's size under another weak ETag",
+         50000,
+         "W/\"a1\"",
+         std::nullopt,
+         range(416, "bytes */20000", "W/\"b2\""),
+         {"bytes=20000-", ""},
+         now},
+        {"416 for the partial's size under the same ETag",
+         50000,
+         "\"a1\"",
+         std::nullopt,
+         range(416, "bytes */20000", "\"a1\""),
+         {"bytes=20000-", ""},
+         now},
+        {"416 for a shorter file",
+         50000,
+         "W/\"a1\"",
+         std::nullopt,
+         range(416, "bytes */10000", "W/\"b2\""),
+         {"bytes=20000-", ""},
+         now},
+        {"416 for a shorter file, no length kept",
+         std::nullopt,
+         "W/\"a1\"",
+         std::nullopt,
+         range(416, "bytes */10000", nullptr),
+         {"bytes=20000-", ""},
+         now},
+        {"206 of the same ETag and another length",
+         50000,
+         "\"a1\"",
+         std::nullopt,
+         range(206, "bytes 20000-20999/21000", "\"a1\"", std::string(1000, 'n')),
+         {"bytes=20000-", ""},
+         now},
+        {"206 of the same ETag and length: appended",
+         50000,
+         "\"a1\"",
+         std::nullopt,
+         range(206, "bytes 20000-49999/50000", "\"a1\"", old.substr(20000)),
+         {"bytes=20000-"},
+         old},
+        {"416 for the length first given: complete",
+         20000,
+         "\"a1\"",
+         std::nullopt,
+         range(416, "bytes */20000", "\"a1\""),
+         {"bytes=20000-"},
+         partial},
+        {"nothing names the version: whole at once",
+         50000,
+         std::nullopt,
+         std::nullopt,
+         std::nullopt,
+         {""},
+         now},
+        {"only the published digest names it",
+         std::nullopt,
+         std::nullopt,
+         oldDigest,
+         range(206, "bytes 20000-49999/50000", nullptr, old.substr(20000)),
+         {"bytes=20000-"},
+         old},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string served = "length-kept/" + std::to_string(index++) + ".bin";
+        if (c.resumed) {
+            server_.queueReply(served, *c.resumed);
+        }
+        FixtureFileOptions options;
+        options.headers = {{"ETag", "W/\"b2\""}};
+        server_.serveBytes(served, now, options);
+        const auto file = path("length-kept-" + std::to_string(index) + ".bin");
+        writeFile(file, partial);
+        auto report = std::make_shared<Report>();
+        auto transfer = make(server_.url(served), file, report);
+        transfer->setFileLength(c.length);
+        transfer->setVersion(c.version);
+        transfer->setPublishedSha256(c.digest);
+        transfer->start();
+        ASSERT_TRUE(runUntilFinished(*report));
+        EXPECT_FALSE(report->error) << report->error->message;
+        std::vector<std::string> ranges;
+        for (const auto& request : server_.requests(served)) {
+            ranges.push_back(request.header("Range"));
+        }
+        EXPECT_EQ(ranges, c.expectedRanges);
+        EXPECT_EQ(sha256Hex(readFile(file)), sha256Hex(c.expectedFile));
+        EXPECT_EQ(transfer->fileBytes(), c.expectedFile.size());
+        EXPECT_EQ(transfer->fileLength(), std::optional<std::uint64_t>(c.expectedFile.size()));
     }
 }
 
@@ -707,13 +863,14 @@ TEST_F(DownloadTransferTest, AValidatorGivenForAnEarlierPartialFileIsSentWithThe
     struct Case {
         const char* name;
         std::optional<std::string> given;
+        std::string expectedRange;
         std::string expectedIfRange;
         std::string expectedFile;
     };
     const std::vector<Case> cases = {
-        {"still the same", "\"now\"", "\"now\"", content},
-        {"changed since", "\"then\"", "\"then\"", content},
-        {"none kept", std::nullopt, "", content},
+        {"still the same", "\"now\"", "bytes=5000-", "\"now\"", content},
+        {"changed since", "\"then\"", "bytes=5000-", "\"then\"", content},
+        {"none kept: the whole file again", std::nullopt, "", "", content},
     };
     int index = 0;
     for (const Case& c : cases) {
@@ -727,6 +884,7 @@ TEST_F(DownloadTransferTest, AValidatorGivenForAnEarlierPartialFileIsSentWithThe
         transfer->start();
         ASSERT_TRUE(runUntilFinished(*report));
         EXPECT_FALSE(report->error);
+        EXPECT_EQ(server_.requests("kept.bin").back().header("Range"), c.expectedRange);
         EXPECT_EQ(server_.requests("kept.bin").back().header("If-Range"), c.expectedIfRange);
         EXPECT_EQ(sha256Hex(readFile(file)), sha256Hex(c.expectedFile));
         EXPECT_EQ(transfer->ifRange().value_or(""), "\"now\"");  // the reply's, for the next resume
@@ -743,15 +901,37 @@ TEST_F(DownloadTransferTest, AReplyWhoseEndCannotBeKnownIsRefusedBeforeItsBody) 
     closeEnded.chunkSize = 64 * 1024;
     FixtureFileOptions endless = closeEnded;
     endless.endless = true;
+    // A Content-Length that is there but gives no length is no length: such a body also ends only
+    // with the close. curl fails those it cannot read as a number at all; the others it reads in its
+    // own way (the digits before the rest, "12abc" as 12), which a server sending them cannot
+    // have meant.
+    const auto withLength = [&](const char* value) {
+        FixtureFileOptions options = closeEnded;
+        options.headers = {{"Content-Length", value}};
+        return options;
+    };
+    constexpr char kRefused[] = "the reply says neither the file's length nor sends it chunked";
     struct Case {
         const char* name;
         FixtureFileOptions options;
         std::string partial;  // the file before the run
+        DownloadError::Kind expectedKind;
+        const char* expectedMessage;
     };
     const std::vector<Case> cases = {
-        {"a long body ended by the close", closeEnded, ""},
-        {"an endless body", endless, ""},
-        {"an endless body over a begun file", endless, "abcde"},
+        {"a long body ended by the close", closeEnded, "", DownloadError::Kind::Status, kRefused},
+        {"an endless body", endless, "", DownloadError::Kind::Status, kRefused},
+        {"an endless body over a begun file", endless, "abcde", DownloadError::Kind::Status, kRefused},
+        {"Content-Length: abc", withLength("abc"), "", DownloadError::Kind::Transport,
+         "Invalid Content-Length: value"},
+        {"Content-Length: -1", withLength("-1"), "", DownloadError::Kind::Transport,
+         "Invalid Content-Length: value"},
+        {"Content-Length: 12abc", withLength("12abc"), "", DownloadError::Kind::Status, kRefused},
+        {"Content-Length: 1e3", withLength("1e3"), "", DownloadError::Kind::Status, kRefused},
+        {"Content-Length: 0x10", withLength("0x10"), "", DownloadError::Kind::Status, kRefused},
+        {"Content-Length: +5", withLength("+5"), "", DownloadError::Kind::Status, kRefused},
+        {"Content-Length: 12abc over a begun file", withLength("12abc"), "abcde", DownloadError::Kind::Status,
+         kRefused},
     };
     int index = 0;
     for (const Case& c : cases) {
@@ -762,13 +942,14 @@ TEST_F(DownloadTransferTest, AReplyWhoseEndCannotBeKnownIsRefusedBeforeItsBody) 
         writeFile(file, c.partial);
         auto report = std::make_shared<Report>();
         auto transfer = make(server_.url(served), file, report);
+        transfer->setVersion("\"t1\"");              // a begun file's is known: a range is asked for
         transfer->setUnknownLengthCap(1024 * 1024);  // an endless body written would stop here
         transfer->start();
         ASSERT_TRUE(runUntilFinished(*report));
         ASSERT_TRUE(report->error);
-        EXPECT_EQ(report->error->kind, DownloadError::Kind::Status);
+        EXPECT_EQ(report->error->kind, c.expectedKind);
         EXPECT_EQ(report->error->status, 200);
-        EXPECT_EQ(report->error->message, "the reply says neither the file's length nor sends it chunked");
+        EXPECT_EQ(report->error->message, c.expectedMessage);
         EXPECT_EQ(transfer->state(), DownloadTransfer::State::Failed);
         EXPECT_TRUE(report->progress.empty());
         if (c.partial.empty()) {
@@ -847,9 +1028,10 @@ TEST_F(DownloadTransferTest, TheDigestOfWhatItWroteCoversTheWholeFileOrIsNotGive
         std::string expected;  // "" for none
     };
     FixtureFileOptions whole;
-    FixtureFileOptions dropped;
+    whole.headers = {{"ETag", "\"w1\""}};
+    FixtureFileOptions dropped = whole;
     dropped.cutAfter = 1;  // every reply ends after its first byte: one run a byte
-    FixtureFileOptions rangeIgnored;
+    FixtureFileOptions rangeIgnored = whole;
     rangeIgnored.ignoreRange = true;
     const std::vector<Case> cases = {
         {"a new file in one run", "", whole, Keep::Before, abc},
@@ -871,6 +1053,9 @@ TEST_F(DownloadTransferTest, TheDigestOfWhatItWroteCoversTheWholeFileOrIsNotGive
         }
         auto report = std::make_shared<Report>();
         auto transfer = make(server_.url(name), file, report);
+        if (!c.before.empty()) {
+            transfer->setVersion("\"w1\"");  // an earlier transfer's file, of this version
+        }
         transfer->setKeepsSha256(c.keep == Keep::Before);
         if (c.keep == Keep::InReplyHandler) {
             transfer->setReplyHandler(
@@ -900,6 +1085,7 @@ TEST_F(DownloadTransferTest, OnlyHttpAndHttpsAreFetched) {
         ASSERT_EQ(report->finishedCalls, 1);
         ASSERT_TRUE(report->error);
         EXPECT_EQ(report->error->kind, DownloadError::Kind::RefusedUrl);
+        EXPECT_FALSE(std::filesystem::exists(path("x.bin")));
     }
     server_.reply("to-file", FixtureReply(302, "text/html").withHeader("Location", "file:///etc/passwd"));
     auto report = std::make_shared<Report>();
@@ -908,7 +1094,56 @@ TEST_F(DownloadTransferTest, OnlyHttpAndHttpsAreFetched) {
     ASSERT_TRUE(runUntilFinished(*report));
     ASSERT_TRUE(report->error);
     EXPECT_EQ(report->error->kind, DownloadError::Kind::Transport);
-    EXPECT_EQ(readFile(path("y.bin")), "");
+    EXPECT_FALSE(std::filesystem::exists(path("y.bin")));
+}
+
+// A download that ends before its first byte, however it ends, leaves no empty file behind: the
+// folder is as it was before the start.
+TEST_F(DownloadTransferTest, ADownloadThatEndsBeforeItsFirstByteLeavesNoFile) {
+    server_.reply("missing.bin", FixtureReply(404, "text/html", "<h1>Not Found</h1>"));
+    server_.reply("broken.bin", FixtureReply(500, "text/html", "oops"));
+    server_.reply("dropped.bin",
+                  FixtureReply(200, "application/octet-stream", "0123456789").droppingConnection());
+    server_.reply("held.bin", FixtureReply(200, "application/octet-stream", "0123456789").withDelay(3600));
+    enum class End { Finished, Cancelled, Destroyed };
+    struct Case {
+        const char* name;
+        std::string url;  // a path of the fixture server, or a whole URL
+        End end;
+    };
+    const std::vector<Case> cases = {
+        {"a file:// address", "file:///etc/hosts", End::Finished},
+        {"an ftp:// address", "ftp://127.0.0.1/x.bin", End::Finished},
+        {"a 404", "missing.bin", End::Finished},
+        {"a 500", "broken.bin", End::Finished},
+        {"a connection dropped after the headers", "dropped.bin", End::Finished},
+        {"cancelled while waiting for the reply", "held.bin", End::Cancelled},
+        {"destroyed while waiting for the reply", "held.bin", End::Destroyed},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto folder = path("nothing-" + std::to_string(index++));
+        std::filesystem::create_directories(folder);
+        const std::string url = c.url.find("://") == std::string::npos ? server_.url(c.url) : c.url;
+        auto report = std::make_shared<Report>();
+        auto transfer = make(url, folder / "package.bin", report);
+        transfer->start();
+        if (c.end == End::Finished) {
+            ASSERT_TRUE(runUntilFinished(*report));
+            ASSERT_TRUE(report->error);
+        } else {
+            const std::size_t before = server_.requestCount("held.bin");
+            ASSERT_TRUE(environment_.loop().runUntil(
+                [&] { return server_.requestCount("held.bin") > before; }, kWaitLimit));
+            if (c.end == End::Cancelled) {
+                transfer->cancel();
+            } else {
+                transfer.reset();
+            }
+        }
+        EXPECT_TRUE(std::filesystem::is_empty(folder));
+    }
 }
 
 TEST_F(DownloadTransferTest, ARunFailsThreeHundredSecondsAfterTheLastByteMoved) {

@@ -91,6 +91,9 @@ TEST(GeneratedPackages, AResumedDownloadEndsWithTheAnnouncedDigestAndACompleteFi
     const auto file = environment.home() / "package";
     std::ofstream(file, std::ios::binary) << first;
     platform::DownloadTransfer transfer(environment.loop(), url, file);
+    // What an earlier transfer kept of the package's first reply: its strong tag.
+    transfer.setIfRange("\"p1-100000-marlevo-1m.ipa\"");
+    transfer.setVersion("\"p1-100000-marlevo-1m.ipa\"");
     int ends = 0;
     std::optional<platform::DownloadError> error;
     transfer.setFinishedHandler([&](const std::optional<platform::DownloadError>& e) {
