@@ -1,7 +1,7 @@
 // Opening a page costs work in proportion to its size, however its text is made: a run of
 // brackets that no line may break inside is laid out in steps linear in its length, so is a
 // paragraph of many links or colours, and a page of tags nested 100,000 deep is read no deeper
-// than the parser's limit.
+// than the parser's limit, keeping what it says.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/HtmlDocument.h"
@@ -122,7 +123,70 @@ std::size_t depthOf(const HtmlBox& box) {
     return deepest + 1;
 }
 
-TEST(WebPageNestingTest, APageNested100000DeepIsReadNoDeeperThanTheParsersLimit) {
+class WebPageNestingTest : public testsupport::EnvironmentTest {
+protected:
+    WebPageNestingTest() {
+        window_->addSubview(web_);
+        window_->makeKeyAndVisible();
+    }
+
+    testsupport::FixtureServer server_;
+    std::shared_ptr<Window> window_ = View::make<Window>(Rect(0, 0, 320, 568));
+    std::shared_ptr<WebView> web_ = View::make<WebView>(Rect(0, 0, 320, 400));
+};
+
+// The texts of the text boxes drawn, in reading order.
+void collectDrawnTexts(const HtmlBox& box, std::vector<std::string>& texts) {
+    if (box.kind == HtmlBox::Kind::Text) {
+        texts.push_back(box.text);
+    }
+    for (const HtmlBox& child : box.children) {
+        collectDrawnTexts(child, texts);
+    }
+}
+
+// A page nested deeper than the parser nests keeps all it says, as in a browser: the elements
+// past the limit stand beside the deepest one, and the text in and after them is read and drawn
+// (everything after the 256th level was lost, silently: BEFORE alone).
+TEST_F(WebPageNestingTest, ThePageNestedPastTheLimitKeepsTheTextInAndAfterTheDeepPart) {
+    struct Case {
+        const char* name;
+        std::string opening;  // repeated `depth` times before the text x
+        std::string closing;  // repeated `depth` times after it
+        std::size_t depth;
+        std::vector<std::string> drawn;  // the texts drawn
+    };
+    const std::vector<std::string> all = {"BEFORE", "x", "AFTER"};
+    const Case cases[] = {
+        {"300 divs left open", "<div>", "", 300, all},
+        {"300 divs closed", "<div>", "</div>", 300, all},
+        {"300 spans", "<span>", "</span>", 300, all},
+        {"254 divs: html, body and 254 levels, just at the limit", "<div>", "", 254, all},
+        {"255 divs: one level past the limit", "<div>", "", 255, all},
+        {"100 of div, span and b", "<div><span><b>", "</b></span></div>", 100, all},
+        // Read whole; drawn as far as 20,000 boxes, each div one.
+        {"100000 divs", "<div>", "</div>", 100000, {"BEFORE"}},
+    };
+    for (const Case& page : cases) {
+        SCOPED_TRACE(page.name);
+        const std::string html = "<html><body><p>BEFORE</p>" + repeated(page.opening, page.depth) + "x" +
+                                 repeated(page.closing, page.depth) + "<p>AFTER</p></body></html>";
+        server_.reply("/deep", FixtureReply(200, "text/html", html));
+        ASSERT_TRUE(web_->loadRequest(server_.url("/deep")));
+        ASSERT_TRUE(environment_.loop().runUntil([&] { return !web_->isLoading(); }, 30));
+        window_->layoutIfNeeded();
+        environment_.loop().runUntilIdle();
+
+        EXPECT_EQ(web_->pageText(), "BEFORE\nx\nAFTER\n");
+        const HtmlDocument document = HtmlDocument::parse(html, server_.url("/deep"));
+        std::vector<std::string> drawn;
+        collectDrawnTexts(document.body, drawn);
+        EXPECT_EQ(drawn, page.drawn);
+        EXPECT_LE(depthOf(document.body), 258U);
+    }
+}
+
+TEST_F(WebPageNestingTest, APageNested100000DeepIsReadNoDeeperThanTheParsersLimit) {
     for (const std::string tag : {"div", "span", "blockquote"}) {
         SCOPED_TRACE(tag);
         const std::string html = "<html><body>" + repeated("<" + tag + ">", 100000) + "x" +
