@@ -40,6 +40,7 @@ std::string repeated(const std::string& text, std::size_t times) {
 struct BracketPage {
     const char* name;
     std::string text;  // the body's text
+    std::size_t maxStepsPerCharacter;
 };
 
 class WebPageWorkTest : public testsupport::EnvironmentTest,
@@ -56,9 +57,13 @@ protected:
 };
 
 // Text without a place to break a line: opening brackets never end a line, closing ones never
-// start one. Laying it out takes at most 100 steps a character, a few for each character a line
-// holds (it took a step for every character left at every line: some 10^4 a character at 20,000
-// brackets, 10^5 at 100,000).
+// start one, and a word of letters or an address is one word however long. Laying it out takes a
+// few steps a character: at most 30 for a word whose lines are full; at most 300 (a few for each
+// character a line could hold) for a run of opening brackets, of which each line takes only one.
+// It took a step for every character left at every line: some 10^4 a character at 20,000
+// brackets, 10^5 at 100,000. Every look at a character while breaking lines is a step, so adding
+// up a word's widths again for each of its lines (some 600 a character for a word of letters)
+// shows here too.
 TEST_P(WebPageWorkTest, APageOfBracketsIsLaidOutInStepsLinearInItsLength) {
     const BracketPage& page = GetParam();
     server_.reply("/brackets", FixtureReply(200, "text/html", "<html><body>" + page.text + "</body></html>"));
@@ -73,18 +78,20 @@ TEST_P(WebPageWorkTest, APageOfBracketsIsLaidOutInStepsLinearInItsLength) {
     EXPECT_EQ(web_->paragraphs()[0].size(), page.text.size());
     EXPECT_GT(web_->scrollView()->contentSize().height, 0) << "the page is laid out";
     EXPECT_GT(steps, page.text.size()) << "each character is measured";
-    EXPECT_LE(steps, 100 * page.text.size());
+    EXPECT_LE(steps, page.maxStepsPerCharacter * page.text.size());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Pages, WebPageWorkTest,
-    ::testing::Values(BracketPage{"SquareBrackets20000", repeated("[", 20000) + "1" + repeated("]", 20000)},
-                      BracketPage{"SquareBrackets100000",
-                                  repeated("[", 100000) + "1" + repeated("]", 100000)},
-                      BracketPage{"Parentheses40000", repeated("(", 40000)},
-                      BracketPage{"Parentheses100000", repeated("(", 100000)},
-                      BracketPage{"ClosingOnly100000", "1" + repeated(")", 100000)},
-                      BracketPage{"Mixed100000", repeated("a([", 33334)}),
+    ::testing::Values(
+        BracketPage{"SquareBrackets20000", repeated("[", 20000) + "1" + repeated("]", 20000), 300},
+        BracketPage{"SquareBrackets100000", repeated("[", 100000) + "1" + repeated("]", 100000), 300},
+        BracketPage{"Parentheses40000", repeated("(", 40000), 300},
+        BracketPage{"Parentheses100000", repeated("(", 100000), 300},
+        BracketPage{"ClosingOnly100000", "1" + repeated(")", 100000), 30},
+        BracketPage{"Mixed100000", repeated("a([", 33334), 30},
+        BracketPage{"Letters100000", repeated("a", 100000), 30},
+        BracketPage{"Address100000", "http://127.0.0.1/" + repeated("abcdefgh=", 11111), 30}),
     [](const ::testing::TestParamInfo<BracketPage>& page) { return std::string(page.param.name); });
 
 // A paragraph of many stretches (links, colours) is placed in steps linear in its size: each
