@@ -43,10 +43,10 @@ struct BracketPage {
     std::size_t maxStepsPerCharacter;
 };
 
-class WebPageWorkTest : public testsupport::EnvironmentTest,
-                        public ::testing::WithParamInterface<BracketPage> {
+// A web view on screen, and the fixture server its pages come from.
+class WebPageTest : public testsupport::EnvironmentTest {
 protected:
-    WebPageWorkTest() {
+    WebPageTest() {
         window_->addSubview(web_);
         window_->makeKeyAndVisible();
     }
@@ -55,6 +55,8 @@ protected:
     std::shared_ptr<Window> window_ = View::make<Window>(Rect(0, 0, 320, 568));
     std::shared_ptr<WebView> web_ = View::make<WebView>(Rect(0, 0, 320, 400));
 };
+
+class WebPageWorkTest : public WebPageTest, public ::testing::WithParamInterface<BracketPage> {};
 
 // Text without a place to break a line: opening brackets never end a line, closing ones never
 // start one, and a word of letters or an address is one word however long. Laying it out takes a
@@ -130,17 +132,7 @@ std::size_t depthOf(const HtmlBox& box) {
     return deepest + 1;
 }
 
-class WebPageNestingTest : public testsupport::EnvironmentTest {
-protected:
-    WebPageNestingTest() {
-        window_->addSubview(web_);
-        window_->makeKeyAndVisible();
-    }
-
-    testsupport::FixtureServer server_;
-    std::shared_ptr<Window> window_ = View::make<Window>(Rect(0, 0, 320, 568));
-    std::shared_ptr<WebView> web_ = View::make<WebView>(Rect(0, 0, 320, 400));
-};
+class WebPageNestingTest : public WebPageTest {};
 
 // The texts of the text boxes drawn, in reading order.
 void collectDrawnTexts(const HtmlBox& box, std::vector<std::string>& texts) {
