@@ -1,7 +1,8 @@
 // A web page opened: read (HtmlDocument) and laid out at the screen's width (WebPageLayout), as the
 // web view does when a page arrives. Pages of brackets no line may break inside (20,000 to 100,000
-// deep), of parentheses and of tags nested 100,000 deep; for each, the CPU time and the text
-// layout's steps per character, which stay level as the page grows (they grew with its length).
+// deep), of parentheses and of tags nested 300 to 100,000 deep (read whole: past 256 levels they
+// stand beside the deepest); for each, the CPU time and the text layout's steps per character,
+// which stay level as the page grows (they grew with its length).
 
 #include <cstdint>
 #include <cstdio>
@@ -48,6 +49,8 @@ int main() {
         {"[ x 40000, 1, ] x 40000", std::string(40000, '[') + "1" + std::string(40000, ']')},
         {"[ x 100000, 1, ] x 100000", std::string(100000, '[') + "1" + std::string(100000, ']')},
         {"( x 40000", std::string(40000, '(')},
+        {"<div> x 300", nested("div", 300)},
+        {"<div> x 20000", nested("div", 20000)},
         {"<div> x 100000", nested("div", 100000)},
     };
     for (const Page& page : pages) {

@@ -174,13 +174,24 @@ bool readJpeg(const Bytes& bytes, int& width, int& height) {
 
 }  // namespace
 
-std::optional<Image> Image::decode(std::vector<std::uint8_t> bytes) {
+std::optional<Image> Image::decode(std::vector<std::uint8_t> bytes, std::string* refusal) {
     Image image;
     if (readPng(bytes, image.width, image.height)) {
         image.format = Format::Png;
     } else if (readJpeg(bytes, image.width, image.height)) {
         image.format = Format::Jpeg;
     } else {
+        if (refusal != nullptr) {
+            *refusal = "not a PNG or JPEG image, or a damaged one";
+        }
+        return std::nullopt;
+    }
+    if (static_cast<std::uint64_t>(image.width) * static_cast<std::uint64_t>(image.height) > kMaxPixels) {
+        if (refusal != nullptr) {
+            *refusal = std::string(image.format == Format::Png ? "a PNG" : "a JPEG") + " image of " +
+                       std::to_string(image.width) + " x " + std::to_string(image.height) +
+                       " pixels, more than the " + std::to_string(kMaxPixels) + " pixels an image may have";
+        }
         return std::nullopt;
     }
     image.bytes = std::move(bytes);
@@ -223,7 +234,9 @@ void ImageLoader::load(const std::string& url, Arrived arrived) {
         url,
         [weak, url](const std::shared_ptr<HttpOperation>&, const std::vector<std::uint8_t>& bytes) {
             if (auto loader = weak.lock()) {
-                loader->fetched(url, Image::decode(bytes), "not a PNG or JPEG image, or a damaged one");
+                std::string refusal;
+                std::optional<Image> image = Image::decode(bytes, &refusal);
+                loader->fetched(url, std::move(image), refusal);
             }
         },
         [weak, url](const std::shared_ptr<HttpOperation>&, const HttpError& error) {

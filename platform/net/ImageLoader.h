@@ -21,6 +21,10 @@ class HttpRequestManager;
 struct Image {
     enum class Format { Png, Jpeg };
 
+    // A picture of more pixels is refused by its header, never decoded (its pixels alone would
+    // take more than 256 MiB).
+    static constexpr std::uint64_t kMaxPixels = 64u << 20;
+
     Format format = Format::Png;
     int width = 0;
     int height = 0;
@@ -28,15 +32,17 @@ struct Image {
 
     // Reads a whole PNG (signature, IHDR, chunks with their CRCs up to IEND) or JPEG (markers
     // from SOI through a frame header and the scans up to EOI) far enough to know its format and
-    // size. std::nullopt for any other format and for a damaged or truncated file. Pixels are not
-    // decoded.
-    static std::optional<Image> decode(std::vector<std::uint8_t> bytes);
+    // size. std::nullopt for any other format, for a damaged or truncated file and for a picture
+    // of more than kMaxPixels pixels; refusal, when given, then says which in a few words ("not a
+    // PNG or JPEG image, or a damaged one"). Pixels are not decoded.
+    static std::optional<Image> decode(std::vector<std::uint8_t> bytes, std::string* refusal = nullptr);
 };
 
 // Fetches images by http or https URL on an HTTP request queue and keeps them in memory by URL.
 // Used on the main thread; callbacks run later on the main loop. Requests for a URL already
 // being fetched share that fetch. A failure (refused URL, transfer, status, an undecodable or
-// damaged image) calls nothing and logs one line: the view keeps its placeholder. Dropping the
+// damaged image, one of too many pixels) calls nothing and logs one line with the reason: the view
+// keeps its placeholder. Dropping the
 // loader drops the callbacks still waiting.
 class ImageLoader : public std::enable_shared_from_this<ImageLoader> {
 public:

@@ -462,17 +462,85 @@ private:
 
 }  // namespace
 
+namespace {
+
+// Keeps the parser's tree within HtmlDocument::kMaxNesting levels, as browsers keep theirs: an
+// element that would open deeper closes the deepest one open and takes its place beside it, so
+// what follows still reaches the tree (the tree builder underneath would stop the whole page
+// there). Wraps the tree builder's element callbacks; the parser's own element stack goes on
+// nesting, so each element the parser ends is known by whether it is still open in the tree.
+class NestingLimit {
+public:
+    explicit NestingLimit(htmlParserCtxtPtr parser)
+        : start_(parser->sax->startElement), end_(parser->sax->endElement) {
+        parser->_private = this;
+        parser->sax->startElement = &NestingLimit::started;
+        parser->sax->endElement = &NestingLimit::ended;
+    }
+
+    bool limited() const { return limited_; }
+
+private:
+    static NestingLimit& of(void* context) {
+        return *static_cast<NestingLimit*>(static_cast<htmlParserCtxtPtr>(context)->_private);
+    }
+
+    static void started(void* context, const xmlChar* name, const xmlChar** attributes) {
+        auto* parser = static_cast<htmlParserCtxtPtr>(context);
+        NestingLimit& limit = of(context);
+        if (parser->nodeNr >= static_cast<int>(HtmlDocument::kMaxNesting) && !limit.inTree_.empty() &&
+            limit.inTree_.back() && parser->node != nullptr) {
+            limit.end_(context, parser->node->name);
+            limit.inTree_.back() = false;
+            limit.limited_ = true;
+        }
+        limit.start_(context, name, attributes);
+        limit.inTree_.push_back(true);
+    }
+
+    static void ended(void* context, const xmlChar* name) {
+        NestingLimit& limit = of(context);
+        bool inTree = true;
+        if (!limit.inTree_.empty()) {
+            inTree = limit.inTree_.back();
+            limit.inTree_.pop_back();
+        }
+        if (inTree) {
+            limit.end_(context, name);
+        }
+    }
+
+    startElementSAXFunc start_;
+    endElementSAXFunc end_;
+    // For each element the parser has open, outermost first: whether the tree still has it open.
+    std::vector<bool> inTree_;
+    bool limited_ = false;
+};
+
+}  // namespace
+
 HtmlDocument HtmlDocument::parse(std::string_view bytes, const std::string& pageUrl) {
     HtmlDocument document;
     if (bytes.empty() || bytes.size() > static_cast<std::size_t>(INT_MAX)) {
         return document;
     }
     const int options = HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET;
+    htmlParserCtxtPtr parser = htmlNewParserCtxt();
+    if (parser == nullptr || parser->sax == nullptr) {
+        htmlFreeParserCtxt(parser);
+        return document;
+    }
+    const NestingLimit nesting(parser);
     // UTF-8 unless the page says otherwise.
-    htmlDocPtr parsed =
-        htmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), pageUrl.c_str(), "UTF-8", options);
+    htmlDocPtr parsed = htmlCtxtReadMemory(parser, bytes.data(), static_cast<int>(bytes.size()),
+                                           pageUrl.c_str(), "UTF-8", options);
+    htmlFreeParserCtxt(parser);
     if (parsed == nullptr) {
         return document;
+    }
+    if (nesting.limited()) {
+        Log::warning("Web page: elements nested deeper than " + std::to_string(kMaxNesting) +
+                     " levels are placed beside the deepest");
     }
     HtmlStyleSheet sheet;
     collectStyles(xmlDocGetRootElement(parsed), sheet);

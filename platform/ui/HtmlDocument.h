@@ -26,8 +26,11 @@ struct HtmlLink {
 // with display:none are left out of the boxes only. The addresses of its pictures (http and https
 // only, each once, the first kMaxImages) are in images. A page of more than kMaxBoxes boxes is
 // drawn up to there, and a text box keeps its first kMaxBoxText bytes; the text above keeps all.
+// Elements nest at most kMaxNesting levels deep (html and body among them): one that would open
+// deeper is placed beside the deepest instead, its content kept, as browsers do.
 class HtmlDocument {
 public:
+    static constexpr std::size_t kMaxNesting = 256;
     static constexpr std::size_t kMaxBoxes = 20000;
     static constexpr std::size_t kMaxBoxText = 64 * 1024;
     static constexpr std::size_t kMaxImages = 64;

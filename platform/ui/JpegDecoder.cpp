@@ -8,13 +8,12 @@
 #include <jpeglib.h>
 
 #include "platform/foundation/Log.h"
+#include "platform/net/ImageLoader.h"
 
 namespace platform {
 
 namespace {
 
-// Larger pictures are refused rather than decoded.
-constexpr std::size_t kMaxJpegPixels = 64u << 20;
 constexpr std::uintmax_t kMaxJpegFileBytes = 32u << 20;
 
 struct JpegErrorTrap {
@@ -49,7 +48,7 @@ bool readJpeg(const std::vector<std::uint8_t>& bytes, bool withPixels, JpegDecod
     jpeg_create_decompress(&info);
     jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
     if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK || info.image_width == 0 || info.image_height == 0 ||
-        std::size_t{info.image_width} * info.image_height > kMaxJpegPixels) {
+        std::uint64_t{info.image_width} * info.image_height > Image::kMaxPixels) {
         jpeg_destroy_decompress(&info);
         return false;
     }

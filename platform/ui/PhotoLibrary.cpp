@@ -50,9 +50,11 @@ PhotoLibrary::ReadPhoto PhotoLibrary::readPhoto(const std::filesystem::path& fil
     if (!bytes) {
         return {std::nullopt, "cannot read " + file.string()};
     }
-    std::optional<Image> image = Image::decode(std::vector<std::uint8_t>(bytes->begin(), bytes->end()));
+    std::string refusal;
+    std::optional<Image> image =
+        Image::decode(std::vector<std::uint8_t>(bytes->begin(), bytes->end()), &refusal);
     if (!image) {
-        return {std::nullopt, file.string() + " is not a PNG or JPEG image"};
+        return {std::nullopt, file.string() + " is " + refusal};
     }
     return {Picture::fetched(std::make_shared<const Image>(std::move(*image)), file.filename().string()), ""};
 }

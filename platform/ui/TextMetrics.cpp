@@ -174,6 +174,24 @@ void appendUtf8(std::string& out, char32_t c) {
     }
 }
 
+// The glyphs of a text as line breaking sees them: each look at one is a step of its work, so the
+// count (TextMetrics::steps) covers every pass over them, however it is written.
+class CountedGlyphs {
+public:
+    explicit CountedGlyphs(const std::vector<Glyph>& glyphs) : glyphs_(glyphs) {}
+
+    const Glyph& operator[](std::size_t k) const {
+        ++steps_;
+        return glyphs_[k];
+    }
+    std::size_t size() const { return glyphs_.size(); }
+    std::uint64_t steps() const { return steps_; }
+
+private:
+    const std::vector<Glyph>& glyphs_;
+    mutable std::uint64_t steps_ = 0;
+};
+
 // Greedy line filling, one paragraph (text between line ends) at a time. The text is taken in
 // segments: a word (a run of narrow non-space characters in word wrap; one character otherwise
 // or when wide) with the spaces that follow it. Punctuation binds across segments: a closing
@@ -184,7 +202,7 @@ void appendUtf8(std::string& out, char32_t c) {
 // hanging past the edge rather than starting the next line.
 class LineBreaker {
 public:
-    LineBreaker(const std::vector<Glyph>& glyphs, std::size_t textSize, const Font& font, double maxWidth,
+    LineBreaker(const CountedGlyphs& glyphs, std::size_t textSize, const Font& font, double maxWidth,
                 LineBreak mode, std::size_t maxLines)
         : glyphs_(glyphs),
           textSize_(textSize),
@@ -194,15 +212,13 @@ public:
           maxLines_(maxLines) {
         unitsBefore_.reserve(glyphs.size() + 1);
         unitsBefore_.push_back(0);
-        for (const Glyph& g : glyphs) {
-            unitsBefore_.push_back(unitsBefore_.back() + g.units);
+        for (std::size_t k = 0; k < glyphs.size(); ++k) {
+            unitsBefore_.push_back(unitsBefore_.back() + glyphs[k].units);
         }
     }
 
     bool full() const { return lines_.size() >= maxLines_; }
     std::vector<TextLine> takeLines() { return std::move(lines_); }
-    // The characters looked at so far.
-    std::uint64_t steps() const { return steps_; }
 
     void layoutParagraph(std::size_t begin, std::size_t end) {
         std::size_t lineStart = begin;
@@ -221,7 +237,6 @@ public:
             while (segmentEnd < end && isSpaceGlyph(glyphs_[segmentEnd])) {
                 trailingUnits += glyphs_[segmentEnd].units;
                 ++segmentEnd;
-                ++steps_;
             }
             const std::int64_t wordUnits = unitsIn(i, wordEnd);
             if (fits(lineUnits + spaceUnits + wordUnits)) {
@@ -268,7 +283,7 @@ private:
         return mode_ == LineBreak::CharWrap || TextMetrics::isWide(before) || TextMetrics::isWide(after);
     }
 
-    std::size_t segmentWordEnd(std::size_t i, std::size_t end) {
+    std::size_t segmentWordEnd(std::size_t i, std::size_t end) const {
         if (i == end || isSpaceGlyph(glyphs_[i])) {
             return i;
         }
@@ -276,7 +291,6 @@ private:
         while (j < end && !isSpaceGlyph(glyphs_[j]) && !canBreakBefore(j)) {
             ++j;
         }
-        steps_ += j - i;
         return j;
     }
 
@@ -284,15 +298,13 @@ private:
     // the most characters that fit (at least one), moved back to just after the last URL
     // separator among them when there is one past the first character, or back before an
     // opening mark; closing marks just after it hang on the line.
-    std::size_t splitOfLongWord(std::size_t i, std::size_t wordEnd, std::int64_t spaceUnits) {
+    std::size_t splitOfLongWord(std::size_t i, std::size_t wordEnd, std::int64_t spaceUnits) const {
         std::size_t split = i;
         std::int64_t units = spaceUnits;
         do {
             units += glyphs_[split].units;
             ++split;
         } while (split < wordEnd && fits(units + glyphs_[split].units));
-        // The scans forward and back.
-        steps_ += 2 * (split - i);
         if (split == wordEnd) {
             return split;
         }
@@ -305,11 +317,9 @@ private:
         while (split >= i + 2 && isOpeningPunctuation(glyphs_[split - 1].c)) {
             --split;
         }
-        const std::size_t backed = split;
         while (split < wordEnd && isClosingPunctuation(glyphs_[split].c)) {
             ++split;
         }
-        steps_ += split - backed;
         return split;
     }
 
@@ -329,11 +339,10 @@ private:
         for (std::size_t k = begin; k < end; ++k) {
             appendUtf8(line.text, glyphs_[k].c);
         }
-        steps_ += end - begin;
         lines_.push_back(std::move(line));
     }
 
-    const std::vector<Glyph>& glyphs_;
+    const CountedGlyphs& glyphs_;
     std::size_t textSize_;
     const Font& font_;
     double maxWidth_;
@@ -342,7 +351,6 @@ private:
     // The advance units of the glyphs before each glyph (and of them all, last).
     std::vector<std::int64_t> unitsBefore_;
     std::vector<TextLine> lines_;
-    std::uint64_t steps_ = 0;
 };
 
 }  // namespace
@@ -391,7 +399,8 @@ TextLayout TextMetrics::layoutLines(std::string_view text, const Font& font, Siz
         }
     }
 
-    const std::vector<Glyph> glyphs = decode(text);
+    const std::vector<Glyph> decoded = decode(text);
+    const CountedGlyphs glyphs(decoded);
     LineBreaker breaker(glyphs, text.size(), font, maxWidth, mode, maxLines);
     std::size_t begin = 0;
     while (!breaker.full()) {
@@ -409,7 +418,7 @@ TextLayout TextMetrics::layoutLines(std::string_view text, const Font& font, Siz
         }
     }
     layout.lines = breaker.takeLines();
-    stepsTaken.fetch_add(breaker.steps(), std::memory_order_relaxed);
+    stepsTaken.fetch_add(glyphs.steps(), std::memory_order_relaxed);
 
     double widest = 0;
     for (const TextLine& line : layout.lines) {

@@ -72,7 +72,8 @@ public:
                              int numberOfLines = 0);
 
     // How many steps over characters measuring and laying out text has taken in this process so
-    // far: a count of its work, which grows with the length of the text measured.
+    // far: each character decoded, and each look at one while breaking lines, is a step. A count
+    // of its work, which grows with the length of the text measured.
     static std::uint64_t steps();
 };
 

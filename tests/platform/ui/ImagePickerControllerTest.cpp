@@ -18,6 +18,7 @@
 #include "platform/ui/ScreenDescription.h"
 #include "platform/ui/ScreenLookup.h"
 #include "platform/ui/Window.h"
+#include "tests/support/LargePng.h"
 #include "tests/support/PngPixels.h"
 #include "tests/support/ScreenDriver.h"
 #include "tests/support/TestEnvironment.h"
@@ -216,13 +217,17 @@ TEST_F(ImagePickerTest, AnEmptyAlbumSaysSoAndCancelStillWorks) {
 TEST_F(ImagePickerTest, PickingAFileThatIsNoImageSaysWhyAndPicksNothing) {
     auto picker = present();
     std::ofstream(environment_.home() / "notes.png") << "not a png";
+    std::ofstream(environment_.home() / "huge.png") << testsupport::makeCompressedPng(20000, 20000);
     const struct {
         std::filesystem::path file;
         std::string reason;
     } cases[] = {
         {environment_.home() / "absent.png", "cannot read " + (environment_.home() / "absent.png").string()},
         {environment_.home() / "notes.png",
-         (environment_.home() / "notes.png").string() + " is not a PNG or JPEG image"},
+         (environment_.home() / "notes.png").string() + " is not a PNG or JPEG image, or a damaged one"},
+        {environment_.home() / "huge.png",
+         (environment_.home() / "huge.png").string() +
+             " is a PNG image of 20000 x 20000 pixels, more than the 67108864 pixels an image may have"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(picker->pickFile(c.file), c.reason);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -12,6 +13,7 @@
 #include "platform/net/ImageLoader.h"
 #include "platform/ui/Button.h"
 #include "tests/support/FixtureServer.h"
+#include "tests/support/LargePng.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/TestImages.h"
 #include "tests/support/WaitLimit.h"
@@ -143,6 +145,48 @@ TEST_F(ImageViewTest, FailuresKeepThePlaceholder) {
     environment_.loop().runUntilIdle();
     EXPECT_EQ(local->imageName(), "plain");
     EXPECT_EQ(server.requestCount(), 2u);
+}
+
+// A picture of more than 64 Mi pixels (67,108,864: 8192 x 8192) is refused by its header, as any
+// picture that cannot be decoded: the placeholder stays and the log says why. A 20000 x 20000 PNG of
+// 389 KB arrived as a picture, and drawing it took 1.6 GB and minutes.
+TEST_F(ImageViewTest, APictureOfTooManyPixelsIsRefusedByItsHeaderAndKeepsThePlaceholder) {
+    struct Case {
+        std::uint32_t width;
+        std::uint32_t height;
+        const char* refusal;  // "" for a picture that is shown
+    };
+    const Case cases[] = {
+        {20000, 20000,
+         "a PNG image of 20000 x 20000 pixels, more than the 67108864 pixels an image may have"},
+        {8193, 8192, "a PNG image of 8193 x 8192 pixels, more than the 67108864 pixels an image may have"},
+        {67108865, 1, "a PNG image of 67108865 x 1 pixels, more than the 67108864 pixels an image may have"},
+        {8192, 8192, ""},
+    };
+    FixtureServer server;
+    FixtureFileOptions png;
+    png.mediaType = "image/png";
+    for (const Case& picture : cases) {
+        const std::string name =
+            std::to_string(picture.width) + "x" + std::to_string(picture.height) + ".png";
+        SCOPED_TRACE(name);
+        server.serveBytes(name, testsupport::makeCompressedPng(picture.width, picture.height), png);
+        LogCapture log;
+        auto view = View::make<ImageView>();
+        view->setImageWithUrl(server.url(name), Picture::named("plain"));
+        const auto arrived = [&] { return view->image() && !view->image()->url().empty(); };
+        ASSERT_TRUE(runUntil([&] { return arrived() || log.contains("no image from"); }));
+        environment_.loop().runUntilIdle();
+        if (picture.refusal[0] == '\0') {
+            ASSERT_TRUE(arrived());
+            EXPECT_EQ(view->image()->size(),
+                      (Size{static_cast<double>(picture.width), static_cast<double>(picture.height)}));
+            continue;
+        }
+        EXPECT_EQ(view->imageName(), "plain") << view->describe();
+        EXPECT_TRUE(log.contains(picture.refusal)) << testing::PrintToString(log.lines());
+        EXPECT_EQ(ImageLoader::shared().cachedImage(server.url(name)), nullptr);
+    }
 }
 
 TEST_F(ImageViewTest, ANewerUrlWinsOverAnOlderRequestThatArrivesLater) {

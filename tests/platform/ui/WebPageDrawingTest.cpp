@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/ImageLoader.h"
 #include "platform/ui/Renderer.h"
@@ -248,18 +250,41 @@ TEST_F(WebPageDrawingTest, AFramesLinksAreDrawnAfterThePageAndTappedByTheirOwnNu
 }
 
 TEST_F(WebPageDrawingTest, HugeAndMalformedPagesAndPicturesGetAClearOutcome) {
-    // A picture that says it is 60000 x 60000 pixels: its pixels are never decoded; it is shown as
-    // a placeholder as wide as the page.
-    server_.reply("huge.png", FixtureReply(200, "image/png", pngClaiming(60000, 60000)));
-    show("<body style=\"margin:0\"><img src=\"huge.png\"><p>后</p></body>");
-    const std::string hugeUrl = server_.url("huge.png");
-    ASSERT_TRUE(environment_.loop().runUntil(
-        [&] { return ImageLoader::shared().cachedImage(hugeUrl) != nullptr; }, 5));
-    environment_.loop().runUntilIdle();
-    {
+    // A picture that says it is 8000 x 8000 pixels comes, but its pixels are never decoded: it is
+    // shown as a placeholder as wide as the page. One that says 60000 x 60000 does not come (the
+    // loader takes at most 67,108,864 pixels): a placeholder of a picture that failed stands in.
+    const struct {
+        std::uint32_t side;
+        bool arrives;
+        std::vector<double> placeholderAt;  // x at y 60 (and y 160 for one that arrived)
+        std::vector<double> pageAt;
+    } claims[] = {
+        {8000, true, {2.0, 160.0, 317.0}, {}},
+        {60000, false, {2.0, 150.0}, {170.0, 317.0}},
+    };
+    for (const auto& claim : claims) {
+        SCOPED_TRACE(claim.side);
+        const std::string name = "huge" + std::to_string(claim.side) + ".png";
+        server_.reply(name, FixtureReply(200, "image/png", pngClaiming(claim.side, claim.side)));
+        LogCapture log;
+        show("<body style=\"margin:0\"><img src=\"" + name + "\"><p>后</p></body>");
+        const std::string hugeUrl = server_.url(name);
+        ASSERT_TRUE(environment_.loop().runUntil(
+            [&] {
+                return ImageLoader::shared().cachedImage(hugeUrl) != nullptr || log.contains("no image from");
+            },
+            5));
+        environment_.loop().runUntilIdle();
+        EXPECT_EQ(ImageLoader::shared().cachedImage(hugeUrl) != nullptr, claim.arrives);
         const auto pixels = snap();
-        for (double x : {2.0, 160.0, 317.0}) {
-            EXPECT_TRUE(near(pixels->atPoint(x, 160), kPlaceholderFill)) << "x " << x;
+        for (double x : claim.placeholderAt) {
+            EXPECT_TRUE(near(pixels->atPoint(x, 60), kPlaceholderFill)) << "x " << x;
+            if (claim.arrives) {
+                EXPECT_TRUE(near(pixels->atPoint(x, 160), kPlaceholderFill)) << "x " << x;
+            }
+        }
+        for (double x : claim.pageAt) {
+            EXPECT_FALSE(near(pixels->atPoint(x, 60), kPlaceholderFill)) << "x " << x;
         }
     }
 
