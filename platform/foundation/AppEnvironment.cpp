@@ -142,6 +142,10 @@ void closeToOtherUsers(const fs::path& home) {
     ::close(fd);
 }
 
+fs::path resourcesFor(const AppEnvironment::Options& options) {
+    return options.resources.empty() ? fs::path(PLATFORM_DEFAULT_RESOURCES) : options.resources;
+}
+
 }  // namespace
 
 int DeviceInfo::systemMajorVersion() const {
@@ -152,8 +156,16 @@ double DeviceInfo::systemVersionFloat() const {
     return NumberText::leadingDouble(systemVersion);
 }
 
-AppEnvironment::AppEnvironment(const Options& options)
-    : resources_(options.resources.empty() ? fs::path(PLATFORM_DEFAULT_RESOURCES) : options.resources) {
+fs::path AppEnvironment::homeFor(const Options& options) {
+    if (!options.home.empty()) {
+        return options.home;
+    }
+    BundleInfo bundle;
+    readBundleInfo(resourcesFor(options), bundle);
+    return defaultHome(bundle.executableName);
+}
+
+AppEnvironment::AppEnvironment(const Options& options) : resources_(resourcesFor(options)) {
     if (gCurrent != nullptr) {
         std::fprintf(stderr, "app environment: a second one was made while one exists\n");
         std::abort();

@@ -67,6 +67,10 @@ public:
     AppEnvironment(const AppEnvironment&) = delete;
     AppEnvironment& operator=(const AppEnvironment&) = delete;
 
+    // The home an environment made with these options has, made or read from nothing but the
+    // resources' Info.plist; so that the home can be locked before anything in it is touched.
+    static std::filesystem::path homeFor(const Options& options);
+
     // The environment in use. Only one exists at a time.
     static AppEnvironment& current();
     static bool exists();

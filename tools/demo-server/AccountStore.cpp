@@ -53,17 +53,21 @@ constexpr std::int64_t kTouchSeconds = 3600;
 
 AccountStore::AccountStore(Database& database, WallClock clock, std::chrono::seconds sessionLifetime)
     : database_(database), clock_(std::move(clock)), sessionLifetime_(sessionLifetime.count()) {
-    database_.executeScript(kAccountSchema);
-    // A store written before logins expired: its logins count as used now.
-    bool hasLastUse = false;
-    for (const SqlRow& column : database_.query("PRAGMA table_info(sessions)")) {
-        hasLastUse = hasLastUse || Database::text(column[1]) == "last_used";
-    }
-    if (!hasLastUse) {
-        database_.executeScript("ALTER TABLE sessions ADD COLUMN last_used INTEGER NOT NULL DEFAULT 0");
-        database_.execute("UPDATE sessions SET last_used = ?", {seconds()});
-    }
-    database_.executeScript(kIndexes);
+    // In one write transaction, so that a second server opening the same store at the same time
+    // finds it either as it was or brought up to date, never half way.
+    database_.transaction([this] {
+        database_.executeScript(kAccountSchema);
+        // A store written before logins expired: its logins count as used now.
+        bool hasLastUse = false;
+        for (const SqlRow& column : database_.query("PRAGMA table_info(sessions)")) {
+            hasLastUse = hasLastUse || Database::text(column[1]) == "last_used";
+        }
+        if (!hasLastUse) {
+            database_.executeScript("ALTER TABLE sessions ADD COLUMN last_used INTEGER NOT NULL DEFAULT 0");
+            database_.execute("UPDATE sessions SET last_used = ?", {seconds()});
+        }
+        database_.executeScript(kIndexes);
+    });
 }
 
 std::int64_t AccountStore::seconds() const {

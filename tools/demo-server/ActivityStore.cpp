@@ -94,7 +94,7 @@ std::vector<StoredComment> storedComments(const std::vector<SqlRow>& rows) {
 }  // namespace
 
 ActivityStore::ActivityStore(Database& database) : database_(database) {
-    database_.executeScript(kActivitySchema);
+    database_.transaction([this] { database_.executeScript(kActivitySchema); });
 }
 
 std::string ActivityStore::vote(std::int64_t user, const std::string& article) {

@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 #include <atomic>
+#include <chrono>
 #include <map>
 #include <mutex>
 #include <stdexcept>
@@ -15,6 +16,8 @@ namespace {
 
 // How long a statement waits for another connection's write to end.
 constexpr int kBusyTimeoutMs = 5000;
+// How often the set-up of a connection is tried again while the file is busy.
+constexpr std::chrono::milliseconds kBusyRetry{10};
 
 [[noreturn]] void fail(sqlite3* db, const std::string& what) {
     throw std::runtime_error(what + ": " + (db != nullptr ? sqlite3_errmsg(db) : "no database"));
@@ -51,14 +54,24 @@ struct Database::Impl {
         const std::string pragmas = memory ? "PRAGMA foreign_keys = ON;"
                                            : "PRAGMA foreign_keys = ON; PRAGMA journal_mode = WAL; "
                                              "PRAGMA synchronous = NORMAL;";
-        char* error = nullptr;
-        if (sqlite3_exec(db, pragmas.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
+        // Turning a new file to WAL needs it alone for a moment, and SQLite answers "busy" there at
+        // once rather than wait: a second server opening the same new store just then tries again
+        // for as long as a statement would wait.
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyTimeoutMs);
+        for (;;) {
+            char* error = nullptr;
+            const int result = sqlite3_exec(db, pragmas.c_str(), nullptr, nullptr, &error);
+            if (result == SQLITE_OK) {
+                return db;
+            }
             const std::string message = error != nullptr ? error : "unknown error";
             sqlite3_free(error);
-            sqlite3_close(db);
-            throw std::runtime_error("cannot set up the database " + name + ": " + message);
+            if (result != SQLITE_BUSY || std::chrono::steady_clock::now() >= giveUp) {
+                sqlite3_close(db);
+                throw std::runtime_error("cannot set up the database " + name + ": " + message);
+            }
+            std::this_thread::sleep_for(kBusyRetry);
         }
-        return db;
     }
 
     sqlite3* connection() {

@@ -97,8 +97,17 @@ struct DemoServer::Impl {
           images(catalogue.imageNames()),
           downloads(options.throttle, options.http),
           server(withHashingWorkers(options)) {
-        for (const SampleAccount& sample : catalogue.sampleAccounts()) {
-            if (!accounts.userByPhone(sample.phone)) {
+        addSampleAccounts();
+    }
+
+    // The sample accounts a store lacks, with their favourites. In one write transaction: a second
+    // server seeding the same fresh store at the same time waits for it and then finds them there.
+    void addSampleAccounts() {
+        database.transaction([this] {
+            for (const SampleAccount& sample : catalogue.sampleAccounts()) {
+                if (accounts.userByPhone(sample.phone)) {
+                    continue;
+                }
                 const std::int64_t user = accounts.createUser(sample.phone, sample.password);
                 for (const std::string& id : sample.favouriteArticles) {
                     activity.setFavouriteArticle(user, id, true);
@@ -107,7 +116,7 @@ struct DemoServer::Impl {
                     activity.setFavouriteApp(user, id, true);
                 }
             }
-        }
+        });
     }
 
     std::string listeningBase() const {

@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include "platform/foundation/AppEnvironment.h"
+#include "platform/foundation/FolderLock.h"
 #include "platform/foundation/Log.h"
 #include "platform/ui/PhotoLibrary.h"
 #include "src/Core/State/UrlConfig.h"
@@ -107,6 +108,18 @@ int main(int argc, char** argv) {
     std::error_code error;
     if (!line.resources.empty() && !fs::is_directory(line.resources, error)) {
         return fail("--resources: " + line.resources.string() + " is not a folder");
+    }
+    // One client per app home: two would write its lists, settings and downloads over each other.
+    // The home is held before anything in it is read or written, for as long as this process lives.
+    options.home = platform::AppEnvironment::homeFor(options);
+    const platform::FolderLock homeLock(options.home);
+    if (homeLock.state() == platform::FolderLock::State::InUse) {
+        return fail("the app home " + options.home.string() +
+                    " is in use by another marlevo; one home serves one client at a time");
+    }
+    if (homeLock.state() == platform::FolderLock::State::Failed) {
+        std::cerr << "marlevo: cannot hold the app home " << options.home.string() << " ("
+                  << homeLock.failure() << "); a second client on it would not be refused\n";
     }
     // The terminal is the program's user interface: log lines go to a file in the app home, and to
     // standard error too only when asked for. The file outlives the environment, whose teardown logs.

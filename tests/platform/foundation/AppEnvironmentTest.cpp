@@ -127,6 +127,8 @@ TEST(AppEnvironment, TakesTheHomeAndLanguagesFromTheProcessEnvironment) {
         ScopedVariable dataHome("XDG_DATA_HOME", data.c_str());
         ScopedVariable language("LANGUAGE", c.language);
         ScopedVariable lang("LANG", c.lang);
+        // Known before the environment is made, and nothing made for it.
+        EXPECT_EQ(AppEnvironment::homeFor({}), home);
         AppEnvironment env;
         EXPECT_EQ(env.home(), home);
         EXPECT_EQ(env.device().preferredLanguages, c.expected)

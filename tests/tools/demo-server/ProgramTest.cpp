@@ -1,5 +1,5 @@
 // The program as scripts start it: its first line names the address, SMS codes go to stdout, and
-// SIGTERM or SIGINT end it cleanly.
+// SIGTERM or SIGINT end it cleanly; two started together on one fresh data folder both start.
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -15,16 +15,20 @@
 #include <vector>
 
 #include "tests/support/TestEnvironment.h"
+#include "tools/demo-server/Database.h"
 #include "tools/demo-server/ServerOptions.h"
 
 extern char** environ;
 
 namespace {
 
-// The program, started with its stdout on a pipe the test reads line by line.
+// The program, started with its stdout (and, when asked, its stderr) on a pipe the test reads
+// line by line.
 class RunningProgram {
 public:
-    explicit RunningProgram(std::vector<std::string> arguments) {
+    enum class Errors { Apart, OnTheSamePipe };
+
+    explicit RunningProgram(std::vector<std::string> arguments, Errors errors = Errors::Apart) {
         int fds[2];
         if (pipe(fds) != 0) {
             ADD_FAILURE() << "no pipe";
@@ -33,6 +37,9 @@ public:
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+        if (errors == Errors::OnTheSamePipe) {
+            posix_spawn_file_actions_adddup2(&actions, fds[1], STDERR_FILENO);
+        }
         posix_spawn_file_actions_addclose(&actions, fds[0]);
         std::vector<std::string> command{MARLEVO_DEMO_SERVER_PROGRAM};
         command.insert(command.end(), arguments.begin(), arguments.end());
@@ -157,6 +164,51 @@ TEST(DemoServerProgram, KeepsItsStoreInTheUsersDataFolder) {
     EXPECT_TRUE(fs::exists(home / "data" / "marlevo-demo-server" / "demo.sqlite"));
     EXPECT_EQ(fs::exists(inSources), wasInSources) << "nothing written into the source tree";
     fs::remove_all(home);
+}
+
+// Two servers started together on a data folder never used before (two `scripts/run` at once):
+// both make and fill the store, and both must start and answer. Several rounds, each on a fresh
+// folder, as the race shows in some rounds only.
+TEST(DemoServerProgram, TwoStartedTogetherOnAFreshDataFolderBothStart) {
+    namespace fs = std::filesystem;
+    constexpr int kRounds = 8;
+    const fs::path folder = testsupport::makeTemporaryFolder();
+    int bothStarted = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE(round);
+        const fs::path data = folder / ("data" + std::to_string(round));
+        ScopedVariable xdg("XDG_DATA_HOME", data.c_str());
+        RunningProgram first({"--port", "0"}, RunningProgram::Errors::OnTheSamePipe);
+        RunningProgram second({"--port", "0"}, RunningProgram::Errors::OnTheSamePipe);
+        int started = 0;
+        for (RunningProgram* program : {&first, &second}) {
+            const std::string line = program->readLine();
+            const int port = portOf(line);
+            EXPECT_GT(port, 0) << line;
+            if (port == 0) {
+                continue;
+            }
+            httplib::Client client("127.0.0.1", port);
+            const auto registered =
+                client.Post("/mobile/common",
+                            "ADAPTER=MT1001&BRAND=iPhone&MODEL=iPhone&OS=iOS&OSVERSION=8.1&"
+                            "SCREEN=320%2C568&RESOLUTION=320%2C568&MIDU=&UQID=u" +
+                                std::to_string(started) + "&OSID=&TVERSION=1.0.0&TYPE=B",
+                            "application/x-www-form-urlencoded");
+            ASSERT_TRUE(registered);
+            EXPECT_NE(registered->body.find("\"SIGNATURE\":\""), std::string::npos) << registered->body;
+            EXPECT_EQ(program->stop(SIGTERM), 0);
+            ++started;
+        }
+        bothStarted += started == 2 ? 1 : 0;
+        // The sample account (demo.json) was made once, with its 3 articles and 2 apps kept.
+        marlevo::demo::Database store(data / "marlevo-demo-server" / "demo.sqlite");
+        EXPECT_EQ(store.queryNumber("SELECT COUNT(*) FROM users WHERE phone = '13700137000'", {}), 1);
+        EXPECT_EQ(store.queryNumber("SELECT COUNT(*) FROM article_favourites", {}), 3);
+        EXPECT_EQ(store.queryNumber("SELECT COUNT(*) FROM app_favourites", {}), 2);
+    }
+    EXPECT_EQ(bothStarted, kRounds);
+    fs::remove_all(folder);
 }
 
 TEST(DemoServerProgram, WhereTheStoreGoesAndWhereLinksPoint) {

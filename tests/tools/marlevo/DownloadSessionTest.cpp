@@ -1,6 +1,6 @@
 // A person's downloads session with the console program against the demo server: two packages,
 // a pause and a continue, the install link, the program killed during a transfer, and the next
-// run continuing it to the byte.
+// run continuing it to the byte; a second program on the same app home refused.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -89,7 +89,23 @@ public:
         status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
         return status_;
     }
-    bool running() const { return pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == 0; }
+    // Whether it ends within the time (real seconds); its status is then kept for wait().
+    bool endsWithin(double seconds) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (pid_ > 0) {
+            int status = 0;
+            if (waitpid(pid_, &status, WNOHANG) == pid_) {
+                pid_ = -1;
+                status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+                break;
+            }
+            if (std::chrono::steady_clock::now() >= end) {
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return true;
+    }
 
 private:
     pid_t pid_ = -1;
@@ -306,6 +322,47 @@ TEST(DownloadSession, ADeletedFinishedPackageTurnsItsRowBackToDownload) {
     ASSERT_TRUE(console.command("tap 下载 in row 0 0", {"下载完成（1）", "Marlevo 1M  下载中  [安装]"}));
     EXPECT_EQ(console.quit(), 0) << console.printed();
     EXPECT_EQ(sizeOf(files / "Marlevo 1M.ipa"), 1u * 1024 * 1024);
+}
+
+// Two clients on one app home, both starting the same package: they would write one partial
+// file in Temp together, and one would file what both wrote as the package. The second is
+// refused at its start, and the first files the package whole.
+TEST(DownloadSession, ASecondClientOnTheHomeIsRefusedAndTheFirstFilesThePackageWhole) {
+    testsupport::TestEnvironment environment;
+    const fs::path home = environment.home() / "app";
+    const fs::path downloads = home / "Documents" / "DownLoad";
+    const fs::path partial = downloads / "Temp" / "Marlevo 16M";
+    const fs::path filed = downloads / "files" / "Marlevo 16M.ipa";
+    // 16 MiB in 4 s, so that the second starts while the first's transfer runs.
+    auto server = demoServer(4000000);
+    const fs::path script = environment.home() / "download.script";
+    writeScript(script,
+                "open DownLoadViewController\n"
+                "tap 下载 in row 0 1\n"
+                "wait 600\n");
+
+    const fs::path firstOut = environment.home() / "first.out";
+    const fs::path secondOut = environment.home() / "second.out";
+    ConsoleProgram first(home, server->baseUrl(), script, firstOut);
+    ASSERT_TRUE(waitUntil([&] { return fs::exists(partial) && fs::file_size(partial) > 0; }, 60))
+        << readFile(firstOut);
+    ConsoleProgram second(home, server->baseUrl(), script, secondOut);
+    const bool secondEnded = second.endsWithin(30);
+    EXPECT_TRUE(secondEnded) << readFile(secondOut);
+    if (secondEnded) {
+        EXPECT_NE(second.wait(), 0);
+    }
+    EXPECT_EQ(readFile(secondOut),
+              "marlevo: the app home " + home.string() +
+                  " is in use by another marlevo; one home serves one client at a time\n");
+
+    ASSERT_TRUE(waitUntil([&] { return fs::exists(filed); }, 120)) << readFile(firstOut);
+    first.kill(SIGTERM);
+    second.kill(SIGKILL);
+    const std::string package = readFile(filed);
+    EXPECT_EQ(package.size(), 16u * 1024 * 1024);
+    EXPECT_EQ(sha256Hex(package), GeneratedPackages().digestOf("marlevo-16m.ipa"));
+    EXPECT_EQ(readFile(firstOut).find("重试"), std::string::npos) << readFile(firstOut);
 }
 
 }  // namespace

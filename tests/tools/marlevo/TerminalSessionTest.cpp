@@ -6,7 +6,8 @@
 // favourite are printed, in a script and at the prompt; the waiting prompt prints the screen again
 // only when more than a banner's page or a download's fraction changed, and then clears every row
 // of a line being typed first; keys typed during a command, Ctrl-C, Ctrl-Z and fg, and a window
-// made narrower keep the line and the session whole.
+// made narrower keep the line and the session whole; a second client on an app home in use is
+// refused, and a killed client's home takes the next at once.
 
 #include <gtest/gtest.h>
 
@@ -854,6 +855,77 @@ TEST(TerminalSessionTest, ATouchOnTheKeyboardNeverReachesTheButtonUnderIt) {
     EXPECT_TRUE(terminal.waitFor("验证码不正确，请重新输入", kScreenLimit)) << terminal.output();
     ASSERT_TRUE(terminal.waitFor(kPrompt, kScreenLimit)) << terminal.output();
     endSession(terminal);
+}
+
+// One client per app home: a second started on a home in use, at a terminal or from a pipe, is
+// refused at once with one line that names the home, and the first goes on as if nothing happened.
+TEST(TerminalSessionTest, ASecondClientOnAHomeInUseIsRefusedAndTheFirstGoesOn) {
+    TerminalSession session;
+    const fs::path home = session.home() / "app";
+    const std::string refusal = "marlevo: the app home " + home.string() +
+                                " is in use by another marlevo; one home serves one client at a time";
+    TerminalMarlevo first(session.arguments(), session.environment("C.UTF-8"));
+    awaitPrompt(first);
+
+    {
+        SCOPED_TRACE("the second at a terminal");
+        TerminalMarlevo second(session.arguments(), session.environment("C.UTF-8"));
+        const int code = second.waitForExit(kScreenLimit);
+        EXPECT_NE(code, 0);
+        EXPECT_NE(code, 128 + SIGKILL) << "ended only when the test gave up on it";
+        EXPECT_EQ(programtest::withoutTerminalControls(second.output()), refusal + "\n");
+    }
+    {
+        SCOPED_TRACE("the second with its commands on a pipe");
+        const programtest::ProgramResult second =
+            programtest::runMarlevo(session.arguments(), session.home(), "tab 1\nquit\n", kScreenLimit,
+                                    session.environment("C.UTF-8"));
+        EXPECT_NE(second.code, 0);
+        EXPECT_NE(second.code, 128 + SIGKILL) << "ended only when the test gave up on it";
+        EXPECT_EQ(second.err, refusal + "\n");
+        EXPECT_EQ(second.out, "");
+    }
+
+    first.typeCharacters("tab 1\r");
+    EXPECT_TRUE(first.waitFor(kNewsScreen, kScreenLimit)) << first.output();
+    ASSERT_TRUE(first.waitFor(kPrompt, kScreenLimit)) << first.output();
+    EXPECT_EQ(first.output().find("error"), std::string::npos) << first.output();
+    endSession(first);
+}
+
+// The home is held only while its client lives: one killed with SIGKILL, which runs nothing of
+// the client on its way out, leaves its home to the next client at once.
+TEST(TerminalSessionTest, AHomeLeftByAKilledClientTakesTheNextAtOnce) {
+    TerminalSession session;
+    TerminalMarlevo first(session.arguments(), session.environment("C.UTF-8"));
+    awaitPrompt(first);
+    first.signal(SIGKILL);
+    EXPECT_EQ(first.waitForExit(kScreenLimit), 128 + SIGKILL);
+
+    const programtest::ProgramResult next = programtest::runMarlevo(
+        session.arguments(), session.home(), "tab 1\nquit\n", kScreenLimit, session.environment("C.UTF-8"));
+    EXPECT_EQ(next.code, 0) << next.err << next.out;
+    EXPECT_NE(next.out.find(kNewsScreen), std::string::npos) << next.out;
+    EXPECT_EQ(next.err.find("in use"), std::string::npos) << next.err;
+}
+
+// A home where the lock cannot be made (here a link stands where its lock file goes, which is
+// never followed) is said so on one line, and the client runs on.
+TEST(TerminalSessionTest, AHomeThatCannotBeLockedIsSaidSoAndTheClientRunsOn) {
+    TerminalSession session;
+    const fs::path home = session.home() / "app";
+    fs::create_directories(home);
+    fs::create_symlink(session.home() / "elsewhere", home / ".lock");
+
+    const programtest::ProgramResult run = programtest::runMarlevo(
+        session.arguments(), session.home(), "tab 1\nquit\n", kScreenLimit, session.environment("C.UTF-8"));
+    EXPECT_EQ(run.code, 0) << run.err << run.out;
+    EXPECT_NE(run.out.find(kNewsScreen), std::string::npos) << run.out;
+    const std::string said =
+        "marlevo: cannot hold the app home " + home.string() + " (its lock file cannot be opened: ";
+    EXPECT_EQ(run.err.rfind(said, 0), 0u) << run.err;
+    EXPECT_NE(run.err.find("); a second client on it would not be refused\n"), std::string::npos) << run.err;
+    EXPECT_FALSE(fs::exists(session.home() / "elsewhere"));
 }
 
 }  // namespace
