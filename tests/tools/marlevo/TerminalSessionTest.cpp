@@ -856,6 +856,12 @@ TEST(TerminalSessionTest, ATouchOnTheKeyboardNeverReachesTheButtonUnderIt) {
     endSession(terminal);
 }
 
+// Types the command line and waits for the next prompt.
+bool runToPrompt(TerminalMarlevo& terminal, const std::string& line) {
+    terminal.typeCharacters(line + "\r");
+    return terminal.waitFor(kPrompt, kScreenLimit);
+}
+
 // The line of the last error printed so far, without its line end.
 std::string lastErrorLine(const std::string& output) {
     const std::size_t start = output.rfind("error: ");
@@ -879,10 +885,7 @@ TEST(TerminalSessionTest, TheWayOutFromUnderTheKeyboardIsOneThatWorksThere) {
     TerminalSession session;
     TerminalMarlevo terminal(session.arguments(), session.environment("C.UTF-8"));
     awaitPrompt(terminal);
-    auto run = [&](const std::string& line) {
-        terminal.typeCharacters(line + "\r");
-        return terminal.waitFor(kPrompt, kScreenLimit);
-    };
+    auto run = [&](const std::string& line) { return runToPrompt(terminal, line); };
     for (const char* line : {"open LoginViewController", "type 手机号码 13700137000", "type 密码 demo1234",
                              "tap 登录", "wait 1", "open RegisterOneStepViewController 3",
                              "type 输入密码 demo1234", "tap 下一步", "wait 1", "type * 13800138000"}) {
@@ -926,21 +929,16 @@ TEST(TerminalSessionTest, TheSharePanelAnswersToAlertAndWhatItCoversSaysSo) {
         {{},
          "back",
          "the back button is under the share panel \"更多\": choose one of its buttons with `alert BUTTON`, "
-         "or "
-         "close the panel with `alert 取 消`"},
+         "or close the panel with `alert 取 消`"},
         {{},
          "tap 我要说两句",
          "\"我要说两句\" is under the share panel \"更多\": choose one of its buttons with `alert BUTTON`, "
-         "or "
-         "close the panel with `alert 取 消`"},
+         "or close the panel with `alert 取 消`"},
     };
     TerminalSession session;
     TerminalMarlevo terminal(session.arguments(), session.environment("C.UTF-8"));
     awaitPrompt(terminal);
-    auto run = [&](const std::string& line) {
-        terminal.typeCharacters(line + "\r");
-        return terminal.waitFor(kPrompt, kScreenLimit);
-    };
+    auto run = [&](const std::string& line) { return runToPrompt(terminal, line); };
     for (const char* line : {"tab 1", "tap 新手入门：三分钟读懂挂牌交易流程", "tap geng_duo"}) {
         ASSERT_TRUE(run(line)) << terminal.output();
     }
