@@ -11,6 +11,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/PanGestureRecognizer.h"
 #include "platform/ui/ScrollView.h"
+#include "platform/ui/SharePanel.h"
 #include "platform/ui/SwipeBackNavigationController.h"
 #include "platform/ui/TextInput.h"
 #include "platform/ui/View.h"
@@ -212,16 +213,20 @@ bool ScreenActions::swipeBack() {
 
 bool ScreenActions::pressAlertButton(const std::string& title) {
     bool pressed = false;
+    std::string pending = "the pending alert";
     if (auto alert = AlertView::top()) {
         pressed = alert->pressButton(title);
     } else if (auto sheet = ActionSheet::top()) {
         pressed = sheet->pressButton(title);
+    } else if (auto panel = window_ ? SharePanel::shownOver(*window_) : nullptr) {
+        pending = "the share panel \"" + panel->title() + "\"";
+        pressed = panel->pressButton(title);
     } else {
-        return fail("no alert or action sheet is pending");
+        return fail("no alert, action sheet or share panel is pending");
     }
     runUntilIdle();
     if (!pressed) {
-        return fail("the pending alert has no button \"" + title + "\"");
+        return fail(pending + " has no button \"" + title + "\"");
     }
     clearError();
     return true;

@@ -51,7 +51,8 @@ public:
     bool back();
     // An edge swipe on the top navigation controller, when it is one that takes swipes.
     bool swipeBack();
-    // Presses the button of that title on the newest pending alert, or else action sheet.
+    // Presses the button of that title on the newest pending alert, or else action sheet, or else
+    // the share panel shown over the window.
     bool pressAlertButton(const std::string& title);
     // A drag that starts at the scroll view's centre; it decelerates on the clock afterwards.
     // False for a view that does not scroll.

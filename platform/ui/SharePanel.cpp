@@ -100,6 +100,44 @@ void SharePanel::close() {
     }
 }
 
+std::vector<std::string> SharePanel::buttonTitles() const {
+    std::vector<std::string> titles;
+    for (const auto& button : buttons_) {
+        titles.push_back(button->titleLabel().text());
+    }
+    titles.emplace_back(kCancelTitle);
+    return titles;
+}
+
+bool SharePanel::pressButton(const std::string& title) {
+    if (!isShown()) {
+        return false;
+    }
+    if (title == kCancelTitle) {
+        close();
+        return true;
+    }
+    for (const auto& button : buttons_) {
+        if (button->titleLabel().text() == title) {
+            // The handler may drop the button's last owner.
+            const std::shared_ptr<SharePanelButton> keep = button;
+            keep->tap();
+            return true;
+        }
+    }
+    return false;
+}
+
+std::shared_ptr<SharePanel> SharePanel::shownOver(const View& host) {
+    const auto& subviews = host.subviews();
+    for (auto it = subviews.rbegin(); it != subviews.rend(); ++it) {
+        if (auto panel = std::dynamic_pointer_cast<SharePanel>(*it); panel && !panel->isHidden()) {
+            return panel;
+        }
+    }
+    return nullptr;
+}
+
 void SharePanel::layoutSubviews() {
     const double width = bounds().width();
     const int perLine = buttonsPerLine_;
@@ -131,10 +169,9 @@ void SharePanel::describeOnScreen(ScreenDescription& screen) const {
         return;
     }
     std::string text = "!! " + title();
-    for (const auto& button : buttons_) {
-        text += "  [" + button->titleLabel().text() + "]";
+    for (const auto& button : buttonTitles()) {
+        text += "  [" + button + "]";
     }
-    text += "  [" + std::string(kCancelTitle) + "]";
     screen.panel(*this, text);
 }
 

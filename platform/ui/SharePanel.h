@@ -38,6 +38,13 @@ public:
     void show();
     void close();
     bool isShown() const { return superview() != nullptr; }
+    // The titles of its buttons as they show, the cancel button's last.
+    std::vector<std::string> buttonTitles() const;
+    // Test and console driver: a tap on the button that shows the title (the cancel button's
+    // included). False (and nothing happens) when the panel is not shown or has no such button.
+    bool pressButton(const std::string& title);
+    // The front-most share panel shown over the view (one of its subviews), or nullptr.
+    static std::shared_ptr<SharePanel> shownOver(const View& host);
 
     void layoutSubviews() override;
     bool isOverlay() const override { return true; }

@@ -28,6 +28,8 @@ enum class KeyboardType {
     PhonePad,
     EmailAddress
 };
+// What the return key says it does. The field's delegate decides what it does; by convention Next
+// moves on to the next field and Done ends the editing (the keyboard goes away).
 enum class ReturnKeyType { Default, Go, Next, Search, Send, Done };
 
 // What text fields and text views share: the text and how it looks, secure entry, the keyboard

@@ -19,6 +19,7 @@
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 #include "tools/marlevo/CommandSupport.h"
+#include "tools/marlevo/CoveredControl.h"
 
 namespace marlevo::console {
 
@@ -72,23 +73,6 @@ void collectTappable(View& view, std::vector<std::shared_ptr<View>>& out) {
     for (const auto& subview : view.subviews()) {
         collectTappable(*subview, out);
     }
-}
-
-// Why the tap on the view the command names failed: for a view under the keyboard, in a
-// person's words, with the ways to reach it (the return key, or a tap on the screen beside its
-// fields).
-std::string whyNotTapped(const ScreenActions& actions, const View& view, const std::string& name) {
-    if (!actions.isUnderKeyboard(view)) {
-        return actions.lastError();
-    }
-    std::string why = name +
-                      " is under the keyboard: put the keyboard away first, with `return` or a tap beside "
-                      "the fields";
-    const auto screens = actions.shownControllers();
-    if (!screens.empty()) {
-        why += " (tap " + screens.back()->className() + " at X Y)";
-    }
-    return why;
 }
 
 }  // namespace
@@ -196,7 +180,8 @@ CommandOutcome ScreenCommands::tap(const Command& command) {
         if (actions.tap(*view)) {
             return ok();
         }
-        return failed(whyNotTapped(actions, *view, "#" + std::to_string(*command.target.tag)));
+        return failed(
+            CoveredControl::whyNotTapped(actions, *view, "#" + std::to_string(*command.target.tag)));
     }
     const std::string& text = command.target.text;
     // Everything that shows the text, exact matches first; the first that takes the tap wins.
@@ -229,7 +214,7 @@ CommandOutcome ScreenCommands::tap(const Command& command) {
         }
         coveredByKeyboard = coveredByKeyboard || actions.isUnderKeyboard(*candidates[i]);
         if (firstFailure.empty()) {
-            firstFailure = whyNotTapped(actions, *candidates[i], quoted(text));
+            firstFailure = CoveredControl::whyNotTapped(actions, *candidates[i], quoted(text));
         }
     }
     // The back item has no view of its own; a title item whose button did not take the tap
@@ -248,7 +233,11 @@ CommandOutcome ScreenCommands::tap(const Command& command) {
             }
         }
     }
-    return failed(candidates.empty() ? "nothing on screen shows " + quoted(text) : firstFailure);
+    if (candidates.empty()) {
+        return failed(
+            CoveredControl::underPanel(actions, text).value_or("nothing on screen shows " + quoted(text)));
+    }
+    return failed(firstFailure);
 }
 
 std::shared_ptr<View> ScreenCommands::rowCell(const platform::IndexPath& path, std::string& why) {
@@ -286,7 +275,7 @@ CommandOutcome ScreenCommands::tapRow(const Command& command) {
     if (actions.tap(*cell)) {
         return ok();
     }
-    return failed(whyNotTapped(actions, *cell, "row " + std::to_string(command.row)));
+    return failed(CoveredControl::whyNotTapped(actions, *cell, "row " + std::to_string(command.row)));
 }
 
 CommandOutcome ScreenCommands::tapInRow(const Command& command) {
@@ -418,18 +407,24 @@ CommandOutcome ScreenCommands::clear(const Command& command) {
 
 CommandOutcome ScreenCommands::back() {
     ScreenActions actions(keyWindow());
+    constexpr const char* kBackButton = "the back button";
+    // A back button that does not take the tap: covered, say.
+    auto tapped = [&](View& button) {
+        return actions.tap(button) ? ok()
+                                   : failed(CoveredControl::whyNotTapped(actions, button, kBackButton));
+    };
     if (actions.back()) {
         return ok();
     }
     auto navigation = actions.topNavigationController();
     if (navigation && !navigation->isNavigationBarHidden() && navigation->navigationBar()->showsBackItem()) {
-        return failed(actions.lastError());  // a back item that cannot be tapped (covered, say)
+        return failed(CoveredControl::whyNotTapped(actions, *navigation->navigationBar(), kBackButton));
     }
     // A screen with a back button of its own has it as the bar's left item.
     if (navigation && !navigation->isNavigationBarHidden()) {
         if (auto left = navigation->navigationBar()->leftBarButtonItem()) {
             if (left->customView) {
-                return outcomeOf(actions.tap(*left->customView), actions);
+                return tapped(*left->customView);
             }
             left->tap();
             ScreenActions::runUntilIdle();
@@ -441,7 +436,7 @@ CommandOutcome ScreenCommands::back() {
         const std::string arrow = "image " + settings_.backArrowPicture;
         if (auto shown = frontMost(
                 actions, [&](View& view) { return ScreenActions::showsText(view, arrow, Match::Exact); })) {
-            return outcomeOf(actions.tap(*shown), actions);
+            return tapped(*shown);
         }
     }
     return failed("nothing to go back to: " + frontScreenName(actions) + " shows no back button");
@@ -539,7 +534,7 @@ CommandOutcome ScreenCommands::tab(const Command& command) {
     if (actions.tap(*chosen)) {
         return ok();
     }
-    return failed(whyNotTapped(actions, *chosen, "the tab"));
+    return failed(CoveredControl::whyNotTapped(actions, *chosen, "the tab"));
 }
 
 std::vector<std::string> ScreenCommands::knownScreens() const {

@@ -83,11 +83,16 @@ RegisterTwoStepViewController::~RegisterTwoStepViewController() {
 
 void RegisterTwoStepViewController::loadInterfaceFile() {
     using namespace code_step;
+    // The return key moves from the number to the code and from the password to its confirmation;
+    // in the code and the confirmation it ends the editing.
     phoneNumTextField_ = makeField(kNewPhoneFrame, kNewPhoneTag, false);
     phoneNumTextField_->setPlaceholder(kNewPhonePlaceholder);
+    phoneNumTextField_->setReturnKeyType(platform::ReturnKeyType::Next);
     checkCodeTextField_ = makeField(kCodeFrame, 0, false);
     checkCodeTextField_->setPlaceholder(kCodePlaceholder);
+    checkCodeTextField_->setReturnKeyType(platform::ReturnKeyType::Done);
     passwordTextField_ = makeField(kPasswordFrame, kPasswordTag, true);
+    passwordTextField_->setReturnKeyType(platform::ReturnKeyType::Next);
     rePasswordTextField_ = makeField(kConfirmFrame, kConfirmTag, true);
     rePasswordTextField_->setReturnKeyType(platform::ReturnKeyType::Done);
 

@@ -123,33 +123,39 @@ void UserFeedBackViewController::didSendText(platform::ChatView& /*chatView*/, c
     messageArray_.push_back(row);
     playMessageSentSound();
     finishSendingMessage();
+    unsentWords_.forget();
     anseredRequest(text, row);
 }
 
 void UserFeedBackViewController::anseredRequest(const std::string& text, const std::shared_ptr<Row>& row) {
     // The outcome keeps the screen until it has come, so that a message answered after the user
     // left still brings the conversation up to date once. A refusal, a failed transfer or a message
-    // that could not go out takes the row back.
+    // that could not go out takes the row back and gives its words back.
+    const std::uint64_t order = ++sentMessages_;
     ServerCall::send(
         platform::weakSelf(this).lock(), OperationId::KVR7102,
         {{protocol::kFieldType, protocol::kFeedbackType}, {protocol::kFieldContent, text}},
         FailurePolicy::ShowRefusalOrFailedEvenUnsent,
-        [row](UserFeedBackViewController& self, const ReplyOutcome& outcome) {
+        [row, text, order](UserFeedBackViewController& self, const ReplyOutcome& outcome) {
             if (outcome.accepted()) {
                 self.selectedRequest();
             } else if (outcome.kind() != ReplyKind::Malformed) {
-                self.sendFailed(row);
+                self.sendFailed(row, text, order);
             }
         },
         FailureReport::Always);
 }
 
-void UserFeedBackViewController::sendFailed(const std::shared_ptr<Row>& row) {
+void UserFeedBackViewController::sendFailed(const std::shared_ptr<Row>& row, const std::string& text,
+                                            std::uint64_t order) {
     const auto found = std::find(messageArray_.begin(), messageArray_.end(), row);
     if (found != messageArray_.end()) {
         messageArray_.erase(found);
         reloadData();
     }
+    platform::ChatView& chat = *chatView();
+    chat.textField().setText(unsentWords_.giveBack(order, text, chat.textField().text()));
+    chat.inputBar()->updateSendButton();
 }
 
 void UserFeedBackViewController::requestUserInfo() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -11,6 +12,7 @@
 #include "platform/ui/Picture.h"
 #include "src/Core/Model/FAQqueryModel.h"
 #include "src/UI/Base/ChatViewController.h"
+#include "src/UI/User/UnsentWords.h"
 
 namespace marlevo {
 
@@ -21,7 +23,8 @@ namespace marlevo {
 // named by the nick name of "KVR2108" or the login phone number.
 //
 // A message that does not go out (refused, failed, or not sent for want of a network) takes its
-// own row away again and says why.
+// own row away again, says why and gives its words back to the field, ahead of anything typed
+// since, so that they can be sent again.
 class UserFeedBackViewController : public ChatViewController, public platform::ImagePickerControllerDelegate {
 public:
     static constexpr char kTitle[] = "小马解惑";
@@ -66,7 +69,8 @@ public:
     void renewData();
     // Fetches the whole conversation.
     void selectedRequest();
-    // Sends one message, whose row is taken away again when it does not go out.
+    // Sends one message, whose row is taken away again (and its words given back to the field)
+    // when it does not go out.
     void anseredRequest(const std::string& text, const std::shared_ptr<Row>& row);
     void requestUserInfo();
     void didReceiveMemoryWarning() override;
@@ -95,15 +99,18 @@ protected:
 
 private:
     const Row* rowAt(int row) const;
-    // Takes the row of a message that did not go out away again, with the reason in a text HUD.
-    // Takes back the row of a message that was not delivered.
-    void sendFailed(const std::shared_ptr<Row>& row);
+    // Takes the row of a message that did not go out away again (the reason shows in a text HUD)
+    // and gives its words back to the field; order counts the messages sent.
+    void sendFailed(const std::shared_ptr<Row>& row, const std::string& text, std::uint64_t order);
     void takeConversation(const FAQqueryModel& conversation);
 
     Rows messageArray_;
     platform::Value userInfoDict_;
     std::optional<platform::Picture> willSendImage_;
     platform::ScopedTimer requestTimer_;
+    // The messages sent so far, and the words of those that did not go out.
+    std::uint64_t sentMessages_ = 0;
+    UnsentWords unsentWords_;
 };
 
 }  // namespace marlevo

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "platform/foundation/AppEnvironment.h"
 #include "platform/foundation/Clock.h"
@@ -296,6 +297,71 @@ TEST_F(UserFeedBackTest, AMessageThatDoesNotGoOutIsTakenAwayWithRequestFailed) {
     ASSERT_TRUE(waitForReplies());
     EXPECT_EQ(sentTo(kAccountPath, "KVR7102").size(), 1u);
     EXPECT_EQ(fetches(), fetchesBefore);
+}
+
+// A message that does not go out leaves the conversation (it never looks sent) but gives its
+// words back to the field, whatever the failure: a refusal shows its "MSG", a failed transfer and
+// a message not sent for want of a network "请求失败".
+TEST_F(UserFeedBackTest, AMessageThatFailsGivesItsWordsBackToTheField) {
+    struct Failure {
+        const char* kind;
+        std::optional<FixtureReply> reply;  // none: the network is away and nothing is sent
+        const char* hud;
+    };
+    const Failure failures[] = {
+        {"refused", json(R"({"STATE": 3, "MSG": "内容含有敏感词"})").withDelay(0.3), "内容含有敏感词"},
+        {"server error", FixtureReply(500, "text/html", "oops").withDelay(0.3), "请求失败"},
+        {"no network", std::nullopt, "请求失败"},
+    };
+    auto screen = open();
+    platform::ChatView& chat = *screen->chatView();
+    for (const Failure& failure : failures) {
+        SCOPED_TRACE(failure.kind);
+        if (failure.reply) {
+            server_.queueReply(kAccountPath, "KVR7102", *failure.reply);
+        } else {
+            platform::Reachability::shared().simulateStatus(platform::ReachabilityStatus::NotReachable);
+            environment_.loop().runUntilIdle();
+        }
+        send(*screen, "  忘记密码怎么办 \n");
+        ASSERT_TRUE(runUntil([&] { return hudText() == failure.hud; }));
+        EXPECT_TRUE(screen->messageArray().empty());
+        EXPECT_EQ(chat.textField().text(), "忘记密码怎么办");
+        EXPECT_TRUE(chat.inputBar()->sendButton()->isEnabled());
+        EXPECT_TRUE(chat.textField().isFirstResponder());
+        chat.textField().setText("");
+        environment_.advance(2);
+    }
+}
+
+// Words typed while messages were failing stay, after the words of the failed messages, which
+// come back in the order they were sent, whatever order their failures come in.
+TEST_F(UserFeedBackTest, WordsTypedWhileMessagesFailStayAfterTheFailedOnes) {
+    auto screen = open();
+    platform::ChatView& chat = *screen->chatView();
+    server_.queueReply(kAccountPath, "KVR7102", FixtureReply(500, "text/html", "oops").withDelay(1.5));
+    server_.queueReply(kAccountPath, "KVR7102", json(R"({"STATE": 3, "MSG": "发送太频繁"})").withDelay(0.3));
+    send(*screen, "第一条");
+    ASSERT_TRUE(waitForSent("KVR7102"));
+    send(*screen, "第二条");
+    ASSERT_TRUE(driver_->type(chat.textField(), "还没写完")) << driver_->lastError();
+    ASSERT_EQ(screen->messageArray().size(), 2u);
+
+    ASSERT_TRUE(runUntil([&] { return screen->messageArray().size() == 1; }));
+    EXPECT_EQ(screen->messageArray()[0]->text, "第一条");
+    EXPECT_EQ(chat.textField().text(), "第二条 还没写完");
+    environment_.advance(2);  // the HUD, which lies over the field, has gone
+    ASSERT_TRUE(driver_->type(chat.textField(), "的话")) << driver_->lastError();
+    ASSERT_TRUE(runUntil([&] { return screen->messageArray().empty(); }));
+    EXPECT_EQ(chat.textField().text(), "第一条 第二条 还没写完的话");
+    environment_.advance(2);
+
+    // Sent again, they go out as one message.
+    server_.queueReply(kAccountPath, "KVR7102", json(R"({"STATE": 0})"));
+    ASSERT_TRUE(driver_->tap(*chat.inputBar()->sendButton())) << driver_->lastError();
+    ASSERT_TRUE(waitForSent("KVR7102", 3));
+    EXPECT_EQ(sentTo(kAccountPath, "KVR7102")[2].form.at("CONTENT"), "第一条 第二条 还没写完的话");
+    EXPECT_EQ(chat.textField().text(), "");
 }
 
 TEST_F(UserFeedBackTest, AnAnswerAfterTheUserLeftStillFetchesOnce) {

@@ -100,7 +100,7 @@ TEST(ConsoleSessionTest, TheFirstCommandThatFailsEndsTheScriptWithExitCodeOne) {
         {"tap Next\ntap Nope\nquit\n", "test.script:2: tap Nope: nothing on screen shows \"Nope\"\n"},
         {"\nfly away\nquit\n", "test.script:2: unknown command \"fly\""},
         {"expect Nowhere\nquit\n", "test.script:1: expect Nowhere: \"Nowhere\" is not on screen\n"},
-        {"alert OK\n", "test.script:1: alert OK: no alert or action sheet is pending\n"},
+        {"alert OK\n", "test.script:1: alert OK: no alert, action sheet or share panel is pending\n"},
         {"row 10\n", "test.script:1: row 10: no list on screen has row 10\n"},
         {"tab 2\n", "the tab bar has 2 tabs"},
         {"open Nothing\n", "no screen is called Nothing (open knows SecondScreen)"},

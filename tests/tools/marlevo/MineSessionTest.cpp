@@ -1,7 +1,7 @@
 // A person uses the Mine tab's favourites, messages and feedback chat against the demo server, as
 // console scripts: logs in with the sample account and opens a favourite article and app; reads
-// two pushed messages, one of them later from the list; asks 小马 a question; picks a photo and
-// saves it from its long-press menu.
+// two pushed messages, one of them later from the list; asks 小马 a question, once with the network
+// away; picks a photo and saves it from its long-press menu.
 
 #include <gtest/gtest.h>
 
@@ -69,6 +69,37 @@ TEST(MineSessionTest, ReadPushedMessagesAndChatWithTheAssistant) {
     ASSERT_TRUE(std::filesystem::is_directory(album)) << outcome.out;
     EXPECT_EQ(
         std::distance(std::filesystem::directory_iterator(album), std::filesystem::directory_iterator()), 1);
+}
+
+// A message written with the network away does not go out: 请求失败 shows, the message leaves
+// the conversation and its words wait in the field, to be sent once the network is back.
+TEST(MineSessionTest, AFeedbackMessageThatCannotGoOutKeepsItsWordsInTheField) {
+    DemoSession session;
+    const DemoSession::Outcome outcome = session.run(
+        "expect 首页\n"
+        "open UserFeedBackViewController\n"
+        "expect 您好，我是小马\n"
+        "network off\n"
+        "type 我要说两句 忘记密码怎么办\n"
+        "tap 发送\n"
+        "expect (( 请求失败 ))\n"
+        "expect <我要说两句: 忘记密码怎么办|>\n"
+        "expect [发送]\n"
+        "wait 2\n"
+        "network on\n"
+        "tap 发送\n"
+        "expect 通过短信验证码重新设置\n"
+        "expect <我要说两句: |>\n"
+        "quit\n",
+        "feedback.script");
+
+    ASSERT_EQ(outcome.code, 0) << outcome.err << outcome.out;
+    // The screen printed after the send that failed shows no message of the user.
+    const std::size_t failedSend = outcome.out.find("> tap 发送");
+    ASSERT_NE(failedSend, std::string::npos) << outcome.out;
+    const std::string afterFailure =
+        outcome.out.substr(failedSend, outcome.out.find("> expect", failedSend) - failedSend);
+    EXPECT_EQ(afterFailure.find("  out  "), std::string::npos) << outcome.out;
 }
 
 TEST(MineSessionTest, OpenFavouriteArticlesAndApps) {

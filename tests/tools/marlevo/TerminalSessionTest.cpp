@@ -840,10 +840,10 @@ TEST(TerminalSessionTest, ATouchOnTheKeyboardNeverReachesTheButtonUnderIt) {
     ASSERT_TRUE(terminal.waitFor(kPrompt, kScreenLimit)) << terminal.output();
 
     terminal.typeCharacters("tap 确认\r");
-    ASSERT_TRUE(
-        terminal.waitFor("error: \"确认\" is under the keyboard: put the keyboard away first, with "
-                         "`return` or a tap beside the fields (tap RegisterTwoStepViewController at X Y)",
-                         kScreenLimit))
+    ASSERT_TRUE(terminal.waitFor(
+        "error: \"确认\" is under the keyboard: put the keyboard away first with a tap beside "
+        "the fields (`tap RegisterTwoStepViewController at 160 81`)",
+        kScreenLimit))
         << terminal.output();
     ASSERT_TRUE(terminal.waitFor(kPrompt, kScreenLimit)) << terminal.output();
     EXPECT_EQ(terminal.output().find("手机号码不能为空"), std::string::npos) << terminal.output();
@@ -926,6 +926,122 @@ TEST(TerminalSessionTest, AHomeThatCannotBeLockedIsSaidSoAndTheClientRunsOn) {
     EXPECT_EQ(run.err.rfind(said, 0), 0u) << run.err;
     EXPECT_NE(run.err.find("); a second client on it would not be refused\n"), std::string::npos) << run.err;
     EXPECT_FALSE(fs::exists(session.home() / "elsewhere"));
+}
+
+// Types the command line and waits for the next prompt.
+bool runToPrompt(TerminalMarlevo& terminal, const std::string& line) {
+    terminal.typeCharacters(line + "\r");
+    return terminal.waitFor(kPrompt, kScreenLimit);
+}
+
+// The line of the last error printed so far, without its line end.
+std::string lastErrorLine(const std::string& output) {
+    const std::size_t start = output.rfind("error: ");
+    if (start == std::string::npos) {
+        return {};
+    }
+    return output.substr(start, output.find("\r\n", start) - start);
+}
+
+// The phone change's new-number step, with the new number typed: 确认 lies under the number pad.
+// The refusal names a spot beside the fields (no control, not under the keyboard) that puts the
+// keyboard away when tapped; `return` only where it does so: not in the new-number field, whose
+// return key moves on to the code field, but in the code field, where it ends the editing.
+TEST(TerminalSessionTest, TheWayOutFromUnderTheKeyboardIsOneThatWorksThere) {
+    const std::regex besideTheFields(
+        R"(error: "确认" is under the keyboard: put the keyboard away first with a tap beside the fields )"
+        R"(\(`tap RegisterTwoStepViewController at (\d+) (\d+)`\))");
+    const std::regex returnOrBeside(
+        R"(error: "确认" is under the keyboard: put the keyboard away first with `return`, or a tap beside )"
+        R"(the fields \(`tap RegisterTwoStepViewController at (\d+) (\d+)`\))");
+    TerminalSession session;
+    TerminalMarlevo terminal(session.arguments(), session.environment("C.UTF-8"));
+    awaitPrompt(terminal);
+    auto run = [&](const std::string& line) { return runToPrompt(terminal, line); };
+    for (const char* line : {"open LoginViewController", "type 手机号码 13700137000", "type 密码 demo1234",
+                             "tap 登录", "wait 1", "open RegisterOneStepViewController 3",
+                             "type 输入密码 demo1234", "tap 下一步", "wait 1", "type * 13800138000"}) {
+        ASSERT_TRUE(run(line)) << terminal.output();
+    }
+    ASSERT_NE(terminal.output().find("<输入新手机号码: 13800138000| #1>"), std::string::npos)
+        << terminal.output();
+
+    // In the new-number field: the spot only, and the spot works.
+    ASSERT_TRUE(run("tap 确认")) << terminal.output();
+    std::smatch spot;
+    const std::string refusal = lastErrorLine(terminal.output());
+    ASSERT_TRUE(std::regex_match(refusal, spot, besideTheFields)) << refusal;
+    ASSERT_TRUE(run("tap RegisterTwoStepViewController at " + spot[1].str() + " " + spot[2].str()))
+        << terminal.output();
+    ASSERT_NE(terminal.output().rfind("<输入新手机号码: 13800138000 #1>"), std::string::npos)
+        << terminal.output();
+    ASSERT_TRUE(run("tap 确认")) << terminal.output();
+    EXPECT_TRUE(terminal.output().find("验证码不正确，请重新输入") != std::string::npos) << terminal.output();
+
+    // In the code field: `return` as well, and it works.
+    ASSERT_TRUE(run("type 输入验证码 000000")) << terminal.output();
+    ASSERT_TRUE(run("tap 确认")) << terminal.output();
+    const std::string second = lastErrorLine(terminal.output());
+    EXPECT_TRUE(std::regex_match(second, spot, returnOrBeside)) << second;
+    ASSERT_TRUE(run("return")) << terminal.output();
+    ASSERT_NE(terminal.output().rfind("<输入验证码: 000000>"), std::string::npos) << terminal.output();
+    // The code is there now; the password is checked next.
+    const std::size_t before = terminal.output().size();
+    ASSERT_TRUE(run("tap 确认")) << terminal.output();
+    const std::string confirmed = terminal.output().substr(before);
+    EXPECT_NE(confirmed.find("(( 密码不能为空 ))"), std::string::npos) << confirmed;
+    EXPECT_EQ(confirmed.find("error:"), std::string::npos) << confirmed;
+    endSession(terminal);
+}
+
+// An article's share panel 更多 lies over the screen: what is under it says so in a person's
+// words, and the panel's buttons answer to `alert BUTTON`, as an alert's do.
+TEST(TerminalSessionTest, TheSharePanelAnswersToAlertAndWhatItCoversSaysSo) {
+    const RefusedCommand covered[] = {
+        {{},
+         "back",
+         "the back button is under the share panel \"更多\": choose one of its buttons with `alert BUTTON`, "
+         "or close the panel with `alert 取 消`"},
+        {{},
+         "tap 我要说两句",
+         "\"我要说两句\" is under the share panel \"更多\": choose one of its buttons with `alert BUTTON`, "
+         "or close the panel with `alert 取 消`"},
+    };
+    TerminalSession session;
+    TerminalMarlevo terminal(session.arguments(), session.environment("C.UTF-8"));
+    awaitPrompt(terminal);
+    auto run = [&](const std::string& line) { return runToPrompt(terminal, line); };
+    for (const char* line : {"tab 1", "tap 新手入门：三分钟读懂挂牌交易流程", "tap geng_duo"}) {
+        ASSERT_TRUE(run(line)) << terminal.output();
+    }
+    const std::string panel =
+        "!! 更多  [关注版块]  [收藏]  [QQ好友]  [微信朋友圈]  [微信好友]  [新浪微博]  [取 消]";
+    ASSERT_NE(terminal.output().find(panel), std::string::npos) << terminal.output();
+
+    for (const RefusedCommand& refused : covered) {
+        SCOPED_TRACE(refused.command);
+        ASSERT_TRUE(run(refused.command)) << terminal.output();
+        EXPECT_EQ(lastErrorLine(terminal.output()), "error: " + refused.reason);
+    }
+
+    // A button of the panel runs and the panel closes (收藏 without a login asks for one); 取 消
+    // closes it, and back goes back.
+    auto printedBy = [&](const std::string& line) {
+        const std::size_t before = terminal.output().size();
+        EXPECT_TRUE(run(line)) << terminal.output();
+        return terminal.output().substr(before);
+    };
+    const std::string favourite = printedBy("alert 收藏");
+    EXPECT_EQ(favourite.find("error:"), std::string::npos) << favourite;
+    EXPECT_EQ(favourite.find(panel), std::string::npos) << favourite;
+    EXPECT_NE(favourite.find("> LoginViewController =="), std::string::npos) << favourite;
+    EXPECT_NE(printedBy("back").find("> NewDetailViewController =="), std::string::npos) << terminal.output();
+    ASSERT_NE(printedBy("tap geng_duo").find(panel), std::string::npos) << terminal.output();
+    const std::string cancel = printedBy("alert 取 消");
+    EXPECT_EQ(cancel.find("error:"), std::string::npos) << cancel;
+    EXPECT_EQ(cancel.find(panel), std::string::npos) << cancel;
+    EXPECT_NE(printedBy("back").find(kNewsScreen), std::string::npos) << terminal.output();
+    endSession(terminal);
 }
 
 }  // namespace
