@@ -92,6 +92,48 @@ public:
         return found;
     }
 
+    // The first and last pixel rows in the point rectangle holding a pixel near the colour; {-1, -1}
+    // when none does.
+    std::pair<int, int> rowsWith(Rect rect, Rgba colour, int tolerance = 60) const {
+        std::pair<int, int> found{-1, -1};
+        for (int y = static_cast<int>(rect.minY() * 2); y < static_cast<int>(rect.maxY() * 2); ++y) {
+            for (int x = static_cast<int>(rect.minX() * 2); x < static_cast<int>(rect.maxX() * 2); ++x) {
+                const Rgba p = at(x, y);
+                if (std::abs(p.r - colour.r) + std::abs(p.g - colour.g) + std::abs(p.b - colour.b) <=
+                    tolerance) {
+                    found.first = found.first < 0 ? y : found.first;
+                    found.second = y;
+                    break;
+                }
+            }
+        }
+        return found;
+    }
+
+    // Pixels outside the point rectangle that differ from the other picture's (of the same size) by
+    // more than the tolerance in any channel.
+    int countChangedOutside(const PngPixels& other, Rect kept, int tolerance = 2) const {
+        int count = 0;
+        const int keptLeft = static_cast<int>(kept.minX() * 2);
+        const int keptTop = static_cast<int>(kept.minY() * 2);
+        const int keptRight = static_cast<int>(kept.maxX() * 2);
+        const int keptBottom = static_cast<int>(kept.maxY() * 2);
+        for (int y = 0; y < height(); ++y) {
+            for (int x = 0; x < width(); ++x) {
+                if (x >= keptLeft && x < keptRight && y >= keptTop && y < keptBottom) {
+                    continue;
+                }
+                const Rgba a = at(x, y);
+                const Rgba b = other.at(x, y);
+                if (std::abs(a.r - b.r) > tolerance || std::abs(a.g - b.g) > tolerance ||
+                    std::abs(a.b - b.b) > tolerance || std::abs(a.a - b.a) > tolerance) {
+                    ++count;
+                }
+            }
+        }
+        return count;
+    }
+
 private:
     cairo_surface_t* surface_;
 };
