@@ -77,37 +77,13 @@ public:
     // The first and last pixel columns in the point rectangle holding a pixel near the colour;
     // {-1, -1} when none does.
     std::pair<int, int> columnsWith(Rect rect, Rgba colour, int tolerance = 60) const {
-        std::pair<int, int> found{-1, -1};
-        for (int x = static_cast<int>(rect.minX() * 2); x < static_cast<int>(rect.maxX() * 2); ++x) {
-            for (int y = static_cast<int>(rect.minY() * 2); y < static_cast<int>(rect.maxY() * 2); ++y) {
-                const Rgba p = at(x, y);
-                if (std::abs(p.r - colour.r) + std::abs(p.g - colour.g) + std::abs(p.b - colour.b) <=
-                    tolerance) {
-                    found.first = found.first < 0 ? x : found.first;
-                    found.second = x;
-                    break;
-                }
-            }
-        }
-        return found;
+        return extentWith(rect, colour, tolerance, true);
     }
 
     // The first and last pixel rows in the point rectangle holding a pixel near the colour; {-1, -1}
     // when none does.
     std::pair<int, int> rowsWith(Rect rect, Rgba colour, int tolerance = 60) const {
-        std::pair<int, int> found{-1, -1};
-        for (int y = static_cast<int>(rect.minY() * 2); y < static_cast<int>(rect.maxY() * 2); ++y) {
-            for (int x = static_cast<int>(rect.minX() * 2); x < static_cast<int>(rect.maxX() * 2); ++x) {
-                const Rgba p = at(x, y);
-                if (std::abs(p.r - colour.r) + std::abs(p.g - colour.g) + std::abs(p.b - colour.b) <=
-                    tolerance) {
-                    found.first = found.first < 0 ? y : found.first;
-                    found.second = y;
-                    break;
-                }
-            }
-        }
-        return found;
+        return extentWith(rect, colour, tolerance, false);
     }
 
     // Pixels outside the point rectangle that differ from the other picture's (of the same size) by
@@ -135,6 +111,27 @@ public:
     }
 
 private:
+    // The first and last columns (or rows) of the point rectangle with a pixel near the colour.
+    std::pair<int, int> extentWith(Rect rect, Rgba colour, int tolerance, bool columns) const {
+        const int left = static_cast<int>(rect.minX() * 2);
+        const int right = static_cast<int>(rect.maxX() * 2);
+        const int top = static_cast<int>(rect.minY() * 2);
+        const int bottom = static_cast<int>(rect.maxY() * 2);
+        std::pair<int, int> found{-1, -1};
+        for (int line = columns ? left : top; line < (columns ? right : bottom); ++line) {
+            for (int along = columns ? top : left; along < (columns ? bottom : right); ++along) {
+                const Rgba p = columns ? at(line, along) : at(along, line);
+                if (std::abs(p.r - colour.r) + std::abs(p.g - colour.g) + std::abs(p.b - colour.b) <=
+                    tolerance) {
+                    found.first = found.first < 0 ? line : found.first;
+                    found.second = line;
+                    break;
+                }
+            }
+        }
+        return found;
+    }
+
     cairo_surface_t* surface_;
 };
 
