@@ -120,6 +120,14 @@ FontDescriptionPtr describeFont(const Font& font) {
     return description;
 }
 
+// A pango layout of one line of text in the font.
+LayoutPtr lineLayout(PangoContext* context, const PangoFontDescription* description, std::string_view text) {
+    LayoutPtr layout(pango_layout_new(context));
+    pango_layout_set_font_description(layout.get(), description);
+    pango_layout_set_text(layout.get(), text.data(), static_cast<int>(text.size()));
+    return layout;
+}
+
 // A pango context drawing at 72 dpi without hinted metrics, so text sizes do not depend on the
 // picture's scale.
 PangoContextPtr makePangoContext(cairo_t* cr) {
@@ -460,6 +468,16 @@ void Painter::drawPlaceholder(const Rect& box) {
     cairo_restore(cr);
 }
 
+double Painter::drawnWidth(std::string_view text, const Font& font) {
+    if (text.empty()) {
+        return 0;
+    }
+    const LayoutPtr pangoLayout = lineLayout(canvas_->pango.get(), describeFont(font).get(), text);
+    PangoRectangle logical;
+    pango_layout_get_extents(pangoLayout.get(), nullptr, &logical);
+    return static_cast<double>(logical.width) / PANGO_SCALE;
+}
+
 std::vector<Rect> Painter::drawTextLines(const TextLayout& layout, const Font& font, const Rect& box,
                                          double top, TextAlignment alignment, const Color& color) {
     return drawTextLines(layout, font, box, top, alignment, [&](std::size_t, std::size_t) { return color; });
@@ -480,9 +498,7 @@ std::vector<Rect> Painter::drawTextLines(const TextLayout& layout, const Font& f
                                  top + static_cast<double>(i) * layout.lineHeight, 0, layout.lineHeight));
             continue;
         }
-        LayoutPtr pangoLayout(pango_layout_new(canvas_->pango.get()));
-        pango_layout_set_font_description(pangoLayout.get(), description.get());
-        pango_layout_set_text(pangoLayout.get(), line.text.c_str(), static_cast<int>(line.text.size()));
+        const LayoutPtr pangoLayout = lineLayout(canvas_->pango.get(), description.get(), line.text);
         pango_layout_set_attributes(pangoLayout.get(), colorAttributes(line, colorAt).get());
         canvas_->unknownGlyphs += pango_layout_get_unknown_glyphs_count(pangoLayout.get());
 

@@ -76,6 +76,9 @@ public:
     using CharacterColor = std::function<Color(std::size_t lineStart, std::size_t indexInLine)>;
     std::vector<Rect> drawTextLines(const TextLayout& layout, const Font& font, const Rect& box, double top,
                                     TextAlignment alignment, const CharacterColor& colorAt);
+    // The width (points) the glyphs of the one-line text take as drawTextLines puts them down,
+    // before any narrowing to a box: what a view that scrolls its text needs to place it.
+    double drawnWidth(std::string_view text, const Font& font);
     // The same with one colour for every character.
     std::vector<Rect> drawTextLines(const TextLayout& layout, const Font& font, const Rect& box, double top,
                                     TextAlignment alignment, const Color& color);

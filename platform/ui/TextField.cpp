@@ -15,6 +15,9 @@ const Color kFieldBorder = Color::fromBytes(199, 199, 204);
 constexpr double kRoundedBorderRadius = 5;
 // A rounded field keeps its right view (a magnifier, a clear button) this far inside its border.
 constexpr double kRoundedRightViewInset = 6;
+// A field that draws an edge (a border, a background picture) keeps its text inside this much of
+// it, so that a long text never covers it.
+constexpr double kEdgeWidth = 1;
 
 }  // namespace
 
@@ -132,6 +135,24 @@ void TextField::tellDidChange() {
     sendActions(ControlEventEditingChanged);
 }
 
+Rect TextField::textRect() const {
+    const Rect box(Point{}, bounds().size);
+    Rect textBox = box;
+    if (const auto& left = leftView(); left && !left->isHidden()) {
+        textBox = textBox.inset(EdgeInsets{0, std::max(0.0, left->frame().maxX()), 0, 0});
+    }
+    if (const auto& right = rightView(); right && !right->isHidden()) {
+        textBox = textBox.inset(EdgeInsets{0, 0, 0, std::max(0.0, box.maxX() - right->frame().minX())});
+    }
+    if (borderStyle() == TextBorderStyle::None && !background()) {
+        return textBox;
+    }
+    const Rect inside = box.insetBy(kEdgeWidth, kEdgeWidth);
+    const double left = std::max(textBox.minX(), inside.minX());
+    const double right = std::min(textBox.maxX(), inside.maxX());
+    return Rect(left, inside.minY(), std::max(0.0, right - left), std::max(0.0, inside.height()));
+}
+
 void TextField::draw(Painter& painter) const {
     const Rect box(Point{}, bounds().size);
     switch (borderStyle()) {
@@ -151,21 +172,30 @@ void TextField::draw(Painter& painter) const {
     if (const auto& picture = background()) {
         painter.drawPicture(*picture, box);
     }
-    // The text sits between the side views that are shown.
-    Rect textBox = box;
-    if (const auto& left = leftView(); left && !left->isHidden()) {
-        textBox = textBox.inset(EdgeInsets{0, std::max(0.0, left->frame().maxX()), 0, 0});
-    }
-    if (const auto& right = rightView(); right && !right->isHidden()) {
-        textBox = textBox.inset(EdgeInsets{0, 0, 0, std::max(0.0, box.maxX() - right->frame().minX())});
-    }
+    const Rect textBox = textRect();
     const bool placeholderShown = text().empty();
     const std::string shown = placeholderShown ? placeholder() : displayedText();
     const TextLayout layout = TextMetrics::layoutLines(shown, font(), Size{}, LineBreak::WordWrap, 1);
     const double top = textBox.y() + (textBox.height() - layout.size.height) / 2;
-    const std::vector<Rect> drawn =
-        painter.drawTextLines(layout, font(), textBox, top, textAlignment(),
-                              placeholderShown ? kPlaceholderTextColor : textColor());
+    // A text wider than its room reads as left-aligned text that scrolls: from its start, and
+    // while it is being edited moved left so that its end and the caret after it show.
+    const bool scrollsToEnd = isFirstResponder() && !placeholderShown;
+    const double room = textBox.width() - (scrollsToEnd ? kCaretWidth : 0);
+    Rect lineBox = textBox;
+    TextAlignment alignment = textAlignment();
+    if (!layout.lines.empty()) {
+        const double width = painter.drawnWidth(layout.lines.front().text, font());
+        if (width > room) {
+            const double left = scrollsToEnd ? textBox.x() + room - width : textBox.x();
+            lineBox = Rect(left, textBox.y(), width, textBox.height());
+            alignment = TextAlignment::Left;
+        }
+    }
+    painter.save();
+    painter.clipToRoundedRect(textBox, 0);
+    const std::vector<Rect> drawn = painter.drawTextLines(
+        layout, font(), lineBox, top, alignment, placeholderShown ? kPlaceholderTextColor : textColor());
+    painter.restore();
     if (isFirstResponder()) {
         // Just after the glyphs drawn (secure dots are narrower than the characters they stand
         // for); in an empty field where its text will begin (the placeholder stays until

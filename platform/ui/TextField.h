@@ -34,7 +34,9 @@ enum class TextFieldViewMode { Never, WhileEditing, UnlessEditing, Always };
 // editing-changed (after each change), editing-did-end and, for the return key,
 // editing-did-end-on-exit. While it is first responder it draws its caret, a blue bar 2 points
 // wide and a line of its font high, at the end of its text (in an empty field, where its text
-// will begin by its alignment).
+// will begin by its alignment). Its text shows only inside it, between its side views: a text
+// wider than that shows from its start, or, while it is edited, moved left so that its end and
+// the caret show, whatever its alignment.
 class TextField : public TextInput {
 public:
     using TextInput::TextInput;
@@ -82,6 +84,9 @@ protected:
 
 private:
     void replaceSideView(std::shared_ptr<View>& slot, std::shared_ptr<View> view);
+    // Where the text shows: between the side views shown and, when the field draws an edge,
+    // inside it.
+    Rect textRect() const;
     bool shows(TextFieldViewMode mode) const;
 
     std::weak_ptr<TextFieldDelegate> delegate_;

@@ -69,14 +69,24 @@ void TextView::tellDidChange() {
 }
 
 void TextView::draw(Painter& painter) const {
-    const Rect box = Rect(Point{}, bounds().size).inset(textInset_);
+    const Rect whole(Point{}, bounds().size);
+    const Rect box = whole.inset(textInset_);
     const bool placeholderShown = text().empty();
     const std::string shown = placeholderShown ? placeholder() : displayedText();
     const TextLayout layout =
         TextMetrics::layoutLines(shown, font(), Size{box.width(), 0}, LineBreak::WordWrap);
-    const std::vector<Rect> drawn =
-        painter.drawTextLines(layout, font(), box, box.y(), textAlignment(),
-                              placeholderShown ? kPlaceholderTextColor : textColor());
+    // The caret stands after the last line: while the view is edited its text scrolls up so that
+    // line ends at the bottom margin once the lines no longer fit; otherwise it shows from its top.
+    double top = box.y();
+    if (isFirstResponder() && !placeholderShown) {
+        const double lines = static_cast<double>(layout.lines.size()) * layout.lineHeight;
+        top -= std::max(0.0, lines - std::max(box.height(), layout.lineHeight));
+    }
+    painter.save();
+    painter.clipToRoundedRect(whole, 0);
+    const std::vector<Rect> drawn = painter.drawTextLines(
+        layout, font(), box, top, textAlignment(), placeholderShown ? kPlaceholderTextColor : textColor());
+    painter.restore();
     if (!isFirstResponder()) {
         return;
     }
@@ -84,16 +94,16 @@ void TextView::draw(Painter& painter) const {
     // placeholder stays until something is typed).
     const double height = TextMetrics::lineHeight(font());
     double left = box.x();
-    double top = box.y();
+    double caretTop = box.y();
     if (!placeholderShown && !drawn.empty()) {
         left = drawn.back().maxX();
-        top = box.y() + static_cast<double>(drawn.size() - 1) * layout.lineHeight;
+        caretTop = top + static_cast<double>(drawn.size() - 1) * layout.lineHeight;
     } else if (textAlignment() == TextAlignment::Center) {
         left = box.midX() - kCaretWidth / 2;
     } else if (textAlignment() == TextAlignment::Right) {
         left = box.maxX();
     }
-    drawCaret(painter, left, top, height, box);
+    drawCaret(painter, left, caretTop, height, box);
 }
 
 }  // namespace platform

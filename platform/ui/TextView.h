@@ -31,6 +31,8 @@ public:
 // from its edges (8 points a side, as the one-line fields of the screens keep their text 8 points
 // in), and while it is first responder it draws its caret, a blue bar 2 points wide and a line of
 // its font high, just after the end of its text (in an empty view, where its text will begin).
+// Its text shows only inside it: lines past its bottom margin are out of sight, and while it is
+// edited the text scrolls up so that the caret's line, the last, stays in view.
 class TextView : public TextInput {
 public:
     static constexpr EdgeInsets kDefaultTextInset{8, 8, 8, 8};

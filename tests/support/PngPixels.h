@@ -77,14 +77,54 @@ public:
     // The first and last pixel columns in the point rectangle holding a pixel near the colour;
     // {-1, -1} when none does.
     std::pair<int, int> columnsWith(Rect rect, Rgba colour, int tolerance = 60) const {
+        return extentWith(rect, colour, tolerance, true);
+    }
+
+    // The first and last pixel rows in the point rectangle holding a pixel near the colour; {-1, -1}
+    // when none does.
+    std::pair<int, int> rowsWith(Rect rect, Rgba colour, int tolerance = 60) const {
+        return extentWith(rect, colour, tolerance, false);
+    }
+
+    // Pixels outside the point rectangle that differ from the other picture's (of the same size) by
+    // more than the tolerance in any channel.
+    int countChangedOutside(const PngPixels& other, Rect kept, int tolerance = 2) const {
+        int count = 0;
+        const int keptLeft = static_cast<int>(kept.minX() * 2);
+        const int keptTop = static_cast<int>(kept.minY() * 2);
+        const int keptRight = static_cast<int>(kept.maxX() * 2);
+        const int keptBottom = static_cast<int>(kept.maxY() * 2);
+        for (int y = 0; y < height(); ++y) {
+            for (int x = 0; x < width(); ++x) {
+                if (x >= keptLeft && x < keptRight && y >= keptTop && y < keptBottom) {
+                    continue;
+                }
+                const Rgba a = at(x, y);
+                const Rgba b = other.at(x, y);
+                if (std::abs(a.r - b.r) > tolerance || std::abs(a.g - b.g) > tolerance ||
+                    std::abs(a.b - b.b) > tolerance || std::abs(a.a - b.a) > tolerance) {
+                    ++count;
+                }
+            }
+        }
+        return count;
+    }
+
+private:
+    // The first and last columns (or rows) of the point rectangle with a pixel near the colour.
+    std::pair<int, int> extentWith(Rect rect, Rgba colour, int tolerance, bool columns) const {
+        const int left = static_cast<int>(rect.minX() * 2);
+        const int right = static_cast<int>(rect.maxX() * 2);
+        const int top = static_cast<int>(rect.minY() * 2);
+        const int bottom = static_cast<int>(rect.maxY() * 2);
         std::pair<int, int> found{-1, -1};
-        for (int x = static_cast<int>(rect.minX() * 2); x < static_cast<int>(rect.maxX() * 2); ++x) {
-            for (int y = static_cast<int>(rect.minY() * 2); y < static_cast<int>(rect.maxY() * 2); ++y) {
-                const Rgba p = at(x, y);
+        for (int line = columns ? left : top; line < (columns ? right : bottom); ++line) {
+            for (int along = columns ? top : left; along < (columns ? bottom : right); ++along) {
+                const Rgba p = columns ? at(line, along) : at(along, line);
                 if (std::abs(p.r - colour.r) + std::abs(p.g - colour.g) + std::abs(p.b - colour.b) <=
                     tolerance) {
-                    found.first = found.first < 0 ? x : found.first;
-                    found.second = x;
+                    found.first = found.first < 0 ? line : found.first;
+                    found.second = line;
                     break;
                 }
             }
@@ -92,7 +132,6 @@ public:
         return found;
     }
 
-private:
     cairo_surface_t* surface_;
 };
 

@@ -42,6 +42,7 @@ const std::vector<std::string> kGalleryScreens = {
     "trade-results",
     "search",
     "search-typing",
+    "search-typing-long",
     "search-results",
     "app-detail",
     "app-ratings",
@@ -278,6 +279,31 @@ TEST_F(GalleryTest, TheArticleAfterOneDragShowsItsShareLinkAndReactions) {
     for (const char* wanted : {"查看分享页", "赞 ", "踩 "}) {
         EXPECT_TRUE(shows(wanted)) << wanted;
     }
+}
+
+// A search text longer than the field stays inside it: against the picture with the short text
+// (智慧), nothing changes outside the room the field gives its text (between its 8-point spacer
+// and its magnifier), neither the magnifier nor 取消 beside the field; the caret stands at the
+// room's right end. The console still gives the whole text.
+TEST_F(GalleryTest, ALongSearchTextStaysInsideTheFieldAndTheConsoleGivesItWhole) {
+    ASSERT_EQ(status_, 0) << galleryOutput();
+    const testsupport::PngPixels shortText(*folder_ / "search-typing.png");
+    const testsupport::PngPixels longText(*folder_ / "search-typing-long.png");
+    ASSERT_TRUE(shortText.ok());
+    ASSERT_TRUE(longText.ok());
+    // The field is (49, 28, 212, 28) on the screen, its magnifier 17 points wide 6 points inside
+    // its right end.
+    const platform::Rect room(57, 28, 181, 28);
+    EXPECT_EQ(longText.countChangedOutside(shortText, room), 0);
+    const auto caret = longText.columnsWith(room, {0, 122, 255, 255}, 30);
+    EXPECT_GE(caret.first, (238 - 4) * 2);
+    EXPECT_LE(caret.second, 238 * 2);
+
+    std::ifstream in(*folder_ / "console.log");
+    std::stringstream console;
+    console << in.rdbuf();
+    EXPECT_NE(console.str().find("<搜索应用: 智慧钢仓物流管理平台与供应链金融服务中心steel|>"),
+              std::string::npos);
 }
 
 // The downloads screen while a package downloads: a bar of some row is partly filled, its filled
