@@ -362,6 +362,8 @@ TEST_F(UserFeedBackTest, WordsTypedWhileMessagesFailStayAfterTheFailedOnes) {
     ASSERT_TRUE(waitForSent("KVR7102", 3));
     EXPECT_EQ(sentTo(kAccountPath, "KVR7102")[2].form.at("CONTENT"), "第一条 第二条 还没写完的话");
     EXPECT_EQ(chat.textField().text(), "");
+    // The fetch a sent message starts ends here, not after the test's environment has gone.
+    ASSERT_TRUE(waitForReplies());
 }
 
 TEST_F(UserFeedBackTest, AnAnswerAfterTheUserLeftStillFetchesOnce) {
