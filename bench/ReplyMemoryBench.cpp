@@ -22,7 +22,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -30,10 +29,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/foundation/AppEnvironment.h"
 #include "platform/foundation/Json.h"
 #include "platform/foundation/JsonDocument.h"
-#include "platform/foundation/PropertyList.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Value.h"
 #include "platform/net/HttpRequestManager.h"
@@ -44,12 +41,12 @@
 #include "src/Core/Model/AppListModel.h"
 #include "src/Core/Net/ManagerHttpBase.h"
 #include "src/Core/State/ManagerGlobeUntil.h"
+#include "tests/support/ConfiguredResources.h"
 #include "tests/support/FixtureServer.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using platform::Value;
 
 constexpr rlim_t kAddressSpaceLimit = rlim_t{3} << 30;  // 3 GiB a stage
@@ -83,21 +80,13 @@ bool openTabs(const std::string& reply) {
     testsupport::FixtureServer server;
     server.setDefaultReply(testsupport::FixtureReply(200, "text/html", reply));
     testsupport::TestEnvironment environment;
-    platform::AppEnvironment& app = platform::AppEnvironment::current();
-    const fs::path folder = app.home() / "resources";
-    fs::create_directories(folder);
-    for (const auto& entry : fs::directory_iterator(app.resources())) {
-        if (entry.path().filename() != "URL_Config.plist") {
-            fs::create_symlink(entry.path(), folder / entry.path().filename());
-        }
+    if (!testsupport::useResourcesWithConfig(Value::dictionary({{"BASEURL", server.url()},
+                                                                {"ADAPTER", "svc/general"},
+                                                                {"COMMON_ADAPTER", "svc/device"},
+                                                                {"KVR_COMMON_ADAPTER", "svc/account"},
+                                                                {"KVR_APP_ADAPTER", "svc/apps"}}))) {
+        return false;
     }
-    platform::PropertyList::writeFile(folder / "URL_Config.plist",
-                                      Value::dictionary({{"BASEURL", server.url()},
-                                                         {"ADAPTER", "svc/general"},
-                                                         {"COMMON_ADAPTER", "svc/device"},
-                                                         {"KVR_COMMON_ADAPTER", "svc/account"},
-                                                         {"KVR_APP_ADAPTER", "svc/apps"}}));
-    app.setResources(folder);
     platform::Reachability::shared().simulateStatus(platform::ReachabilityStatus::ReachableViaWiFi);
     marlevo::ManagerHttpBase::sharedManager().managerReachability();
     marlevo::ManagerGlobeUntil::sharedManager().setSignature("bench");
@@ -138,21 +127,22 @@ void runStage(const Stage& stage, long items) {
         const rlimit limit{kAddressSpaceLimit, kAddressSpaceLimit};
         setrlimit(RLIMIT_AS, &limit);
         const std::string reply = listReply(items);
+        const double replyMiB = static_cast<double>(reply.size()) / kMiB;
         const double before = statusBytes("VmRSS");
         const auto start = std::chrono::steady_clock::now();
         bool done = false;
         try {
             done = stage.run(reply);
         } catch (const std::bad_alloc&) {
-            std::printf("%-9s %10ld %9.1f   out of memory\n", stage.name, items, reply.size() / kMiB);
+            std::printf("%-9s %10ld %9.1f   out of memory\n", stage.name, items, replyMiB);
             std::fflush(stdout);
             _exit(3);
         }
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         const double peak = statusBytes("VmHWM");
-        std::printf("%-9s %10ld %9.1f %12.1f %12.1f %9.2f%s\n", stage.name, items, reply.size() / kMiB,
-                    peak / kMiB, (peak - before) / kMiB, seconds, done ? "" : "  DID NOT SETTLE");
+        std::printf("%-9s %10ld %9.1f %12.1f %12.1f %9.2f%s\n", stage.name, items, replyMiB, peak / kMiB,
+                    (peak - before) / kMiB, seconds, done ? "" : "  DID NOT SETTLE");
         std::fflush(stdout);
         _exit(done ? 0 : 2);
     }
