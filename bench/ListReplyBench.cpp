@@ -3,7 +3,9 @@
 // on screen, rows per second of it, the resident memory the rows added (bytes per row), the
 // longest single loop turn (its CPU time; target < 16 ms) and the cells the list made. A list that
 // makes more cells than the rows in view plus 2 fails the run, and so does one whose rows do not
-// all arrive.
+// all arrive. A reply keeps the rows its request asked for: the lists that ask for a page of 20
+// hold 20 of the rows sent, the favourites (no page) 10,000 at most; rows/s and bytes/row are of
+// the rows sent.
 //
 //   build/bench/list_reply_bench [MAX_ROWS [LIST]]   (100000 rows by default; LIST: only the lists
 //                                                    whose name holds that text)
@@ -17,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <set>
 #include <string>
@@ -243,7 +246,7 @@ private:
     std::shared_ptr<platform::SwipeBackNavigationController> navigation_;
 };
 
-Outcome comments(testsupport::FixtureServer& server, int rows) {
+Outcome comments(testsupport::FixtureServer& server, int rows, int kept) {
     server.reply(kApps, "KVR3102", testsupport::FixtureReply(200, "text/html", R"({"STATE":0,"ID":"p1"})"));
     server.reply(kApps, "KVR3106", testsupport::FixtureReply(200, "text/html", R"({"STATE":0})"));
     server.reply(kApps, "KVR3103", testsupport::FixtureReply(200, "text/html", R"({"STATE":0,"DATAS":[]})"));
@@ -258,12 +261,12 @@ Outcome comments(testsupport::FixtureServer& server, int rows) {
     client.environment().advance(1);
     server.reply(kApps, "KVR3103", testsupport::FixtureReply(200, "text/html", rowsReply(rows, commentRow)));
     return client.measure([&] { screen->requestAppCommentList(); },
-                          [&] { return static_cast<int>(screen->commentListData().size()) == rows; },
+                          [&] { return static_cast<int>(screen->commentListData().size()) == kept; },
                           [&] { return screen->appraiseTableView().get(); },
                           [&] { return screen->rootTableView().get(); });
 }
 
-Outcome news(testsupport::FixtureServer& server, int rows) {
+Outcome news(testsupport::FixtureServer& server, int rows, int kept) {
     server.reply(kGeneral, "KVR4105",
                  testsupport::FixtureReply(200, "text/html", rowsReply(rows, articleRow)));
     BenchClient client(server);
@@ -280,21 +283,21 @@ Outcome news(testsupport::FixtureServer& server, int rows) {
         [&] { client.navigation().pushViewController(screen, false); },
         [&] {
             const auto* list = screen->newsListArray();
-            return list != nullptr && static_cast<int>(list->size()) == rows;
+            return list != nullptr && static_cast<int>(list->size()) == kept;
         },
         [&] { return screen->tableArray().empty() ? nullptr : screen->tableArray().front().get(); });
 }
 
-Outcome apps(testsupport::FixtureServer& server, int rows) {
+Outcome apps(testsupport::FixtureServer& server, int rows, int kept) {
     server.reply(kApps, "KVR3105", testsupport::FixtureReply(200, "text/html", rowsReply(rows, appRow)));
     BenchClient client(server);
     auto screen = platform::ViewController::make<marlevo::AppViewController>();
     return client.measure([&] { client.navigation().pushViewController(screen, false); },
-                          [&] { return static_cast<int>(screen->appDataListArr().size()) == rows; },
+                          [&] { return static_cast<int>(screen->appDataListArr().size()) == kept; },
                           [&] { return screen->tableView().get(); });
 }
 
-Outcome favourites(testsupport::FixtureServer& server, int rows) {
+Outcome favourites(testsupport::FixtureServer& server, int rows, int kept) {
     server.reply(kGeneral, "KVR4116",
                  testsupport::FixtureReply(200, "text/html", rowsReply(rows, articleRow)));
     server.reply(kApps, "KVR3111", testsupport::FixtureReply(200, "text/html", R"({"STATE":0,"DATAS":[]})"));
@@ -302,11 +305,11 @@ Outcome favourites(testsupport::FixtureServer& server, int rows) {
     auto screen = platform::ViewController::make<marlevo::UserCollectViewController>();
     return client.measure(
         [&] { client.navigation().pushViewController(screen, false); },
-        [&] { return static_cast<int>(screen->articles().size()) == rows; },
+        [&] { return static_cast<int>(screen->articles().size()) == kept; },
         [&] { return screen->tableArray().empty() ? nullptr : screen->tableArray().front().get(); });
 }
 
-Outcome messages(testsupport::FixtureServer& server, int rows) {
+Outcome messages(testsupport::FixtureServer& server, int rows, int kept) {
     BenchClient client(server);
     auto& stored = marlevo::ManagerGlobeUntil::sharedManager().notifactionMsgListArr();
     for (int i = 0; i < rows; ++i) {
@@ -319,7 +322,7 @@ Outcome messages(testsupport::FixtureServer& server, int rows) {
     auto screen = platform::ViewController::make<marlevo::UserMessageViewController>();
     return client.measure(
         [&] { client.navigation().pushViewController(screen, false); },
-        [&] { return static_cast<int>(screen->messages().size()) == rows; },
+        [&] { return static_cast<int>(screen->messages().size()) == kept; },
         [&] { return screen->tableArray().empty() ? nullptr : screen->tableArray().front().get(); });
 }
 
@@ -331,23 +334,25 @@ int main(int argc, char** argv) {
     testsupport::FixtureServer server;
     struct Screen {
         const char* name;
-        Outcome (*run)(testsupport::FixtureServer&, int);
+        Outcome (*run)(testsupport::FixtureServer&, int, int);
+        int page;  // the most rows a reply to the list is kept with
     };
-    const Screen screens[] = {{"comments (app screen)", comments},
-                              {"news list", news},
-                              {"apps list", apps},
-                              {"favourites", favourites},
-                              {"messages", messages}};
+    const Screen screens[] = {{"comments (app screen)", comments, 20},
+                              {"news list", news, 20},
+                              {"apps list", apps, 20},
+                              {"favourites", favourites, 10000},
+                              {"messages", messages, std::numeric_limits<int>::max()}};
     bool failed = false;
-    std::printf("%-22s %8s %12s %14s %10s %16s %s\n", "list", "rows", "loop CPU ms", "rows/s", "bytes/row",
-                "longest turn ms", "cells (rows in view)");
+    std::printf("%-22s %8s %8s %12s %14s %10s %16s %s\n", "list", "rows", "kept", "loop CPU ms", "rows/s",
+                "bytes/row", "longest turn ms", "cells (rows in view)");
     for (const Screen& screen : screens) {
         if (std::string(screen.name).find(only) == std::string::npos) {
             continue;
         }
         for (int rows = 1000; rows <= maxRows; rows *= 10) {
-            const Outcome outcome = screen.run(server, rows);
-            std::printf("%-22s %8d %12.1f %14.0f %10.0f %16.1f %zu (%zu)%s\n", screen.name, rows,
+            const int kept = std::min(rows, screen.page);
+            const Outcome outcome = screen.run(server, rows, kept);
+            std::printf("%-22s %8d %8d %12.1f %14.0f %10.0f %16.1f %zu (%zu)%s\n", screen.name, rows, kept,
                         outcome.cpu * 1e3, outcome.cpu > 0 ? rows / outcome.cpu : 0.0, outcome.bytes / rows,
                         outcome.longestTurn * 1e3, outcome.cells, outcome.inView,
                         outcome.complete ? "" : "  ROWS MISSING");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -48,18 +49,22 @@ protected:
         items_ = std::move(items);
     }
 
-    // The same rule for a parsed reply.
-    void readElementItems(const platform::JsonElement& datas) override {
+    // The same rule for a parsed reply, of its first itemLimit elements only.
+    void readElementItems(const platform::JsonElement& datas, std::size_t itemLimit) override {
         ItemList items;
         if (datas.isArray()) {
-            items.reserve(datas.size());
+            items.reserve(std::min(datas.size(), itemLimit));
             FieldLookup::Guesses guesses;
+            std::size_t taken = 0;
             for (const platform::JsonElement element : datas.elements()) {
+                if (taken++ == itemLimit) {
+                    break;
+                }
                 if (element.isObject()) {
                     items.push_back(Item::modelObjectWithElement(element, guesses));
                 }
             }
-        } else if (datas.isObject()) {
+        } else if (datas.isObject() && itemLimit > 0) {
             items.push_back(Item::modelObjectWithElement(datas));
         }
         items_ = std::move(items);

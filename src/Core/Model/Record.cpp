@@ -82,13 +82,13 @@ double elementNumber(const platform::JsonElement& element) {
 }  // namespace
 
 void Record::readElement(const platform::JsonElement& reply, const FieldLookup& lookup,
-                         FieldLookup::Guesses& guesses) {
+                         FieldLookup::Guesses& guesses, std::size_t itemLimit) {
     if (!reply.isObject()) {
         return;
     }
     // An envelope's items are there, empty, when the reply has none (a record has one items field
     // at most, and only an envelope reads it).
-    readElementItems(platform::JsonElement());
+    readElementItems(platform::JsonElement(), itemLimit);
     // Each member sets its field, so a later equal key (a null one too) replaces an earlier one.
     std::size_t place = 0;
     for (const auto& [key, value] : reply.members()) {
@@ -113,7 +113,7 @@ void Record::readElement(const platform::JsonElement& reply, const FieldLookup& 
                 slots_[i].setNumber(elementNumber(value));
                 break;
             case FieldKind::Items:
-                readElementItems(value);
+                readElementItems(value, itemLimit);
                 break;
         }
     }

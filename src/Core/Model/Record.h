@@ -39,6 +39,9 @@ class RecordSlots;
 
 class Record {
 public:
+    // No limit on the items an envelope keeps of a reply.
+    static constexpr std::size_t kAllItems = static_cast<std::size_t>(-1);
+
     virtual ~Record() = default;
     Record(const Record&) = delete;
     Record& operator=(const Record&) = delete;
@@ -67,9 +70,10 @@ protected:
     void readDictionary(const platform::Value& reply);
     // Fills the record from a parsed reply as readDictionary does from the same text, walking its
     // members once (the last of equal keys wins); an element that is not an object leaves it empty.
-    // The guesses are kept from one item of a list to the next.
+    // The guesses are kept from one item of a list to the next. An envelope keeps items of the
+    // first itemLimit elements of its list only.
     void readElement(const platform::JsonElement& reply, const FieldLookup& lookup,
-                     FieldLookup::Guesses& guesses);
+                     FieldLookup::Guesses& guesses, std::size_t itemLimit = kAllItems);
     // Fills the record from the dictionary an archive holds; false when it is not one.
     bool readArchivedFields(const platform::Value& archived);
     // The dictionary archivedData() archives.
@@ -86,7 +90,7 @@ protected:
 
     // Envelopes keep their item records themselves.
     virtual void readItems(const platform::Value&, bool /*fromArchive*/) {}
-    virtual void readElementItems(const platform::JsonElement&) {}
+    virtual void readElementItems(const platform::JsonElement&, std::size_t /*itemLimit*/) {}
     virtual platform::Value itemValues(bool /*forArchive*/) const { return platform::Value::Array{}; }
     virtual bool hasItems() const { return false; }
     virtual void copyItemsFrom(const Record&) {}
@@ -135,10 +139,14 @@ public:
         return record;
     }
 
-    // The same record made straight from a parsed reply.
-    static std::shared_ptr<Self> modelObjectWithElement(const platform::JsonElement& reply) {
+    // The same record made straight from a parsed reply; an envelope keeps items of the first
+    // itemLimit elements of its list only.
+    static std::shared_ptr<Self> modelObjectWithElement(const platform::JsonElement& reply,
+                                                        std::size_t itemLimit = kAllItems) {
         FieldLookup::Guesses guesses;
-        return modelObjectWithElement(reply, guesses);
+        auto record = std::make_shared<Self>();
+        record->readElement(reply, fieldLookup(), guesses, itemLimit);
+        return record;
     }
     // One of the items of a list, each made with the same guesses.
     static std::shared_ptr<Self> modelObjectWithElement(const platform::JsonElement& reply,

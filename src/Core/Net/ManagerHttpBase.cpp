@@ -215,22 +215,44 @@ ManagerHttpBase::Operation ManagerHttpBase::request(OperationId id, const FormFi
         id, values,
         [this, &success](const std::string& path, const FormFields& sent,
                          platform::HttpRequestManager::Failure adapted) {
-            return client_->POST(path, sent, std::move(success), std::move(adapted));
+            // The reply as a Value of the rows the page allows; an empty body gives none.
+            auto decode = pageDecode(sent, [](const platform::JsonElement& root, const PageLimit& page) {
+                return std::any(root.exists() ? std::optional<Value>(page.value(root))
+                                              : std::optional<Value>());
+            });
+            return client_->decodedPOST(
+                path, sent, std::move(decode),
+                [success = std::move(success)](const Operation& operation, const std::any& reply) {
+                    if (success) {
+                        success(operation, std::any_cast<const std::optional<Value>&>(reply));
+                    }
+                },
+                std::move(adapted));
         },
         std::move(failure), report);
 }
 
 ManagerHttpBase::Operation ManagerHttpBase::decodedRequest(
-    OperationId id, const FormFields& values, platform::HttpRequestManager::Decode decode,
+    OperationId id, const FormFields& values, PageDecode decode,
     platform::HttpRequestManager::DecodedSuccess success, FailureFlag failure, FailureReport report) {
     return sendCatalogue(
         id, values,
         [this, &decode, &success](const std::string& path, const FormFields& sent,
                                   platform::HttpRequestManager::Failure adapted) {
-            return client_->decodedPOST(path, sent, std::move(decode), std::move(success),
+            return client_->decodedPOST(path, sent, pageDecode(sent, std::move(decode)), std::move(success),
                                         std::move(adapted));
         },
         std::move(failure), report);
+}
+
+platform::HttpRequestManager::Decode ManagerHttpBase::pageDecode(const FormFields& sent, PageDecode decode) {
+    const auto adapter = sent.find(kFieldAdapter);
+    return [page = PageLimit::forRequest(sent),
+            operation = adapter == sent.end() ? std::string() : adapter->second,
+            decode = std::move(decode)](const platform::JsonElement& root) {
+        page.logDropped(operation, root);
+        return decode(root, page);
+    };
 }
 
 ManagerHttpBase::Operation ManagerHttpBase::sendCatalogue(OperationId id, const FormFields& values,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <any>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -10,6 +11,7 @@
 
 #include "platform/foundation/Value.h"
 #include "platform/net/HttpRequestManager.h"
+#include "src/Core/Net/PageLimit.h"
 #include "src/Core/Net/ServerOperation.h"
 
 namespace marlevo {
@@ -26,6 +28,9 @@ public:
     using FailureFlag = std::function<void(bool)>;
     // The device requests' failure callback: the operation and the error.
     using Failure = platform::HttpRequestManager::Failure;
+    // What a sender makes of the reply to a catalogue request where it is judged: the parsed reply
+    // and the rows its request's page allows.
+    using PageDecode = std::function<std::any(const platform::JsonElement& root, const PageLimit& page)>;
 
     static constexpr double kTimeout = 10.0;
 
@@ -63,12 +68,13 @@ public:
     // through its own wrapper (the failure callback is not used by the forms that ignore failures,
     // unless the sender asks to hear failures always: then the wrapper's reporting form is used).
     // Null when nothing was sent: as the wrapper, or when the values do not fit the operation.
+    // A reply's "DATAS" keeps the rows the request's page allows (PageLimit); the rows past them
+    // are dropped with a log line naming the operation.
     Operation request(OperationId id, const platform::FormFields& values, Success success,
                       FailureFlag failure = {}, FailureReport report = FailureReport::ByRow);
     // The same request, its reply handed to decode where it is judged (on the judging thread for
-    // a large one) and what that made to success.
-    Operation decodedRequest(OperationId id, const platform::FormFields& values,
-                             platform::HttpRequestManager::Decode decode,
+    // a large one) with the page's limit, and what that made to success.
+    Operation decodedRequest(OperationId id, const platform::FormFields& values, PageDecode decode,
                              platform::HttpRequestManager::DecodedSuccess success, FailureFlag failure = {},
                              FailureReport report = FailureReport::ByRow);
 
@@ -111,6 +117,10 @@ private:
     Operation sendDevice(const std::optional<platform::FormFields>& fields, Success success, Failure failure);
     // One log line per missing key.
     void logMissingPath(const char* pathKey);
+    // The decode of a reply to the fields sent: the rows past their page's limit logged, then the
+    // reply and the limit handed to decode.
+    static platform::HttpRequestManager::Decode pageDecode(const platform::FormFields& sent,
+                                                           PageDecode decode);
 
     std::shared_ptr<platform::HttpRequestManager> client_;
     std::set<std::string> missingPathsLogged_;

@@ -33,7 +33,7 @@ ReplyOutcome ReplyOutcome::judge(const std::optional<platform::Value>& reply, Fa
 }
 
 ReplyOutcome ReplyOutcome::judge(const platform::JsonElement& reply, FailurePolicy policy,
-                                 RecordReader reader) {
+                                 RecordReader reader, const PageLimit& page) {
     if (!reply.isObject()) {
         return ReplyOutcome(ReplyKind::Malformed, std::nullopt, platform::Value());
     }
@@ -42,10 +42,10 @@ ReplyOutcome ReplyOutcome::judge(const platform::JsonElement& reply, FailurePoli
     const platform::Value state = platform::Value::dictionary(
         {{protocol::kReplyState, platform::Json::value(reply.member(protocol::kReplyState))}});
     if (!ManagerHttpBase::isSuccessReply(state)) {
-        return judge(platform::Json::value(reply), policy);
+        return judge(page.value(reply), policy);
     }
     ReplyOutcome outcome(ReplyKind::Accepted, std::nullopt, platform::Value());
-    outcome.record_ = reader(reply);
+    outcome.record_ = reader(reply, page.rows());
     return outcome;
 }
 

@@ -6,6 +6,7 @@
 
 #include "platform/foundation/JsonElement.h"
 #include "platform/foundation/Value.h"
+#include "src/Core/Net/PageLimit.h"
 
 namespace marlevo {
 
@@ -47,15 +48,19 @@ public:
     static constexpr char kTimeoutText[] = "连接超时";
     static constexpr char kFailedText[] = "请求失败";
 
-    // Makes an accepted reply into its record; safe to run away from the main loop.
-    using RecordReader = std::shared_ptr<Record> (*)(const platform::JsonElement& reply);
+    // Makes an accepted reply into its record, of the first itemLimit rows of its list; safe to run
+    // away from the main loop.
+    using RecordReader = std::shared_ptr<Record> (*)(const platform::JsonElement& reply,
+                                                     std::size_t itemLimit);
 
     // A reply that came: accepted, refused (its "MSG" read as text) or malformed.
     static ReplyOutcome judge(const std::optional<platform::Value>& reply, FailurePolicy policy);
     // The same judgement of a parsed reply (Missing for none), an accepted one made into its
     // record by the reader at once: the outcome then keeps the record and not the reply (reply() is
-    // a null value; a refused reply is kept as a Value, as judge() keeps it).
-    static ReplyOutcome judge(const platform::JsonElement& reply, FailurePolicy policy, RecordReader reader);
+    // a null value; a refused reply is kept as a Value, as judge() keeps it). Either keeps only the
+    // rows the page allows.
+    static ReplyOutcome judge(const platform::JsonElement& reply, FailurePolicy policy, RecordReader reader,
+                              const PageLimit& page);
     // No reply: kind is TransportFailed or NotSent.
     static ReplyOutcome withoutReply(ReplyKind kind, FailurePolicy policy);
 
@@ -82,8 +87,8 @@ public:
 
     // The reader that makes records of the class.
     template <typename Model>
-    static std::shared_ptr<Record> readRecord(const platform::JsonElement& reply) {
-        return Model::modelObjectWithElement(reply);
+    static std::shared_ptr<Record> readRecord(const platform::JsonElement& reply, std::size_t itemLimit) {
+        return Model::modelObjectWithElement(reply, itemLimit);
     }
 
 private:

@@ -33,8 +33,8 @@ void ServerCall::sendJudged(OperationId id, const platform::FormFields& values, 
     const auto sent = ManagerHttpBase::sharedManager().decodedRequest(
         id, values,
         // Where the reply is judged: data only, no screen.
-        [policy, reader](const platform::JsonElement& reply) -> std::any {
-            return ReplyOutcome::judge(reply, policy, reader);
+        [policy, reader](const platform::JsonElement& reply, const PageLimit& page) -> std::any {
+            return ReplyOutcome::judge(reply, policy, reader, page);
         },
         [deliver](const auto&, const std::any& judged) {
             deliver(std::any_cast<const ReplyOutcome&>(judged));

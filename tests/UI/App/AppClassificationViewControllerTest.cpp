@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/foundation/Log.h"
 #include "platform/services/Analytics.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
@@ -164,6 +165,24 @@ TEST_F(AppClassificationViewControllerTest, PullUpAsksFromTheRowsHeldAndAShortPa
     pullUp(1);
     EXPECT_EQ(pages().back(), "2@0");
     EXPECT_EQ(ids(1), (std::vector<std::string>{"g0", "g1", "g2"}));
+}
+
+// A server that brings more than the 20 rows a page asks for: the rows past 20 are dropped with a
+// log line, and the next page asks from the 20 rows held.
+TEST_F(AppClassificationViewControllerTest, RowsPastThePageAreDroppedAndTheNextPageAsksFromTheRowsHeld) {
+    platform::LogCapture log;
+    appQueue("KVR3105", apps("r", 0, 27));
+    open(0);
+    ASSERT_EQ(ids(0).size(), 20u);
+    EXPECT_EQ(ids(0).back(), "r19");
+    EXPECT_EQ(table(0).numberOfRowsInSection(0), 20);
+    EXPECT_TRUE(log.contains("KVR3105 reply brought 27 rows, 20 asked for: the rows past 20 are dropped"));
+    appQueue("KVR3105", apps("r", 20, 20));
+    pullUp(0);
+    EXPECT_EQ(pages(), (std::vector<std::string>{"1@0", "1@20"}));
+    ASSERT_EQ(ids(0).size(), 40u);
+    EXPECT_EQ(ids(0)[20], "r20");
+    EXPECT_EQ(ids(0).back(), "r39");
 }
 
 TEST_F(AppClassificationViewControllerTest, RepliesGoToTheSegmentThatAskedAndStaleOnesAreDropped) {

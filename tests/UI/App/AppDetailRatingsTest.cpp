@@ -215,9 +215,10 @@ TEST_F(AppDetailRatingsTest, ALongListMakesCellsOnlyForTheCommentsInView) {
     }
     answer("KVR3103", body + "]}");
     auto screen = openRatings();
-    ASSERT_EQ(screen->appraiseTableView()->numberOfRowsInSection(0), 300);
-    // The page is as high as its 300 rows of 65 points under the 145 of the statistics.
-    EXPECT_EQ(screen->rootTableView()->rectForRowAtIndexPath({0, 0}).height(), 145 + 300 * 65);
+    // The comments ask for a page of 20: the 280 rows past it are dropped.
+    ASSERT_EQ(screen->appraiseTableView()->numberOfRowsInSection(0), 20);
+    // The page is as high as its 20 rows of 65 points under the 145 of the statistics.
+    EXPECT_EQ(screen->rootTableView()->rectForRowAtIndexPath({0, 0}).height(), 145 + 20 * 65);
     // The window shows less than 568 points of it: at most 9 rows, and a cell each.
     EXPECT_LE(screen->appraiseTableView()->visibleCells().size(), 9u);
     EXPECT_NE(driver_->findByText("评价0"), nullptr);
@@ -227,38 +228,39 @@ TEST_F(AppDetailRatingsTest, ALongListMakesCellsOnlyForTheCommentsInView) {
     root.setContentOffset(platform::Point(0, root.contentSize().height - root.bounds().height()));
     window_->layoutIfNeeded();
     EXPECT_LE(screen->appraiseTableView()->visibleCells().size(), 9u);
-    EXPECT_NE(driver_->findByText("评价299"), nullptr) << driver_->dump();
+    EXPECT_NE(driver_->findByText("评价19"), nullptr) << driver_->dump();
     EXPECT_EQ(driver_->findByText("评价0"), nullptr);
 }
 
-TEST_F(AppDetailRatingsTest, APageOfThousandsOfCommentsEndsAsHighAsAllItsRows) {
-    // 2,000 comments of one line, then 500 of three lines (40 wide characters): the rows after the
-    // first 2,000 are measured in later turns, and the page follows them.
+TEST_F(AppDetailRatingsTest, AReplyOfThousandsOfCommentsKeepsItsPageAndEndsAsHighAsItsRows) {
+    // 15 comments of one line, 5 of three lines (40 wide characters), then 2,480 more of one line:
+    // the page of 20 the request asked for is kept, and the page is as high as those rows.
     std::string longText;
     for (int i = 0; i < 40; ++i) {
         longText += "好";
     }
     std::string body = R"({"STATE":0,"DATAS":[)";
     for (int i = 0; i < 2500; ++i) {
+        const bool threeLines = i >= 15 && i < 20;
         body += std::string(i ? "," : "") + R"({"CONTENT":")" +
-                (i < 2000 ? "评价" + std::to_string(i) : longText) + R"(","USER_NAME":"u"})";
+                (threeLines ? longText : "评价" + std::to_string(i)) + R"(","USER_NAME":"u"})";
     }
     answer("KVR3103", body + "]}");
     auto screen = openRatings();
-    ASSERT_EQ(screen->appraiseTableView()->numberOfRowsInSection(0), 2500);
+    ASSERT_EQ(screen->appraiseTableView()->numberOfRowsInSection(0), 20);
     environment_.advance(0.31);
-    // 145 + 2,000 x 65 + 500 x 105
-    EXPECT_EQ(screen->appraiseTableView()->contentSize().height, 182645);
-    EXPECT_EQ(screen->rootTableView()->rectForRowAtIndexPath({0, 0}).height(), 182645);
-    EXPECT_EQ(screen->appraiseTableView()->frame().height(), 182645);
+    // 145 + 15 x 65 + 5 x 105
+    EXPECT_EQ(screen->appraiseTableView()->contentSize().height, 1645);
+    EXPECT_EQ(screen->rootTableView()->rectForRowAtIndexPath({0, 0}).height(), 1645);
+    EXPECT_EQ(screen->appraiseTableView()->frame().height(), 1645);
 
-    // The last comment shows at the end of the screen's list.
+    // The last comment kept shows at the end of the screen's list.
     platform::TableView& root = *screen->rootTableView();
     root.setContentOffset(platform::Point(0, root.contentSize().height - root.bounds().height()));
     window_->layoutIfNeeded();
-    ASSERT_TRUE(screen->appraiseTableView()->cellForRowAtIndexPath({0, 2499}));
-    EXPECT_EQ(screen->appraiseTableView()->cellForRowAtIndexPath({0, 2499})->frame(),
-              platform::Rect(0, 182540, 320, 105));
+    ASSERT_TRUE(screen->appraiseTableView()->cellForRowAtIndexPath({0, 19}));
+    EXPECT_EQ(screen->appraiseTableView()->cellForRowAtIndexPath({0, 19})->frame(),
+              platform::Rect(0, 1540, 320, 105));
 }
 
 TEST_F(AppDetailRatingsTest, AnOlderCommentsReplyThatComesLastIsDropped) {

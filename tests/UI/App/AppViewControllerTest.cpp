@@ -58,8 +58,8 @@ TEST_F(AppViewControllerTest, ListOnEveryAppearanceBannersOnLoadAndPullDownOnly)
     const std::map<std::string, std::string> banners{{"ADAPTER", "KVR4111"}, {"TOKEN", ""}, {"TYPE", "2"}};
     EXPECT_EQ(appSent("KVR3105"), (std::vector<std::map<std::string, std::string>>{list}));
     EXPECT_EQ(sent("KVR4111"), (std::vector<std::map<std::string, std::string>>{banners}));
-    // Every row the server sends shows: the client does not cut the list.
-    EXPECT_EQ(tab_->tableView()->numberOfRowsInSection(0), 25);
+    // The rows the page asked for show; the 5 past them are dropped.
+    EXPECT_EQ(tab_->tableView()->numberOfRowsInSection(0), 20);
     EXPECT_TRUE(indicatorDown());
     EXPECT_EQ(platform::Analytics::shared().openPageViews(),
               std::vector<std::string>{"应用-[AppViewController]"});
@@ -80,12 +80,12 @@ TEST_F(AppViewControllerTest, ListOnEveryAppearanceBannersOnLoadAndPullDownOnly)
 }
 
 TEST_F(AppViewControllerTest, AShorterReplyWhileScrolledDownStillShowsItsRows) {
-    appReply("KVR3105", apps("a", 0, 25));
+    appReply("KVR3105", apps("a", 0, 20));
     open();
     platform::TableView& table = *tab_->tableView();
     table.setContentOffset(platform::Point(0, table.contentSize().height - table.bounds().height()));
     ASSERT_TRUE(settle());
-    ASSERT_NE(driver_.findByText("a24"), nullptr);
+    ASSERT_NE(driver_.findByText("a19"), nullptr);
     ASSERT_GT(table.contentOffset().y, 1000);
 
     appReply("KVR3105", apps("b", 0, 3));

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/foundation/Log.h"
 #include "platform/net/Reachability.h"
 #include "platform/ui/SwipeBackNavigationController.h"
 #include "platform/ui/ViewController.h"
@@ -203,7 +204,8 @@ TEST_F(ServerCallTest, ARecordAskedForIsMadeWhereTheReplyIsJudgedAwayFromTheLoop
         auto screen = platform::ViewController::make<ListScreen>();
         navigation_->pushViewController(screen, false);
         environment_.loop().runUntilIdle();
-        ServerCall::send<NotedList>(screen.get(), OperationId::KVR4115, {}, FailurePolicy::Silent,
+        // The favourites ("KVR4116") ask for no page, so all 4,000 rows are kept.
+        ServerCall::send<NotedList>(screen.get(), OperationId::KVR4116, {}, FailurePolicy::Silent,
                                     [](ListScreen& self, const ReplyOutcome& outcome) {
                                         self.kinds.push_back(outcome.kind());
                                         self.list = outcome.record<NotedList>();
@@ -223,6 +225,121 @@ TEST_F(ServerCallTest, ARecordAskedForIsMadeWhereTheReplyIsJudgedAwayFromTheLoop
             ASSERT_EQ(screen->list->dATAS().size(), test.items);
             EXPECT_EQ(screen->list->dATAS().front()->nAME(), test.firstName);
             EXPECT_EQ(screen->list->sTATE(), "0");
+        }
+        navigation_->popViewController(false);
+        environment_.loop().runUntilIdle();
+    }
+}
+
+// A list reply keeps no more rows than its request asked for ("COUNT"), or 10,000 when the request
+// asks for no page; the rows past that are dropped with one log line, whether the reply is made a
+// record or read as a value.
+TEST_F(ServerCallTest, RowsPastWhatTheRequestAskedForAreDroppedWithALogLine) {
+    struct Case {
+        const char* name;
+        OperationId operation;
+        platform::FormFields values;
+        bool asRecord;  // made a record where judged, else read as a value
+        int rowsSent;
+        std::size_t rowsKept;
+        const char* logLine;  // "" none
+    };
+    const std::vector<Case> cases = {
+        {"home feed, COUNT 10",
+         OperationId::KVR4115,
+         {{"START_POS", "0"}, {"COUNT", "10"}},
+         true,
+         12,
+         10,
+         "KVR4115 reply brought 12 rows, 10 asked for: the rows past 10 are dropped"},
+        {"home feed, a full page",
+         OperationId::KVR4115,
+         {{"START_POS", "0"}, {"COUNT", "10"}},
+         true,
+         10,
+         10,
+         ""},
+        {"news, COUNT 20 by default",
+         OperationId::KVR4112,
+         {{"LAST_TIME", ""}},
+         true,
+         21,
+         20,
+         "KVR4112 reply brought 21 rows, 20 asked for: the rows past 20 are dropped"},
+        {"comments as a value, COUNT 10",
+         OperationId::KVR4107,
+         {{"OBJ_ID", "n1"}, {"START_POS", "10"}, {"COUNT", "10"}},
+         false,
+         13,
+         10,
+         "KVR4107 reply brought 13 rows, 10 asked for: the rows past 10 are dropped"},
+        {"favourites, no page",
+         OperationId::KVR4116,
+         {},
+         true,
+         10003,
+         10000,
+         "KVR4116 reply brought 10003 rows, 10000 asked for: the rows past 10000 are dropped"},
+        {"banners as a value, no page",
+         OperationId::KVR4111,
+         {{"TYPE", "1"}},
+         false,
+         10001,
+         10000,
+         "KVR4111 reply brought 10001 rows, 10000 asked for: the rows past 10000 are dropped"},
+        {"categories, within the limit", OperationId::KVR4110, {}, true, 9999, 9999, ""},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        std::string body = R"({"STATE":0,"TOTAL_COUNT":"1","DATAS":[)";
+        for (int i = 0; i < test.rowsSent; ++i) {
+            body += (i ? "," : "") + std::string(R"({"NAME":"行)") + std::to_string(i) + R"("})";
+        }
+        server_.setDefaultReply(json(body + "]}"));
+        platform::LogCapture log;
+        auto screen = platform::ViewController::make<ListScreen>();
+        navigation_->pushViewController(screen, false);
+        environment_.loop().runUntilIdle();
+        std::vector<std::string> names;
+        const auto keep = [&names](const ReplyOutcome& outcome) {
+            if (const auto list = outcome.record<NotedList>()) {
+                for (const auto& item : list->dATAS()) {
+                    names.push_back(item->nAME().value_or("?"));
+                }
+            }
+        };
+        bool handed = false;
+        if (test.asRecord) {
+            ServerCall::send<NotedList>(screen.get(), test.operation, test.values, FailurePolicy::Silent,
+                                        [&](ListScreen&, const ReplyOutcome& outcome) {
+                                            handed = true;
+                                            keep(outcome);
+                                        });
+        } else {
+            ServerCall::send(screen.get(), test.operation, test.values, FailurePolicy::Silent,
+                             [&](ListScreen&, const ReplyOutcome& outcome) {
+                                 handed = true;
+                                 EXPECT_EQ(outcome.reply()["DATAS"].size(), test.rowsKept);
+                                 EXPECT_EQ(outcome.reply()["TOTAL_COUNT"], platform::Value("1"));
+                                 keep(outcome);
+                             });
+        }
+        ASSERT_TRUE(waitForReplies());
+        ASSERT_TRUE(runUntil([&] { return handed; }));
+        ASSERT_EQ(names.size(), test.rowsKept);
+        EXPECT_EQ(names.front(), "行0");
+        EXPECT_EQ(names.back(), "行" + std::to_string(test.rowsKept - 1));
+        std::vector<std::string> dropped;
+        for (const std::string& line : log.lines()) {
+            if (line.find("rows past") != std::string::npos) {
+                dropped.push_back(line);
+            }
+        }
+        if (*test.logLine == '\0') {
+            EXPECT_TRUE(dropped.empty()) << dropped.front();
+        } else {
+            ASSERT_EQ(dropped.size(), 1u);
+            EXPECT_NE(dropped.front().find(test.logLine), std::string::npos) << dropped.front();
         }
         navigation_->popViewController(false);
         environment_.loop().runUntilIdle();
