@@ -11,10 +11,19 @@ namespace {
 
 // Written by the handler: made before the handlers are installed, closed after they are gone.
 int signalPipe[2] = {-1, -1};
+// Counted by the handler: the SIGCONTs that arrived, and how many had when the last SIGTSTP did.
+volatile sig_atomic_t continuedCount = 0;
+volatile sig_atomic_t continuedAtStop = 0;
 
-// Only a write, which is safe in a signal handler; errno is kept for the code it interrupted.
+// Only a write and a count, which are safe in a signal handler; errno is kept for the code it
+// interrupted.
 void forwardSignal(int signal) {
     const int savedErrno = errno;
+    if (signal == SIGCONT) {
+        continuedCount = continuedCount + 1;
+    } else if (signal == SIGTSTP) {
+        continuedAtStop = continuedCount;
+    }
     const auto byte = static_cast<unsigned char>(signal);
     [[maybe_unused]] const auto written = ::write(signalPipe[1], &byte, 1);
     errno = savedErrno;
@@ -67,7 +76,14 @@ std::optional<int> PromptSignals::next() {
     return byte;
 }
 
+bool PromptSignals::continuedSinceStop() const {
+    return continuedCount != continuedAtStop;
+}
+
 void PromptSignals::stopProgram() {
+    if (continuedSinceStop()) {
+        return;
+    }
     struct sigaction stop {};
     stop.sa_handler = SIG_DFL;
     sigemptyset(&stop.sa_mask);

@@ -25,8 +25,12 @@ public:
     int fd() const;
     // The next signal that arrived, without waiting.
     std::optional<int> next();
+    // Whether the program was continued (SIGCONT) since the last Ctrl-Z arrived: the shell's fg
+    // came before the Ctrl-Z was answered, so the rest of the job runs again already.
+    bool continuedSinceStop() const;
     // Stops the program as Ctrl-Z does by default; returns once it is continued (at once when
-    // nobody could continue it: a stop without a job-control shell is ignored by the system).
+    // nobody could continue it: a stop without a job-control shell is ignored by the system; and
+    // at once when it was continued since the last Ctrl-Z, which stopping now would outlast).
     void stopProgram();
 
 private:
