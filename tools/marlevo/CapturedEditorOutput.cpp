@@ -23,6 +23,10 @@ CapturedEditorOutput::~CapturedEditorOutput() {
     take();
 }
 
+bool CapturedEditorOutput::holdsDrawing() {
+    return buffer_ != nullptr && std::fflush(buffer_) == 0 && size_ > 0;
+}
+
 std::string CapturedEditorOutput::take() {
     if (buffer_ == nullptr) {
         return {};

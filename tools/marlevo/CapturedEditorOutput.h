@@ -19,6 +19,8 @@ public:
 
     // Whether the editor's drawing is held back (a buffer could be made).
     bool capturing() const { return buffer_ != nullptr; }
+    // Whether the editor has drawn something that is held back.
+    bool holdsDrawing();
     // What was drawn; the editor writes to standard output again.
     std::string take();
 

@@ -221,6 +221,11 @@ int InteractivePrompt::nextCharacter(EditLine* editLine, wchar_t* character) {
             }
             // The first bytes of a character: its others are on their way.
         }
+        // A key that reads more keys (Ctrl-R's search) shows what it has drawn before it waits,
+        // and draws on as libedit does.
+        if (self.drawing_ != nullptr && self.drawing_->holdsDrawing()) {
+            std::cout << self.drawing_->take() << std::flush;
+        }
         if (!self.readTerminal(true)) {
             *character = L'\0';
             return 0;
@@ -379,8 +384,10 @@ void InteractivePrompt::editOneKey() {
     const bool wideBefore = holdsWideCharacter(before);
     listedCandidates_ = false;
     CapturedEditorOutput drawing(editLine_);
+    drawing_ = &drawing;
     int count = 0;
     const wchar_t* line = el_wgets(editLine_, &count);
+    drawing_ = nullptr;
     const bool ended =
         line != nullptr && count > 0 && (line[count - 1] == L'\n' || line[count - 1] == kEndOfInput);
     showEditedLine(drawing, shownBefore, wideBefore, ended);

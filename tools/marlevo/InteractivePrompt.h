@@ -129,6 +129,8 @@ private:
     bool promptShown_ = false;
     // Set while a key lists completion candidates under the line.
     bool listedCandidates_ = false;
+    // What libedit draws for the key it reads, held back while it reads it (editOneKey).
+    CapturedEditorOutput* drawing_ = nullptr;
     bool quitting_ = false;
     std::thread watcher_;
     int wakePipe_[2] = {-1, -1};

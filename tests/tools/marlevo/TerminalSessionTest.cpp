@@ -400,6 +400,29 @@ TEST(TerminalJobControlTest, AfterCtrlZAndFgThePromptAndItsLineAreDrawnAgain) {
     endSession(terminal);
 }
 
+// Ctrl-R searches the history back as keys are typed: the line found shows at once on the
+// prompt's row, and the search under it.
+TEST(TerminalSessionTest, CtrlRShowsTheLineFoundAsTheSearchIsTyped) {
+    TerminalSession session;
+    TerminalMarlevo terminal(session.arguments(), session.environment("C.UTF-8"));
+    awaitPrompt(terminal);
+    terminal.typeCharacters("tab 1\r");
+    ASSERT_TRUE(terminal.waitFor(kNewsScreen, kScreenLimit)) << terminal.output();
+    ASSERT_TRUE(terminal.waitFor(kPrompt, kScreenLimit)) << terminal.output();
+    terminal.typeCharacters("tab 0\r");
+    ASSERT_TRUE(terminal.waitFor(kHomeScreen, kScreenLimit)) << terminal.output();
+    ASSERT_TRUE(terminal.waitFor(kPrompt, kScreenLimit)) << terminal.output();
+
+    terminal.typeBytes("\x12");
+    terminal.typeCharacters("b 1");
+
+    const std::vector<std::string> shown = {"marlevo> tab 1", "bck:b 1"};
+    const std::vector<std::string> rows = screenWhen(
+        terminal, [&](const std::vector<std::string>& now) { return lastRows(now, 2) == shown; },
+        kScreenLimit);
+    EXPECT_EQ(lastRows(rows, 2), shown) << joined(rows);
+}
+
 // A long line edited inside, in a window of 40 columns: after the keys the rows the line takes
 // show the prompt and the line as the prompt holds it (no gap, no character missing or left
 // behind), and Enter runs that line. The text after "expect " is typed in one paste; then the left
@@ -626,22 +649,28 @@ TEST(TerminalSessionTest, CtrlBackslashEndsTheClientWithTheTerminalPutBack) {
 }
 
 // The tab key after "snap ~/" lists and completes the files of the home "~" names in the same
-// command ($HOME), not the account's home of the password database.
+// command ($HOME), not the account's home of the password database. A name with a space in it is
+// written in quotes, as the command line reads it, and a name in an open quote, or typed with its
+// space as it stands, completes too.
 TEST(TerminalSessionTest, FileNamesAfterATildeCompleteInTheHomeTheCommandTakes) {
     struct Case {
         const char* typed;
+        const char* folder;   // under $HOME, with a file old.png in it
         const char* written;  // under $HOME
     };
     const Case cases[] = {
-        {"snap ~/zebra-s\tone.png\r", "zebra-shots/one.png"},
-        {"snap ~/zebra-shots/ol\t\r", "zebra-shots/old.png"},
+        {"snap ~/zebra-s\tone.png\r", "zebra-shots", "zebra-shots/one.png"},
+        {"snap ~/zebra-shots/ol\t\r", "zebra-shots", "zebra-shots/old.png"},
+        {"snap ~/my\tout.png\"\r", "my shots", "my shots/out.png"},
+        {"snap \"~/my s\tol\t\r", "my shots", "my shots/old.png"},
+        {"snap ~/my shots/ol\t\r", "my shots", "my shots/old.png"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
         TerminalSession session;
         const fs::path home = session.home() / "user";
-        fs::create_directories(home / "zebra-shots");
-        std::ofstream(home / "zebra-shots" / "old.png") << "old";
+        fs::create_directories(home / c.folder);
+        std::ofstream(home / c.folder / "old.png") << "old";
         EnvironmentChanges environment = session.environment("C.UTF-8");
         environment["HOME"] = home.string();
         environment["MARLEVO_USER_HOME"] = "";
@@ -651,42 +680,6 @@ TEST(TerminalSessionTest, FileNamesAfterATildeCompleteInTheHomeTheCommandTakes) 
         terminal.typeCharacters(c.typed);
 
         EXPECT_TRUE(terminal.waitFor((home / c.written).string(), kScreenLimit)) << terminal.output();
-        ASSERT_TRUE(terminal.waitFor(kPrompt, kScreenLimit)) << terminal.output();
-        std::string signature(8, '\0');
-        std::ifstream(home / c.written, std::ios::binary).read(signature.data(), 8);
-        EXPECT_EQ(signature, "\x89PNG\r\n\x1a\n");
-        endSession(terminal);
-    }
-}
-
-// A name with a space in it, in the home "~" names: the tab key writes it in quotes, as the command
-// line reads it, and completes a name in an open quote and one typed with its space as it stands.
-TEST(TerminalSessionTest, AFileNameWithASpaceCompletesInQuotesThatTheCommandTakes) {
-    struct Case {
-        const char* typed;
-        const char* written;  // under $HOME
-    };
-    const Case cases[] = {
-        {"snap ~/my\tout.png\"\r", "my shots/out.png"},
-        {"snap \"~/my s\tol\t\r", "my shots/old.png"},
-        {"snap ~/my shots/ol\t\r", "my shots/old.png"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.typed);
-        TerminalSession session;
-        const fs::path home = session.home() / "user";
-        fs::create_directories(home / "my shots");
-        std::ofstream(home / "my shots" / "old.png") << "old";
-        EnvironmentChanges environment = session.environment("C.UTF-8");
-        environment["HOME"] = home.string();
-        environment["MARLEVO_USER_HOME"] = "";
-        TerminalMarlevo terminal(session.arguments(), environment);
-        awaitPrompt(terminal);
-
-        terminal.typeCharacters(c.typed);
-
-        EXPECT_TRUE(terminal.waitFor((home / c.written).string(), kScreenLimit))
-            << programtest::withoutTerminalControls(terminal.output());
         ASSERT_TRUE(terminal.waitFor(kPrompt, kScreenLimit)) << terminal.output();
         std::string signature(8, '\0');
         std::ifstream(home / c.written, std::ios::binary).read(signature.data(), 8);
