@@ -562,24 +562,31 @@ void InteractivePrompt::interrupt() {
 void InteractivePrompt::suspend() {
     if (promptShown_) {
         suspended_ = true;
-        // The shell has its terminal back as it was, and writes under the line. Under a script
-        // (scripts/run) the shell takes the terminal back as soon as the script has stopped, which
-        // may be before this program answers the Ctrl-Z: then the shell has set the terminal as it
-        // likes it, and a program in the background leaves it alone (a change of its settings
-        // would stop it there). And when the shell's fg came first, there is nothing to stop.
-        if (!signals_->continuedSinceStop() && inForeground()) {
+    }
+    if (signals_->continuedSinceStop()) {
+        // The shell's fg came before this Ctrl-Z was answered: nothing to stop.
+    } else if (shellHasTerminal()) {
+        // Under a script (scripts/run) the script stops at once and its shell takes the terminal
+        // back, which may be before this program answers the Ctrl-Z: the job is stopped, and the
+        // shell has set the terminal as it likes it. A program in the background leaves it alone
+        // (a change of its settings would stop it there) and waits for fg.
+        signals_->waitUntilContinued();
+    } else {
+        if (promptShown_) {
+            // The shell has its terminal back as it was, and writes under the line.
             moveToLineEnd();
             std::cout << std::flush;
             el_set(editLine_, EL_PREP_TERM, 0);
         }
+        signals_->stopProgram();
     }
-    signals_->stopProgram();
     // Continued (or never stopped): the shell's fg has set the terminal as it likes it.
     resume();
 }
 
-bool InteractivePrompt::inForeground() {
-    return ::tcgetpgrp(STDIN_FILENO) == ::getpgrp();
+bool InteractivePrompt::shellHasTerminal() {
+    const pid_t foreground = ::tcgetpgrp(STDIN_FILENO);
+    return foreground > 0 && foreground != ::getpgrp();
 }
 
 void InteractivePrompt::resume() {

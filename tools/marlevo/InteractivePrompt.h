@@ -35,11 +35,11 @@ class Console;
 // unless one key made it too long (a count given with Esc), which has no rest to drop.
 //
 // Ctrl-C drops the line being typed and gives a new prompt; while a command runs it ends a wait
-// early. quit, or Ctrl-D on an empty line, ends the session. Ctrl-Z stops the client with the
-// terminal as the shell had it (unless the shell has taken the terminal back already, as it does
-// when a script that started the client stops first: then it is the shell's to set; and unless
-// the shell's fg came first); after fg, and after the window changed its size, the prompt and its
-// line are drawn again. A reprint of the screen clears every row the line takes first. A line
+// early. quit, or Ctrl-D on an empty line, ends the session. Ctrl-Z stops the client's job with
+// the terminal as the shell had it; when the shell has taken the terminal back already (a script
+// that started the client stops first), the terminal is the shell's to set and the client waits
+// for fg; when fg came first, nothing stops. After fg, and after the window changed its size, the
+// prompt and its line are drawn again. A reprint of the screen clears every row the line takes first. A line
 // with wide characters that takes more than one row is drawn whole after each key (libedit's own
 // changes to it go wrong). Keys typed while a command runs wait for the next prompt. The
 // terminal's settings are put back on every way out (SavedTerminal).
@@ -100,8 +100,8 @@ private:
     void interrupt();
     // Ctrl-Z: the terminal as the shell had it, the client stopped; then resume.
     void suspend();
-    // Whether the terminal's foreground is this program's (a shell has not taken it back).
-    static bool inForeground();
+    // Whether another process group (a shell) has the terminal's foreground.
+    static bool shellHasTerminal();
     // After fg: raw mode, and the prompt and its line again.
     void resume();
     // The window changed its size: the prompt and its line again, laid out for the new width.
