@@ -54,7 +54,9 @@ constexpr std::array kCommands{
     Syntax{"alert", Kind::Alert, "alert BUTTON", "press the button of the alert or action sheet on top"},
     Syntax{"tab", Kind::Tab, "tab N | tab TITLE", "choose tab N (0 is the first) or the tab of that title"},
     Syntax{"push", Kind::Push, "push JSON", "deliver a pushed message (a JSON object)"},
-    Syntax{"network", Kind::Network, "network off|on", "take the network away or give it back"},
+    Syntax{"network", Kind::Network, "network off|on",
+           "report the network gone (the app sends no server request; web pages, pictures and "
+           "downloads still load) or back"},
     Syntax{"wait", Kind::Wait, "wait SECONDS", "let the app run that long (Ctrl-C ends it early)"},
     Syntax{"open", Kind::Open, "open CLASSNAME [ARGUMENT]",
            "open a screen by its class name (an article by its id, an ad page by its address); "

@@ -42,6 +42,8 @@ constexpr double kManualClockStep = 0.1;
 constexpr double kManualClockSlice = 0.02;
 constexpr double kManualClockLead = 4;
 constexpr const char* kSecureDots = "\u2022\u2022\u2022\u2022";
+// The UTF-8 byte order mark (U+FEFF) some editors write at the start of a file.
+constexpr const char* kByteOrderMark = "\xEF\xBB\xBF";
 
 // Whether the command may change the app, and so what its screens and HUDs show.
 bool actsOnApp(const Command& command) {
@@ -465,6 +467,10 @@ int Console::runScript(std::istream& script, const std::string& name, std::ostre
     int number = 0;
     while (std::getline(script, line)) {
         ++number;
+        // A byte order mark that an editor put before the first line is not part of it.
+        if (number == 1 && line.starts_with(kByteOrderMark)) {
+            line.erase(0, std::string_view(kByteOrderMark).size());
+        }
         const CommandParser::Result parsed = CommandParser::parse(line);
         const std::string where = name + ":" + std::to_string(number) + ": ";
         if (!parsed.command) {

@@ -17,10 +17,11 @@
 
 #include "platform/foundation/AppEnvironment.h"
 #include "platform/foundation/RunLoop.h"
+#include "tools/marlevo/CapturedEditorOutput.h"
 #include "tools/marlevo/CommandParser.h"
 #include "tools/marlevo/CommandSupport.h"
 #include "tools/marlevo/Console.h"
-#include "tools/marlevo/HomePath.h"
+#include "tools/marlevo/FileNameCompletion.h"
 #include "tools/marlevo/LineLayout.h"
 #include "tools/marlevo/SavedTerminal.h"
 
@@ -105,35 +106,10 @@ std::wstring promptCharacters(std::string_view text) {
     return out;
 }
 
-// Puts the text in place of the line's characters [at, at + length), which end at or before the
-// cursor; the cursor stays after the same characters as before.
-void replaceInLine(EditLine* editLine, std::size_t at, std::size_t length, const std::wstring& text) {
-    const LineInfoW* info = el_wline(editLine);
-    const auto cursor = static_cast<std::size_t>(info->cursor - info->buffer);
-    const auto after = static_cast<int>(cursor - (at + length));
-    el_cursor(editLine, -after);
-    el_deletestr(editLine, static_cast<int>(length));
-    el_winsertstr(editLine, text.c_str());
-    el_cursor(editLine, after);
-}
-
-// A file name, as libedit completes it. libedit would take "~" for the account's home; the
-// commands take it for HomePath's, so "~" is that home while libedit completes, and "~" again
-// after.
-unsigned char completeFileName(EditLine* editLine, int key, std::size_t wordStart, const std::wstring& word) {
-    const std::wstring home = promptCharacters(HomePath::expanded("~"));
-    const bool fromHome = (word == L"~" || word.starts_with(L"~/")) && home != L"~" && home != L"/";
-    if (!fromHome) {
-        return _el_fn_complete(editLine, key);
-    }
-    replaceInLine(editLine, wordStart, 1, home);
-    const unsigned char result = _el_fn_complete(editLine, key);
-    const LineInfoW* info = el_wline(editLine);
-    const std::wstring_view line(info->buffer, static_cast<std::size_t>(info->lastchar - info->buffer));
-    if (line.substr(wordStart).starts_with(home)) {
-        replaceInLine(editLine, wordStart, home.size(), L"~");
-    }
-    return result;
+// Whether the line holds a character that takes two columns.
+bool holdsWideCharacter(const LineInfoW* line) {
+    return std::any_of(line->buffer, line->lastchar,
+                       [](wchar_t character) { return ::wcwidth(character) > 1; });
 }
 
 // The texts of a screen a command may name: the words of its lines, without the brackets and
@@ -245,6 +221,11 @@ int InteractivePrompt::nextCharacter(EditLine* editLine, wchar_t* character) {
             }
             // The first bytes of a character: its others are on their way.
         }
+        // A key that reads more keys (Ctrl-R's search) shows what it has drawn before it waits,
+        // and draws on as libedit does.
+        if (self.drawing_ != nullptr && self.drawing_->holdsDrawing()) {
+            std::cout << self.drawing_->take() << std::flush;
+        }
         if (!self.readTerminal(true)) {
             *character = L'\0';
             return 0;
@@ -252,7 +233,7 @@ int InteractivePrompt::nextCharacter(EditLine* editLine, wchar_t* character) {
     }
 }
 
-unsigned char InteractivePrompt::complete(EditLine* editLine, int key) {
+unsigned char InteractivePrompt::complete(EditLine* editLine, int /*key*/) {
     InteractivePrompt& self = of(editLine);
     const LineInfoW* info = el_wline(editLine);
     const std::string line = promptBytes(std::wstring_view(info->buffer, info->cursor - info->buffer));
@@ -263,9 +244,9 @@ unsigned char InteractivePrompt::complete(EditLine* editLine, int key) {
     if (line.find_first_not_of(' ') >= start) {
         candidates = CommandParser::names();
     } else if (command == "pick" || command == "snap") {
-        return completeFileName(editLine, key,
-                                promptCharacters(std::string_view(line).substr(0, start)).size(),
-                                promptCharacters(std::string_view(line).substr(start)));
+        // The file name is the rest of the line (or a quoted text), spaces and all.
+        const std::size_t argument = line.find_first_not_of(' ', command.size());
+        return self.completeFileName(argument == std::string::npos ? std::string() : line.substr(argument));
     } else {
         const std::set<std::string> words = screenWords(self.console_.screenText());
         candidates.assign(words.begin(), words.end());
@@ -293,14 +274,36 @@ unsigned char InteractivePrompt::complete(EditLine* editLine, int key) {
         el_winsertstr(editLine, common.substr(word.size()).c_str());
         return CC_REFRESH;
     }
+    std::vector<std::string> listed;
+    for (const std::wstring& match : matches) {
+        listed.push_back(promptBytes(match));
+    }
+    return self.listCandidates(listed);
+}
+
+unsigned char InteractivePrompt::completeFileName(const std::string& typed) {
+    const FileNameCompletion completion(typed);
+    if (!completion.matched()) {
+        return CC_REFRESH_BEEP;
+    }
+    if (completion.completed() != typed) {
+        el_deletestr(editLine_, static_cast<int>(promptCharacters(typed).size()));
+        el_winsertstr(editLine_, promptCharacters(completion.completed()).c_str());
+        return CC_REFRESH;
+    }
+    return listCandidates(completion.candidates());
+}
+
+unsigned char InteractivePrompt::listCandidates(const std::vector<std::string>& candidates) {
     // Nothing more in common: the candidates, on a line under the prompt's, and the prompt again.
     std::string listed;
-    for (const std::wstring& match : matches) {
-        listed += (listed.empty() ? "" : "  ") + promptBytes(match);
+    for (const std::string& candidate : candidates) {
+        listed += (listed.empty() ? "" : "  ") + candidate;
     }
     std::cout << "\n" << std::flush;
-    self.console_.output() << listed << "\n" << std::flush;
-    el_set(editLine, EL_REFRESH);
+    console_.output() << listed << "\n" << std::flush;
+    listedCandidates_ = true;
+    el_set(editLine_, EL_REFRESH);
     return CC_NORM;
 }
 
@@ -377,8 +380,17 @@ void InteractivePrompt::readKeys() {
 void InteractivePrompt::editOneKey() {
     const LineInfoW* before = el_wline(editLine_);
     const std::ptrdiff_t had = before->lastchar - before->buffer;
+    const LineLayout shownBefore = lineLayout();
+    const bool wideBefore = holdsWideCharacter(before);
+    listedCandidates_ = false;
+    CapturedEditorOutput drawing(editLine_);
+    drawing_ = &drawing;
     int count = 0;
     const wchar_t* line = el_wgets(editLine_, &count);
+    drawing_ = nullptr;
+    const bool ended =
+        line != nullptr && count > 0 && (line[count - 1] == L'\n' || line[count - 1] == kEndOfInput);
+    showEditedLine(drawing, shownBefore, wideBefore, ended);
     if (line == nullptr || count <= 0) {
         return;
     }
@@ -390,9 +402,9 @@ void InteractivePrompt::editOneKey() {
         mainLoop().quit();
         return;
     }
-    const bool ended = line[count - 1] == L'\n';
+    const bool lineEnded = line[count - 1] == L'\n';
     const std::string text =
-        promptBytes(std::wstring_view(line, static_cast<std::size_t>(count - (ended ? 1 : 0))));
+        promptBytes(std::wstring_view(line, static_cast<std::size_t>(count - (lineEnded ? 1 : 0))));
     if (text.size() > kMaxLineBytes) {
         // Refused at once.
         console_.output() << "\nerror: the line is longer than the prompt takes (" << kMaxLineBytes
@@ -401,17 +413,43 @@ void InteractivePrompt::editOneKey() {
         // One character typed or pasted is followed by the rest of its line, which goes nowhere,
         // up to its end. A key that put in more at once (a count given with Esc, a yank) has no
         // rest to come: the prompt is back at once.
-        if (ended || count - had > 1) {
+        if (lineEnded || count - had > 1) {
             startLine();
         } else {
             droppingLine_ = true;
         }
         return;
     }
-    if (ended) {
+    if (lineEnded) {
         hidePrompt();
         runLine(text);
     }
+}
+
+void InteractivePrompt::showEditedLine(CapturedEditorOutput& drawing, const LineLayout& shownBefore,
+                                       bool wideBefore, bool ended) {
+    const bool capturing = drawing.capturing();
+    const std::string drawn = drawing.take();
+    // libedit's changes to a line that takes more than one row go wrong where the line holds wide
+    // characters (Chinese): it writes past a row's end and counts on the terminal to wrap there as
+    // it reckons, which terminals do not agree on. Such a line is drawn whole instead, from its
+    // first row, as the terminal shows it after a clear. A line that ends (Enter), and candidates
+    // listed under it, keep libedit's drawing.
+    const LineInfoW* after = el_wline(editLine_);
+    const LineLayout shownAfter = lineLayout();
+    const bool redraw = capturing && !ended && !listedCandidates_ &&
+                        (wideBefore || holdsWideCharacter(after)) &&
+                        (shownBefore.end().row > 0 || shownAfter.end().row > 0);
+    if (!redraw) {
+        std::cout << drawn << std::flush;
+        return;
+    }
+    // The bell (at the start of an empty line, say) still rings.
+    if (drawn.find('\a') != std::string::npos) {
+        std::cout << '\a';
+    }
+    clearLine(shownBefore);
+    el_set(editLine_, EL_REFRESH);
 }
 
 void InteractivePrompt::dropRefusedLine() {
@@ -523,15 +561,32 @@ void InteractivePrompt::interrupt() {
 
 void InteractivePrompt::suspend() {
     if (promptShown_) {
-        // The shell has its terminal back as it was, and writes under the line.
-        moveToLineEnd();
-        std::cout << std::flush;
-        el_set(editLine_, EL_PREP_TERM, 0);
         suspended_ = true;
     }
-    signals_->stopProgram();
+    if (signals_->continuedSinceStop()) {
+        // The shell's fg came before this Ctrl-Z was answered: nothing to stop.
+    } else if (shellHasTerminal()) {
+        // Under a script (scripts/run) the script stops at once and its shell takes the terminal
+        // back, which may be before this program answers the Ctrl-Z: the job is stopped, and the
+        // shell has set the terminal as it likes it. A program in the background leaves it alone
+        // (a change of its settings would stop it there) and waits for fg.
+        signals_->waitUntilContinued();
+    } else {
+        if (promptShown_) {
+            // The shell has its terminal back as it was, and writes under the line.
+            moveToLineEnd();
+            std::cout << std::flush;
+            el_set(editLine_, EL_PREP_TERM, 0);
+        }
+        signals_->stopProgram();
+    }
     // Continued (or never stopped): the shell's fg has set the terminal as it likes it.
     resume();
+}
+
+bool InteractivePrompt::shellHasTerminal() {
+    const pid_t foreground = ::tcgetpgrp(STDIN_FILENO);
+    return foreground > 0 && foreground != ::getpgrp();
 }
 
 void InteractivePrompt::resume() {
@@ -554,7 +609,7 @@ void InteractivePrompt::resize() {
     if (!promptShown_ || droppingLine_) {
         return;  // the next prompt takes the new size
     }
-    clearLine();
+    clearLine(lineLayout());
     el_resize(editLine_);
     el_set(editLine_, EL_REFRESH);
 }
@@ -571,8 +626,7 @@ LineLayout InteractivePrompt::lineLayout() const {
         static_cast<std::size_t>(info->cursor - info->buffer), columns);
 }
 
-void InteractivePrompt::clearLine() {
-    const LineLayout layout = lineLayout();
+void InteractivePrompt::clearLine(const LineLayout& layout) {
     std::cout << "\r" << cursorMove(layout.cursor().row, kRowsUp) << kClearToScreenEnd << std::flush;
 }
 
@@ -592,7 +646,7 @@ void InteractivePrompt::refreshIfChanged() {
     if (!changed && !console_.hasShownHuds()) {
         return;
     }
-    clearLine();
+    clearLine(lineLayout());
     if (changed) {
         console_.printScreen();
     } else {

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/foundation/FdWatch.h"
 #include "platform/foundation/ScopedTimer.h"
@@ -16,6 +17,7 @@
 
 namespace marlevo::console {
 
+class CapturedEditorOutput;
 class Console;
 
 // The console at a terminal: a prompt with line editing and history (libedit) while the main loop
@@ -33,11 +35,14 @@ class Console;
 // unless one key made it too long (a count given with Esc), which has no rest to drop.
 //
 // Ctrl-C drops the line being typed and gives a new prompt; while a command runs it ends a wait
-// early. quit, or Ctrl-D on an empty line, ends the session. Ctrl-Z stops the client with the
-// terminal as the shell had it; after fg, and after the window changed its size, the prompt and
-// its line are drawn again. A reprint of the screen clears every row the line takes first. Keys
-// typed while a command runs wait for the next prompt. The terminal's settings are put back on
-// every way out (SavedTerminal).
+// early. quit, or Ctrl-D on an empty line, ends the session. Ctrl-Z stops the client's job with
+// the terminal as the shell had it; when the shell has taken the terminal back already (a script
+// that started the client stops first), the terminal is the shell's to set and the client waits
+// for fg; when fg came first, nothing stops. After fg, and after the window changed its size, the
+// prompt and its line are drawn again. A reprint of the screen clears every row the line takes first. A line
+// with wide characters that takes more than one row is drawn whole after each key (libedit's own
+// changes to it go wrong). Keys typed while a command runs wait for the next prompt. The
+// terminal's settings are put back on every way out (SavedTerminal).
 //
 // libedit is driven through its own interface (histedit.h), which reads the line it edits afresh
 // every time. Its readline layer keeps a pointer into a conversion buffer that it moves as a line
@@ -62,6 +67,11 @@ private:
     // The tab key: a command's name at the start of the line, a file name after pick and snap,
     // else a text on screen.
     static unsigned char complete(EditLine* editLine, int key);
+    // The tab key after pick and snap: the file name typed, from its first character (see
+    // FileNameCompletion).
+    unsigned char completeFileName(const std::string& typed);
+    // The candidates on a line under the prompt's, and the prompt again.
+    unsigned char listCandidates(const std::vector<std::string>& candidates);
     static InteractivePrompt& of(EditLine* editLine);
 
     void watchInput();
@@ -71,6 +81,9 @@ private:
     bool readTerminal(bool wait);
     // One key to libedit, and what its line then is: a command, the end of input, or too long.
     void editOneKey();
+    // What libedit drew for a key, or the line drawn whole where libedit's drawing goes wrong.
+    void showEditedLine(CapturedEditorOutput& drawing, const LineLayout& shownBefore, bool wideBefore,
+                        bool ended);
     // Drops the rest of a refused line, up to and with its end, from input_.
     void dropRefusedLine();
     // A new, empty line at a new prompt.
@@ -87,14 +100,17 @@ private:
     void interrupt();
     // Ctrl-Z: the terminal as the shell had it, the client stopped; then resume.
     void suspend();
+    // Whether another process group (a shell) has the terminal's foreground.
+    static bool shellHasTerminal();
     // After fg: raw mode, and the prompt and its line again.
     void resume();
     // The window changed its size: the prompt and its line again, laid out for the new width.
     void resize();
     // The prompt and its line as they are on the terminal, at the width libedit knows.
     LineLayout lineLayout() const;
-    // Clears the rows the prompt and its line take, leaving the cursor at the first one's start.
-    void clearLine();
+    // Clears the rows the prompt and its line take as laid out, leaving the cursor at the first
+    // one's start.
+    void clearLine(const LineLayout& layout);
     // Moves the cursor after the line's last character.
     void moveToLineEnd();
     void refreshIfChanged();
@@ -111,6 +127,10 @@ private:
     // Set while the rest of a line that was too long is dropped.
     bool droppingLine_ = false;
     bool promptShown_ = false;
+    // Set while a key lists completion candidates under the line.
+    bool listedCandidates_ = false;
+    // What libedit draws for the key it reads, held back while it reads it (editOneKey).
+    CapturedEditorOutput* drawing_ = nullptr;
     bool quitting_ = false;
     std::thread watcher_;
     int wakePipe_[2] = {-1, -1};

@@ -1,6 +1,7 @@
 #include "tools/marlevo/PromptSignals.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,21 +11,35 @@ namespace marlevo::console {
 namespace {
 
 // Written by the handler: made before the handlers are installed, closed after they are gone.
+// The second gets a byte for each SIGCONT only, for a wait that takes nothing else.
 int signalPipe[2] = {-1, -1};
+int continuedPipe[2] = {-1, -1};
+// Counted by the handler: the SIGCONTs that arrived, and how many had when the last SIGTSTP did.
+volatile sig_atomic_t continuedCount = 0;
+volatile sig_atomic_t continuedAtStop = 0;
 
-// Only a write, which is safe in a signal handler; errno is kept for the code it interrupted.
+// Only a write and a count, which are safe in a signal handler; errno is kept for the code it
+// interrupted.
 void forwardSignal(int signal) {
     const int savedErrno = errno;
     const auto byte = static_cast<unsigned char>(signal);
+    if (signal == SIGCONT) {
+        continuedCount = continuedCount + 1;
+        [[maybe_unused]] const auto woken = ::write(continuedPipe[1], &byte, 1);
+    } else if (signal == SIGTSTP) {
+        continuedAtStop = continuedCount;
+    }
     [[maybe_unused]] const auto written = ::write(signalPipe[1], &byte, 1);
     errno = savedErrno;
 }
 
-void closePipe() {
-    for (int& fd : signalPipe) {
-        if (fd >= 0) {
-            ::close(fd);
-            fd = -1;
+void closePipes() {
+    for (int* pipe : {signalPipe, continuedPipe}) {
+        for (int i = 0; i < 2; ++i) {
+            if (pipe[i] >= 0) {
+                ::close(pipe[i]);
+                pipe[i] = -1;
+            }
         }
     }
 }
@@ -32,7 +47,12 @@ void closePipe() {
 }  // namespace
 
 PromptSignals::PromptSignals() {
-    if (signalPipe[0] >= 0 || ::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+    if (signalPipe[0] >= 0) {
+        return;
+    }
+    if (::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0 ||
+        ::pipe2(continuedPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+        closePipes();
         return;
     }
     struct sigaction action {};
@@ -52,7 +72,7 @@ PromptSignals::~PromptSignals() {
     for (std::size_t i = 0; i < kSignals.size(); ++i) {
         ::sigaction(kSignals[i], &previous_[i], nullptr);
     }
-    closePipe();
+    closePipes();
 }
 
 int PromptSignals::fd() const {
@@ -67,14 +87,34 @@ std::optional<int> PromptSignals::next() {
     return byte;
 }
 
+bool PromptSignals::continuedSinceStop() const {
+    return continuedCount != continuedAtStop;
+}
+
 void PromptSignals::stopProgram() {
+    if (continuedSinceStop()) {
+        return;
+    }
+    // The whole job, as Ctrl-Z stops it: a script that started the program stops with it, and its
+    // shell takes the terminal back once it has. Were this program to stop alone, a shell whose
+    // fg came first (the job had been stopped already) would never continue it.
     struct sigaction stop {};
     stop.sa_handler = SIG_DFL;
     sigemptyset(&stop.sa_mask);
     struct sigaction own {};
     ::sigaction(SIGTSTP, &stop, &own);
-    ::raise(SIGTSTP);
+    ::kill(0, SIGTSTP);
     ::sigaction(SIGTSTP, &own, nullptr);
+}
+
+void PromptSignals::waitUntilContinued() {
+    while (installed_ && !continuedSinceStop()) {
+        pollfd continued{continuedPipe[0], POLLIN, 0};
+        ::poll(&continued, 1, -1);
+        unsigned char bytes[64];
+        while (::read(continuedPipe[0], bytes, sizeof bytes) > 0) {
+        }
+    }
 }
 
 }  // namespace marlevo::console

@@ -25,9 +25,16 @@ public:
     int fd() const;
     // The next signal that arrived, without waiting.
     std::optional<int> next();
-    // Stops the program as Ctrl-Z does by default; returns once it is continued (at once when
-    // nobody could continue it: a stop without a job-control shell is ignored by the system).
+    // Whether the program was continued (SIGCONT) since the last Ctrl-Z arrived: the shell's fg
+    // came before the Ctrl-Z was answered, so the rest of the job runs again already.
+    bool continuedSinceStop() const;
+    // Stops the program's job (its process group) as Ctrl-Z does by default; returns once it is
+    // continued (at once when nobody could continue it: a stop without a job-control shell is
+    // ignored by the system; and at once when it was continued since the last Ctrl-Z).
     void stopProgram();
+    // Waits, without stopping, until the program is continued after the last Ctrl-Z (at once
+    // when it has been): for a job stopped already, whose shell has the terminal.
+    void waitUntilContinued();
 
 private:
     static constexpr std::array<int, 4> kSignals = {SIGINT, SIGTSTP, SIGCONT, SIGWINCH};

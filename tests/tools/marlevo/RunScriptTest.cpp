@@ -11,6 +11,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <set>
 #include <string>
@@ -288,6 +289,14 @@ public:
         return 0;
     }
 
+    // The process's state as /proc gives it ('T' while it is stopped), or '?' once it has gone.
+    static char state(pid_t pid) {
+        std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+        std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::size_t nameEnd = stat.rfind(") ");
+        return nameEnd == std::string::npos || nameEnd + 2 >= stat.size() ? '?' : stat[nameEnd + 2];
+    }
+
     // Whether the run has left no process and no temporary file, waiting up to the limit.
     bool goneWithin(double limitSeconds) const {
         for (const auto end = deadline(limitSeconds); std::chrono::steady_clock::now() < end;) {
@@ -368,6 +377,32 @@ TEST_P(RunScriptEndTest, AHangUpLeavesNothingOfTheRun) {
     EXPECT_TRUE(run.goneWithin(kRunScriptLimit)) << run.leftovers();
 }
 
+// Ctrl-\ at the prompt ends the run as the other signals that end it do: quietly (bash says
+// nothing of a process that Ctrl-\ ended, nor prints the script's lines), with the terminal as
+// the shell had it and nothing of the run left.
+TEST_P(RunScriptEndTest, CtrlBackslashEndsTheRunQuietly) {
+    MarkedRun run(GetParam().privateSession, MarkedRun::Start::AtAShell);
+    TerminalMarlevo& terminal = run.terminal();
+    ASSERT_TRUE(terminal.started());
+    ASSERT_TRUE(terminal.waitFor(kClientPrompt, kRunScriptLimit)) << terminal.output();
+    const std::size_t before = terminal.output().size();
+
+    terminal.typeBytes("\x1c");
+
+    ASSERT_TRUE(terminal.waitFor("shell$ ", kRunScriptLimit)) << terminal.output();
+    // The shell runs its commands with the terminal it had: lines, and echo.
+    terminal.typeCharacters("stty -a\r");
+    ASSERT_TRUE(terminal.waitFor("shell$ ", kRunScriptLimit)) << terminal.output();
+    const std::string said = terminal.output().substr(before);
+    for (const char* unwanted : {"Quit", "scripts/run: line", "dbus-run-session", "--default-signal"}) {
+        EXPECT_EQ(said.find(unwanted), std::string::npos) << unwanted << "\n" << said;
+    }
+    EXPECT_NE(said.find(" icanon"), std::string::npos) << said;
+    EXPECT_NE(said.find(" echo "), std::string::npos) << said;
+    terminal.typeCharacters("exit\r");
+    EXPECT_TRUE(run.goneWithin(kRunScriptLimit)) << run.leftovers();
+}
+
 // Ctrl-C at the prompt reaches every process in the terminal's foreground group: under a run
 // started at a shell only the client answers it (the line is dropped), and the demo server, the
 // private session and the run itself go on; `quit` ends them all.
@@ -387,6 +422,54 @@ TEST_P(RunScriptEndTest, CtrlCAtThePromptLeavesTheRunGoingOn) {
     EXPECT_TRUE(terminal.waitFor("钢易通", kRunScriptLimit)) << terminal.output();
     EXPECT_EQ(run.processNames(), running);
     EXPECT_EQ(terminal.output().find("MineViewController"), std::string::npos) << terminal.output();
+    terminal.typeCharacters("quit\r");
+    EXPECT_TRUE(terminal.waitFor("shell$ ", kRunScriptLimit)) << terminal.output();
+    terminal.typeCharacters("exit\r");
+    EXPECT_TRUE(run.goneWithin(kRunScriptLimit)) << run.leftovers();
+}
+
+// Ctrl-Z with a line half typed stops the whole run (the script, its private session and the
+// client), and the shell takes the terminal back as soon as the script has stopped, which may be
+// before the client has answered the key. After fg, every time, the prompt and the line come back
+// and the line goes on to run. A client left stopped after fg is counted, continued by hand so that
+// the rounds go on, and fails the test.
+TEST(RunScriptJobControlTest, AfterCtrlZAndFgThePromptAndItsLineComeBackEveryTime) {
+    constexpr int kRounds = 12;
+    // How long after fg the line may take to come back before the client's state is looked at.
+    constexpr double kRedrawLook = 2;
+    MarkedRun run(true, MarkedRun::Start::AtAShell);
+    TerminalMarlevo& terminal = run.terminal();
+    ASSERT_TRUE(terminal.started());
+    ASSERT_TRUE(terminal.waitFor(kClientPrompt, kRunScriptLimit)) << terminal.output();
+    const pid_t client = run.client(kRunScriptLimit);
+    ASSERT_GT(client, 0);
+
+    int stalled = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        terminal.typeCharacters("tab");
+        terminal.typeBytes("\x1a");
+        ASSERT_TRUE(terminal.waitFor("Stopped", kRunScriptLimit)) << terminal.output();
+        ASSERT_TRUE(terminal.waitFor("shell$ ", kRunScriptLimit)) << terminal.output();
+        terminal.typeCharacters("fg\r");
+        bool drawn = terminal.waitFor(std::string(kClientPrompt) + "tab", kRedrawLook);
+        if (!drawn && MarkedRun::state(client) == 'T') {
+            ++stalled;
+            ::kill(client, SIGCONT);
+        }
+        drawn = drawn || terminal.waitFor(std::string(kClientPrompt) + "tab", kRunScriptLimit);
+        ASSERT_TRUE(drawn) << terminal.output();
+        // The line goes on where it was and runs: News and Home in turn.
+        const bool news = round % 2 == 0;
+        terminal.typeCharacters(news ? " 1\r" : " 0\r");
+        ASSERT_TRUE(
+            terminal.waitFor(news ? "> NewsViewController ==" : "> HomeViewController ==", kRunScriptLimit))
+            << terminal.output();
+        ASSERT_TRUE(terminal.waitFor(kClientPrompt, kRunScriptLimit)) << terminal.output();
+    }
+    EXPECT_EQ(stalled, 0) << "the client stayed stopped after fg in " << stalled << " of " << kRounds
+                          << " rounds";
+
     terminal.typeCharacters("quit\r");
     EXPECT_TRUE(terminal.waitFor("shell$ ", kRunScriptLimit)) << terminal.output();
     terminal.typeCharacters("exit\r");

@@ -401,6 +401,132 @@ TEST(TerminalJobControlTest, AfterCtrlZAndFgThePromptAndItsLineAreDrawnAgain) {
     endSession(terminal);
 }
 
+// Ctrl-R searches the history back as keys are typed: the line found shows at once on the
+// prompt's row, and the search under it.
+TEST(TerminalSessionTest, CtrlRShowsTheLineFoundAsTheSearchIsTyped) {
+    TerminalSession session;
+    TerminalMarlevo terminal(session.arguments(), session.environment("C.UTF-8"));
+    awaitPrompt(terminal);
+    terminal.typeCharacters("tab 1\r");
+    ASSERT_TRUE(terminal.waitFor(kNewsScreen, kScreenLimit)) << terminal.output();
+    ASSERT_TRUE(terminal.waitFor(kPrompt, kScreenLimit)) << terminal.output();
+    terminal.typeCharacters("tab 0\r");
+    ASSERT_TRUE(terminal.waitFor(kHomeScreen, kScreenLimit)) << terminal.output();
+    ASSERT_TRUE(terminal.waitFor(kPrompt, kScreenLimit)) << terminal.output();
+
+    terminal.typeBytes("\x12");
+    terminal.typeCharacters("b 1");
+
+    const std::vector<std::string> shown = {"marlevo> tab 1", "bck:b 1"};
+    const std::vector<std::string> rows = screenWhen(
+        terminal, [&](const std::vector<std::string>& now) { return lastRows(now, 2) == shown; },
+        kScreenLimit);
+    EXPECT_EQ(lastRows(rows, 2), shown) << joined(rows);
+}
+
+// A long line edited inside, in a window of 40 columns: after the keys the rows the line takes
+// show the prompt and the line as the prompt holds it (no gap, no character missing or left
+// behind), and Enter runs that line. The text after "expect " is typed in one paste; then the left
+// arrow, Backspace and more text at the cursor.
+struct WrappedLineEdit {
+    const char* name;
+    std::string typed;
+    int lefts;
+    int backspaces;
+    std::string inserted;
+    // The line the prompt then holds.
+    std::string held;
+};
+
+void PrintTo(const WrappedLineEdit& edit, std::ostream* out) {
+    *out << edit.name;
+}
+
+const std::string kTenChinese = "一二三四五六七八九十";
+const std::string kTenLetters = "abcdefghij";
+
+class TerminalWrappedEditTest : public ::testing::TestWithParam<WrappedLineEdit> {};
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, TerminalWrappedEditTest,
+    ::testing::Values(
+        // 60 characters of two columns each after "marlevo> expect ": four rows; 八九十 of the third
+        // ten erased.
+        WrappedLineEdit{"ChineseErased", "expect " + repeated(kTenChinese.c_str(), 6), 30, 3, "",
+                        "expect " + repeated(kTenChinese.c_str(), 2) + "一二三四五六七" +
+                            repeated(kTenChinese.c_str(), 3)},
+        // An odd column before the Chinese: a character does not fit at each row's end and starts
+        // the next row.
+        WrappedLineEdit{"ChineseAtOddColumnsErasedAndInserted", "expect a" + repeated(kTenChinese.c_str(), 6),
+                        25, 2, "天",
+                        "expect a" + repeated(kTenChinese.c_str(), 3) + "一二三天六七八九十" +
+                            repeated(kTenChinese.c_str(), 2)},
+        WrappedLineEdit{
+            "ChineseInserted", "expect " + repeated(kTenChinese.c_str(), 6), 30, 0, "天地",
+            "expect " + repeated(kTenChinese.c_str(), 3) + "天地" + repeated(kTenChinese.c_str(), 3)},
+        // 300 characters, 600 columns: sixteen rows.
+        WrappedLineEdit{"LongChineseErased", "expect " + repeated(kTenChinese.c_str(), 30), 150, 3, "",
+                        "expect " + repeated(kTenChinese.c_str(), 14) + "一二三四五六七" +
+                            repeated(kTenChinese.c_str(), 15)},
+        WrappedLineEdit{"LongChineseErasedAndInserted", "expect " + repeated(kTenChinese.c_str(), 30), 150, 3,
+                        "天",
+                        "expect " + repeated(kTenChinese.c_str(), 14) + "一二三四五六七天" +
+                            repeated(kTenChinese.c_str(), 15)},
+        WrappedLineEdit{
+            "AsciiErased", "expect " + repeated(kTenLetters.c_str(), 12), 30, 3, "",
+            "expect " + repeated(kTenLetters.c_str(), 8) + "abcdefg" + repeated(kTenLetters.c_str(), 3)}),
+    [](const ::testing::TestParamInfo<WrappedLineEdit>& param) { return std::string(param.param.name); });
+
+// The rows from the last one that starts with the text to the last that shows something, joined.
+std::string rowsFrom(const std::vector<std::string>& rows, const std::string& start) {
+    std::size_t first = rows.size();
+    std::size_t last = 0;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i].rfind(start, 0) == 0) {
+            first = i;
+        }
+        if (!rows[i].empty()) {
+            last = i;
+        }
+    }
+    std::string joinedRows;
+    for (std::size_t i = first; i <= last && i < rows.size(); ++i) {
+        joinedRows += rows[i];
+    }
+    return joinedRows;
+}
+
+TEST_P(TerminalWrappedEditTest, TheRowsShowTheLineHeld) {
+    const WrappedLineEdit& edit = GetParam();
+    TerminalSession session;
+    TerminalMarlevo terminal(session.arguments(), session.environment("C.UTF-8"));
+    terminal.resize(60, 40);
+    awaitPrompt(terminal);
+    const std::string shownLine = std::string(kPrompt) + edit.held;
+
+    terminal.paste(edit.typed, 64);
+    for (int i = 0; i < edit.lefts; ++i) {
+        terminal.typeBytes("\x1b[D");
+    }
+    for (int i = 0; i < edit.backspaces; ++i) {
+        terminal.typeBytes(kBackspace);
+    }
+    terminal.typeCharacters(edit.inserted);
+
+    const std::vector<std::string> rows = screenWhen(
+        terminal,
+        [&](const std::vector<std::string>& shown) {
+            return rowsFrom(shown, "marlevo> expect") == shownLine;
+        },
+        kScreenLimit);
+    EXPECT_EQ(rowsFrom(rows, "marlevo> expect"), shownLine) << joined(rows);
+    terminal.typeBytes("\r");
+    EXPECT_TRUE(terminal.waitFor("error: \"" + edit.held.substr(7) + "\" is not on screen", kScreenLimit))
+        << programtest::withoutTerminalControls(terminal.output());
+    ASSERT_TRUE(terminal.waitFor(kPrompt, kScreenLimit)) << terminal.output();
+    endSession(terminal);
+}
+
 TEST(TerminalResizeTest, AWindowMadeNarrowerMidLineDrawsTheLineAgainAndBackspaceStillErases) {
     TerminalSession session;
     TerminalMarlevo terminal(session.arguments(), session.environment("C.UTF-8"));
@@ -524,22 +650,28 @@ TEST(TerminalSessionTest, CtrlBackslashEndsTheClientWithTheTerminalPutBack) {
 }
 
 // The tab key after "snap ~/" lists and completes the files of the home "~" names in the same
-// command ($HOME), not the account's home of the password database.
+// command ($HOME), not the account's home of the password database. A name with a space in it is
+// written in quotes, as the command line reads it, and a name in an open quote, or typed with its
+// space as it stands, completes too.
 TEST(TerminalSessionTest, FileNamesAfterATildeCompleteInTheHomeTheCommandTakes) {
     struct Case {
         const char* typed;
+        const char* folder;   // under $HOME, with a file old.png in it
         const char* written;  // under $HOME
     };
     const Case cases[] = {
-        {"snap ~/zebra-s\tone.png\r", "zebra-shots/one.png"},
-        {"snap ~/zebra-shots/ol\t\r", "zebra-shots/old.png"},
+        {"snap ~/zebra-s\tone.png\r", "zebra-shots", "zebra-shots/one.png"},
+        {"snap ~/zebra-shots/ol\t\r", "zebra-shots", "zebra-shots/old.png"},
+        {"snap ~/my\tout.png\"\r", "my shots", "my shots/out.png"},
+        {"snap \"~/my s\tol\t\r", "my shots", "my shots/old.png"},
+        {"snap ~/my shots/ol\t\r", "my shots", "my shots/old.png"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
         TerminalSession session;
         const fs::path home = session.home() / "user";
-        fs::create_directories(home / "zebra-shots");
-        std::ofstream(home / "zebra-shots" / "old.png") << "old";
+        fs::create_directories(home / c.folder);
+        std::ofstream(home / c.folder / "old.png") << "old";
         EnvironmentChanges environment = session.environment("C.UTF-8");
         environment["HOME"] = home.string();
         environment["MARLEVO_USER_HOME"] = "";
@@ -717,6 +849,21 @@ TEST(ScriptOutcomeTest, EachTextHudIsPrintedOnceAfterItsCommandAndExpectFindsIt)
             EXPECT_EQ(occurrences(run.out, printed), 1u) << c.what << ": " << printed << run.out;
         }
     }
+}
+
+// A script saved by an editor that puts a byte order mark (EF BB BF) before its first line runs
+// from that line, from a file and from standard input.
+TEST(ScriptOutcomeTest, AByteOrderMarkBeforeTheFirstLineIsSkipped) {
+    const std::string script = "\xEF\xBB\xBFtab 1\nexpect 资讯\n";
+    const programtest::ProgramResult fromFile = runScriptFile(script);
+    EXPECT_EQ(fromFile.code, 0) << fromFile.err << fromFile.out;
+    EXPECT_NE(fromFile.out.find("> tab 1\n"), std::string::npos) << fromFile.out;
+
+    TerminalSession session;
+    const programtest::ProgramResult fromInput = programtest::runMarlevo(
+        session.arguments(), session.home(), script, 120, session.environment("C.UTF-8"));
+    EXPECT_EQ(fromInput.code, 0) << fromInput.err << fromInput.out;
+    EXPECT_NE(fromInput.out.find("> tab 1\n"), std::string::npos) << fromInput.out;
 }
 
 TEST(ScriptOutcomeTest, ACommandThatCannotBeDoneSaysWhyWithItsLine) {
