@@ -51,7 +51,7 @@ constexpr std::array kCommands{
     Syntax{"scroll", Kind::Scroll, "scroll up|down|end",
            "scroll the list or web page on screen (up at the top pulls to refresh; end shows its last row)"},
     Syntax{"erase", Kind::Erase, "erase [N]", "delete the last character (or N) of the field being edited"},
-    Syntax{"alert", Kind::Alert, "alert BUTTON", "press the button of the alert or action sheet on top"},
+    Syntax{"alert", Kind::Alert, "alert BUTTON", "press the button of the alert, action sheet or share panel on top"},
     Syntax{"tab", Kind::Tab, "tab N | tab TITLE", "choose tab N (0 is the first) or the tab of that title"},
     Syntax{"push", Kind::Push, "push JSON", "deliver a pushed message (a JSON object)"},
     Syntax{"network", Kind::Network, "network off|on",
