@@ -17,6 +17,7 @@
 
 #include "platform/foundation/AppEnvironment.h"
 #include "platform/foundation/RunLoop.h"
+#include "tools/marlevo/BackgroundRefusal.h"
 #include "tools/marlevo/CapturedEditorOutput.h"
 #include "tools/marlevo/CommandParser.h"
 #include "tools/marlevo/CommandSupport.h"
@@ -154,7 +155,7 @@ char* InteractivePrompt::promptText(EditLine* /*editLine*/) {
 
 int InteractivePrompt::run() {
     // Put back whatever libedit leaves the terminal in, on every way out.
-    const SavedTerminal terminal(STDIN_FILENO);
+    savedTerminal_.emplace(STDIN_FILENO);
     signals_.emplace();
     if (::pipe(wakePipe_) != 0 || !signals_->installed()) {
         std::cerr << "marlevo: cannot watch the terminal\n";
@@ -201,6 +202,7 @@ int InteractivePrompt::run() {
     history_ = nullptr;
     el_end(editLine_);
     editLine_ = nullptr;
+    savedTerminal_.reset();
     return endedStatus_.value_or(0);
 }
 
@@ -347,10 +349,26 @@ bool InteractivePrompt::readTerminal(bool wait) {
     inputAt_ = 0;
     const std::size_t had = input_.size();
     input_.resize(had + kReadBytes);
+    const int continues = signals_->continues();
     ssize_t got = 0;
-    while ((got = ::read(STDIN_FILENO, input_.data() + had, kReadBytes)) < 0 && errno == EINTR) {
+    bool inBackground = false;
+    {
+        const BackgroundRefusal refusal(SIGTTIN);
+        while ((got = ::read(STDIN_FILENO, input_.data() + had, kReadBytes)) < 0 && errno == EINTR &&
+               !refusal.refused()) {
+        }
+        inBackground = refusal.refused();
     }
     input_.resize(had + static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
+    if (inBackground) {
+        // The shell has the terminal (the job was stopped by a Ctrl-Z not answered yet), and what
+        // was typed is its own. After its fg the terminal is as the shell set it: raw mode again,
+        // and the continue drawn as its signal says (takeSignals).
+        signals_->waitForContinueAfter(continues);
+        el_set(editLine_, EL_PREP_TERM, 0);
+        el_set(editLine_, EL_PREP_TERM, 1);
+        return wait && readTerminal(wait);
+    }
     if (got <= 0) {
         // The terminal has gone (or cannot be read).
         inputEnded_ = true;
@@ -529,6 +547,10 @@ void InteractivePrompt::takeSignals() {
                 suspend();
                 break;
             case SIGCONT:
+                if (signals_->takeUnansweredContinue() && promptShown_) {
+                    // Stopped with no Ctrl-Z answered: the shell has written under the line.
+                    suspended_ = true;
+                }
                 resume();
                 break;
             case SIGWINCH:
@@ -572,15 +594,22 @@ void InteractivePrompt::suspend() {
         // (a change of its settings would stop it there) and waits for fg.
         signals_->waitUntilContinued();
     } else {
+        bool inBackground = false;
         if (promptShown_) {
-            // The shell has its terminal back as it was, and writes under the line.
+            // The shell has its terminal back as it was, and writes under the line. It may have
+            // taken it back since the look above: then the job is stopped, as above.
             moveToLineEnd();
             std::cout << std::flush;
-            el_set(editLine_, EL_PREP_TERM, 0);
+            inBackground = !savedTerminal_->putBackInForeground();
         }
-        signals_->stopProgram();
+        if (inBackground) {
+            signals_->waitUntilContinued();
+        } else {
+            signals_->stopProgram();
+        }
     }
     // Continued (or never stopped): the shell's fg has set the terminal as it likes it.
+    signals_->answerContinues();
     resume();
 }
 

@@ -14,6 +14,7 @@
 #include "platform/foundation/ScopedTimer.h"
 #include "tools/marlevo/LineLayout.h"
 #include "tools/marlevo/PromptSignals.h"
+#include "tools/marlevo/SavedTerminal.h"
 
 namespace marlevo::console {
 
@@ -146,6 +147,8 @@ private:
     std::optional<int> endedStatus_;
     // Bound to `this`: the timer and the watch are this object's own members and go with it.
     platform::ScopedTimer refreshTimer_;
+    // Made by run(): the terminal's settings as the program found them.
+    std::optional<SavedTerminal> savedTerminal_;
     // Made and ended by run(); the watch goes before the signals it reads.
     std::optional<PromptSignals> signals_;
     platform::FdWatch signalWatch_;

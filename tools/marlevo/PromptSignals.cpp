@@ -108,13 +108,31 @@ void PromptSignals::stopProgram() {
 }
 
 void PromptSignals::waitUntilContinued() {
-    while (installed_ && !continuedSinceStop()) {
+    waitForContinueAfter(continuedAtStop);
+}
+
+int PromptSignals::continues() const {
+    return continuedCount;
+}
+
+void PromptSignals::waitForContinueAfter(int continues) {
+    while (installed_ && continuedCount == continues) {
         pollfd continued{continuedPipe[0], POLLIN, 0};
         ::poll(&continued, 1, -1);
         unsigned char bytes[64];
         while (::read(continuedPipe[0], bytes, sizeof bytes) > 0) {
         }
     }
+}
+
+void PromptSignals::answerContinues() {
+    answeredContinues_ = continuedCount;
+}
+
+bool PromptSignals::takeUnansweredContinue() {
+    const bool unanswered = continuedCount != answeredContinues_;
+    answeredContinues_ = continuedCount;
+    return unanswered;
 }
 
 }  // namespace marlevo::console

@@ -35,12 +35,23 @@ public:
     // Waits, without stopping, until the program is continued after the last Ctrl-Z (at once
     // when it has been): for a job stopped already, whose shell has the terminal.
     void waitUntilContinued();
+    // How many times the program was continued (SIGCONT) so far.
+    int continues() const;
+    // Waits, without stopping, until the program has been continued more than that many times.
+    void waitForContinueAfter(int continues);
+    // Counts every SIGCONT so far as answered: called once a Ctrl-Z has been answered.
+    void answerContinues();
+    // Whether a SIGCONT came that no answer to a Ctrl-Z took, and counts it as answered: the
+    // program was stopped some other way (a Ctrl-Z that the system dropped because fg came before
+    // the program ran again, a SIGSTOP, a SIGTTOU) and the terminal was someone else's meanwhile.
+    bool takeUnansweredContinue();
 
 private:
     static constexpr std::array<int, 4> kSignals = {SIGINT, SIGTSTP, SIGCONT, SIGWINCH};
 
     std::array<struct sigaction, kSignals.size()> previous_{};
     bool installed_ = false;
+    sig_atomic_t answeredContinues_ = 0;
 };
 
 }  // namespace marlevo::console

@@ -4,7 +4,10 @@
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <vector>
+
+#include "tools/marlevo/BackgroundRefusal.h"
 
 namespace marlevo::console {
 
@@ -79,6 +82,17 @@ SavedTerminal::~SavedTerminal() {
     }
     ::tcsetattr(savedTerminalFd, TCSADRAIN, &savedTerminalSettings);
     savedTerminalFd = -1;
+}
+
+bool SavedTerminal::putBackInForeground() const {
+    if (!saved_) {
+        return true;
+    }
+    const BackgroundRefusal refusal(SIGTTOU);
+    while (::tcsetattr(savedTerminalFd, TCSADRAIN, &savedTerminalSettings) != 0 && errno == EINTR &&
+           !refusal.refused()) {
+    }
+    return !refusal.refused();
 }
 
 }  // namespace marlevo::console

@@ -19,6 +19,11 @@ public:
 
     // Whether the settings could be read (the descriptor is a terminal).
     bool saved() const { return saved_; }
+    // Puts the settings back while the program's process group has the terminal's foreground.
+    // Returns false, having changed nothing, only when it finds the program in the background:
+    // another group (the shell) has the terminal, and the change, refused, would have stopped
+    // the program there (SIGTTOU) with no way to know it had been stopped and continued.
+    bool putBackInForeground() const;
 
 private:
     bool saved_ = false;

@@ -476,5 +476,38 @@ TEST(RunScriptJobControlTest, AfterCtrlZAndFgThePromptAndItsLineComeBackEveryTim
     EXPECT_TRUE(run.goneWithin(kRunScriptLimit)) << run.leftovers();
 }
 
+// A Ctrl-Z that reaches the client while it cannot run (stopped, or not given the processor on a
+// loaded machine until the shell's fg comes) is dropped by the system when fg continues the job: the
+// client is only continued. The shell has written over its line meanwhile, so the prompt and the
+// line come back all the same, and the line runs.
+TEST(RunScriptJobControlTest, AfterAContinueWithoutItsCtrlZThePromptAndItsLineComeBack) {
+    MarkedRun run(true, MarkedRun::Start::AtAShell);
+    TerminalMarlevo& terminal = run.terminal();
+    ASSERT_TRUE(terminal.started());
+    ASSERT_TRUE(terminal.waitFor(kClientPrompt, kRunScriptLimit)) << terminal.output();
+    const pid_t client = run.client(kRunScriptLimit);
+    ASSERT_GT(client, 0);
+    terminal.typeCharacters("tab");
+
+    ::kill(client, SIGSTOP);
+    for (int look = 0; look < 500 && MarkedRun::state(client) != 'T'; ++look) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_EQ(MarkedRun::state(client), 'T');
+    terminal.typeBytes("\x1a");
+    ASSERT_TRUE(terminal.waitFor("Stopped", kRunScriptLimit)) << terminal.output();
+    ASSERT_TRUE(terminal.waitFor("shell$ ", kRunScriptLimit)) << terminal.output();
+    terminal.typeCharacters("fg\r");
+
+    ASSERT_TRUE(terminal.waitFor(std::string(kClientPrompt) + "tab", kRunScriptLimit)) << terminal.output();
+    terminal.typeCharacters(" 1\r");
+    EXPECT_TRUE(terminal.waitFor("> NewsViewController ==", kRunScriptLimit)) << terminal.output();
+    ASSERT_TRUE(terminal.waitFor(kClientPrompt, kRunScriptLimit)) << terminal.output();
+    terminal.typeCharacters("quit\r");
+    EXPECT_TRUE(terminal.waitFor("shell$ ", kRunScriptLimit)) << terminal.output();
+    terminal.typeCharacters("exit\r");
+    EXPECT_TRUE(run.goneWithin(kRunScriptLimit)) << run.leftovers();
+}
+
 }  // namespace
 }  // namespace marlevo::console
