@@ -430,9 +430,10 @@ TEST_P(RunScriptEndTest, CtrlCAtThePromptLeavesTheRunGoingOn) {
 
 // Ctrl-Z with a line half typed stops the whole run (the script, its private session and the
 // client), and the shell takes the terminal back as soon as the script has stopped, which may be
-// before the client has answered the key. After fg, every time, the prompt and the line come back
-// and the line goes on to run. A client left stopped after fg is counted, continued by hand so that
-// the rounds go on, and fails the test.
+// before the client has answered the key, while it resets the terminal, or (on a loaded machine)
+// before it has looked at the keys typed to the shell. After fg, every time, the prompt and the
+// line come back and the line goes on to run. A client left stopped after fg is counted, continued
+// by hand so that the rounds go on, and fails the test.
 TEST(RunScriptJobControlTest, AfterCtrlZAndFgThePromptAndItsLineComeBackEveryTime) {
     constexpr int kRounds = 12;
     // How long after fg the line may take to come back before the client's state is looked at.
