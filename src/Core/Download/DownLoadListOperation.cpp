@@ -244,9 +244,19 @@ const DownLoadListOperation::Entry* DownLoadListOperation::queuedEntry(const Rec
     return nullptr;
 }
 
+const DownLoadListOperation::Failure* DownLoadListOperation::failureOf(const Record& record) const {
+    for (const Failure& failure : failures_) {
+        if (record && failure.record.lock() == record) {
+            return &failure;
+        }
+    }
+    return nullptr;
+}
+
 void DownLoadListOperation::getFileWith(const Record& record, DownLoadOperation::ProgressBlock progress) {
     auto operation = std::make_shared<DownLoadOperation>();
     const std::uint64_t token = nextToken_++;
+    forgetFailure(record);
     downLoadingList_.push_back({record, operation, token, nullptr});
     std::weak_ptr<AppListDATAS> weakRecord = record;
     operation->downloadWithUrl(
@@ -327,6 +337,8 @@ void DownLoadListOperation::continueRequest(const Record& record) {
 }
 
 void DownLoadListOperation::canelOneRequest(const Record& record) {
+    // A cancelled record has not failed, whether its transfer runs or had failed before.
+    forgetFailure(record);
     if (Entry* entry = entryOf(record)) {
         entry->HTTPRequest->cancelRequest();
         removeEntry(entry->token);
@@ -340,6 +352,22 @@ void DownLoadListOperation::removeRemoteOperFromListByModle(const Record& record
 
 void DownLoadListOperation::removeEntry(std::uint64_t token) {
     std::erase_if(downLoadingList_, [token](const Entry& entry) { return entry.token == token; });
+}
+
+void DownLoadListOperation::rememberFailure(std::uint64_t token) {
+    const auto entry = std::ranges::find(downLoadingList_, token, &Entry::token);
+    if (entry == downLoadingList_.end()) {
+        return;
+    }
+    forgetFailure(entry->flidModel);
+    failures_.push_back({entry->flidModel, entry->progress ? entry->progress->last : std::nullopt});
+}
+
+void DownLoadListOperation::forgetFailure(const Record& record) {
+    std::erase_if(failures_, [&](const Failure& failure) {
+        const Record failed = failure.record.lock();
+        return !failed || failed == record;
+    });
 }
 
 void DownLoadListOperation::postEnd(const char* name, const Record& record) {
@@ -378,6 +406,7 @@ void DownLoadListOperation::getFileFailedFromModld(std::uint64_t token, const Re
     if (!record) {
         return;
     }
+    rememberFailure(token);
     removeEntry(token);
     // A record cancelled and queued again before its old transfer ended is not failed: its new
     // transfer goes on.
@@ -475,6 +504,9 @@ void DownLoadListOperation::getFileSuccessFromData(std::uint64_t token, const Re
 }
 
 void DownLoadListOperation::filingEnded(std::uint64_t token, const Record& record, Filing filed) {
+    if (filed != Filing::Filed) {
+        rememberFailure(token);
+    }
     removeEntry(token);
     if (filed == Filing::Filed) {
         // The record of the same file, filed before, gives way to this one.

@@ -26,7 +26,8 @@ namespace marlevo {
 //
 // Records are shared and compared by identity: pause, continue and cancel act on the entry of that
 // very record object. A started transfer that is paused keeps the one slot; a waiting one that is
-// paused keeps its place but does not start until it is continued.
+// paused keeps its place but does not start until it is continued. A record whose transfer failed
+// is remembered, for the run, until it is queued again or cancelled (failureOf).
 //
 // Lists change only on the main thread. The file work of filing and of removing a finished row
 // runs on one serial background queue from a copy of what it needs, and posts back. A partial
@@ -65,6 +66,14 @@ public:
         std::shared_ptr<ProgressFollower> progress;
     };
 
+    // A record whose transfer failed (a transfer error, or a finished transfer that could not be
+    // filed), and the last progress report it gave. Kept for this run until the record is queued
+    // again or cancelled.
+    struct Failure {
+        std::weak_ptr<AppListDATAS> record;
+        std::optional<platform::Value> last;
+    };
+
     static constexpr char kSuccNotification[] = "RemoteFileOperListSucc";
     static constexpr char kFailedNotification[] = "RemoteFileOperListFailed";
     static constexpr char kByte[] = "byte";
@@ -93,6 +102,8 @@ public:
     bool followProgress(const Record& record, ProgressInfoBlock progress);
     // The record's own entry (by identity), while it is queued; nullptr otherwise.
     const Entry* queuedEntry(const Record& record) const;
+    // The record's failure (by identity), while it is remembered; nullptr otherwise.
+    const Failure* failureOf(const Record& record) const;
 
     void pauseOneRequest(const Record& record);
     void continueRequest(const Record& record);
@@ -144,6 +155,10 @@ private:
     void filingEnded(std::uint64_t token, const Record& record, Filing filed);
     void getFileFailedFromModld(std::uint64_t token, const Record& record);
     void removeEntry(std::uint64_t token);
+    // The entry's record failed: it is remembered with the entry's last progress (nothing is
+    // remembered when the entry is no longer queued, as after a cancel).
+    void rememberFailure(std::uint64_t token);
+    void forgetFailure(const Record& record);
     Entry* entryOf(const Record& record);
     void startNext();
     void postEnd(const char* name, const Record& record);
@@ -159,6 +174,7 @@ private:
     std::string targetSubPath_;
     std::shared_ptr<RecordList> finishedlist_;
     std::vector<Entry> downLoadingList_;
+    std::vector<Failure> failures_;
     std::uint64_t nextToken_ = 1;
     // The finished rows as stored; touched only by file work on fileQueue_.
     std::shared_ptr<StoredRows> storedRows_;

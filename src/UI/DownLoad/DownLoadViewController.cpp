@@ -73,17 +73,31 @@ void DownLoadViewController::viewDidLoad() {
     center.addObserver(
         DownLoadListOperation::kSuccNotification, nullptr,
         platform::bindWeak(this, [](DownLoadViewController& self,
-                                    const platform::Notification& n) { self.transferEnded(n, true); }),
+                                    const platform::Notification& n) { self.transferEnded(n); }),
         this);
     center.addObserver(
         DownLoadListOperation::kFailedNotification, nullptr,
         platform::bindWeak(this, [](DownLoadViewController& self,
-                                    const platform::Notification& n) { self.transferEnded(n, false); }),
+                                    const platform::Notification& n) { self.transferEnded(n); }),
         this);
     finishedList_ = DownLoadListOperation::downLoadListOperation()->finishedlist();
     loadDataSource();
+}
+
+// Each time the screen shows (again after another downloads screen on top, which drove the same
+// queue and took its transfers' progress), every row takes up its record where the queue has it
+// now, and the bars of this screen follow the transfers.
+void DownLoadViewController::viewWillAppear(bool animated) {
+    CommSegListController::viewWillAppear(animated);
     for (const auto& record : tempFileList_) {
-        stateOf(record);
+        auto& state = rowStates_[record.get()];
+        if (!state) {
+            state = std::make_shared<DownloadingTaskCell::RowState>();
+        }
+        takeQueueState(record, state);
+    }
+    if (auto* table = this->table()) {
+        table->reloadData();
     }
 }
 
@@ -128,41 +142,42 @@ std::shared_ptr<DownloadingTaskCell::RowState> DownLoadViewController::stateOf(
     const std::shared_ptr<AppListDATAS>& record) {
     auto& state = rowStates_[record.get()];
     if (!state) {
-        state = queueStateOf(record);
+        state = std::make_shared<DownloadingTaskCell::RowState>();
+        takeQueueState(record, state);
     }
     return state;
 }
 
-// A record this screen has not shown yet may have been queued by a screen before it: its row
-// starts where the queue has it, and follows its transfer's progress from here.
-std::shared_ptr<DownloadingTaskCell::RowState> DownLoadViewController::queueStateOf(
-    const std::shared_ptr<AppListDATAS>& record) {
+// A record may have been queued by a screen before this one, or have ended meanwhile: its row
+// shows it where the queue has it (queued, its bar following the transfer from here; failed, its
+// bar where the transfer stopped; filed; or none of these).
+void DownLoadViewController::takeQueueState(const std::shared_ptr<AppListDATAS>& record,
+                                            const std::shared_ptr<DownloadingTaskCell::RowState>& state) {
     using DownloadState = DownloadingTaskCell::DownloadState;
-    auto state = std::make_shared<DownloadingTaskCell::RowState>();
     auto queue = DownLoadListOperation::downLoadListOperation();
+    state->downloadState = DownloadState::Ready;
+    state->progress = 0;
     if (const auto* entry = queue->queuedEntry(record)) {
         state->downloadState =
             entry->HTTPRequest->isPaused() ? DownloadState::Paused : DownloadState::Downloading;
         queue->followProgress(record, DownloadingTaskCell::progressInfoBlock(state));
+    } else if (const auto* failure = queue->failureOf(record)) {
+        state->downloadState = DownloadState::Failed;
+        if (failure->last) {
+            DownloadingTaskCell::progressInfoBlock(state)(*failure->last);
+        }
     } else if (std::ranges::find(*queue->finishedlist(), record) != queue->finishedlist()->end()) {
         state->downloadState = DownloadState::Downloaded;
     }
-    return state;
 }
 
-void DownLoadViewController::transferEnded(const platform::Notification& notification, bool filed) {
+void DownLoadViewController::transferEnded(const platform::Notification& notification) {
     for (const auto& record : tempFileList_) {
         if (record.get() != notification.object) {
             continue;
         }
-        auto state = stateOf(record);
-        using DownloadState = DownloadingTaskCell::DownloadState;
-        if (filed) {
-            state->downloadState = DownloadState::Downloaded;
-        } else if (state->downloadState == DownloadState::Downloading ||
-                   state->downloadState == DownloadState::Paused) {
-            state->downloadState = DownloadState::Failed;
-        }
+        // Filed, failed, or cancelled (here or on another downloads screen) as the queue has it.
+        takeQueueState(record, stateOf(record));
     }
     if (auto* table = this->table()) {
         table->reloadData();

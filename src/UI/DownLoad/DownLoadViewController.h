@@ -20,9 +20,10 @@ class DownLoadListOperation;
 // removes the package, its stored row and its files (a row that offered to install it offers
 // "下载" again). No menu opens it.
 //
-// The sample records are the run's own (DownLoadSamples), so a screen opened again shows each
-// record where the queue has it: queued (its bar following the transfer, "暂停", or "继续" when
-// paused), filed ("安装"), or not ("下载").
+// The sample records are the run's own (DownLoadSamples), so a screen opened again, or shown again
+// after another downloads screen, shows each record where the queue has it: queued (its bar
+// following the transfer, "暂停", or "继续" when paused), failed ("重试"), filed ("安装"), or not
+// ("下载").
 class DownLoadViewController : public CommSegListController, public DownloadingTaskCellDelegate {
 public:
     using RecordList = std::vector<std::shared_ptr<AppListDATAS>>;
@@ -65,16 +66,18 @@ public:
 
 protected:
     void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
     void viewDidAppear(bool animated) override;
     void viewDidDisappear(bool animated) override;
 
 private:
     std::shared_ptr<DownloadingTaskCell::RowState> stateOf(const std::shared_ptr<AppListDATAS>& record);
-    std::shared_ptr<DownloadingTaskCell::RowState> queueStateOf(const std::shared_ptr<AppListDATAS>& record);
+    void takeQueueState(const std::shared_ptr<AppListDATAS>& record,
+                        const std::shared_ptr<DownloadingTaskCell::RowState>& state);
     void showDownloadWhereNothingIsListed(platform::TableView& tableView);
     // The queue's notices: the record's row state follows, and a filed package joins the finished
     // section.
-    void transferEnded(const platform::Notification& notification, bool filed);
+    void transferEnded(const platform::Notification& notification);
     std::string pageLabel() const;
 
     RecordList tempFileList_;

@@ -173,6 +173,15 @@ TEST_F(QueueTest, AFailureDropsTheEntryKeepsThePartialFileAndQueueingAgainResume
     EXPECT_EQ(notices_[0].object, record.get());
     EXPECT_TRUE(queue()->downLoadingList().empty());
     EXPECT_EQ(std::filesystem::file_size(downloads() / "Temp" / "Cut"), 20000u);
+    // The failure is remembered with the last progress; a cancel forgets it.
+    const auto* failure = queue()->failureOf(record);
+    ASSERT_NE(failure, nullptr);
+    ASSERT_TRUE(failure->last);
+    EXPECT_EQ((*failure->last)["totalRead"].integerValue(), 20000);
+    EXPECT_EQ((*failure->last)["total"].integerValue(), 50000);
+    EXPECT_EQ(queue()->failureOf(package("Cut", server_.url("cut.ipa"))), nullptr);  // by identity
+    queue()->canelOneRequest(record);
+    EXPECT_EQ(queue()->failureOf(record), nullptr);
 
     cut.cutAfter = std::nullopt;
     server_.serveBytes("cut.ipa", bytes, cut);
@@ -206,8 +215,10 @@ TEST_F(QueueTest, PartialAndFiledDownloadsAndTheirListsAreTheUsersAlone) {
         EXPECT_EQ(testsupport::permissionsText(entry.path), entry.mode) << entry.what;
     }
 
+    EXPECT_NE(queue()->failureOf(record), nullptr);
     server_.serveBytes("p.ipa", bytes);
     ASSERT_TRUE(queue()->downloadWithUrl(record, {}));
+    EXPECT_EQ(queue()->failureOf(record), nullptr);  // queued again
     ASSERT_TRUE(runUntilNotices(2));
     ASSERT_EQ(notices_[1].name, kSucc);
     const std::vector<Expected> filed = {
@@ -251,6 +262,8 @@ TEST_F(QueueTest, ACancelledRecordQueuedAgainBeforeTheOldFailureKeepsItsNewTrans
     EXPECT_EQ(noticesFor(kFailed, other.get()), 0);
     environment_.loop().runUntilIdle();
     EXPECT_EQ(noticesFor(kFailed, other.get()), 1);
+    EXPECT_EQ(queue()->failureOf(other), nullptr);  // cancelled, not failed
+    EXPECT_EQ(queue()->failureOf(record), nullptr);
 }
 
 TEST_F(QueueTest, SuccessIsToldOnlyOnceThePackageManifestAndListAreStored) {
@@ -293,6 +306,7 @@ TEST_F(QueueTest, AFilingThatFailsKeepsTheTempFilesListsNothingAndIsToldAsAFailu
     EXPECT_FALSE(std::filesystem::exists(downloads() / "finishPlist.plist"));
     EXPECT_TRUE(queue()->finishedlist()->empty());
     EXPECT_TRUE(queue()->downLoadingList().empty());
+    EXPECT_NE(queue()->failureOf(record), nullptr);
 }
 
 // A package that fails before its first byte leaves Temp as it found it: no empty partial file,

@@ -318,24 +318,106 @@ TEST_F(DownLoadScreenTest, AReopenedScreenShowsItsDownloadsAndDrivesThem) {
 }
 
 // A download that ended while the screen was away shows as it ended: a filed package offers
-// "安装" and installs; one that failed can be started again.
+// "安装" and installs; one whose transfer failed (a 404, a reply cut short) offers "重试" with its
+// bar where the transfer stopped, and "重试" starts it again; one deleted while it waited, and one
+// never started, offer "下载". A failed row deleted offers "下载" on the next screen too.
 TEST_F(DownLoadScreenTest, AReopenedScreenShowsTheDownloadsThatEndedMeanwhile) {
     server_.serveBytes("downloads/marlevo-1m.ipa", std::string(3000, 'a'));
+    FixtureFileOptions cutShort;
+    cutShort.cutAfter = 1000;
+    server_.serveBytes("downloads/marlevo-256m.ipa", std::string(4000, 'c'), cutShort);
     tapAction(0);
     tapAction(4);  // nothing served there: 404
+    tapAction(2);  // the connection closes after 1000 of its 4000 bytes
+    tapAction(3);
+    ASSERT_TRUE(driver_->tap(cell(0, 3)->pauseOneRequestBut()));  // deleted while it waits
     reopen();
     auto* queue = DownLoadListOperation::downLoadListOperation().get();
     ASSERT_TRUE(driver_->runUntil([&] { return queue->downLoadingList().empty(); }, kLimit));
     reopen();
-    EXPECT_EQ(title(0, 0), "安装");
-    EXPECT_FALSE(barShown(0));
-    EXPECT_EQ(title(0, 4), "下载");
+    struct Row {
+        int row;
+        const char* title;
+        bool bar;
+        double progress;  // of a shown bar
+    };
+    const Row rows[] = {
+        {0, "安装", false, 0}, {4, "重试", true, 0},  {2, "重试", true, 0.25},
+        {3, "下载", false, 0}, {1, "下载", false, 0},
+    };
+    for (const Row& expected : rows) {
+        EXPECT_EQ(title(0, expected.row), expected.title) << "row " << expected.row;
+        EXPECT_EQ(barShown(expected.row), expected.bar) << "row " << expected.row;
+        if (expected.bar) {
+            EXPECT_DOUBLE_EQ(cell(0, expected.row)->downDingprogres().progress(), expected.progress)
+                << "row " << expected.row;
+        }
+    }
     driver_->expectByText("下载完成（1）");
     tapAction(0);
     EXPECT_EQ(platform::Application::shared().openedURLs().size(), 1u);
     server_.serveBytes("downloads/missing.ipa", std::string(5000, 'm'));
     tapAction(4);
+    EXPECT_EQ(title(0, 4), "暂停");
     ASSERT_TRUE(runUntilTitle(4, "安装"));
+
+    ASSERT_TRUE(driver_->tap(cell(0, 2)->pauseOneRequestBut()));
+    EXPECT_EQ(title(0, 2), "下载");
+    reopen();
+    EXPECT_EQ(title(0, 2), "下载");
+    EXPECT_FALSE(barShown(2));
+    EXPECT_EQ(title(0, 4), "安装");
+}
+
+// Two downloads screens at once: the one on top follows the transfers and drives them (a pause,
+// a delete, a start); back on the one below, its rows show what was done above, its bars follow
+// the transfers again, and its rows end as their transfers do.
+TEST_F(DownLoadScreenTest, AScreenShownAgainAfterAnotherOnTopFollowsItsDownloads) {
+    server_.serveBytes("downloads/marlevo-16m.ipa", std::string(600000, 'b'), slowly());
+    server_.serveBytes("downloads/marlevo-1m.ipa", std::string(3000, 'a'));
+    tapAction(1);  // runs
+    tapAction(3);  // waits its turn
+    ASSERT_TRUE(driver_->runUntil([&] { return partialBytes("Marlevo 16M") > 16384; }, kLimit));
+
+    const auto below = screen_;
+    screen_ = platform::ViewController::make<DownLoadViewController>();
+    navigation_->pushViewController(screen_, false);
+    driver_->runUntil([] { return false; }, 0.05);
+    window_->layoutIfNeeded();
+    EXPECT_EQ(title(0, 1), "暂停");
+    const double shownAbove = cell(0, 1)->downDingprogres().progress();
+    ASSERT_TRUE(
+        driver_->runUntil([&] { return cell(0, 1)->downDingprogres().progress() > shownAbove; }, kLimit));
+    ASSERT_TRUE(driver_->tap(cell(0, 3)->pauseOneRequestBut()));
+    tapAction(0);  // waits its turn
+    tapAction(1);  // paused
+    EXPECT_EQ(title(0, 1), "继续");
+
+    navigation_->popViewController(false);
+    screen_ = below;
+    driver_->runUntil([] { return false; }, 0.05);
+    window_->layoutIfNeeded();
+    struct Row {
+        int row;
+        const char* title;
+        bool bar;
+    };
+    const Row rows[] = {{1, "继续", true}, {3, "下载", false}, {0, "暂停", true}, {5, "下载", false}};
+    for (const Row& expected : rows) {
+        EXPECT_EQ(title(0, expected.row), expected.title) << "row " << expected.row;
+        EXPECT_EQ(barShown(expected.row), expected.bar) << "row " << expected.row;
+    }
+    EXPECT_GE(cell(0, 1)->downDingprogres().progress(), shownAbove);
+
+    tapAction(1);  // continued
+    EXPECT_EQ(title(0, 1), "暂停");
+    const double shownBelow = cell(0, 1)->downDingprogres().progress();
+    ASSERT_TRUE(
+        driver_->runUntil([&] { return cell(0, 1)->downDingprogres().progress() > shownBelow; }, kLimit));
+    ASSERT_TRUE(runUntilTitle(1, "安装"));
+    ASSERT_TRUE(runUntilTitle(0, "安装"));
+    EXPECT_EQ(title(0, 3), "下载");
+    driver_->expectByText("下载完成（2）");
 }
 
 class ShortDownLoadScreenTest : public DownLoadScreenTest {

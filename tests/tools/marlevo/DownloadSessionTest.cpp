@@ -305,6 +305,29 @@ TEST(DownloadSession, AReopenedScreenShowsTheRunningDownloadOnItsRowAndPausesIt)
     EXPECT_EQ(sha256Hex(package), packages.digestOf("marlevo-16m.ipa"));
 }
 
+// A download that fails while the downloads screen is closed (its server goes away) shows on its
+// row as failed when the screen is opened again: "重试", and its bar. The other row of the same
+// name and address was never started and offers "下载".
+TEST(DownloadSession, ADownloadThatFailedWhileTheScreenWasClosedOffersRetryWhenItOpens) {
+    testsupport::TestEnvironment environment;
+    const fs::path log = environment.home() / "app" / "Library" / "Logs" / "marlevo.log";
+    const fs::path picture = environment.home() / "retry.png";
+    auto server = demoServer(1000000);  // 16 MiB in 16 s
+    DownloadsAtATerminal console(environment.home(), server->baseUrl());
+    ASSERT_TRUE(console.command("open DownLoadViewController", {"正在下载（7）"}));
+    ASSERT_TRUE(console.command("tap 下载 in row 0 1", {"Marlevo 16M", "[暂停 #1]"}));
+    ASSERT_TRUE(console.command("back", {"HomeViewController"}));
+    server.reset();
+    ASSERT_TRUE(waitUntil([&] { return readFile(log).find("error = ") != std::string::npos; }, 60))
+        << readFile(log);
+    ASSERT_TRUE(console.command("open DownLoadViewController",
+                                {"正在下载（7）", "0.1  Marlevo 16M  下载中  [", "%  [重试 #1]",
+                                 "0.5  Marlevo 16M  下载中  [下载 #5]"}));
+    ASSERT_TRUE(console.command("snap " + picture.string(), {}));
+    EXPECT_GT(sizeOf(picture), 0u);
+    EXPECT_EQ(console.quit(), 0) << console.printed();
+}
+
 // A finished package deleted from the finished section takes the "安装" of its row with it: the
 // row says "下载" again, and "下载" fetches the package anew.
 TEST(DownloadSession, ADeletedFinishedPackageTurnsItsRowBackToDownload) {
