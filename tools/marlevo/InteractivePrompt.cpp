@@ -53,6 +53,8 @@ constexpr const char* kInterruptShown = "^C";
 constexpr std::size_t kReadBytes = 64 * 1024;
 // What libedit puts in the line for Ctrl-D on an empty line: the end of input.
 constexpr wchar_t kEndOfInput = 0x04;
+// The Esc key, which ends the history search (Ctrl-R) and keeps the line it found.
+constexpr wchar_t kEscapeKey = 0x1b;
 // The tab key's function, by the name it is bound with. Added through the wide interface, which
 // keeps the (static) texts as they are: the narrow one copies them and never frees the copies.
 constexpr const char* kCompleteFunction = "marlevo-complete";
@@ -209,6 +211,18 @@ int InteractivePrompt::run() {
 int InteractivePrompt::nextCharacter(EditLine* editLine, wchar_t* character) {
     InteractivePrompt& self = of(editLine);
     for (;;) {
+        if (self.takingPushedKeys_) {
+            *character = L'\0';
+            return 0;  // nothing more than libedit holds itself
+        }
+        if (self.signals_->interruptWaiting()) {
+            // A Ctrl-C ends a key that reads more keys at once (the search), to be answered on the
+            // main loop once the key is over: it gets Esc, which ends the search as typed Esc
+            // does, and after that no key at all, which ends any read.
+            *character = self.interruptKeyGiven_ ? L'\0' : kEscapeKey;
+            self.interruptKeyGiven_ = true;
+            return *character == L'\0' ? 0 : 1;
+        }
         if (self.inputAt_ < self.input_.size()) {
             std::mbstate_t state{};
             const std::size_t length = std::mbrtowc(character, self.input_.data() + self.inputAt_,
@@ -228,7 +242,7 @@ int InteractivePrompt::nextCharacter(EditLine* editLine, wchar_t* character) {
         if (self.drawing_ != nullptr && self.drawing_->holdsDrawing()) {
             std::cout << self.drawing_->take() << std::flush;
         }
-        if (!self.readTerminal(true)) {
+        if (!self.readTerminal(true) && !self.signals_->interruptWaiting()) {
             *character = L'\0';
             return 0;
         }
@@ -338,12 +352,19 @@ bool InteractivePrompt::readTerminal(bool wait) {
     if (inputEnded_) {
         return false;
     }
-    pollfd terminal{STDIN_FILENO, POLLIN, 0};
-    int ready = 0;
-    while ((ready = ::poll(&terminal, 1, wait ? -1 : 0)) < 0 && errno == EINTR) {
-    }
-    if (ready == 0) {
-        return false;
+    if (wait) {
+        // A Ctrl-C ends the wait (see nextCharacter).
+        if (!signals_->waitForInput(STDIN_FILENO)) {
+            return false;
+        }
+    } else {
+        pollfd terminal{STDIN_FILENO, POLLIN, 0};
+        int ready = 0;
+        while ((ready = ::poll(&terminal, 1, 0)) < 0 && errno == EINTR) {
+        }
+        if (ready == 0) {
+            return false;
+        }
     }
     input_.erase(0, inputAt_);
     inputAt_ = 0;
@@ -378,7 +399,8 @@ bool InteractivePrompt::readTerminal(bool wait) {
 }
 
 void InteractivePrompt::readKeys() {
-    while (!quitting_ && (inputAt_ < input_.size() || readTerminal(false))) {
+    // A Ctrl-C that arrived is answered (takeSignals) before another key.
+    while (!quitting_ && !signals_->interruptWaiting() && (inputAt_ < input_.size() || readTerminal(false))) {
         if (droppingLine_) {
             dropRefusedLine();
         } else {
@@ -403,9 +425,11 @@ void InteractivePrompt::editOneKey() {
     listedCandidates_ = false;
     CapturedEditorOutput drawing(editLine_);
     drawing_ = &drawing;
+    interruptKeyGiven_ = false;
     int count = 0;
     const wchar_t* line = el_wgets(editLine_, &count);
     drawing_ = nullptr;
+    takePushedKeys();
     const bool ended =
         line != nullptr && count > 0 && (line[count - 1] == L'\n' || line[count - 1] == kEndOfInput);
     showEditedLine(drawing, shownBefore, wideBefore, ended);
@@ -442,6 +466,18 @@ void InteractivePrompt::editOneKey() {
         hidePrompt();
         runLine(text);
     }
+}
+
+void InteractivePrompt::takePushedKeys() {
+    // libedit keeps them to read before the terminal's next key, which may never come.
+    std::wstring pushed;
+    wchar_t key = 0;
+    takingPushedKeys_ = true;
+    while (el_wgetc(editLine_, &key) == 1) {
+        pushed += key;
+    }
+    takingPushedKeys_ = false;
+    input_.insert(inputAt_, promptBytes(pushed));
 }
 
 void InteractivePrompt::showEditedLine(CapturedEditorOutput& drawing, const LineLayout& shownBefore,

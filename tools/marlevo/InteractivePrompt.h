@@ -36,14 +36,16 @@ class Console;
 // unless one key made it too long (a count given with Esc), which has no rest to drop.
 //
 // Ctrl-C drops the line being typed and gives a new prompt; while a command runs it ends a wait
-// early. quit, or Ctrl-D on an empty line, ends the session. Ctrl-Z stops the client's job with
-// the terminal as the shell had it; when the shell has taken the terminal back already (a script
-// that started the client stops first), the terminal is the shell's to set and the client waits
-// for fg; when fg came first, nothing stops. After fg, and after the window changed its size, the
-// prompt and its line are drawn again. A reprint of the screen clears every row the line takes first. A line
-// with wide characters that takes more than one row is drawn whole after each key (libedit's own
-// changes to it go wrong). Keys typed while a command runs wait for the next prompt. The
-// terminal's settings are put back on every way out (SavedTerminal).
+// early. Ctrl-R searches the history back as keys are typed: Enter runs the line found at once,
+// and Ctrl-C drops it as at the prompt (the search reads its keys inside the one key that started
+// it, and a Ctrl-C ends that read). quit, or Ctrl-D on an empty line, ends the session. Ctrl-Z stops the
+// client's job with the terminal as the shell had it; when the shell has taken the terminal back already (a
+// script that started the client stops first), the terminal is the shell's to set and the client waits for
+// fg; when fg came first, nothing stops. After fg, and after the window changed its size, the prompt and its
+// line are drawn again. A reprint of the screen clears every row the line takes first. A line with wide
+// characters that takes more than one row is drawn whole after each key (libedit's own changes to it go
+// wrong). Keys typed while a command runs wait for the next prompt. The terminal's settings are put back on
+// every way out (SavedTerminal).
 //
 // libedit is driven through its own interface (histedit.h), which reads the line it edits afresh
 // every time. Its readline layer keeps a pointer into a conversion buffer that it moves as a line
@@ -82,6 +84,9 @@ private:
     bool readTerminal(bool wait);
     // One key to libedit, and what its line then is: a command, the end of input, or too long.
     void editOneKey();
+    // The keys libedit put back to read again (the key that ended a search, to act after it), into
+    // input_ ahead of what the terminal gave.
+    void takePushedKeys();
     // What libedit drew for a key, or the line drawn whole where libedit's drawing goes wrong.
     void showEditedLine(CapturedEditorOutput& drawing, const LineLayout& shownBefore, bool wideBefore,
                         bool ended);
@@ -132,6 +137,10 @@ private:
     bool listedCandidates_ = false;
     // What libedit draws for the key it reads, held back while it reads it (editOneKey).
     CapturedEditorOutput* drawing_ = nullptr;
+    // Set while takePushedKeys reads what libedit holds.
+    bool takingPushedKeys_ = false;
+    // Set once the key being read got its end from a Ctrl-C (nextCharacter).
+    bool interruptKeyGiven_ = false;
     bool quitting_ = false;
     std::thread watcher_;
     int wakePipe_[2] = {-1, -1};

@@ -25,6 +25,11 @@ public:
     int fd() const;
     // The next signal that arrived, without waiting.
     std::optional<int> next();
+    // Whether a Ctrl-C arrived that next() has not given yet.
+    bool interruptWaiting() const;
+    // Waits until the descriptor has something to read (true), or a Ctrl-C waits to be taken
+    // (false): for a read that a Ctrl-C ends before its answer on the main loop.
+    bool waitForInput(int fd);
     // Whether the program was continued (SIGCONT) since the last Ctrl-Z arrived: the shell's fg
     // came before the Ctrl-Z was answered, so the rest of the job runs again already.
     bool continuedSinceStop() const;
@@ -52,6 +57,8 @@ private:
     std::array<struct sigaction, kSignals.size()> previous_{};
     bool installed_ = false;
     sig_atomic_t answeredContinues_ = 0;
+    // The Ctrl-Cs next() has given.
+    sig_atomic_t takenInterrupts_ = 0;
 };
 
 }  // namespace marlevo::console

@@ -6,7 +6,8 @@
 // favourite are printed, in a script and at the prompt; the waiting prompt prints the screen again
 // only when more than a banner's page or a download's fraction changed, and then clears every row
 // of a line being typed first; keys typed during a command, Ctrl-C, Ctrl-Z and fg, and a window
-// made narrower keep the line and the session whole; a second client on an app home in use is
+// made narrower keep the line and the session whole; Ctrl-R's search ends at Enter, which runs the
+// line found, and at Ctrl-C, which drops it; a second client on an app home in use is
 // refused, and a killed client's home takes the next at once.
 
 #include <gtest/gtest.h>
@@ -42,13 +43,14 @@ constexpr const char* kNewsScreen = "> NewsViewController ==";
 constexpr const char* kAppScreen = "> AppViewController ==";
 constexpr const char* kPrompt = "marlevo> ";
 constexpr const char* kGreeting = "Type help for the commands";
-// The keys a terminal sends for backspace, the up arrow, Esc, Ctrl-A, Ctrl-C and Ctrl-D.
+// The keys a terminal sends for backspace, the up arrow, Esc, Ctrl-A, Ctrl-C, Ctrl-D and Ctrl-R.
 constexpr const char* kBackspace = "\x7f";
 constexpr const char* kUpArrow = "\x1b[A";
 constexpr const char* kEscape = "\x1b";
 constexpr const char* kCtrlA = "\x01";
 constexpr const char* kCtrlC = "\x03";
 constexpr const char* kCtrlD = "\x04";
+constexpr const char* kCtrlR = "\x12";
 
 // A demo server of its own and an app home of its own; the program gets no keyring (the
 // session bus is one that is not there), so that nothing is shared with other tests.
@@ -401,27 +403,106 @@ TEST(TerminalJobControlTest, AfterCtrlZAndFgThePromptAndItsLineAreDrawnAgain) {
     endSession(terminal);
 }
 
-// Ctrl-R searches the history back as keys are typed: the line found shows at once on the
-// prompt's row, and the search under it.
-TEST(TerminalSessionTest, CtrlRShowsTheLineFoundAsTheSearchIsTyped) {
-    TerminalSession session;
-    TerminalMarlevo terminal(session.arguments(), session.environment("C.UTF-8"));
-    awaitPrompt(terminal);
+// "tab 1" and then "tab 0" run: the history the search looks in.
+void runTab1AndTab0(TerminalMarlevo& terminal) {
     terminal.typeCharacters("tab 1\r");
     ASSERT_TRUE(terminal.waitFor(kNewsScreen, kScreenLimit)) << terminal.output();
     ASSERT_TRUE(terminal.waitFor(kPrompt, kScreenLimit)) << terminal.output();
     terminal.typeCharacters("tab 0\r");
     ASSERT_TRUE(terminal.waitFor(kHomeScreen, kScreenLimit)) << terminal.output();
     ASSERT_TRUE(terminal.waitFor(kPrompt, kScreenLimit)) << terminal.output();
+}
 
-    terminal.typeBytes("\x12");
+// After those, Ctrl-R's search for "b 1" typed: the line found shows at once on the prompt's row,
+// and the search under it.
+void searchForTab1(TerminalMarlevo& terminal) {
+    runTab1AndTab0(terminal);
+    terminal.typeBytes(kCtrlR);
     terminal.typeCharacters("b 1");
 
     const std::vector<std::string> shown = {"marlevo> tab 1", "bck:b 1"};
     const std::vector<std::string> rows = screenWhen(
         terminal, [&](const std::vector<std::string>& now) { return lastRows(now, 2) == shown; },
         kScreenLimit);
-    EXPECT_EQ(lastRows(rows, 2), shown) << joined(rows);
+    ASSERT_EQ(lastRows(rows, 2), shown) << joined(rows);
+}
+
+// Ctrl-R searches the history back as keys are typed.
+TEST(TerminalSearchTest, CtrlRShowsTheLineFoundAsTheSearchIsTyped) {
+    TerminalSession session;
+    TerminalMarlevo terminal(session.arguments(), session.environment("C.UTF-8"));
+    awaitPrompt(terminal);
+
+    searchForTab1(terminal);
+}
+
+// Enter ends the search and runs the line found, with no other key after it.
+TEST(TerminalSearchTest, EnterRunsTheLineFoundAtOnce) {
+    TerminalSession session;
+    TerminalMarlevo terminal(session.arguments(), session.environment("C.UTF-8"));
+    awaitPrompt(terminal);
+    searchForTab1(terminal);
+
+    terminal.typeBytes("\r");
+
+    EXPECT_TRUE(terminal.waitFor(kNewsScreen, kScreenLimit)) << terminal.output();
+    ASSERT_TRUE(terminal.waitFor(kPrompt, kScreenLimit)) << terminal.output();
+    endSession(terminal);
+}
+
+// Ctrl-C during the search (with a line found, with none, before a key of it) ends it at once as
+// at the prompt: the line shown is dropped with ^C after it, and a new empty prompt takes the next
+// command.
+struct InterruptedSearch {
+    const char* name;
+    // Typed after Ctrl-R, once "tab 1" and "tab 0" ran.
+    std::string typed;
+    // The search's row then.
+    std::string searchRow;
+    // The row of the line dropped.
+    std::string dropped;
+};
+
+void PrintTo(const InterruptedSearch& search, std::ostream* out) {
+    *out << search.name;
+}
+
+class TerminalInterruptedSearchTest : public ::testing::TestWithParam<InterruptedSearch> {};
+
+INSTANTIATE_TEST_SUITE_P(
+    InterruptedSearches, TerminalInterruptedSearchTest,
+    ::testing::Values(InterruptedSearch{"ALineFound", "b 1", "bck:b 1", "marlevo> tab 1^C"},
+                      InterruptedSearch{"NothingFound", "zz", "bck?zz", "marlevo> ^C"},
+                      InterruptedSearch{"NothingTyped", "", "bck:", "marlevo> ^C"}),
+    [](const ::testing::TestParamInfo<InterruptedSearch>& param) { return std::string(param.param.name); });
+
+TEST_P(TerminalInterruptedSearchTest, CtrlCDropsTheLineAndGivesANewPrompt) {
+    TerminalSession session;
+    TerminalMarlevo terminal(session.arguments(), session.environment("C.UTF-8"));
+    awaitPrompt(terminal);
+    runTab1AndTab0(terminal);
+    terminal.typeBytes(kCtrlR);
+    terminal.typeCharacters(GetParam().typed);
+    const std::vector<std::string> searching = screenWhen(
+        terminal,
+        [&](const std::vector<std::string>& now) {
+            return lastRows(now, 1) == std::vector<std::string>{GetParam().searchRow};
+        },
+        kScreenLimit);
+    ASSERT_EQ(lastRows(searching, 1), std::vector<std::string>{GetParam().searchRow}) << joined(searching);
+    const std::size_t interruptedAt = terminal.output().size();
+
+    terminal.typeBytes(kCtrlC);
+
+    const std::vector<std::string> shown = {GetParam().dropped, "marlevo>"};
+    const std::vector<std::string> rows = screenWhen(
+        terminal, [&](const std::vector<std::string>& now) { return lastRows(now, 2) == shown; },
+        kScreenLimit);
+    ASSERT_EQ(lastRows(rows, 2), shown) << joined(rows);
+    terminal.typeCharacters("tab 2\r");
+    EXPECT_TRUE(terminal.waitFor(kAppScreen, kScreenLimit)) << terminal.output();
+    EXPECT_EQ(terminal.output().find(kNewsScreen, interruptedAt), std::string::npos) << terminal.output();
+    endSession(terminal);
 }
 
 // A long line edited inside, in a window of 40 columns: after the keys the rows the line takes
